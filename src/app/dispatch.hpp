@@ -1,0 +1,10 @@
+#pragma once
+#include "shell/invoke.hpp"
+
+namespace app {
+
+// The host's own commands. Answers the call itself and returns true when
+// the name is in the table; returns false (unanswered) otherwise.
+bool dispatch_command(shell::Invoke invoke);
+
+}  // namespace app
