@@ -1,14 +1,41 @@
 #include "app/dispatch.hpp"
 
+#include <array>
 #include <chrono>
+#include <string_view>
 
 namespace app {
+namespace {
+
+enum class Runs { Inline, Task };
+
+struct CommandEntry {
+  std::string_view name;
+  Runs runs;
+  void (*run)(shell::Invoke& invoke);
+};
+
+void audio_clock_now(shell::Invoke& invoke) {
+  using namespace std::chrono;
+  invoke.responder.ok(duration<double, std::milli>(system_clock::now().time_since_epoch()).count());
+}
+
+// The host's own commands. Names are compared exactly (case-sensitive).
+constexpr std::array kCommands{
+    CommandEntry{"audio_clock_now", Runs::Inline, audio_clock_now},
+};
+
+}  // namespace
 
 bool dispatch_command(shell::Invoke invoke) {
-  if (invoke.name == "audio_clock_now") {
-    using namespace std::chrono;
-    const auto now = duration<double, std::milli>(system_clock::now().time_since_epoch()).count();
-    invoke.responder.ok(now);
+  for (const auto& entry : kCommands) {
+    if (entry.name != invoke.name) continue;
+    if (entry.runs == Runs::Inline || !invoke.app.runtime) {
+      entry.run(invoke);
+    } else {
+      auto runtime = invoke.app.runtime;
+      runtime->post([run = entry.run, inv = std::move(invoke)]() mutable { run(inv); });
+    }
     return true;
   }
   return false;
