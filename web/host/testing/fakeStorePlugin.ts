@@ -44,8 +44,9 @@ export function installFakeStorePlugin(host: FakeHost, initial: Record<string, s
     if (!store) throw `store resource ${rid} not found`;
     return store;
   };
+  // Automatic saving runs in the background: its failure (a failing `save`) is silent.
   const changed = (store: OpenStore) => {
-    if (store.autoSave) write(store);
+    if (store.autoSave && !failures.has('save')) write(store);
   };
   const command = (name: string, body: (args: unknown) => unknown) =>
     host.handle(`plugin:store|${name}`, (args) => {

@@ -1,0 +1,137 @@
+import { installFakeHost } from '../host/testing/fakeHost';
+import { installZoomFitter, startViewportZoom, viewportZoomFor } from './viewportZoom';
+
+describe('viewportZoomFor', () => {
+  it.each([
+    [1920, 1080, 1], [1280, 720, 1], [1024, 768, 0.8], [1000, 600, 0.78], [1280, 600, 0.83],
+    [800, 520, 0.62], [640, 360, 0.6], [320, 200, 0.6], [832, 720, 0.65], [1280, 504, 0.7],
+    [0, 720, 1], [1280, 0, 1], [-5, 720, 1], [Number.NaN, 720, 1],
+  ])('%d x %d → %d', (w, h, zoom) => {
+    expect(viewportZoomFor(w, h)).toBe(zoom);
+  });
+});
+
+/** A window whose inner size shrinks with the zoom in force, as a web view's does. */
+function fakeWindow(width: number, height: number) {
+  const events = new EventTarget();
+  const state = { width, height, zoom: 1 };
+  const win = {
+    get innerWidth() {
+      return state.width / state.zoom;
+    },
+    get innerHeight() {
+      return state.height / state.zoom;
+    },
+    addEventListener: events.addEventListener.bind(events),
+    document,
+  } as unknown as Window;
+  const resize = (w: number, h: number) => {
+    state.width = w;
+    state.height = h;
+    events.dispatchEvent(new Event('resize'));
+  };
+  return { win, state, resize };
+}
+
+describe('zoom fitter', () => {
+  beforeEach(() => vi.useFakeTimers());
+  afterEach(() => {
+    vi.useRealTimers();
+    document.documentElement.removeAttribute('data-viewport-zoom');
+  });
+
+  function setup(width: number, height: number, answer: (z: number) => Promise<void> = () => Promise.resolve()) {
+    const w = fakeWindow(width, height);
+    const requests: number[] = [];
+    installZoomFitter(w.win, (z) => {
+      requests.push(z);
+      return answer(z).then(() => {
+        w.state.zoom = z;
+      });
+    });
+    return { ...w, requests };
+  }
+
+  it('makes no request for a window of the design size', async () => {
+    const { requests } = setup(1280, 720);
+    await vi.runAllTimersAsync();
+    expect(requests).toEqual([]);
+  });
+
+  it('fits once 150 ms after the last of a burst of resizes', async () => {
+    const { requests, resize } = setup(1920, 1080);
+    await vi.runAllTimersAsync();
+    for (let i = 0; i < 5; i++) {
+      resize(1024 + i, 768);
+      await vi.advanceTimersByTimeAsync(100);
+    }
+    resize(1024, 768);
+    await vi.advanceTimersByTimeAsync(149);
+    expect(requests).toEqual([]);
+    await vi.advanceTimersByTimeAsync(1);
+    expect(requests).toEqual([0.8]);
+    expect(document.documentElement.getAttribute('data-viewport-zoom')).toBe('0.8');
+  });
+
+  it('reads the inner size back at zoom 1 and makes no second request', async () => {
+    const { requests, resize } = setup(1024, 768);
+    await vi.runAllTimersAsync();
+    expect(requests).toEqual([0.8]);
+    resize(1024, 768);
+    await vi.runAllTimersAsync();
+    expect(requests).toEqual([0.8]);
+  });
+
+  it('returns to 1 for a minimised window and fits again when restored', async () => {
+    const { requests, resize } = setup(1024, 768);
+    await vi.runAllTimersAsync();
+    resize(0, 0);
+    await vi.runAllTimersAsync();
+    resize(1000, 600);
+    await vi.runAllTimersAsync();
+    expect(requests).toEqual([0.8, 1, 0.78]);
+  });
+
+  it('keeps the zoom in force when the shell refuses, and tries again on the next resize', async () => {
+    let refuse = true;
+    const { requests, resize } = setup(1024, 768, () => (refuse ? Promise.reject('no') : Promise.resolve()));
+    await vi.runAllTimersAsync();
+    expect(document.documentElement.hasAttribute('data-viewport-zoom')).toBe(false);
+    refuse = false;
+    resize(1024, 768);
+    await vi.runAllTimersAsync();
+    expect(requests).toEqual([0.8, 0.8]);
+    expect(document.documentElement.getAttribute('data-viewport-zoom')).toBe('0.8');
+  });
+
+  it('skips a fit while a request is still pending', async () => {
+    let release: () => void = () => {};
+    const { requests, resize } = setup(1024, 768, () => new Promise<void>((ok) => (release = ok)));
+    resize(800, 520);
+    await vi.advanceTimersByTimeAsync(150);
+    expect(requests).toEqual([0.8]);
+    release();
+    await vi.runAllTimersAsync();
+    expect(requests).toEqual([0.8]);
+  });
+});
+
+describe('startViewportZoom', () => {
+  it('never asks for a zoom in a plain browser', () => {
+    const add = vi.spyOn(window, 'addEventListener');
+    startViewportZoom();
+    expect(add).not.toHaveBeenCalledWith('resize', expect.anything());
+    add.mockRestore();
+  });
+
+  it('never asks for a zoom on Android, even inside the shell', async () => {
+    const host = installFakeHost({ 'plugin:webview|set_webview_zoom': () => null });
+    vi.spyOn(navigator, 'userAgent', 'get').mockReturnValue('Mozilla/5.0 (Linux; Android 13)');
+    vi.spyOn(window, 'innerWidth', 'get').mockReturnValue(1024);
+    startViewportZoom();
+    await Promise.resolve();
+    expect(host.calls).toEqual([]);
+    vi.restoreAllMocks();
+    host.uninstall();
+  });
+});

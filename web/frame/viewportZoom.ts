@@ -1,0 +1,59 @@
+import { isDesktopShell } from '../host/bridge';
+import { isAndroid } from './platform';
+
+export const DESIGN_WIDTH = 1280;
+export const DESIGN_HEIGHT = 720;
+const MIN_ZOOM = 0.6;
+const CHANGE_THRESHOLD = 0.005;
+export const REFIT_DELAY_MS = 150;
+
+/** Zoom factor for a window whose size at zoom 1 is width x height CSS pixels. */
+export function viewportZoomFor(width: number, height: number): number {
+  if (!(width > 0) || !(height > 0)) return 1;
+  const n = Math.min(1, width / DESIGN_WIDTH, height / DESIGN_HEIGHT);
+  return Math.max(MIN_ZOOM, Math.floor(n * 100) / 100);
+}
+
+/**
+ * Fits the zoom to the window now and 150 ms after the last resize, with at
+ * most one zoom request in flight. A refused request keeps the zoom in force.
+ */
+export function installZoomFitter(win: Window, setZoom: (zoom: number) => Promise<void>): void {
+  let zoom = 1;
+  let busy = false;
+  let timer: ReturnType<typeof setTimeout> | undefined;
+
+  const fit = () => {
+    if (busy) return;
+    const target = viewportZoomFor(win.innerWidth * zoom, win.innerHeight * zoom);
+    if (Math.abs(target - zoom) < CHANGE_THRESHOLD) return;
+    busy = true;
+    setZoom(target)
+      .then(() => {
+        zoom = target;
+        win.document.documentElement.setAttribute('data-viewport-zoom', String(target));
+      })
+      .catch(() => {})
+      .finally(() => {
+        busy = false;
+      });
+  };
+
+  win.addEventListener('resize', () => {
+    clearTimeout(timer);
+    timer = setTimeout(fit, REFIT_DELAY_MS);
+  });
+  fit();
+}
+
+/** The shell's zoom module is loaded on first use. */
+async function setShellZoom(zoom: number): Promise<void> {
+  const { setWebviewZoom } = await import('../host/webview');
+  await setWebviewZoom(zoom);
+}
+
+/** Installs the zoom fitter inside the desktop shell; elsewhere does nothing. */
+export function startViewportZoom(): void {
+  if (typeof window === 'undefined' || isAndroid() || !isDesktopShell()) return;
+  installZoomFitter(window, setShellZoom);
+}
