@@ -63,7 +63,7 @@ describe('normalizeAuthState', () => {
 });
 
 describe('loadAuthState', () => {
-  const cacheOf = (text: string | undefined) => (text === undefined ? {} : { [CACHE]: text });
+  const cacheOf = (text: string | undefined): Record<string, string> => (text === undefined ? {} : { [CACHE]: text });
 
   it.each<[string, boolean, string | undefined, string | undefined, 'file' | 'cache' | 'empty', string[]]>([
     // label, shell, cache text, file text, result, issues

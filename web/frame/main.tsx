@@ -1,6 +1,12 @@
 import { createRoot } from 'react-dom/client';
+import { PRODUCT_NAME } from './config';
+import { applyPlatformAdaptation } from './platform';
+import { mountGateTree, showLoadingLine } from './startup';
+import { startViewportZoom } from './viewportZoom';
 
-// Placeholder entry; the front-end frame replaces it with the gate tree.
-document.title = 'Tempovia';
-const root = document.getElementById('root');
-if (root) createRoot(root).render(<div className="cv-loading">Tempovia</div>);
+applyPlatformAdaptation();
+startViewportZoom();
+const root = createRoot(document.getElementById('root')!);
+showLoadingLine(root);
+document.title = PRODUCT_NAME;
+void mountGateTree(root, window.location.pathname);

@@ -1,0 +1,57 @@
+import { StrictMode, type ComponentType, type ReactNode } from 'react';
+import type { Root } from 'react-dom/client';
+import type { UpdateConfig } from '../update/updateConfig';
+
+export const SCENE_PREVIEW_PATH = '/sports-scene-preview';
+export const LOADING_TEXT = '正在载入Velora…';
+
+export type PageKind = 'main' | 'sports-scene-preview';
+
+export function pageFor(pathname: string): PageKind {
+  return pathname === SCENE_PREVIEW_PATH ? 'sports-scene-preview' : 'main';
+}
+
+// Page modules by kind. The scene preview page joins this table when it is
+// built; until then every path gets the main interface.
+const PAGE_MODULES: Partial<Record<PageKind, () => Promise<{ default: ComponentType }>>> = {
+  main: () => import('../app/RhythmApp'),
+};
+
+export interface StartModules {
+  Page: ComponentType;
+  AutoUpdateGate: ComponentType<{ config: UpdateConfig; children?: ReactNode }>;
+  updateConfig: UpdateConfig;
+}
+
+/** Loads the page module and the gate modules at once; rejects when any of them fails. */
+export async function loadStartModules(pathname: string): Promise<StartModules> {
+  const loadPage = PAGE_MODULES[pageFor(pathname)] ?? PAGE_MODULES.main!;
+  const [page, gate, config] = await Promise.all([loadPage(), import('../update/AutoUpdateGate'), import('../update/updateConfig')]);
+  return { Page: page.default, AutoUpdateGate: gate.default, updateConfig: config.updateConfig };
+}
+
+export function GateTree({ Page, AutoUpdateGate, updateConfig }: StartModules) {
+  return (
+    <StrictMode>
+      <AutoUpdateGate config={updateConfig}>
+        <Page />
+      </AutoUpdateGate>
+    </StrictMode>
+  );
+}
+
+export function showLoadingLine(root: Root): void {
+  root.render(<div className="app-loading">{LOADING_TEXT}</div>);
+}
+
+/** Replaces the loading line with the gate tree once every module has loaded; a failed load leaves the line. */
+export async function mountGateTree(root: Root, pathname: string): Promise<void> {
+  let modules: StartModules;
+  try {
+    modules = await loadStartModules(pathname);
+  } catch (failure) {
+    console.error(failure);
+    return;
+  }
+  root.render(<GateTree {...modules} />);
+}
