@@ -1,6 +1,9 @@
 import type { Account, AuthState } from './authTypes';
 import { storageEnv, type StorageEnv } from './testing/storageEnv';
 
+// Each password hash runs 310000 PBKDF2 rounds; under a loaded machine that takes seconds.
+vi.setConfig({ testTimeout: 30_000 });
+
 type Store = typeof import('./accountStore');
 
 const CACHE = 'corvina-auth-v1';
