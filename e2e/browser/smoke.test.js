@@ -14,10 +14,14 @@ after(async () => {
   await server?.close();
 });
 
-test('the built front end loads with its title in a plain browser', async () => {
+test('the built front end loads with its title and base styles in a plain browser', async () => {
   const { page, errors, context } = await openApp(browser, server.url);
   await page.waitForSelector('#root *');
   assert.equal(await page.title(), 'Tempovia');
+  const brand = await page.evaluate(() => getComputedStyle(document.documentElement).getPropertyValue('--cv-brand').trim());
+  assert.equal(brand, '#1689dc');
+  // Outside the desktop shell the zoom fitter never runs.
+  assert.equal(await page.evaluate(() => document.documentElement.hasAttribute('data-viewport-zoom')), false);
   assert.deepEqual(errors, []);
   await context.close();
 });

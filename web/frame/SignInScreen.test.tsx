@@ -23,6 +23,10 @@ describe('SignInScreen', () => {
     await userEvent.clear(phoneField());
     await userEvent.type(phoneField(), '13800000001999');
     expect(phoneField()).toHaveValue('13800000001');
+    await userEvent.clear(phoneField());
+    await userEvent.click(phoneField());
+    await userEvent.paste('138 0000 0001');
+    expect(phoneField()).toHaveValue('13800000001');
   });
 
   it('shows the login form first with its texts', () => {

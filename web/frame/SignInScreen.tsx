@@ -5,6 +5,8 @@ import './SignInScreen.css';
 
 type Mode = 'login' | 'register';
 
+// Limited here rather than by the field's maxlength, so a pasted "138 0000 0001"
+// keeps all its digits.
 const onlyDigits = (text: string) => text.replace(/[^0-9]/g, '').slice(0, 11);
 
 /** The sign-in gate: signs in an existing account or registers a new one. */
@@ -67,7 +69,6 @@ export default function SignInScreen({ complete }: { complete: (account: Account
               type="tel"
               inputMode="numeric"
               autoComplete="tel"
-              maxLength={11}
               placeholder="请输入 11 位手机号"
               value={phone}
               onChange={(e) => setPhone(onlyDigits(e.target.value))}
