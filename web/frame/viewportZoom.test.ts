@@ -124,6 +124,18 @@ describe('startViewportZoom', () => {
     add.mockRestore();
   });
 
+  it('inside the shell fits at once through the webview plugin', async () => {
+    const host = installFakeHost({ 'plugin:webview|set_webview_zoom': () => null });
+    vi.spyOn(window, 'innerWidth', 'get').mockReturnValue(1024);
+    vi.spyOn(window, 'innerHeight', 'get').mockReturnValue(768);
+    startViewportZoom();
+    await vi.waitFor(() => expect(document.documentElement.getAttribute('data-viewport-zoom')).toBe('0.8'));
+    expect(host.calls).toEqual([{ name: 'plugin:webview|set_webview_zoom', args: { value: 0.8 }, headers: undefined }]);
+    vi.restoreAllMocks();
+    host.uninstall();
+    document.documentElement.removeAttribute('data-viewport-zoom');
+  });
+
   it('never asks for a zoom on Android, even inside the shell', async () => {
     const host = installFakeHost({ 'plugin:webview|set_webview_zoom': () => null });
     vi.spyOn(navigator, 'userAgent', 'get').mockReturnValue('Mozilla/5.0 (Linux; Android 13)');
