@@ -16,8 +16,8 @@ enum class SampleFormat { I8, I16, I32, I64, U8, U16, U32, U64, F32, F64 };
 const char* sample_format_name(SampleFormat format);
 
 struct InputConfig {
-  std::uint16_t channels = 1;      // at least 1
-  std::uint32_t sample_rate = 0;   // Hz
+  std::uint16_t channels = 1;     // at least 1
+  std::uint32_t sample_rate = 0;  // Hz
   SampleFormat format = SampleFormat::F32;
 };
 
@@ -33,7 +33,8 @@ struct PacketInstants {
 
 // Called on the capture thread once per packet: interleaved samples in the
 // stream's format, `sample_count` samples in all (the last frame may be short).
-using DataCallback = std::function<void(const void* samples, std::size_t sample_count, const PacketInstants&)>;
+using DataCallback =
+    std::function<void(const void* samples, std::size_t sample_count, const PacketInstants&)>;
 using ErrorCallback = std::function<void(const std::string& error)>;
 
 // A built input stream. Destroying it stops the capture and waits until no

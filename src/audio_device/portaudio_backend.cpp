@@ -37,12 +37,18 @@ StreamInstant to_instant(PaTime seconds) {
 
 std::optional<PaSampleFormat> pa_format(SampleFormat format) {
   switch (format) {
-    case SampleFormat::F32: return paFloat32;
-    case SampleFormat::I16: return paInt16;
-    case SampleFormat::I32: return paInt32;
-    case SampleFormat::I8: return paInt8;
-    case SampleFormat::U8: return paUInt8;
-    default: return std::nullopt;
+    case SampleFormat::F32:
+      return paFloat32;
+    case SampleFormat::I16:
+      return paInt16;
+    case SampleFormat::I32:
+      return paInt32;
+    case SampleFormat::I8:
+      return paInt8;
+    case SampleFormat::U8:
+      return paUInt8;
+    default:
+      return std::nullopt;
   }
 }
 
@@ -61,7 +67,8 @@ int on_pa_packet(const void* input, void*, unsigned long frames, const PaStreamC
     instants.callback = to_instant(time ? time->currentTime : 0);
     // Some host APIs leave the capture time at 0 (unknown): count the packet
     // as captured when it is handed over rather than decades ago.
-    instants.capture = (time && time->inputBufferAdcTime > 0) ? to_instant(time->inputBufferAdcTime) : instants.callback;
+    instants.capture =
+        (time && time->inputBufferAdcTime > 0) ? to_instant(time->inputBufferAdcTime) : instants.callback;
     ctx->on_data(input, input ? frames * ctx->channels : 0, instants);
   } catch (...) {
     // Nothing may unwind into the library's thread.
@@ -115,7 +122,8 @@ class PaInputDevice final : public InputDevice {
     return config;
   }
 
-  shell::Result<std::unique_ptr<InputStream>> build_input_stream(const InputConfig& config, DataCallback on_data,
+  shell::Result<std::unique_ptr<InputStream>> build_input_stream(const InputConfig& config,
+                                                                 DataCallback on_data,
                                                                  ErrorCallback on_error) override {
     const auto format = pa_format(config.format);
     if (!format) return shell::fail(pa_text(paSampleFormatNotSupported));
@@ -126,10 +134,12 @@ class PaInputDevice final : public InputDevice {
     params.channelCount = config.channels;
     params.sampleFormat = *format;
     params.suggestedLatency = info->defaultLowInputLatency;
-    auto ctx = std::make_unique<CallbackContext>(CallbackContext{std::move(on_data), std::move(on_error), config.channels});
+    auto ctx = std::make_unique<CallbackContext>(
+        CallbackContext{std::move(on_data), std::move(on_error), config.channels});
     auto stream = std::make_unique<PaInputStream>(library_, std::move(ctx));
-    const PaError err = Pa_OpenStream(stream->handle(), &params, nullptr, config.sample_rate,
-                                      paFramesPerBufferUnspecified, paNoFlag, on_pa_packet, stream->context());
+    const PaError err =
+        Pa_OpenStream(stream->handle(), &params, nullptr, config.sample_rate, paFramesPerBufferUnspecified,
+                      paNoFlag, on_pa_packet, stream->context());
     if (err != paNoError) return shell::fail(pa_text(err));
     return std::unique_ptr<InputStream>(std::move(stream));
   }

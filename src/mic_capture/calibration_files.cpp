@@ -65,7 +65,8 @@ shell::Bytes calibration_wav_bytes(std::span<const float> samples, double sample
   return out;
 }
 
-void write_calibration_wav(const std::filesystem::path& log_dir, std::span<const float> samples, double sample_rate) {
+void write_calibration_wav(const std::filesystem::path& log_dir, std::span<const float> samples,
+                           double sample_rate) {
   auto dir = calibration_dir(log_dir);
   if (!dir) return;
   const shell::Bytes bytes = calibration_wav_bytes(samples, sample_rate);

@@ -16,7 +16,8 @@ std::optional<std::filesystem::path> calibration_dir(const std::filesystem::path
 shell::Bytes calibration_wav_bytes(std::span<const float> samples, double sample_rate);
 
 // Keeps the last recording as button-calibration-last.wav; failures are silent.
-void write_calibration_wav(const std::filesystem::path& log_dir, std::span<const float> samples, double sample_rate);
+void write_calibration_wav(const std::filesystem::path& log_dir, std::span<const float> samples,
+                           double sample_rate);
 
 // Stores the page's calibration debug text as button-calibration-last.json.
 shell::Result<void> write_calibration_debug(const std::filesystem::path& log_dir, std::string_view contents);

@@ -13,8 +13,8 @@ float to_float(std::int32_t s) { return static_cast<float>(s) * 0x1p-31f; }
 float to_float(std::uint16_t s) { return (static_cast<float>(s) - 32768.0f) * 0x1p-15f; }
 
 template <class Sample>
-void record(MicCaptureBuffer& buffer, unsigned channels, const Sample* samples, std::size_t count, double delay_s,
-            double now_ms) {
+void record(MicCaptureBuffer& buffer, unsigned channels, const Sample* samples, std::size_t count,
+            double delay_s, double now_ms) {
   channels = std::max(channels, 1u);
   std::lock_guard lock(buffer.mutex);
   if (buffer.poisoned) return;
@@ -25,7 +25,8 @@ void record(MicCaptureBuffer& buffer, unsigned channels, const Sample* samples, 
     // Past the cap frames are dropped, so later estimates would be wrong too.
     if (held.size() >= kMaxCapturedSamples) return;
     if (buffer.start_estimates_ms.size() < kMaxStartEstimates) {
-      buffer.start_estimates_ms.push_back(estimate - (static_cast<double>(held.size()) / buffer.sample_rate) * 1000.0);
+      buffer.start_estimates_ms.push_back(estimate -
+                                          (static_cast<double>(held.size()) / buffer.sample_rate) * 1000.0);
     }
     for (std::size_t i = 0; i < count && held.size() < kMaxCapturedSamples; i += channels) {
       held.push_back(to_float(samples[i]));
@@ -61,16 +62,16 @@ void record_packet(MicCaptureBuffer& buffer, unsigned channels, const float* sam
                    double delay_s, double now_ms) {
   record(buffer, channels, samples, count, delay_s, now_ms);
 }
-void record_packet(MicCaptureBuffer& buffer, unsigned channels, const std::int16_t* samples, std::size_t count,
-                   double delay_s, double now_ms) {
+void record_packet(MicCaptureBuffer& buffer, unsigned channels, const std::int16_t* samples,
+                   std::size_t count, double delay_s, double now_ms) {
   record(buffer, channels, samples, count, delay_s, now_ms);
 }
-void record_packet(MicCaptureBuffer& buffer, unsigned channels, const std::int32_t* samples, std::size_t count,
-                   double delay_s, double now_ms) {
+void record_packet(MicCaptureBuffer& buffer, unsigned channels, const std::int32_t* samples,
+                   std::size_t count, double delay_s, double now_ms) {
   record(buffer, channels, samples, count, delay_s, now_ms);
 }
-void record_packet(MicCaptureBuffer& buffer, unsigned channels, const std::uint16_t* samples, std::size_t count,
-                   double delay_s, double now_ms) {
+void record_packet(MicCaptureBuffer& buffer, unsigned channels, const std::uint16_t* samples,
+                   std::size_t count, double delay_s, double now_ms) {
   record(buffer, channels, samples, count, delay_s, now_ms);
 }
 
@@ -78,11 +79,16 @@ audio_device::DataCallback capture_callback_for(audio_device::SampleFormat forma
                                                 std::shared_ptr<MicCaptureBuffer> buffer, unsigned channels) {
   using audio_device::SampleFormat;
   switch (format) {
-    case SampleFormat::F32: return make_callback<float>(std::move(buffer), channels);
-    case SampleFormat::I16: return make_callback<std::int16_t>(std::move(buffer), channels);
-    case SampleFormat::I32: return make_callback<std::int32_t>(std::move(buffer), channels);
-    case SampleFormat::U16: return make_callback<std::uint16_t>(std::move(buffer), channels);
-    default: return nullptr;
+    case SampleFormat::F32:
+      return make_callback<float>(std::move(buffer), channels);
+    case SampleFormat::I16:
+      return make_callback<std::int16_t>(std::move(buffer), channels);
+    case SampleFormat::I32:
+      return make_callback<std::int32_t>(std::move(buffer), channels);
+    case SampleFormat::U16:
+      return make_callback<std::uint16_t>(std::move(buffer), channels);
+    default:
+      return nullptr;
   }
 }
 

@@ -16,12 +16,12 @@ double packet_delay_s(const audio_device::PacketInstants& instants);
 // first sample of every frame. One overload per sample format.
 void record_packet(MicCaptureBuffer& buffer, unsigned channels, const float* samples, std::size_t count,
                    double delay_s, double now_ms);
-void record_packet(MicCaptureBuffer& buffer, unsigned channels, const std::int16_t* samples, std::size_t count,
-                   double delay_s, double now_ms);
-void record_packet(MicCaptureBuffer& buffer, unsigned channels, const std::int32_t* samples, std::size_t count,
-                   double delay_s, double now_ms);
-void record_packet(MicCaptureBuffer& buffer, unsigned channels, const std::uint16_t* samples, std::size_t count,
-                   double delay_s, double now_ms);
+void record_packet(MicCaptureBuffer& buffer, unsigned channels, const std::int16_t* samples,
+                   std::size_t count, double delay_s, double now_ms);
+void record_packet(MicCaptureBuffer& buffer, unsigned channels, const std::int32_t* samples,
+                   std::size_t count, double delay_s, double now_ms);
+void record_packet(MicCaptureBuffer& buffer, unsigned channels, const std::uint16_t* samples,
+                   std::size_t count, double delay_s, double now_ms);
 
 // The stream's data callback for a format, reading the wall clock per packet;
 // empty for a format the capture does not take.

@@ -15,7 +15,8 @@ shell::Result<std::unique_ptr<audio_device::InputStream>> build_mic_capture_stre
   }
   auto on_data = capture_callback_for(config->format, buffer, config->channels);
   if (!on_data) {
-    return shell::fail(std::string("unsupported sample format ") + audio_device::sample_format_name(config->format));
+    return shell::fail(std::string("unsupported sample format ") +
+                       audio_device::sample_format_name(config->format));
   }
   return device.build_input_stream(*config, std::move(on_data), log_mic_capture_error);
 }

@@ -32,7 +32,8 @@ shell::Bytes mic_capture_result_bytes(double start_ms, double sample_rate, std::
   return out;
 }
 
-shell::Result<shell::Bytes> stop_mic_capture(MicCaptureState& state, bool debug, const std::filesystem::path& log_dir) {
+shell::Result<shell::Bytes> stop_mic_capture(MicCaptureState& state, bool debug,
+                                             const std::filesystem::path& log_dir) {
   std::optional<MicCaptureSession> session;
   {
     std::lock_guard lock(state.mutex);

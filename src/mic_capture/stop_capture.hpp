@@ -17,6 +17,7 @@ shell::Bytes mic_capture_result_bytes(double start_ms, double sample_rate, std::
 
 // Ends the recording and answers its result bytes; with `debug` it also
 // keeps the recording as the calibration WAV file in `log_dir`.
-shell::Result<shell::Bytes> stop_mic_capture(MicCaptureState& state, bool debug, const std::filesystem::path& log_dir);
+shell::Result<shell::Bytes> stop_mic_capture(MicCaptureState& state, bool debug,
+                                             const std::filesystem::path& log_dir);
 
 }  // namespace mic_capture

@@ -45,7 +45,8 @@ shell::Result<std::vector<SerialPortInfo>> list_system_serial_ports() {
     if (sp_get_port_transport(*p) == SP_TRANSPORT_USB) {
       info.kind = SerialPortInfo::Kind::Usb;
       int vid = 0, pid = 0;
-      if (sp_get_port_usb_vid_pid(*p, &vid, &pid) == SP_OK) info.usb_product_id = static_cast<std::uint16_t>(pid);
+      if (sp_get_port_usb_vid_pid(*p, &vid, &pid) == SP_OK)
+        info.usb_product_id = static_cast<std::uint16_t>(pid);
       info.manufacturer = optional_text(sp_get_port_usb_manufacturer(*p));
       info.product = optional_text(sp_get_port_usb_product(*p));
     }

@@ -1,9 +1,10 @@
 #include "motion_device/tap_line.hpp"
 
+#include <locale.h>
+
 #include <clocale>
 #include <cmath>
 #include <cstdlib>
-#include <locale.h>
 #include <vector>
 
 #include "motion_device/utf8.hpp"
@@ -13,8 +14,8 @@ namespace {
 
 bool is_white_space(char32_t c) {
   return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
-         (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F ||
-         c == 0x205F || c == 0x3000;
+         (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F ||
+         c == 0x3000;
 }
 
 // Strict UTF-8 check and Unicode white-space trim in one pass.
@@ -136,8 +137,7 @@ std::optional<MotionTap> parse_tap_line(std::string_view line) {
   auto latency_ms = parse_decimal(*latency);
   if (!latency_ms) return std::nullopt;
 
-  return MotionTap{*peak, *detected_us, *latency_ms,
-                   source ? std::string(*source) : std::string("motion")};
+  return MotionTap{*peak, *detected_us, *latency_ms, source ? std::string(*source) : std::string("motion")};
 }
 
 shell::json motion_tap_json(const MotionTap& tap) {

@@ -78,7 +78,8 @@ shell::Result<std::unique_ptr<SerialPort>> open_tty_port(const std::string& name
   if (!::isatty(fd)) return fail_closing(system_text(ENOTTY));
   // Exclusive use: TIOCEXCL stops other openers (but root), the lock stops
   // every program that also locks the port, root included.
-  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) return fail_closing(system_text(errno == EWOULDBLOCK ? EBUSY : errno));
+  if (::flock(fd, LOCK_EX | LOCK_NB) != 0)
+    return fail_closing(system_text(errno == EWOULDBLOCK ? EBUSY : errno));
   if (::ioctl(fd, TIOCEXCL) != 0) return fail_closing(system_text(errno));
   if (auto ok = configure(fd); !ok) return fail_closing(ok.error());
   return std::unique_ptr<SerialPort>(std::make_unique<TtyPort>(fd));

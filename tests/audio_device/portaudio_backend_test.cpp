@@ -64,7 +64,8 @@ TEST(PortAudioBackend, CapturesFromTheDefaultDevice) {
 }
 
 TEST(WallClock, ReadsMillisecondsSinceTheEpoch) {
-  const double before = std::chrono::duration<double, std::milli>(std::chrono::system_clock::now().time_since_epoch()).count();
+  const double before =
+      std::chrono::duration<double, std::milli>(std::chrono::system_clock::now().time_since_epoch()).count();
   const double now = audio_device::wall_clock_ms();
   EXPECT_GE(now, before - 1);
   EXPECT_LT(now - before, 1000);

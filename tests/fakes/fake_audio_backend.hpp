@@ -25,7 +25,8 @@ struct FakeStream {
 class FakeAudioBackend : public audio_device::AudioBackend {
  public:
   bool has_device = true;
-  shell::Result<audio_device::InputConfig> config = audio_device::InputConfig{1, 48000, audio_device::SampleFormat::F32};
+  shell::Result<audio_device::InputConfig> config =
+      audio_device::InputConfig{1, 48000, audio_device::SampleFormat::F32};
   std::string build_error;
   std::string play_error;
   std::vector<std::shared_ptr<FakeStream>> streams;

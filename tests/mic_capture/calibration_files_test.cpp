@@ -26,9 +26,9 @@ TEST(CalibrationWav, HeaderDescribesMonoFloatSamples) {
   };
   const double inf = std::numeric_limits<double>::infinity();
   const Case cases[] = {
-      {0, 48000.0, 48000},      {48000, 48000.0, 48000},        {3, 47999.5, 48000},
-      {3, 44100.49, 44100},     {3, 44100.5, 44101},            {3, -1.0, 0},
-      {3, std::nan(""), 0},     {3, 5e9, 4294967295u},          {3, inf, 4294967295u},
+      {0, 48000.0, 48000},  {48000, 48000.0, 48000}, {3, 47999.5, 48000},
+      {3, 44100.49, 44100}, {3, 44100.5, 44101},     {3, -1.0, 0},
+      {3, std::nan(""), 0}, {3, 5e9, 4294967295u},   {3, inf, 4294967295u},
   };
   for (const auto& c : cases) {
     const std::vector<float> samples(c.samples, 0.25f);
@@ -97,8 +97,8 @@ TEST(CalibrationDebug, StoresTheTextExactlyAndReplacesTheOldOne) {
   TempDir tmp;
   const auto log_dir = tmp.path() / "logs";
   const auto file = log_dir / "button-calibration-last.json";
-  for (const std::string& contents : {std::string("{\"a\":[1,2,3],\"text\":\"校准\"}"), std::string("not json"),
-                                     std::string("")}) {
+  for (const std::string& contents :
+       {std::string("{\"a\":[1,2,3],\"text\":\"校准\"}"), std::string("not json"), std::string("")}) {
     ASSERT_TRUE(mic_capture::write_calibration_debug(log_dir, contents));
     const auto bytes = read_file(file);
     EXPECT_EQ(std::string(bytes.begin(), bytes.end()), contents);

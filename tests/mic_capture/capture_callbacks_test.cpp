@@ -42,17 +42,23 @@ std::vector<Sample> packet_of(const std::vector<double>& values) {
 
 void deliver(fakes::FakeStream& stream, SampleFormat format, const std::vector<double>& values) {
   switch (format) {
-    case SampleFormat::F32: return stream.deliver(packet_of<float>(values));
-    case SampleFormat::I16: return stream.deliver(packet_of<std::int16_t>(values));
-    case SampleFormat::I32: return stream.deliver(packet_of<std::int32_t>(values));
-    case SampleFormat::U16: return stream.deliver(packet_of<std::uint16_t>(values));
-    default: FAIL();
+    case SampleFormat::F32:
+      return stream.deliver(packet_of<float>(values));
+    case SampleFormat::I16:
+      return stream.deliver(packet_of<std::int16_t>(values));
+    case SampleFormat::I32:
+      return stream.deliver(packet_of<std::int32_t>(values));
+    case SampleFormat::U16:
+      return stream.deliver(packet_of<std::uint16_t>(values));
+    default:
+      FAIL();
   }
 }
 
 TEST(CaptureCallbacks, ConvertTheFirstChannelOfEveryFormat) {
   for (const auto& c : kConversions) {
-    const std::string label = std::string(audio_device::sample_format_name(c.format)) + " x" + std::to_string(c.channels);
+    const std::string label =
+        std::string(audio_device::sample_format_name(c.format)) + " x" + std::to_string(c.channels);
     auto backend = std::make_shared<fakes::FakeAudioBackend>();
     backend->config = audio_device::InputConfig{c.channels, 44100, c.format};
     mic_capture::MicCaptureState state(backend);
@@ -130,7 +136,8 @@ TEST(CaptureCallbacks, EachPacketEstimatesTheRecordingStart) {
 TEST(CaptureCallbacks, EstimatesStopAt4000WhileSamplesGoOn) {
   mic_capture::MicCaptureBuffer buffer;
   const std::vector<std::int16_t> packet(4, 0);
-  for (int i = 0; i < 4001; ++i) mic_capture::record_packet(buffer, 1, packet.data(), packet.size(), 0, 1000.0 + i);
+  for (int i = 0; i < 4001; ++i)
+    mic_capture::record_packet(buffer, 1, packet.data(), packet.size(), 0, 1000.0 + i);
   EXPECT_EQ(buffer.start_estimates_ms.size(), mic_capture::kMaxStartEstimates);
   EXPECT_EQ(buffer.captured_samples.size(), 4001u * 4);
 }

@@ -9,7 +9,8 @@
 template <class Word>
 Word read_le(const std::vector<std::uint8_t>& bytes, std::size_t offset) {
   Word w = 0;
-  for (std::size_t i = 0; i < sizeof(Word); ++i) w |= static_cast<Word>(static_cast<Word>(bytes.at(offset + i)) << (8 * i));
+  for (std::size_t i = 0; i < sizeof(Word); ++i)
+    w |= static_cast<Word>(static_cast<Word>(bytes.at(offset + i)) << (8 * i));
   return w;
 }
 

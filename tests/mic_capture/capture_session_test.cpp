@@ -70,17 +70,35 @@ TEST_F(CaptureSession, AFailedStartLeavesTheRunningRecordingAlone) {
   const Case cases[] = {
       {"no device", [&] { backend->has_device = false; }, "nomic"},
       {"config fails", [&] { backend->config = shell::fail("device gone"); }, "device gone"},
-      {"I8", [&] { backend->config = audio_device::InputConfig{1, 48000, SampleFormat::I8}; },
+      {"I8",
+       [&] {
+         backend->config = audio_device::InputConfig{1, 48000, SampleFormat::I8};
+       },
        "unsupported sample format I8"},
-      {"I64", [&] { backend->config = audio_device::InputConfig{1, 48000, SampleFormat::I64}; },
+      {"I64",
+       [&] {
+         backend->config = audio_device::InputConfig{1, 48000, SampleFormat::I64};
+       },
        "unsupported sample format I64"},
-      {"U8", [&] { backend->config = audio_device::InputConfig{1, 48000, SampleFormat::U8}; },
+      {"U8",
+       [&] {
+         backend->config = audio_device::InputConfig{1, 48000, SampleFormat::U8};
+       },
        "unsupported sample format U8"},
-      {"U32", [&] { backend->config = audio_device::InputConfig{1, 48000, SampleFormat::U32}; },
+      {"U32",
+       [&] {
+         backend->config = audio_device::InputConfig{1, 48000, SampleFormat::U32};
+       },
        "unsupported sample format U32"},
-      {"U64", [&] { backend->config = audio_device::InputConfig{1, 48000, SampleFormat::U64}; },
+      {"U64",
+       [&] {
+         backend->config = audio_device::InputConfig{1, 48000, SampleFormat::U64};
+       },
        "unsupported sample format U64"},
-      {"F64", [&] { backend->config = audio_device::InputConfig{1, 48000, SampleFormat::F64}; },
+      {"F64",
+       [&] {
+         backend->config = audio_device::InputConfig{1, 48000, SampleFormat::F64};
+       },
        "unsupported sample format F64"},
       {"build fails", [&] { backend->build_error = "config refused"; }, "config refused"},
       {"play fails", [&] { backend->play_error = "device unplugged"; }, "device unplugged"},
@@ -148,7 +166,8 @@ TEST_F(CaptureSession, CommandsAnswerThroughTheResponder) {
 
   auto refused = call("stop_mic_capture", {{"debug", "yes"}});
   ASSERT_TRUE(std::holds_alternative<shell::ErrorText>(refused));
-  EXPECT_TRUE(std::get<shell::ErrorText>(refused).text.starts_with("invalid args `debug` for command `stop_mic_capture`"))
+  EXPECT_TRUE(std::get<shell::ErrorText>(refused).text.starts_with(
+      "invalid args `debug` for command `stop_mic_capture`"))
       << std::get<shell::ErrorText>(refused).text;
   EXPECT_TRUE(managed->session.has_value());  // still recording
 

@@ -49,7 +49,8 @@ class ConnectMotionDevice : public ::testing::Test {
 TEST_F(ConnectMotionDevice, OpensTheFirstMatchingPortAndReportsItOnce) {
   PtyPair first, second;
   ports->set_ports({{"/dev/ttyS0", motion_device::SerialPortInfo::Kind::Other, 0, std::nullopt, std::nullopt},
-                    sensor_port(first.name(), "Seeed XIAO nRF52840 Sense Plus"), sensor_port(second.name())});
+                    sensor_port(first.name(), "Seeed XIAO nRF52840 Sense Plus"),
+                    sensor_port(second.name())});
 
   auto answer = connect();
   ASSERT_TRUE(answer) << answer.error();

@@ -38,7 +38,7 @@ class FakeSerialPorts : public motion_device::SerialPorts {
   std::vector<std::string> opened;
 };
 
-inline motion_device::SerialPortInfo sensor_port(const std::string& name,
-                                                 std::optional<std::string> product = "XIAO nRF52840 Sense Plus") {
+inline motion_device::SerialPortInfo sensor_port(
+    const std::string& name, std::optional<std::string> product = "XIAO nRF52840 Sense Plus") {
   return {name, motion_device::SerialPortInfo::Kind::Usb, 0x8065, "Seeed", std::move(product)};
 }

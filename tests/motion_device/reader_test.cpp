@@ -23,7 +23,8 @@ class ScriptedPort : public motion_device::SerialPort {
     std::string bytes;
     bool raise_stop = false;
   };
-  ScriptedPort(std::deque<Step> steps, std::shared_ptr<std::atomic<bool>> stop, fakes::RecordingEventSink& log)
+  ScriptedPort(std::deque<Step> steps, std::shared_ptr<std::atomic<bool>> stop,
+               fakes::RecordingEventSink& log)
       : steps_(std::move(steps)), stop_(std::move(stop)), log_(log) {}
   ~ScriptedPort() override { log_.emit("port-closed", nullptr); }
 
@@ -69,7 +70,8 @@ TEST(ReadMotionDeviceLines, EmptyReadsAndTimeOutsDoNotEndIt) {
 
 TEST(ReadMotionDeviceLines, FailedReadDropsThePartialLineAndReportsOnce) {
   ReaderRun run;
-  run.play({{K::Bytes, "TAP,1,detected_us=2,"}, {K::Bytes, "latency_ms=3"}, {K::Failed, ""}, {K::Bytes, "\n"}});
+  run.play(
+      {{K::Bytes, "TAP,1,detected_us=2,"}, {K::Bytes, "latency_ms=3"}, {K::Failed, ""}, {K::Bytes, "\n"}});
   EXPECT_FALSE(run.alive->load());
   EXPECT_EQ(run.names(), (std::vector<std::string>{"motion-device-status", "port-closed"}));
   EXPECT_EQ(run.sink->named("motion-device-status")[0].payload.dump(),
@@ -79,7 +81,8 @@ TEST(ReadMotionDeviceLines, FailedReadDropsThePartialLineAndReportsOnce) {
 TEST(ReadMotionDeviceLines, StopSeenAfterTheBytesOfTheWaitingRead) {
   ReaderRun run;
   run.play({{K::Bytes, std::string(kTap) + kTap, true}, {K::Bytes, kTap}});
-  EXPECT_EQ(run.names(), (std::vector<std::string>{"motion-tap", "motion-tap", "motion-device-status", "port-closed"}));
+  EXPECT_EQ(run.names(),
+            (std::vector<std::string>{"motion-tap", "motion-tap", "motion-device-status", "port-closed"}));
 }
 
 TEST(ReadMotionDeviceLines, AliveIsClearedBeforeTheFinalStatus) {
@@ -97,8 +100,8 @@ TEST(ReadMotionDeviceLines, ReadsTapsFromARealTerminal) {
   auto port = motion_device::open_tty_port(pty.name());
   ASSERT_TRUE(port) << port.error();
   ReaderRun run;
-  std::thread reader(motion_device::read_motion_device_lines, run.sink, pty.name(), std::move(*port), run.stop,
-                     run.alive);
+  std::thread reader(motion_device::read_motion_device_lines, run.sink, pty.name(), std::move(*port),
+                     run.stop, run.alive);
   pty.write("TAP,1,detected_us=2,latency_ms=3\nnoise\nTAP,4,detected_us=5,lat");
   pty.write("ency_ms=6,source=punch\r\n");
   pty.write("\xFF\xFE garbage \n" + std::string(3000, 'x') + "\nTAP,7,detected_us=8,latency_ms=nan\n");
@@ -121,8 +124,8 @@ TEST(ReadMotionDeviceLines, EndsWhenTheOtherEndGoesAway) {
   auto port = motion_device::open_tty_port(pty.name());
   ASSERT_TRUE(port) << port.error();
   ReaderRun run;
-  std::thread reader(motion_device::read_motion_device_lines, run.sink, pty.name(), std::move(*port), run.stop,
-                     run.alive);
+  std::thread reader(motion_device::read_motion_device_lines, run.sink, pty.name(), std::move(*port),
+                     run.stop, run.alive);
   pty.write(kTap);
   ASSERT_TRUE(run.sink->wait_for("motion-tap", 1));
   pty.close_master();
