@@ -1,4 +1,5 @@
 import { FakeStorage } from '../test/fakeStorage';
+import { isNormalisedTrainingData, normalizeTrainingData } from './trainingDataShape';
 import { readRecoveryCache, recoveryCacheKey, recoveryCachePartialKey, trimForCache, writeRecoveryCache } from './recoveryCache';
 import { emptyTrainingData, type SessionRecord, type TrainingData } from './trainingTypes';
 
@@ -82,5 +83,21 @@ describe('writeRecoveryCache and readRecoveryCache', () => {
     const storage = new FakeStorage();
     if (text) storage.setItem(recoveryCacheKey('a'), text);
     expect(readRecoveryCache('a', storage)).toEqual(emptyTrainingData());
+  });
+});
+
+describe('isNormalisedTrainingData', () => {
+  const p = { id: 'p', accountId: 'a', name: 'n', gender: 'unspecified', notes: '', archived: false, createdAt: 't', updatedAt: 't' };
+  it.each([
+    { name: 'normalised data', value: { ...emptyTrainingData(), participants: [p] } },
+    { name: 'fields out of order', value: { sessions: [], ...emptyTrainingData() } },
+    { name: 'a missing default', value: { ...emptyTrainingData(), participants: [{ ...p, notes: undefined }] } },
+    { name: 'a legacy birth year', value: { ...emptyTrainingData(), participants: [{ ...p, birthYear: 2015 }] } },
+    { name: 'a quick experience', value: { ...emptyTrainingData(), sessions: [{ recordKind: 'quickExperience' }] } },
+    { name: 'a null entry', value: { ...emptyTrainingData(), neckProfiles: [null] } },
+    { name: 'an extra field', value: { ...emptyTrainingData(), extra: 1 } },
+  ])('agrees with comparing texts for $name', ({ value }) => {
+    const parsed = JSON.parse(JSON.stringify(value));
+    expect(isNormalisedTrainingData(parsed)).toBe(JSON.stringify(normalizeTrainingData(parsed, 'a')) === JSON.stringify(parsed));
   });
 });

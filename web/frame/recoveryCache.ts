@@ -55,17 +55,27 @@ const trimmedLists: TrimmedList[] = ['sessions', 'fullAssessments', 'neckSession
  * sessions, full assessments and neck sessions as fit, newest first.
  */
 export function trimForCache(data: TrainingData, limit = recoveryCacheLimit): { data: TrainingData; partial: boolean } {
-  if (compactJson(data).length <= limit) return { data, partial: false };
   const trimmed: TrainingData = { ...data, sessions: [], fullAssessments: [], neckSessions: [] };
-  let used = compactJson(trimmed).length;
-  const pool: Array<{ list: TrimmedList; entry: Timed }> = [];
+  const skeleton = compactJson(trimmed).length;
+  // Each entry is measured once; the whole text's length follows from the
+  // parts (entries, the commas between them), so nothing is serialised twice.
+  const pool: Array<{ list: TrimmedList; entry: Timed; size: number; startedAt: unknown }> = [];
+  let wholeLength = skeleton;
   for (const list of trimmedLists) {
-    for (const entry of data[list] as Timed[]) pool.push({ list, entry });
+    const entries = data[list] as Timed[];
+    for (const entry of entries) {
+      const size = compactJson(entry).length;
+      pool.push({ list, entry, size, startedAt: entry.startedAt });
+      wholeLength += size;
+    }
+    wholeLength += Math.max(0, entries.length - 1);
   }
+  if (wholeLength <= limit) return { data, partial: false };
+  let used = skeleton;
   const kept: Record<TrimmedList, Timed[]> = { sessions: [], fullAssessments: [], neckSessions: [] };
-  for (const { list, entry } of sortNewestFirst(pool.map((p) => ({ ...p, startedAt: p.entry.startedAt })), 'startedAt')) {
+  for (const { list, entry, size } of sortNewestFirst(pool, 'startedAt')) {
     // Each kept entry costs its text plus the comma that separates it.
-    const cost = compactJson(entry).length + 1;
+    const cost = size + 1;
     if (used + cost > limit) continue;
     used += cost;
     kept[list].push(entry);

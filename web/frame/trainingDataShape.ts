@@ -83,6 +83,36 @@ export function normalizeTrainingData(value: unknown, accountId: string): Traini
   return data;
 }
 
+const participantDefaults = ['accountId', 'gender', 'notes', 'archived', 'updatedAt'];
+const fieldOrder = [
+  'participants',
+  'quickExperiences',
+  'sessions',
+  'fullAssessments',
+  'fullAssessmentDrafts',
+  'neckProfiles',
+  'neckSessions',
+];
+
+/**
+ * True when normalising would give the same compact JSON text: the seven
+ * lists in order, nothing to drop and no participant default missing. Lets a
+ * load skip serialising large data twice just to compare it.
+ */
+export function isNormalisedTrainingData(value: unknown): boolean {
+  if (!isPlainObject(value)) return false;
+  const keys = Object.keys(value);
+  if (keys.length !== fieldOrder.length || keys.some((k, i) => k !== fieldOrder[i])) return false;
+  if (!fieldOrder.every((k) => Array.isArray(value[k]))) return false;
+  if ((value.quickExperiences as unknown[]).length > 0) return false;
+  for (const k of checkedLists) if (!(value[k] as unknown[]).every(isPlainObject)) return false;
+  const participants = value.participants as Entry[];
+  if (!participants.every((p) => participantDefaults.every((d) => d in p) && ('birthDate' in p || legacyBirthDate(p.birthYear) === undefined))) {
+    return false;
+  }
+  return (value.sessions as Entry[]).every((s) => s.recordKind !== 'quickExperience');
+}
+
 /** Compact JSON text; lengths and comparisons in the store are made on it. */
 export function compactJson(value: unknown): string {
   return JSON.stringify(value);

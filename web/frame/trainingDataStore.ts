@@ -2,7 +2,7 @@ import type { HostStore, StoreOptions } from '../host/types';
 import { readRecoveryCache, readRecoveryCachePartial, writeRecoveryCache, type TextStorage } from './recoveryCache';
 import { reportStorageIssue } from './storageIssues';
 import { trainingDataMessages as texts } from './trainingDataMessages';
-import { compactJson, isTrainingData, normalizeTrainingData, sortNewestFirst } from './trainingDataShape';
+import { compactJson, isNormalisedTrainingData, isTrainingData, normalizeTrainingData, sortNewestFirst } from './trainingDataShape';
 import type { SessionRecord, TrainingData } from './trainingTypes';
 
 export type StoreLoader = (path: string, options: StoreOptions) => Promise<HostStore>;
@@ -89,6 +89,7 @@ export function createTrainingDataStore(deps: TrainingDataStoreDeps): TrainingDa
         reportStorageIssue(recovery);
         return undefined;
       }
+      if (isNormalisedTrainingData(stored)) return stored as TrainingData;
       const normalised = normalizeTrainingData(stored, accountId);
       if (compactJson(normalised) !== compactJson(stored)) {
         await file.set(key, normalised);
