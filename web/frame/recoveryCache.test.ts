@@ -90,7 +90,7 @@ describe('isNormalisedTrainingData', () => {
   const p = { id: 'p', accountId: 'a', name: 'n', gender: 'unspecified', notes: '', archived: false, createdAt: 't', updatedAt: 't' };
   it.each([
     { name: 'normalised data', value: { ...emptyTrainingData(), participants: [p] } },
-    { name: 'fields out of order', value: { sessions: [], ...emptyTrainingData() } },
+    { name: 'fields out of order', value: Object.assign({ sessions: [] }, emptyTrainingData()) },
     { name: 'a missing default', value: { ...emptyTrainingData(), participants: [{ ...p, notes: undefined }] } },
     { name: 'a legacy birth year', value: { ...emptyTrainingData(), participants: [{ ...p, birthYear: 2015 }] } },
     { name: 'a quick experience', value: { ...emptyTrainingData(), sessions: [{ recordKind: 'quickExperience' }] } },
