@@ -25,11 +25,11 @@ export function timingColorOf(errorMs: number): string {
 export function wholeShares(counts: number[]): number[] {
   const total = counts.reduce((a, b) => a + b, 0);
   if (total === 0) return counts.map(() => 0);
-  const exact = counts.map((c) => (c / total) * 100);
-  const shares = exact.map(Math.floor);
+  // Whole-number arithmetic keeps equal remainders exactly equal.
+  const shares = counts.map((c) => Math.floor((c * 100) / total));
   let left = 100 - shares.reduce((a, b) => a + b, 0);
-  const order = exact
-    .map((value, index) => ({ index, remainder: value - Math.floor(value) }))
+  const order = counts
+    .map((c, index) => ({ index, remainder: c * 100 - shares[index] * total }))
     .sort((a, b) => b.remainder - a.remainder || b.index - a.index);
   for (const { index } of order) {
     if (left <= 0) break;
