@@ -19,8 +19,16 @@ export function pickSmaller(original: string, redrawn: string | undefined): stri
 function loadImage(dataUrl: string): Promise<HTMLImageElement> {
   return new Promise((resolve, reject) => {
     const image = new Image();
-    image.onload = () => resolve(image);
-    image.onerror = () => reject(new Error('image unreadable'));
+    // A picture the engine never finishes decoding is kept as it came.
+    const timer = setTimeout(() => reject(new Error('image not decoded')), 5000);
+    image.onload = () => {
+      clearTimeout(timer);
+      resolve(image);
+    };
+    image.onerror = () => {
+      clearTimeout(timer);
+      reject(new Error('image unreadable'));
+    };
     image.src = dataUrl;
   });
 }
