@@ -4,7 +4,7 @@ import { installFakeHost, removeFakeHost, type FakeHost } from './testing/fakeHo
 import { useWristTapInput, type WristTapOptions } from './useWristTapInput';
 
 let host: FakeHost;
-let now = 10_000;
+const now = 10_000;
 
 beforeEach(() => {
   vi.useFakeTimers();
