@@ -119,6 +119,8 @@ export class FakeAudioContext {
   static withOutputTimestamp = false;
   /** Throws from the constructor when true. */
   static failCreate = false;
+  /** false keeps no list of created sources (long benchmarks). */
+  static recordSources = true;
 
   currentTime = 0;
   state: AudioContextState = 'suspended';
@@ -153,6 +155,7 @@ export class FakeAudioContext {
     FakeAudioContext.nextResume = [];
     FakeAudioContext.withOutputTimestamp = false;
     FakeAudioContext.failCreate = false;
+    FakeAudioContext.recordSources = true;
     FakeAudioContext.now = () => 0;
   }
 
@@ -197,8 +200,13 @@ export class FakeAudioContext {
     return { contextTime: this.stampContextTime, performanceTime: this.stampPerformanceTime ?? 0 };
   }
 
-  createOscillator() { const n = new FakeOscillator(this); this.sources.push(n); return n; }
-  createBufferSource() { const n = new FakeBufferSource(this); this.sources.push(n); return n; }
+  private track<T extends FakeSource>(node: T): T {
+    if (FakeAudioContext.recordSources) this.sources.push(node);
+    return node;
+  }
+
+  createOscillator() { return this.track(new FakeOscillator(this)); }
+  createBufferSource() { return this.track(new FakeBufferSource(this)); }
   createGain() { return new FakeGain(this); }
   createBiquadFilter() { return new FakeFilter(this); }
   createBuffer(channels: number, length: number, sampleRate: number) {
