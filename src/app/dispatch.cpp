@@ -1,5 +1,7 @@
 #include "app/dispatch.hpp"
 
+#include "app_update/update_commands.hpp"
+
 #include <array>
 #include <chrono>
 #include <string_view>
@@ -23,6 +25,8 @@ void audio_clock_now(shell::Invoke& invoke) {
 // The host's own commands. Names are compared exactly (case-sensitive).
 constexpr std::array kCommands{
     CommandEntry{"audio_clock_now", Runs::Inline, audio_clock_now},
+    CommandEntry{"app_update_check", Runs::Task, app_update::app_update_check_command},
+    CommandEntry{"app_update_install", Runs::Task, app_update::app_update_install_command},
 };
 
 }  // namespace
