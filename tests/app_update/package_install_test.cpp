@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <fstream>
+
 #include "app_update/fixtures.hpp"
 
 namespace {
@@ -90,6 +93,25 @@ TEST_F(PackageInstallTest, RefusesWhatIsNotATarGz) {
   auto result = app_update::install_package(layout(), "2.0.0", junk);
   ASSERT_FALSE(result);
   EXPECT_NE(result.error().find(".tar.gz"), std::string::npos) << result.error();
+}
+
+// A package made the way a release is made, with GNU tar.
+TEST_F(PackageInstallTest, InstallsAPackageMadeWithTar) {
+  const fs::path dist = dir.path() / "dist";
+  fs::create_directories(dist / "share");
+  {
+    std::ofstream(dist / "tempovia") << "#!/bin/sh\necho 3.0.0\n";
+    std::ofstream(dist / "share" / "notes.txt") << "notes";
+  }
+  fs::permissions(dist / "tempovia", static_cast<fs::perms>(0755));
+  const fs::path tarball = dir.path() / "tempovia-3.0.0.tar.gz";
+  ASSERT_EQ(std::system(("tar -C '" + dist.string() + "' -czf '" + tarball.string() + "' .").c_str()), 0);
+  const std::string bytes = test_support::read_file(tarball);
+  auto exe =
+      app_update::install_package(layout(), "3.0.0", std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
+  ASSERT_TRUE(exe) << exe.error();
+  EXPECT_EQ(test_support::read_file(*exe), "#!/bin/sh\necho 3.0.0\n");
+  EXPECT_EQ(test_support::read_file(dir.path() / "install/current/share/notes.txt"), "notes");
 }
 
 }  // namespace
