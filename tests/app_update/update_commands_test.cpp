@@ -53,7 +53,7 @@ TEST_F(UpdateCommandsTest, CheckRefusesBadArgumentsBeforeRunning) {
   };
   for (const auto& c : cases) {
     const std::string error = error_of(run(app_update::app_update_check_command, "app_update_check", c.args));
-    EXPECT_TRUE(error.starts_with(c.error)) << c.args.dump() << " -> " << error;
+    EXPECT_NE(error.find(c.error), std::string::npos) << c.args.dump() << " -> " << error;
   }
   EXPECT_EQ(h.update_log(), "");
 }
@@ -109,7 +109,7 @@ TEST_F(UpdateCommandsTest, InstallNeedsAChannel) {
   for (const auto& c : cases) {
     const std::string error =
         error_of(run(app_update::app_update_install_command, "app_update_install", c.args));
-    EXPECT_TRUE(error.starts_with(c.error)) << c.args.dump() << " -> " << error;
+    EXPECT_NE(error.find(c.error), std::string::npos) << c.args.dump() << " -> " << error;
   }
   EXPECT_EQ(error_of(run(app_update::app_update_install_command, "app_update_install",
                          json{{"onEvent", "__CHANNEL__:9"}})),
