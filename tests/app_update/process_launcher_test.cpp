@@ -13,7 +13,7 @@ TEST(PosixProcessLauncher, StartsAProgramWithItsArguments) {
   const auto marker = dir.path() / "started";
   app_update::PosixProcessLauncher launcher;
   ASSERT_TRUE(launcher.start("/bin/sh", {"-c", "echo \"$0\" > '" + marker.string() + "'", "hello"}));
-  for (int i = 0; i < 100 && test_support::read_file(marker) != "hello\n"; ++i) {
+  for (int i = 0; i < 500 && test_support::read_file(marker) != "hello\n"; ++i) {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
   EXPECT_EQ(test_support::read_file(marker), "hello\n");

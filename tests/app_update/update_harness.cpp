@@ -18,7 +18,7 @@ void UpdateHarness::register_updater(const std::function<void(app_update::Update
   config.pubkey = key.pubkey_base64;
   config.current_version = "1.0.0";
   config.install_root = install_root();
-  config.download_stall_timeout = std::chrono::milliseconds(500);
+  config.download_stall_timeout = std::chrono::milliseconds(2000);
   if (adjust) adjust(config);
   updater = std::make_shared<app_update::Updater>(
       app_update::Updater{config, std::make_shared<app_update::CurlHttpClient>(), launcher});

@@ -29,7 +29,7 @@ class UpdateInstallTest : public testing::Test {
     h.server.route(path, [head, pieces, hang_after](auto& c) {
       c.send(head + "\r\n\r\n");
       for (const auto& piece : pieces) {
-        c.pause(std::chrono::milliseconds(150));
+        c.pause(std::chrono::milliseconds(250));
         c.send(piece);
       }
       if (hang_after) c.hang();
@@ -119,9 +119,9 @@ TEST_F(UpdateInstallTest, ReportsEveryChunkInOrder) {
     const std::string path = "/bytes";
     fresh.server.route(path, [head = c.head](auto& conn) {
       conn.send(head + "\r\n\r\n");
-      conn.pause(std::chrono::milliseconds(150));
+      conn.pause(std::chrono::milliseconds(250));
       conn.send("123");
-      conn.pause(std::chrono::milliseconds(150));
+      conn.pause(std::chrono::milliseconds(250));
       conn.send("45678");
     });
     fresh.set_pending("2.0.0", fresh.server.url(path),
@@ -174,8 +174,8 @@ TEST_F(UpdateInstallTest, BrokenBodyEndsWithoutFinished) {
 }
 
 TEST_F(UpdateInstallTest, SlowDownloadOutlastsTheChecksTimeLimit) {
-  // Two bytes every 150 ms, longer in all than the check's 300 ms limit,
-  // each within the 500 ms stall limit.
+  // Two bytes every 250 ms, longer in all than the check's 300 ms limit,
+  // each within the 2,000 ms stall limit.
   route_raw("/slow", "HTTP/1.1 200 OK\r\nContent-Length: 8\r\nConnection: close", {"12", "34", "56", "78"});
   h.set_pending("2.0.0", h.server.url("/slow"), sign(kEightBytes));
   {
@@ -196,7 +196,7 @@ TEST_F(UpdateInstallTest, RefusesDownloadsOverTheSizeCap) {
   });
   capped.server.route("/undeclared", [](auto& c) {
     c.send("HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n123");
-    c.pause(std::chrono::milliseconds(150));
+    c.pause(std::chrono::milliseconds(250));
     c.send("45678");
   });
   struct Case {
