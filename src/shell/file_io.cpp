@@ -67,8 +67,13 @@ Result<void> write_synced(const std::filesystem::path& path, std::string_view by
 Result<void> replace_file_atomically(const std::filesystem::path& path, std::string_view bytes) {
   static std::atomic<unsigned long> counter{0};
   const auto dir = path.parent_path();
-  const auto temp = dir / ("." + path.filename().string() + ".tmp-" + std::to_string(::getpid()) + "-" +
-                           std::to_string(counter.fetch_add(1)));
+  std::string temp_name = ".";
+  temp_name += path.filename().string();
+  temp_name += ".tmp-";
+  temp_name += std::to_string(::getpid());
+  temp_name += '-';
+  temp_name += std::to_string(counter.fetch_add(1));
+  const auto temp = dir / temp_name;
   FileDescriptor fd(::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
   if (fd.get() < 0) return fail(os_error_text(errno));
   auto written = write_all_and_sync(fd, bytes);

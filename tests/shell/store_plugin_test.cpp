@@ -18,6 +18,15 @@ using test_support::as_error;
 using test_support::as_json;
 using test_support::ReplyRecorder;
 
+// Built piecewise: GCC 12 at -O3 warns falsely about chained string additions.
+std::string key_name(int group, int index) {
+  std::string name = "k";
+  name += std::to_string(group);
+  name += '_';
+  name += std::to_string(index);
+  return name;
+}
+
 class Store : public ::testing::Test {
  protected:
   test_support::TempDir dir;
@@ -85,19 +94,19 @@ TEST_F(Store, SavesTwoSpaceJsonWhoseDoublesReadBackExactly) {
   const double doubles[] = {0.1, 1.0 / 3.0, 5e-324, 1.7976931348623157e308, -0.0, 123456789.12345679, 2.5e-8};
   const json rid = ok("load", {{"path", "data/nested.json"}, {"options", {{"autoSave", false}}}});
   for (std::size_t i = 0; i < std::size(doubles); ++i) {
-    ok("set", {{"rid", rid}, {"key", "k" + std::to_string(i)}, {"value", doubles[i]}});
+    ok("set", {{"rid", rid}, {"key", key_name(0, static_cast<int>(i))}, {"value", doubles[i]}});
   }
   ok("set", {{"rid", rid}, {"key", "big"}, {"value", 9007199254740993LL}});
   ok("set", {{"rid", rid}, {"key", "text"}, {"value", "账号 \"quoted\""}});
   ok("save", {{"rid", rid}});
 
   const std::string text = shell::read_whole_file(dir.path() / "data/nested.json").value();
-  EXPECT_TRUE(text.starts_with("{\n  \"k0\": 0.1,\n")) << text;
+  EXPECT_TRUE(text.starts_with("{\n  \"k0_0\": 0.1,\n")) << text;
 
   auto other = fresh_app();  // a new run reads the file back
   const json again = ok("load", {{"path", "data/nested.json"}}, &other);
   for (std::size_t i = 0; i < std::size(doubles); ++i) {
-    const json got = ok("get", {{"rid", again}, {"key", "k" + std::to_string(i)}}, &other)[0];
+    const json got = ok("get", {{"rid", again}, {"key", key_name(0, static_cast<int>(i))}}, &other)[0];
     EXPECT_EQ(std::bit_cast<std::uint64_t>(got.get<double>()), std::bit_cast<std::uint64_t>(doubles[i])) << i;
   }
   EXPECT_EQ(ok("get", {{"rid", again}, {"key", "big"}}, &other)[0].get<std::int64_t>(), 9007199254740993LL);
@@ -203,7 +212,7 @@ TEST(StoreFile, ConcurrentSetAndSave) {
     for (int t = 0; t < kThreads; ++t) {
       writers.emplace_back([&, t] {
         for (int i = 0; i < kKeys; ++i) {
-          file.set("k" + std::to_string(t) + "_" + std::to_string(i), t * 1000 + i);
+          file.set(key_name(t, i), t * 1000 + i);
           if (i % 10 == 9) {
             EXPECT_TRUE(file.save());
           }
@@ -218,8 +227,7 @@ TEST(StoreFile, ConcurrentSetAndSave) {
   const json saved = json::parse(shell::read_whole_file(path).value());
   ASSERT_EQ(saved.size(), static_cast<std::size_t>(kThreads * kKeys));
   for (int t = 0; t < kThreads; ++t) {
-    for (int i = 0; i < kKeys; ++i)
-      EXPECT_EQ(saved["k" + std::to_string(t) + "_" + std::to_string(i)], t * 1000 + i);
+    for (int i = 0; i < kKeys; ++i) EXPECT_EQ(saved[key_name(t, i)], t * 1000 + i);
   }
 }
 
