@@ -5,6 +5,7 @@
 #include <future>
 #include <thread>
 
+#include "shell/process_launcher.hpp"
 #include "support/reply_recorder.hpp"
 #include "support/temp_dir.hpp"
 
@@ -173,6 +174,28 @@ TEST_F(KnownCommands, ArgumentFailuresAreAnsweredWithTheShellTexts) {
     ++id;
   }
   EXPECT_FALSE(std::filesystem::exists(dir.path() / "neck-raw"));
+}
+
+class RecordingLauncher : public shell::ProcessLauncher {
+ public:
+  std::vector<std::vector<std::string>> started;
+  shell::Result<void> launch(const std::vector<std::string>& argv) override {
+    started.push_back(argv);
+    return {};
+  }
+};
+
+// The settings shortcut starts programs through the launcher the app registers.
+TEST_F(KnownCommands, MicrophoneSettingsUseTheRegisteredLauncher) {
+  auto handle = app();
+  auto launcher = std::make_shared<RecordingLauncher>();
+  handle.states->manage<shell::ProcessLauncher>(launcher);
+  ReplyRecorder recorder;
+  EXPECT_TRUE(
+      app::dispatch_command(recorder.request("open_microphone_settings", json{{"ignored", 1}}, handle)));
+  ASSERT_EQ(recorder.answers().size(), 1u);
+  EXPECT_EQ(*as_json(recorder.answers()[0].reply), nullptr);
+  EXPECT_EQ(launcher->started.size(), 1u);
 }
 
 TEST_F(KnownCommands, HandleInvokePassesTheCallOn) {

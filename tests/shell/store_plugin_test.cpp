@@ -194,6 +194,22 @@ TEST_F(Store, DebouncedSaveHappensWithoutAnExplicitSave) {
   EXPECT_EQ(json::parse(shell::read_whole_file(dir.path() / "soon.json").value())["k"], "v");
 }
 
+// File work moves to the runtime; the answers still arrive, once each.
+TEST_F(Store, FileCommandsAnswerFromTheRuntime) {
+  auto runtime = std::make_shared<shell::Runtime>(2);
+  app.runtime = runtime;
+  shell::dispatch_plugin(recorder.request("plugin:store|load", json{{"path", "rt.json"}}, app));
+  ASSERT_TRUE(recorder.wait_for(1));
+  const json rid = *as_json(recorder.answers()[0].reply);
+  ok("set", {{"rid", rid}, {"key", "k"}, {"value", 1}});
+  shell::dispatch_plugin(recorder.request("plugin:store|save", json{{"rid", rid}}, app));
+  ASSERT_TRUE(recorder.wait_for(3));
+  EXPECT_EQ(*as_json(recorder.answers()[2].reply), nullptr);
+  EXPECT_EQ(json::parse(shell::read_whole_file(dir.path() / "rt.json").value())["k"], 1);
+  app.runtime.reset();
+  while (runtime.use_count() > 1) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
 // Sets and saves from many threads: the file is always whole and ends with every key.
 TEST(StoreFile, ConcurrentSetAndSave) {
   test_support::TempDir dir;
