@@ -29,7 +29,7 @@ describe('checkJsonTree', () => {
     ['Infinity', [Number.POSITIVE_INFINITY], '数值必须有限。'],
     ['a member without value', { a: undefined }, 'JSON 包含不支持的数据类型。'],
     ['a function', { a: () => 1 }, 'JSON 包含不支持的数据类型。'],
-    ['a hole in a list', [1, , 3], 'JSON 包含不支持的数据类型。'],
+    ['a hole in a list', new Array<number>(3).fill(1, 0, 1), 'JSON 包含不支持的数据类型。'],
     ['a big integer', { a: 1n }, 'JSON 包含不支持的数据类型。'],
     ['a class instance', { a: new Point() }, '仅接受普通 JSON 对象。'],
     ['a date', { a: new Date(0) }, '仅接受普通 JSON 对象。'],
