@@ -4,6 +4,11 @@
 #include <chrono>
 #include <string_view>
 
+#include "audio_device/has_audio_input.hpp"
+#include "mic_capture/calibration_files.hpp"
+#include "mic_capture/commands.hpp"
+#include "motion_device/connect.hpp"
+
 namespace app {
 namespace {
 
@@ -23,6 +28,11 @@ void audio_clock_now(shell::Invoke& invoke) {
 // The host's own commands. Names are compared exactly (case-sensitive).
 constexpr std::array kCommands{
     CommandEntry{"audio_clock_now", Runs::Inline, audio_clock_now},
+    CommandEntry{"connect_motion_device", Runs::Inline, motion_device::connect_motion_device_command},
+    CommandEntry{"has_audio_input", Runs::Inline, audio_device::has_audio_input_command},
+    CommandEntry{"start_mic_capture", Runs::Inline, mic_capture::start_mic_capture_command},
+    CommandEntry{"stop_mic_capture", Runs::Inline, mic_capture::stop_mic_capture_command},
+    CommandEntry{"write_calibration_debug", Runs::Inline, mic_capture::write_calibration_debug_command},
 };
 
 }  // namespace

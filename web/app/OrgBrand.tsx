@@ -1,0 +1,25 @@
+import type { OrgProfile } from './orgProfile';
+import { pictureUrl } from './taskPictures';
+import './OrgBrand.css';
+
+export function OrgBrand({ profile }: { profile: OrgProfile }) {
+  const name = profile.name.trim();
+  const mark = Array.from(name)[0];
+  return (
+    <div className="rp-org">
+      <div className={`rp-org-logo${!profile.logo && !name ? ' app' : ''}`}>
+        {profile.logo ? (
+          <img src={profile.logo} alt="" />
+        ) : name ? (
+          <span className="rp-org-mark">{mark}</span>
+        ) : (
+          <img src={pictureUrl('rhythm-app-icon')} alt="" />
+        )}
+      </div>
+      <div className="rp-org-text">
+        <strong className="rp-org-name">{name || 'Tempovia'}</strong>
+        <span className="rp-org-line">Tempovia{name ? ' · 机构版' : ''}</span>
+      </div>
+    </div>
+  );
+}

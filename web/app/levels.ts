@@ -1,0 +1,81 @@
+import { scoreRhythmTrials } from '../frame/sessionScoring';
+import type { SessionRecord } from '../frame/trainingTypes';
+import { isAssessmentRecord } from './assessmentRecords';
+
+export const beatTasks = [
+  'rhythm',
+  'rhythmContinue',
+  'rhythmFruit',
+  'rhythmDrum',
+  'rhythmBasketball',
+  'rhythmSoccer',
+  'rhythmCannon',
+  'rhythmPaintball',
+] as const;
+
+export function isBeatTask(task: string): boolean {
+  return (beatTasks as readonly string[]).includes(task);
+}
+
+export interface LevelRow {
+  n: number;
+  bpm: number;
+  difficulty: 1 | 2 | 3;
+  seconds: number;
+}
+
+export const levelTable: LevelRow[] = [
+  { n: 1, bpm: 54, difficulty: 1, seconds: 30 },
+  { n: 2, bpm: 60, difficulty: 1, seconds: 30 },
+  { n: 3, bpm: 66, difficulty: 1, seconds: 45 },
+  { n: 4, bpm: 54, difficulty: 2, seconds: 45 },
+  { n: 5, bpm: 66, difficulty: 2, seconds: 45 },
+  { n: 6, bpm: 72, difficulty: 2, seconds: 60 },
+  { n: 7, bpm: 84, difficulty: 2, seconds: 60 },
+  { n: 8, bpm: 72, difficulty: 3, seconds: 60 },
+  { n: 9, bpm: 84, difficulty: 3, seconds: 60 },
+  { n: 10, bpm: 96, difficulty: 3, seconds: 60 },
+];
+
+export const difficultyNames: Record<1 | 2 | 3, string> = { 1: '初级', 2: '中级', 3: '高级' };
+
+export interface LevelProgress {
+  stars: number[];
+  unlocked: number;
+  total: number;
+}
+
+export function sessionAccuracy(record: Pick<SessionRecord, 'trials'>): number {
+  return scoreRhythmTrials(Array.isArray(record.trials) ? record.trials : []).accuracy;
+}
+
+export function starsForAccuracy(accuracy: number): number {
+  if (accuracy >= 90) return 3;
+  if (accuracy >= 75) return 2;
+  if (accuracy >= 60) return 1;
+  return 0;
+}
+
+/** Stars of one round; null for rounds that earn none. */
+export function sessionStars(record: SessionRecord): number | null {
+  if (!isBeatTask(record.task) && record.task !== 'rhythmDual') return null;
+  if (isAssessmentRecord(record)) return null;
+  return starsForAccuracy(sessionAccuracy(record));
+}
+
+/** A round played in level mode carries its level; 0 or none is a free round. */
+export function levelOf(record: SessionRecord): number | undefined {
+  return typeof record.rhythmLevel === 'number' && record.rhythmLevel !== 0 ? record.rhythmLevel : undefined;
+}
+
+export function levelProgress(records: SessionRecord[], task: string): LevelProgress {
+  const stars = Array.from({ length: 10 }, () => 0);
+  for (const record of records) {
+    const level = record.task === task ? levelOf(record) : undefined;
+    if (level === undefined || !Number.isInteger(level) || level < 1 || level > 10) continue;
+    stars[level - 1] = Math.max(stars[level - 1], starsForAccuracy(sessionAccuracy(record)));
+  }
+  let unlocked = 1;
+  while (unlocked < 10 && stars[unlocked - 1] > 0) unlocked += 1;
+  return { stars, unlocked, total: stars.reduce((a, b) => a + b, 0) };
+}

@@ -1,0 +1,113 @@
+import { reportStorageIssue } from './storageIssues';
+import { trainingDataMessages } from './trainingDataMessages';
+import { compactJson, isTrainingData, normalizeTrainingData, sortNewestFirst } from './trainingDataShape';
+import { emptyTrainingData, type TrainingData } from './trainingTypes';
+
+/** The part of browser storage the cache needs; writes may throw (quota). */
+export type TextStorage = Pick<Storage, 'getItem' | 'setItem' | 'removeItem'>;
+
+export const recoveryCacheLimit = 400000;
+
+export function recoveryCacheKey(accountId: string): string {
+  return `velora-data-v1:${accountId}`;
+}
+
+export function recoveryCachePartialKey(accountId: string): string {
+  return `velora-data-v1:${accountId}:partial`;
+}
+
+/** The cached data of an account; the empty data when there is none or it is unreadable. */
+export function readRecoveryCache(accountId: string, storage: TextStorage): TrainingData {
+  let text: string | null;
+  try {
+    text = storage.getItem(recoveryCacheKey(accountId));
+  } catch {
+    text = null;
+  }
+  if (!text) return emptyTrainingData();
+  let parsed: unknown;
+  try {
+    parsed = JSON.parse(text);
+  } catch {
+    parsed = undefined;
+  }
+  if (!isTrainingData(parsed)) {
+    reportStorageIssue(trainingDataMessages.cacheUnreadable);
+    return emptyTrainingData();
+  }
+  return normalizeTrainingData(parsed, accountId);
+}
+
+export function readRecoveryCachePartial(accountId: string, storage: TextStorage): boolean {
+  try {
+    return storage.getItem(recoveryCachePartialKey(accountId)) === '1';
+  } catch {
+    return false;
+  }
+}
+
+type Timed = Record<string, unknown>;
+type TrimmedList = 'sessions' | 'fullAssessments' | 'neckSessions';
+const trimmedLists: TrimmedList[] = ['sessions', 'fullAssessments', 'neckSessions'];
+
+/**
+ * The data cut down to fit the limit: the small lists whole, then as many
+ * sessions, full assessments and neck sessions as fit, newest first.
+ */
+export function trimForCache(data: TrainingData, limit = recoveryCacheLimit): { data: TrainingData; partial: boolean } {
+  const trimmed: TrainingData = { ...data, sessions: [], fullAssessments: [], neckSessions: [] };
+  const skeleton = compactJson(trimmed).length;
+  // Each entry is measured once; the whole text's length follows from the
+  // parts (entries, the commas between them), so nothing is serialised twice.
+  const pool: Array<{ list: TrimmedList; entry: Timed; size: number; startedAt: unknown }> = [];
+  let wholeLength = skeleton;
+  for (const list of trimmedLists) {
+    const entries = data[list] as Timed[];
+    for (const entry of entries) {
+      const size = compactJson(entry).length;
+      pool.push({ list, entry, size, startedAt: entry.startedAt });
+      wholeLength += size;
+    }
+    wholeLength += Math.max(0, entries.length - 1);
+  }
+  if (wholeLength <= limit) return { data, partial: false };
+  let used = skeleton;
+  const kept: Record<TrimmedList, Timed[]> = { sessions: [], fullAssessments: [], neckSessions: [] };
+  for (const { list, entry, size } of sortNewestFirst(pool, 'startedAt')) {
+    // Each kept entry costs its text plus the comma that separates it.
+    const cost = size + 1;
+    if (used + cost > limit) continue;
+    used += cost;
+    kept[list].push(entry);
+  }
+  return {
+    data: {
+      ...trimmed,
+      sessions: sortNewestFirst(kept.sessions, 'startedAt') as TrainingData['sessions'],
+      fullAssessments: sortNewestFirst(kept.fullAssessments, 'startedAt'),
+      neckSessions: sortNewestFirst(kept.neckSessions, 'startedAt'),
+    },
+    partial: true,
+  };
+}
+
+/** Writes the cache (trimmed inside the desktop shell); reports and clears it when storage refuses. */
+export function writeRecoveryCache(data: TrainingData, accountId: string, storage: TextStorage, inShell: boolean): boolean {
+  const { data: cached, partial } = inShell ? trimForCache(data) : { data, partial: false };
+  try {
+    storage.setItem(recoveryCacheKey(accountId), compactJson(cached));
+    if (partial) storage.setItem(recoveryCachePartialKey(accountId), '1');
+    else storage.removeItem(recoveryCachePartialKey(accountId));
+    return true;
+  } catch {
+    for (const key of [recoveryCacheKey(accountId), recoveryCachePartialKey(accountId)]) {
+      try {
+        storage.removeItem(key);
+      } catch {
+        // Nothing more can be done about a storage that refuses removals.
+      }
+    }
+    reportStorageIssue(trainingDataMessages.cacheUnwritable);
+    return false;
+  }
+}

@@ -1,0 +1,126 @@
+import { colorSummary } from '../games/color/colorSummary';
+import { driveSummary } from '../games/drive/driveSummary';
+import { median, percent } from './numbers';
+import type { RhythmTrial, SessionMetrics, SessionRecord } from './trainingTypes';
+
+export const rhythmTaskIds = [
+  'rhythm',
+  'rhythmContinue',
+  'rhythmDrive',
+  'rhythmFruit',
+  'rhythmDrum',
+  'rhythmBasketball',
+  'rhythmSoccer',
+  'rhythmCannon',
+  'rhythmPaintball',
+  'rhythmColor',
+  'rhythmDual',
+] as const;
+
+export function isRhythmTask(task: string): boolean {
+  return (rhythmTaskIds as readonly string[]).includes(task);
+}
+
+export function isRhythmTaskOrLegacy(task: string): boolean {
+  return isRhythmTask(task) || task === 'rhythmEnglish';
+}
+
+type TrialLike = Pick<RhythmTrial, 'correct'> & Partial<RhythmTrial>;
+
+/** Rounded percentage of trials marked correct; 0 without trials. */
+export function percentCorrect(trials: TrialLike[]): number {
+  return percent(trials.filter((t) => t.correct === true).length, trials.length);
+}
+
+/** Median whose odd-count middle value stays unrounded; an even count's mean is rounded. */
+export function medianValue(values: number[]): number {
+  if (values.length === 0) return 0;
+  return values.length % 2 === 1 ? median(values) : Math.round(median(values));
+}
+
+/** Beats that got a tap: not extra taps, not missed. */
+export function answeredBeats<T extends Partial<RhythmTrial>>(trials: T[]): T[] {
+  return trials.filter((t) => t.extraTap !== true && t.inputSource !== 'none');
+}
+
+export function scoreRhythmTrials(trials: TrialLike[]): SessionMetrics {
+  const errors = answeredBeats(trials).map((t) => t.timingErrorMs ?? 0);
+  const mean = errors.length === 0 ? 0 : errors.reduce((s, e) => s + e, 0) / errors.length;
+  const spread =
+    errors.length >= 2
+      ? Math.round(Math.sqrt(errors.reduce((s, e) => s + (e - mean) ** 2, 0) / (errors.length - 1)))
+      : 0;
+  const accuracy = percentCorrect(trials);
+  return {
+    completed: trials.length,
+    correct: trials.filter((t) => t.correct === true).length,
+    accuracy,
+    timingSdMs: spread,
+    medianReactionTime: medianValue(errors.map(Math.abs)),
+    meanTimingError: Math.round(mean),
+    congruentAccuracy: accuracy,
+    incongruentAccuracy: accuracy,
+  };
+}
+
+function scoreResponseTrials(trials: TrialLike[]): SessionMetrics {
+  const anyResponded = trials.some((t) => 'responded' in t);
+  const timed = trials.filter((t) => t.correct === true && (!anyResponded || t.responded === true));
+  return {
+    completed: trials.length,
+    correct: trials.filter((t) => t.correct === true).length,
+    accuracy: percentCorrect(trials),
+    medianReactionTime: medianValue(timed.map((t) => t.reactionTimeMs ?? 0)),
+    commissions: trials.filter((t) => t.shouldRespond === false && t.responded === true).length,
+    omissions: trials.filter((t) => t.shouldRespond === true && t.responded === false).length,
+  };
+}
+
+export function scoreSession(record: Pick<SessionRecord, 'task' | 'trials'>): SessionMetrics {
+  const trials = Array.isArray(record.trials) ? record.trials : [];
+  if (record.task === 'rhythmDrive') {
+    const { decisionRate } = driveSummary(trials);
+    return {
+      completed: trials.length,
+      correct: trials.filter((t) => t.correct === true).length,
+      accuracy: decisionRate,
+      medianReactionTime: 0,
+      meanTimingError: 0,
+      congruentAccuracy: decisionRate,
+      incongruentAccuracy: decisionRate,
+    };
+  }
+  if (record.task === 'rhythmColor') {
+    // Without settings, so the level goal does not decide `passed`.
+    const summary = colorSummary(trials);
+    return {
+      ...summary,
+      medianReactionTime: summary.reactionMs !== 0 ? summary.reactionMs : summary.timingMs,
+      meanTimingError: 0,
+      congruentAccuracy: summary.goAccuracy,
+      incongruentAccuracy: summary.stopAccuracy,
+    };
+  }
+  if (isRhythmTaskOrLegacy(record.task)) return scoreRhythmTrials(trials);
+  return scoreResponseTrials(trials);
+}
+
+function englishUnit(protocolVersion: unknown): string {
+  if (protocolVersion === 'rhythm-english-v1') return '题';
+  if (protocolVersion === 'rhythm-english-v3') return '次回应';
+  return '拍';
+}
+
+/** One line of duration and tempo; drive records have a line of their own. */
+export function sessionSummaryLine(record: SessionRecord): string {
+  const seconds = Math.round(record.durationSeconds);
+  if (record.task === 'rhythmEnglish') {
+    const level = (record.englishConfig as { level?: unknown } | undefined)?.level;
+    const count = Array.isArray(record.trials) ? record.trials.length : 0;
+    return `第 ${level} 级 · ${count} ${englishUnit(record.protocolVersion)} · ${seconds} 秒 · ${record.bpm} BPM`;
+  }
+  const configured = record.configuredDurationSeconds;
+  const duration =
+    configured === 0 ? `不限时 · 实际 ${seconds} 秒` : configured == null ? `${seconds} 秒` : `${configured} 秒`;
+  return `${duration} · ${record.bpm ?? 54} BPM`;
+}

@@ -1,0 +1,22 @@
+// User-facing texts of the training-data store, kept together so the
+// storage-issue banner and the save failures stay consistent.
+
+export const trainingDataMessages = {
+  cacheUnreadable: '浏览器恢复缓存无法读取，当前显示的数据可能不完整。',
+  cacheUnwritable: '浏览器恢复缓存写入失败，请检查本机存储空间。',
+  fileUnreadablePartialCache:
+    '主数据文件读取失败，当前只显示恢复缓存中最近的训练记录，较早记录仍在数据文件里。请勿新增训练，并联系技术支持。',
+  fileUnreadableWholeCache: '主数据文件读取失败，当前使用浏览器恢复缓存。请尽快导出加密备份。',
+  saveWhileBlocked: '主数据文件目前无法读取，为保护已有训练记录，本次不写入。请重启 App 后再试。',
+  saveWhileBlockedError: '主数据文件无法读取，已暂停保存以保护已有记录',
+  fileUnwritable: '主数据文件保存失败，数据仅暂存在浏览器恢复缓存中。请勿关闭 App，并立即导出加密备份。',
+  fileUnwritableError: '主数据文件保存失败，请检查本机存储空间后重试',
+  browserSaveError: '数据保存失败，请检查浏览器存储空间',
+  verifyFailed: '训练记录写入后未能校验，请在完成页重新保存本次记录。',
+  verifyFailedError: '训练记录写入校验失败',
+  // Recoveries the store makes on its own instead of blocking or losing data.
+  backupUnreadable: '主数据文件中的上一版备份已损坏，已忽略该备份；下次保存时会重新生成。',
+  legacyUnreadable: '旧版单用户训练数据已损坏，已忽略这份旧数据。',
+  cacheSessionsRestored: '发现仅保存在浏览器恢复缓存中的训练记录，已补写到主数据文件。',
+  invalidEntriesDropped: '训练数据中有无法识别的空条目，已自动移除。',
+} as const;

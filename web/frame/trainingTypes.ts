@@ -1,0 +1,95 @@
+// The stored shapes of training data. Records are plain JSON: games add
+// fields of their own, so trials and records keep an open index.
+
+import type { ColorSummary } from '../games/color/colorSummary';
+
+export type Gender = 'female' | 'male' | 'unspecified';
+
+export interface Participant {
+  id: string;
+  accountId: string;
+  name: string;
+  birthDate?: string;
+  gender: Gender | string;
+  notes: string;
+  archived: boolean;
+  createdAt: string;
+  updatedAt: string;
+  [key: string]: unknown;
+}
+
+export type InputSource = 'keyboard' | 'screen' | 'wrist' | 'none';
+
+export interface RhythmTrial {
+  id: string;
+  expectedAtMs: number;
+  tapAtMs: number;
+  timingErrorMs: number;
+  correct: boolean;
+  reactionTimeMs: number;
+  answeredAt: string;
+  inputSource: InputSource | string;
+  inputLatencyMs?: number;
+  inputDeviceName?: string;
+  inputConnectionInterrupted?: boolean;
+  extraTap?: boolean;
+  [key: string]: unknown;
+}
+
+export type SessionMode = 'practice' | 'assessment';
+
+export interface SessionRecord {
+  id: string;
+  participantId: string;
+  task: string;
+  protocolVersion: string;
+  bpm?: number;
+  configuredDurationSeconds?: number;
+  startedAt: string;
+  endedAt: string;
+  durationSeconds: number;
+  trials: RhythmTrial[];
+  mode: SessionMode | string;
+  startLevel?: number;
+  rhythmLevel?: number;
+  recordKind?: string;
+  appVersion?: string;
+  [key: string]: unknown;
+}
+
+/** The scored summary of a session; which fields are present depends on its task. */
+export interface SessionMetrics extends Partial<Omit<ColorSummary, 'completed' | 'correct' | 'accuracy' | 'omissions'>> {
+  completed: number;
+  correct: number;
+  accuracy: number;
+  medianReactionTime: number;
+  timingSdMs?: number;
+  meanTimingError?: number;
+  congruentAccuracy?: number;
+  incongruentAccuracy?: number;
+  commissions?: number;
+  omissions?: number;
+}
+
+/** One account's data, or the merged data of several. Field order is the stored order. */
+export interface TrainingData {
+  participants: Participant[];
+  quickExperiences: unknown[];
+  sessions: SessionRecord[];
+  fullAssessments: Record<string, unknown>[];
+  fullAssessmentDrafts: Record<string, unknown>[];
+  neckProfiles: Record<string, unknown>[];
+  neckSessions: Record<string, unknown>[];
+}
+
+export function emptyTrainingData(): TrainingData {
+  return {
+    participants: [],
+    quickExperiences: [],
+    sessions: [],
+    fullAssessments: [],
+    fullAssessmentDrafts: [],
+    neckProfiles: [],
+    neckSessions: [],
+  };
+}

@@ -1,0 +1,96 @@
+import { percent, roundedMedian } from '../../frame/numbers';
+
+/** A resolved drive target as records store it (the fields read here). */
+export interface DriveTrialFields {
+  correct?: boolean;
+  decisionCorrect?: boolean;
+  targetKind?: 'coin' | 'barrier' | string;
+  laneCorrect?: boolean;
+  collision?: boolean;
+  tapCount?: number;
+  car?: number;
+  simultaneous?: boolean;
+  reactionApplicable?: boolean;
+  reactionTimeMs?: number;
+  timingApplicable?: boolean;
+  timingErrorMs?: number;
+  inputSource?: string;
+  responseKind?: string;
+}
+
+export interface DriveSummary {
+  streak: number;
+  bestStreak: number;
+  coins: number;
+  coinTotal: number;
+  avoided: number;
+  collisions: number;
+  avoidRate: number;
+  barrierTotal: number;
+  decisionRate: number;
+  responseRate: number;
+  taps: number;
+  leftRate: number;
+  leftTotal: number;
+  rightRate: number;
+  rightTotal: number;
+  simultaneousTotal: number;
+  simultaneousRate: number;
+  reactionCount: number;
+  reactionMs: number;
+  timingCount: number;
+  timingMs: number;
+  premature: number;
+  omissions: number;
+}
+
+export const driveMedian = roundedMedian;
+
+function rate(trials: DriveTrialFields[]): number {
+  return percent(trials.filter((t) => t.decisionCorrect).length, trials.length);
+}
+
+export function driveSummary(trials: DriveTrialFields[]): DriveSummary {
+  const coinTrials = trials.filter((t) => t.targetKind === 'coin');
+  const barriers = trials.filter((t) => t.targetKind === 'barrier');
+  let streak = 0;
+  let bestStreak = 0;
+  for (const t of coinTrials) {
+    streak = t.decisionCorrect ? streak + 1 : 0;
+    bestStreak = Math.max(bestStreak, streak);
+  }
+  // Older records lack the lane and collision flags; the decision stands in.
+  const avoided = barriers.filter((t) => t.laneCorrect ?? t.decisionCorrect).length;
+  const collisions = barriers.filter((t) => t.collision ?? t.decisionCorrect === false).length;
+  const left = trials.filter((t) => t.car === 0);
+  const right = trials.filter((t) => t.car === 1);
+  const simultaneous = trials.filter((t) => t.simultaneous);
+  const reactions = trials.filter((t) => t.reactionApplicable && t.correct);
+  const timed = trials.filter((t) => t.timingApplicable && t.inputSource !== 'none');
+  const decisionRate = rate(trials);
+  return {
+    streak,
+    bestStreak,
+    coins: coinTrials.filter((t) => t.decisionCorrect).length,
+    coinTotal: coinTrials.length,
+    avoided,
+    collisions,
+    avoidRate: percent(avoided, barriers.length),
+    barrierTotal: barriers.length,
+    decisionRate,
+    responseRate: decisionRate,
+    taps: trials.reduce((sum, t) => sum + (t.tapCount ?? 0), 0),
+    leftRate: rate(left),
+    leftTotal: left.length,
+    rightRate: rate(right),
+    rightTotal: right.length,
+    simultaneousTotal: simultaneous.length,
+    simultaneousRate: rate(simultaneous),
+    reactionCount: reactions.length,
+    reactionMs: driveMedian(reactions.map((t) => t.reactionTimeMs ?? 0)),
+    timingCount: timed.length,
+    timingMs: driveMedian(timed.map((t) => Math.abs(t.timingErrorMs ?? 0))),
+    premature: trials.filter((t) => t.responseKind === 'premature' || t.responseKind === 'early').length,
+    omissions: trials.filter((t) => t.responseKind === 'miss').length,
+  };
+}
