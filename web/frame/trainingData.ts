@@ -2,12 +2,13 @@
 // key-value store files and the web view's browser storage.
 
 import { isDesktopShell } from '../host/bridge';
+import { loadStore } from '../host/store';
 import { createTrainingDataStore, type StoreLoader, type TrainingDataStore } from './trainingDataStore';
 import type { SessionRecord, TrainingData } from './trainingTypes';
 
-let storeLoader: StoreLoader = () => Promise.reject(new Error('key-value store not connected'));
+let storeLoader: StoreLoader = loadStore;
 
-/** Connects the store to the shell's key-value store plugin; called once at start-up. */
+/** Replaces the key-value store loader (tests run without the shell). */
 export function setTrainingStoreLoader(loader: StoreLoader): void {
   storeLoader = loader;
 }
