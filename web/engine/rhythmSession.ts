@@ -1,0 +1,326 @@
+// One round of the rhythm engine without React: audio context life cycle,
+// lead-in, scheduling ahead, the frame step, taps, pause and finish.
+import { audioToPerfTime, perfToAudioTime } from './audioClock';
+import type { SoundMode } from './audioVolumes';
+import { answeredTrial, missedTrial } from './engineTrials';
+import type { EngineHit, ExtraTap, MissedBeat, RhythmTrial } from './engineTypes';
+import { loadMusicLayersEnabled, musicLayerLevel, scheduleMusicLayer } from './musicLayers';
+import { addPausedTime, resetPausedTotal } from './pausedTotal';
+import { scheduleClick } from './rhythmAudio';
+import { isInLeadIn, leadInCountdown, leadInGain, leadInTimes } from './rhythmLeadIn';
+import { RhythmRound, totalBeatsFor } from './rhythmRound';
+import {
+  beatBallPercent, beatPhase, compensateAudioTime, correctThresholdMs, countsForCombo, gradeTap, isHitGrade,
+  perfectWindowMs,
+} from './rhythmTiming';
+import { SoundLedger } from './soundLedger';
+import { compensateTapTime } from './tapTime';
+import type { TapMeta } from './wristTap';
+
+export const DEFAULT_PAUSE_REASON = '休息一下，准备好后继续。';
+export const AUTO_PAUSE_REASON = '已切到其他窗口，训练已暂停。';
+export const SUSPEND_FAILED_REASON = '声音暂停失败，请结束本次训练。';
+export const RESUME_FAILED_REASON = '声音未恢复，请再次点击继续。';
+export const START_FAILED_REASON = '声音未能启动，请点击继续重试，或放弃本局返回。';
+
+/** Delay from the audio start to the first lead-in click (s). */
+export const LEAD_IN_DELAY_SECONDS = 0.8;
+export const LEAD_IN_BEATS = 3;
+
+export interface SessionConfig {
+  bpm: number;
+  durationSeconds: number;
+  soundMode: SoundMode;
+  musicVolume: number;
+}
+
+/** Options consulted in their latest form whenever they are needed. */
+export interface SessionLiveOptions {
+  startLevel: number;
+  perfectOnlyCombo?: boolean;
+  finish: (trials: RhythmTrial[], startedAt: string) => void;
+  onHit?: (hit: EngineHit) => void;
+  onMissedBeat?: (miss: MissedBeat) => void;
+  onExtraTap?: (extra: ExtraTap) => void;
+  silentBeat?: (beatIndex: number) => boolean;
+}
+
+export interface PublishedState {
+  paused: boolean;
+  pauseReason: string;
+  leadIn: number;
+  beat: number;
+  remaining: number;
+  elapsed: number;
+  ballX: number;
+  phase: number;
+  position: number;
+  trials: RhythmTrial[];
+  combo: number;
+  hitCount: number;
+}
+
+export interface SessionEnv {
+  now: () => number;
+  requestFrame: (step: () => void) => number;
+  cancelFrame: (id: number) => void;
+  createContext: () => AudioContext | null;
+  options: () => SessionLiveOptions;
+  publish: (patch: Partial<PublishedState>) => void;
+}
+
+export function initialPublished(durationSeconds: number, paused = false, pauseReason = ''): PublishedState {
+  return {
+    paused, pauseReason, leadIn: 0, beat: 0, remaining: durationSeconds, elapsed: 0,
+    ballX: beatBallPercent(0), phase: 0, position: 0, trials: [], combo: 0, hitCount: 0,
+  };
+}
+
+export class RhythmSession {
+  readonly total: number;
+  readonly intervalMs: number;
+  readonly beatSeconds: number;
+  context: AudioContext | null = null;
+  round: RhythmRound | null = null;
+  trials: RhythmTrial[] = [];
+  combo = 0;
+  hitCount = 0;
+  startedAt: string;
+  paused: boolean;
+  finished = false;
+  tornDown = false;
+  startFailed = false;
+  private pauseStart = 0;
+  private layersOn = true;
+  private frame: number | null = null;
+  private readonly ledger = new SoundLedger();
+
+  constructor(
+    readonly config: SessionConfig,
+    private readonly env: SessionEnv,
+    mountedAt: string,
+    pausedAtStart?: { since: number },
+  ) {
+    this.total = totalBeatsFor(config.durationSeconds, config.bpm);
+    this.intervalMs = 60000 / config.bpm;
+    this.beatSeconds = this.intervalMs / 1000;
+    this.startedAt = mountedAt;
+    this.paused = pausedAtStart !== undefined;
+    if (pausedAtStart) this.pauseStart = pausedAtStart.since;
+  }
+
+  get pauseSince(): number {
+    return this.pauseStart;
+  }
+
+  /** Begins the round with a prepared context, or a new one. */
+  async start(prepared: AudioContext | null): Promise<void> {
+    resetPausedTotal();
+    this.context = prepared ?? this.env.createContext();
+    if (!this.context) {
+      this.failStart();
+      return;
+    }
+    if (!(await this.begin(false))) this.failStart();
+  }
+
+  private failStart(): void {
+    if (this.tornDown) return;
+    this.startFailed = true;
+    if (!this.paused) this.pauseStart = this.env.now();
+    this.paused = true;
+    this.env.publish({ paused: true, pauseReason: START_FAILED_REASON });
+  }
+
+  /** Resumes the context and lays out the round; false when the audio would not start. */
+  private async begin(retrying: boolean): Promise<boolean> {
+    const context = this.context as AudioContext;
+    try {
+      await context.resume();
+    } catch {
+      return false;
+    }
+    if (this.tornDown) return true;
+    if (this.paused && !retrying) {
+      try {
+        await context.suspend();
+      } catch {
+        // the pause already shows; the beat may keep running until resumed
+      }
+      if (this.tornDown) return true;
+    }
+    this.startFailed = false;
+    this.startedAt = new Date().toISOString();
+    const { soundMode, musicVolume } = this.config;
+    const b = this.beatSeconds;
+    const first = context.currentTime + LEAD_IN_DELAY_SECONDS + LEAD_IN_BEATS * b;
+    for (const t of leadInTimes(first, b, LEAD_IN_BEATS)) {
+      this.ledger.add(t, scheduleClick(context, soundMode, compensateAudioTime(t), context.destination, musicVolume * leadInGain));
+    }
+    this.layersOn = loadMusicLayersEnabled();
+    this.round = new RhythmRound({ first, beatSeconds: b, total: this.total });
+    const now = this.env.now();
+    this.scheduleBeats(this.round.position(perfToAudioTime(context, now, now)));
+    this.frame = this.env.requestFrame(this.step);
+    return true;
+  }
+
+  private scheduleBeats(p: number): void {
+    const round = this.round as RhythmRound;
+    const context = this.context as AudioContext;
+    const { soundMode, musicVolume } = this.config;
+    for (const k of round.scheduleFor(p)) {
+      if (this.env.options().silentBeat?.(k)) continue;
+      const t = round.beatTime(k);
+      this.ledger.add(t, scheduleClick(context, soundMode, compensateAudioTime(t), context.destination, musicVolume));
+    }
+    if (!this.layersOn) return;
+    for (const k of round.layerBeatsFor(p)) {
+      const level = musicLayerLevel(this.combo);
+      if (level <= 0 || this.env.options().silentBeat?.(k)) continue;
+      const t = round.beatTime(k);
+      this.ledger.add(t, scheduleMusicLayer(context, level, k, compensateAudioTime(t), round.beatSeconds, musicVolume));
+    }
+  }
+
+  readonly step = (): void => {
+    this.frame = null;
+    if (this.tornDown || this.finished) return;
+    const context = this.context as AudioContext;
+    const round = this.round as RhythmRound;
+    if (this.paused || context.state !== 'running') {
+      this.frame = this.env.requestFrame(this.step);
+      return;
+    }
+    const now = this.env.now();
+    const a = perfToAudioTime(context, now, now);
+    const p = round.position(a);
+    this.scheduleBeats(p);
+    this.ledger.forgetBefore(context.currentTime);
+
+    const missed = round.takeMisses(a);
+    if (missed.length > 0) {
+      const stamp = new Date().toISOString();
+      for (const k of missed) {
+        this.combo = 0;
+        const expectedAt = audioToPerfTime(context, round.beatTime(k), now);
+        this.trials = [...this.trials, missedTrial(expectedAt, this.intervalMs, stamp)];
+        this.env.options().onMissedBeat?.({ index: k, expectedAt, combo: 0 });
+      }
+    }
+
+    const { durationSeconds } = this.config;
+    const beat = Math.max(0, Math.floor(p) + 1);
+    this.env.publish({
+      ballX: beatBallPercent(p),
+      phase: beatPhase(p),
+      position: p,
+      leadIn: leadInCountdown(p),
+      beat: round.unlimited ? beat : Math.min(beat, this.total),
+      elapsed: Math.max(0, Math.floor(a - round.first)),
+      remaining: round.unlimited
+        ? durationSeconds
+        : Math.min(durationSeconds, Math.max(0, Math.ceil(round.first + this.total * round.beatSeconds - a))),
+      trials: this.trials,
+      combo: this.combo,
+    });
+
+    if (round.isOver(a)) {
+      this.finished = true;
+      this.env.options().finish(this.trials, this.startedAt);
+      return;
+    }
+    this.frame = this.env.requestFrame(this.step);
+  };
+
+  tap(time?: unknown, meta?: TapMeta): EngineHit | null {
+    const context = this.context;
+    const round = this.round;
+    if (!context || !round || this.paused || this.finished || this.tornDown) return null;
+    if (context.state !== 'running' || !round.hasScheduled()) return null;
+    const timeGiven = typeof time === 'number' && Number.isFinite(time);
+    const tapAt = timeGiven ? time : compensateTapTime(this.env.now(), 'screen');
+    const aT = perfToAudioTime(context, tapAt, this.env.now());
+    if (isInLeadIn(round.position(aT))) return null;
+    const options = this.env.options();
+    const match = round.claim(aT, this.intervalMs);
+    if (!match) {
+      this.combo = 0;
+      this.env.publish({ combo: 0 });
+      options.onExtraTap?.({ tapAt });
+      return null;
+    }
+    const expectedAt = audioToPerfTime(context, match.time, this.env.now());
+    const error = Math.round((aT - match.time) * 1000) + 0;
+    const kind = gradeTap(error, perfectWindowMs(options.startLevel));
+    if (isHitGrade(kind)) this.hitCount += 1;
+    this.combo = countsForCombo(kind, options.perfectOnlyCombo ?? false) ? this.combo + 1 : 0;
+    const hit: EngineHit = {
+      kind, error, absError: Math.abs(error), index: match.index, combo: this.combo, tapAt, expectedAt,
+    };
+    const trial = answeredTrial(hit, correctThresholdMs(options.startLevel), timeGiven, meta, new Date().toISOString());
+    this.trials = [...this.trials, trial];
+    this.env.publish({ trials: this.trials, combo: this.combo, hitCount: this.hitCount });
+    options.onHit?.(hit);
+    return hit;
+  }
+
+  pause(reason: string = DEFAULT_PAUSE_REASON): void {
+    if (this.finished || this.paused || this.tornDown) return;
+    this.paused = true;
+    this.pauseStart = this.env.now();
+    this.env.publish({ paused: true, pauseReason: reason });
+    const context = this.context;
+    if (!context || this.startFailed) return;
+    context.suspend().catch(() => {
+      if (this.paused && !this.tornDown) this.env.publish({ pauseReason: SUSPEND_FAILED_REASON });
+    });
+  }
+
+  async resume(): Promise<void> {
+    if (this.finished || this.tornDown) return;
+    if (this.startFailed) {
+      await this.retryStart();
+      return;
+    }
+    const context = this.context;
+    if (!context) return;
+    try {
+      await context.resume();
+    } catch {
+      if (!this.tornDown && this.paused) this.env.publish({ pauseReason: RESUME_FAILED_REASON });
+      return;
+    }
+    if (this.tornDown || !this.paused) return;
+    this.paused = false;
+    addPausedTime(this.env.now() - this.pauseStart);
+    this.env.publish({ paused: false, pauseReason: '' });
+  }
+
+  /** A round whose audio never started gets another try; its wait is not a pause. */
+  private async retryStart(): Promise<void> {
+    this.context ??= this.env.createContext();
+    if (!this.context) return;
+    if (!(await this.begin(true)) || this.tornDown) return;
+    this.paused = false;
+    this.env.publish({ paused: false, pauseReason: '' });
+  }
+
+  finishNow(): void {
+    if (this.finished || this.tornDown) return;
+    this.finished = true;
+    if (this.frame !== null) this.env.cancelFrame(this.frame);
+    this.frame = null;
+    this.context?.suspend().catch(() => undefined);
+    this.env.options().finish(this.trials, this.startedAt);
+  }
+
+  teardown(): void {
+    if (this.tornDown) return;
+    this.tornDown = true;
+    if (this.frame !== null) this.env.cancelFrame(this.frame);
+    this.frame = null;
+    this.ledger.stopAll();
+    this.context?.close().catch(() => undefined);
+  }
+}
