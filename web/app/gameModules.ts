@@ -60,7 +60,7 @@ export function isTaskPlayable(task: string, registry: GameLoaders = loaders): b
   return registry[gameOfTask(task)] !== undefined;
 }
 
-const lazyCache = new Map<GameKey, LazyExoticComponent<ComponentType<never>>>();
+const lazyCache = new Map<GameKey, unknown>();
 
 /** Puts a game's loader in place (tests load stand-ins this way). */
 export function setGameLoader<K extends GameKey>(key: K, load: Loader<GameComponents[K]> | undefined): void {
@@ -72,10 +72,10 @@ export function setGameLoader<K extends GameKey>(key: K, load: Loader<GameCompon
 export function gameComponent<K extends GameKey>(key: K): ComponentType<GameComponents[K]> | undefined {
   const load = loaders[key];
   if (!load) return undefined;
-  let component = lazyCache.get(key);
+  let component = lazyCache.get(key) as LazyExoticComponent<ComponentType<GameComponents[K]>> | undefined;
   if (!component) {
-    component = lazy(load as Loader<never>);
+    component = lazy(load as Loader<GameComponents[K]>);
     lazyCache.set(key, component);
   }
-  return component as unknown as ComponentType<GameComponents[K]>;
+  return component as ComponentType<GameComponents[K]>;
 }
