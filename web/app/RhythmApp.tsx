@@ -277,7 +277,13 @@ export default function RhythmApp() {
 
   if (!loaded) return <LoadingBlock text="正在读取账号和节奏训练数据…" />;
   if (!agreed) return <AgreementGate onAgree={() => setAgreed(true)} />;
-  if (!account) return <SignInScreen complete={setAccount} />;
+  if (!account) {
+    const signedIn = (next: Account) => {
+      setLoaded(false); // no frame of an empty shell before the account's data is read
+      setAccount(next);
+    };
+    return <SignInScreen complete={signedIn} />;
+  }
 
   const admin = isAdmin(account);
   const goHome = () => setView('home');
