@@ -77,7 +77,8 @@ export default function HomeView({ participant, sessions, topBar, openMembers, s
         <div className="rp-scene-grid">
           {taskCatalog.map((entry) => {
             const tag = taskBrainTag(entry.task);
-            const playable = isTaskPlayable(entry.task);
+            // The drive game has no settings page: without its game the card cannot lead anywhere.
+            const opens = entry.task !== 'rhythmDrive' || isTaskPlayable(entry.task);
             const image = pictureUrl(entry.image);
             return (
               <button
@@ -85,8 +86,7 @@ export default function HomeView({ participant, sessions, topBar, openMembers, s
                 type="button"
                 className={`rp-scene ${entry.className}`}
                 style={image ? { backgroundImage: `url("${image}")` } : undefined}
-                disabled={!participant || !playable}
-                title={playable ? undefined : '即将开放'}
+                disabled={!participant || !opens}
                 onClick={() => start(entry.task)}
               >
                 <span className="rp-scene-meta">{entry.meta}</span>

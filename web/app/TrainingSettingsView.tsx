@@ -12,6 +12,7 @@ import { WirelessButtonSettings } from '../engine/WirelessButtonSettings';
 import type { ColorSettings } from '../games/color/colorModel';
 import type { DualRhythmConfig } from '../games/dual/dualRhythmConfig';
 import { LevelMap } from './LevelMap';
+import { isTaskPlayable } from './gameModules';
 import { isBeatTask, levelProgress } from './levels';
 import type { PlayMode } from './rootSettings';
 import { taskBrainTag, taskCatalog, taskTitle } from './taskCatalog';
@@ -95,6 +96,7 @@ export default function TrainingSettingsView(props: TrainingSettingsViewProps) {
   const entry = taskCatalog.find((e) => e.task === task);
   const background = entry && pictureUrl(entry.image);
   const tag = taskBrainTag(task);
+  const playable = isTaskPlayable(task);
 
   const closeDrawer = () => {
     setDrawerOpen(false);
@@ -210,9 +212,10 @@ export default function TrainingSettingsView(props: TrainingSettingsViewProps) {
           )}
         </section>
 
-        <button type="button" className="rp-go" onClick={() => (levelMode ? props.startLevel(chosenLevel) : props.start())}>
+        <button type="button" className="rp-go" disabled={!playable} onClick={() => (levelMode ? props.startLevel(chosenLevel) : props.start())}>
           {startLabel}
         </button>
+        {!playable && <p className="rp-go-note">这个训练场景即将开放。</p>}
         <button type="button" className="rp-drawer-open" onClick={() => setDrawerOpen(true)}>
           声音与设备 ›
         </button>
