@@ -40,10 +40,12 @@ class Promise : public std::enable_shared_from_this<Promise<T>> {
     return resolved_;
   }
 
-  // Resumes the caller on its own executor once the value is there.
+  // Resumes the caller on its own executor once the value is there. Not a
+  // coroutine itself: g++ 12 destroys a temporary handed to async_initiate
+  // inside a co_await twice.
   asio::awaitable<T> wait() {
     auto self = this->shared_from_this();
-    co_return co_await asio::async_initiate<const asio::use_awaitable_t<>&, void(T)>(
+    return asio::async_initiate<const asio::use_awaitable_t<>&, void(T)>(
         [self](auto handler) {
           auto ex = asio::get_associated_executor(handler);
           auto shared = std::make_shared<decltype(handler)>(std::move(handler));

@@ -143,7 +143,8 @@ asio::awaitable<shell::Result<ConnectedMotionSensor>> connect_motion_sensor(shel
   auto ready = co_await connect_and_discover(clock, entry.peripheral, name);
   if (!ready) co_return shell::fail(ready.error());
 
-  auto picked = pick_characteristics(co_await entry.peripheral->characteristics(), name);
+  auto found = co_await entry.peripheral->characteristics();
+  auto picked = pick_characteristics(found, name);
   if (!picked) {
     co_await disconnect_quietly(clock, entry.peripheral);
     co_return shell::fail(picked.error());
@@ -162,7 +163,8 @@ asio::awaitable<shell::Result<ConnectedMotionSensor>> connect_motion_sensor(shel
   record.status_characteristic = picked->status;
   record.battery = first_battery(reads, entry.device);
 
-  spawn_sensor_notifications(co_await asio::this_coro::executor, app, state, record);
+  auto executor = co_await asio::this_coro::executor;
+  spawn_sensor_notifications(executor, app, state, record);
   co_return record;
 }
 
@@ -217,7 +219,8 @@ asio::awaitable<shell::Result<std::vector<BluetoothMotionStatus>>> connect_selec
     if (r.monitor_stop) r.monitor_stop->store(true);
     r.monitor_stop = monitor_stop;
   });
-  spawn_status_monitor(co_await asio::this_coro::executor, app, state, monitor_stop);
+  auto executor = co_await asio::this_coro::executor;
+  spawn_status_monitor(executor, app, state, monitor_stop);
 
   std::vector<BluetoothMotionStatus> statuses;
   for (const auto& record : *chosen) statuses.push_back(status_of(record));

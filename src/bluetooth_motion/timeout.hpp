@@ -17,7 +17,9 @@ inline constexpr const char* kTimeoutText = "操作超时";
 namespace detail {
 template <class T>
 asio::awaitable<void> resolve_with(std::shared_ptr<Promise<T>> promise, asio::awaitable<T> op) {
-  promise->resolve(co_await std::move(op));
+  // Kept out of the call expression: g++ 12 mis-handles co_await inside one.
+  T outcome = co_await std::move(op);
+  promise->resolve(std::move(outcome));
 }
 }  // namespace detail
 

@@ -93,7 +93,8 @@ class Harness {
  private:
   template <class T>
   static asio::awaitable<void> store(std::shared_ptr<std::optional<T>> out, asio::awaitable<T> op) {
-    out->emplace(co_await std::move(op));
+    T value = co_await std::move(op);
+    out->emplace(std::move(value));
   }
 };
 
