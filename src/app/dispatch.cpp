@@ -4,6 +4,8 @@
 #include <chrono>
 #include <string_view>
 
+#include "bluetooth_motion/commands.hpp"
+
 namespace app {
 namespace {
 
@@ -23,6 +25,12 @@ void audio_clock_now(shell::Invoke& invoke) {
 // The host's own commands. Names are compared exactly (case-sensitive).
 constexpr std::array kCommands{
     CommandEntry{"audio_clock_now", Runs::Inline, audio_clock_now},
+    CommandEntry{"scan_bluetooth_motion_devices", Runs::Task, bluetooth_motion::scan_bluetooth_motion_devices},
+    CommandEntry{"select_bluetooth_motion_device", Runs::Task, bluetooth_motion::select_bluetooth_motion_device},
+    CommandEntry{"select_bluetooth_motion_devices", Runs::Task, bluetooth_motion::select_bluetooth_motion_devices},
+    CommandEntry{"disconnect_bluetooth_motion_devices", Runs::Task,
+                 bluetooth_motion::disconnect_bluetooth_motion_devices},
+    CommandEntry{"bluetooth_motion_status", Runs::Task, bluetooth_motion::bluetooth_motion_status},
 };
 
 }  // namespace
