@@ -2,9 +2,9 @@
 
 namespace bluetooth_motion {
 
-asio::awaitable<BatteryReads> read_battery(ble::Peripheral& peripheral,
-                                           const std::optional<ble::Characteristic>& status_characteristic,
-                                           const std::optional<ble::Characteristic>& battery_level_characteristic) {
+asio::awaitable<BatteryReads> read_battery(
+    ble::Peripheral& peripheral, const std::optional<ble::Characteristic>& status_characteristic,
+    const std::optional<ble::Characteristic>& battery_level_characteristic) {
   BatteryReads reads;
   if (status_characteristic) {
     auto value = co_await peripheral.read(*status_characteristic);

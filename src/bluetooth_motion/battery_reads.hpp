@@ -14,9 +14,9 @@ struct BatteryReads {
   std::optional<std::uint8_t> level;
 };
 
-asio::awaitable<BatteryReads> read_battery(ble::Peripheral& peripheral,
-                                           const std::optional<ble::Characteristic>& status_characteristic,
-                                           const std::optional<ble::Characteristic>& battery_level_characteristic);
+asio::awaitable<BatteryReads> read_battery(
+    ble::Peripheral& peripheral, const std::optional<ble::Characteristic>& status_characteristic,
+    const std::optional<ble::Characteristic>& battery_level_characteristic);
 
 // A decoded status frame is used whole; the Battery Level percent only without one.
 std::optional<SensorBatteryReading> preferred_reading(const BatteryReads& reads);

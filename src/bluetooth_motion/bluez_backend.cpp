@@ -27,7 +27,7 @@ using Interfaces = std::map<std::string, Properties>;
 std::optional<std::string> string_prop(const Properties& p, const char* key) {
   auto it = p.find(key);
   if (it == p.end() || (!g_variant_is_of_type(it->second.get(), G_VARIANT_TYPE_STRING) &&
-                         !g_variant_is_of_type(it->second.get(), G_VARIANT_TYPE_OBJECT_PATH))) {
+                        !g_variant_is_of_type(it->second.get(), G_VARIANT_TYPE_OBJECT_PATH))) {
     return std::nullopt;
   }
   return std::string(g_variant_get_string(it->second.get(), nullptr));
@@ -63,7 +63,8 @@ std::uint8_t flag_bits(const Properties& p) {
   std::uint8_t out = 0;
   auto it = p.find("Flags");
   if (it == p.end() || !g_variant_is_of_type(it->second.get(), G_VARIANT_TYPE_STRING_ARRAY)) return out;
-  std::unique_ptr<const gchar*, decltype(&g_free)> flags(g_variant_get_strv(it->second.get(), nullptr), g_free);
+  std::unique_ptr<const gchar*, decltype(&g_free)> flags(g_variant_get_strv(it->second.get(), nullptr),
+                                                         g_free);
   for (const gchar** f = flags.get(); f && *f; ++f) {
     if (auto b = bits.find(*f); b != bits.end()) out |= b->second;
   }
@@ -168,8 +169,8 @@ class Bus : public std::enable_shared_from_this<Bus> {
             const GVariantType* reply_type, Reply done) {
     auto heap = std::make_unique<Reply>(std::move(done));
     g_dbus_connection_call(
-        connection_.get(), kBluez, path.c_str(), interface, method, params, reply_type, G_DBUS_CALL_FLAGS_NONE,
-        kCallTimeoutMs, nullptr,
+        connection_.get(), kBluez, path.c_str(), interface, method, params, reply_type,
+        G_DBUS_CALL_FLAGS_NONE, kCallTimeoutMs, nullptr,
         [](GObject* source, GAsyncResult* result, gpointer data) {
           std::unique_ptr<Reply> reply(static_cast<Reply*>(data));
           GError* raw = nullptr;
@@ -183,21 +184,24 @@ class Bus : public std::enable_shared_from_this<Bus> {
 
   // A call whose reply carries nothing we need.
   void call_void(const std::string& path, const char* interface, const char* method, GVariant* params,
-                 std::function<void(shell::Result<void>)> done, std::vector<std::string> success_errors = {}) {
+                 std::function<void(shell::Result<void>)> done,
+                 std::vector<std::string> success_errors = {}) {
     call(path, interface, method, params, nullptr,
          [done = std::move(done), ok = std::move(success_errors)](GVariant*, const GError* error) {
-      if (!error ||
-          std::ranges::any_of(ok, [&](const std::string& n) { return gdbus::is_remote_error(error, n.c_str()); })) {
-        done(shell::Result<void>{});
-      } else {
-        done(shell::fail(gdbus::error_text(error)));
-      }
-    });
+           if (!error || std::ranges::any_of(ok, [&](const std::string& n) {
+                 return gdbus::is_remote_error(error, n.c_str());
+               })) {
+             done(shell::Result<void>{});
+           } else {
+             done(shell::fail(gdbus::error_text(error)));
+           }
+         });
   }
 
   void refresh(std::function<void(shell::Result<void>)> done) {
     call("/", "org.freedesktop.DBus.ObjectManager", "GetManagedObjects", nullptr,
-         G_VARIANT_TYPE("(a{oa{sa{sv}}})"), [this, done = std::move(done)](GVariant* reply, const GError* error) {
+         G_VARIANT_TYPE("(a{oa{sa{sv}}})"),
+         [this, done = std::move(done)](GVariant* reply, const GError* error) {
            if (error) {
              // No BlueZ on this bus: a machine without Bluetooth, not a fault.
              if (gdbus::is_remote_error(error, "org.freedesktop.DBus.Error.ServiceUnknown") ||
@@ -254,8 +258,8 @@ class Bus : public std::enable_shared_from_this<Bus> {
   void subscribe(const char* interface, const char* member) {
     subscriptions_.push_back(g_dbus_connection_signal_subscribe(
         connection_.get(), kBluez, interface, member, nullptr, nullptr, G_DBUS_SIGNAL_FLAGS_NONE,
-        [](GDBusConnection*, const gchar*, const gchar* path, const gchar*, const gchar* name, GVariant* params,
-           gpointer self) { static_cast<Bus*>(self)->on_signal(path, name, params); },
+        [](GDBusConnection*, const gchar*, const gchar* path, const gchar*, const gchar* name,
+           GVariant* params, gpointer self) { static_cast<Bus*>(self)->on_signal(path, name, params); },
         this, nullptr));
   }
 
@@ -288,7 +292,8 @@ class Bus : public std::enable_shared_from_this<Bus> {
       g_variant_unref(changed);
       auto& target = objects_[path][iface];
       for (auto& [k, v] : props) target[k] = v;
-      if (g_strcmp0(iface, kCharacteristic) == 0 && props.contains("Value")) value_changed(path, props["Value"]);
+      if (g_strcmp0(iface, kCharacteristic) == 0 && props.contains("Value"))
+        value_changed(path, props["Value"]);
       if (g_strcmp0(iface, kDevice) == 0) device_changed(path, props);
     }
   }
@@ -318,7 +323,8 @@ class Bus : public std::enable_shared_from_this<Bus> {
     if (waiters == service_waiters_.end()) return;
     std::optional<shell::Result<void>> outcome;
     if (bool_prop(changed, "ServicesResolved")) outcome = shell::Result<void>{};
-    if (changed.contains("Connected") && !bool_prop(changed, "Connected")) outcome = shell::fail("device disconnected");
+    if (changed.contains("Connected") && !bool_prop(changed, "Connected"))
+      outcome = shell::fail("device disconnected");
     if (!outcome) return;
     auto list = std::move(waiters->second);
     service_waiters_.erase(waiters);
@@ -373,23 +379,28 @@ class BluezPeripheral final : public ble::Peripheral {
       ble::PeripheralProperties p;
       p.address = *address;
       p.local_name = string_prop(*d, "Name");  // the advertised name, not the user's alias
-      if (auto it = d->find("UUIDs"); it != d->end() && g_variant_is_of_type(it->second.get(), G_VARIANT_TYPE_STRING_ARRAY)) {
-        std::unique_ptr<const gchar*, decltype(&g_free)> list(g_variant_get_strv(it->second.get(), nullptr), g_free);
+      if (auto it = d->find("UUIDs");
+          it != d->end() && g_variant_is_of_type(it->second.get(), G_VARIANT_TYPE_STRING_ARRAY)) {
+        std::unique_ptr<const gchar*, decltype(&g_free)> list(g_variant_get_strv(it->second.get(), nullptr),
+                                                              g_free);
         for (const gchar** u = list.get(); u && *u; ++u) {
           if (auto uuid = ble::Uuid::parse(*u)) p.services.push_back(*uuid);
         }
       }
-      if (auto it = d->find("ManufacturerData"); it != d->end() && g_variant_is_of_type(it->second.get(), G_VARIANT_TYPE("a{qv}"))) {
+      if (auto it = d->find("ManufacturerData");
+          it != d->end() && g_variant_is_of_type(it->second.get(), G_VARIANT_TYPE("a{qv}"))) {
         GVariantIter iter;
         g_variant_iter_init(&iter, it->second.get());
         guint16 company = 0;
         GVariant* value = nullptr;
         while (g_variant_iter_next(&iter, "{qv}", &company, &value)) {
-          if (g_variant_is_of_type(value, G_VARIANT_TYPE_BYTESTRING)) p.manufacturer_data[company] = bytes_of(value);
+          if (g_variant_is_of_type(value, G_VARIANT_TYPE_BYTESTRING))
+            p.manufacturer_data[company] = bytes_of(value);
           g_variant_unref(value);
         }
       }
-      if (auto it = d->find("RSSI"); it != d->end() && g_variant_is_of_type(it->second.get(), G_VARIANT_TYPE_INT16)) {
+      if (auto it = d->find("RSSI");
+          it != d->end() && g_variant_is_of_type(it->second.get(), G_VARIANT_TYPE_INT16)) {
         p.rssi = g_variant_get_int16(it->second.get());
       }
       done(std::optional(std::move(p)));
@@ -408,7 +419,9 @@ class BluezPeripheral final : public ble::Peripheral {
   asio::awaitable<shell::Result<void>> connect() override {
     return call_void(path_, kDevice, "Connect", {"org.bluez.Error.AlreadyConnected"});
   }
-  asio::awaitable<shell::Result<void>> disconnect() override { return call_void(path_, kDevice, "Disconnect", {}); }
+  asio::awaitable<shell::Result<void>> disconnect() override {
+    return call_void(path_, kDevice, "Disconnect", {});
+  }
 
   asio::awaitable<shell::Result<void>> discover_services() override {
     using R = shell::Result<void>;
@@ -452,7 +465,8 @@ class BluezPeripheral final : public ble::Peripheral {
   asio::awaitable<shell::Result<ble::Bytes>> read(const ble::Characteristic& c) override {
     using R = shell::Result<ble::Bytes>;
     return bus_->on_loop<R>([handle = c.handle](Bus& bus, std::function<void(R)> done) {
-      bus.call(handle, kCharacteristic, "ReadValue", g_variant_new("(@a{sv})", g_variant_new_array(G_VARIANT_TYPE("{sv}"), nullptr, 0)),
+      bus.call(handle, kCharacteristic, "ReadValue",
+               g_variant_new("(@a{sv})", g_variant_new_array(G_VARIANT_TYPE("{sv}"), nullptr, 0)),
                G_VARIANT_TYPE("(ay)"), [done](GVariant* reply, const GError* error) {
                  if (error) return done(shell::fail(gdbus::error_text(error)));
                  GVariant* value = g_variant_get_child_value(reply, 0);
@@ -465,14 +479,16 @@ class BluezPeripheral final : public ble::Peripheral {
   asio::awaitable<shell::Result<void>> write(const ble::Characteristic& c, ble::Bytes value,
                                              ble::WriteKind kind) override {
     using R = shell::Result<void>;
-    return bus_->on_loop<R>([handle = c.handle, value = std::move(value), kind](Bus& bus, std::function<void(R)> done) {
-      GVariantBuilder options;
-      g_variant_builder_init(&options, G_VARIANT_TYPE("a{sv}"));
-      g_variant_builder_add(&options, "{sv}", "type",
-                            g_variant_new_string(kind == ble::WriteKind::WithResponse ? "request" : "command"));
-      bus.call_void(handle, kCharacteristic, "WriteValue",
-                    g_variant_new("(@aya{sv})", bytes_variant(value), &options), std::move(done));
-    });
+    return bus_->on_loop<R>(
+        [handle = c.handle, value = std::move(value), kind](Bus& bus, std::function<void(R)> done) {
+          GVariantBuilder options;
+          g_variant_builder_init(&options, G_VARIANT_TYPE("a{sv}"));
+          g_variant_builder_add(
+              &options, "{sv}", "type",
+              g_variant_new_string(kind == ble::WriteKind::WithResponse ? "request" : "command"));
+          bus.call_void(handle, kCharacteristic, "WriteValue",
+                        g_variant_new("(@aya{sv})", bytes_variant(value), &options), std::move(done));
+        });
   }
 
   asio::awaitable<shell::Result<void>> subscribe(const ble::Characteristic& c) override {
@@ -512,23 +528,26 @@ class BluezAdapter final : public ble::Adapter {
   // BlueZ allows one discovery per client, so starts and stops are counted.
   asio::awaitable<shell::Result<void>> start_scan(std::vector<ble::Uuid> filter) override {
     using R = shell::Result<void>;
-    return bus_->on_loop<R>([path = path_, filter = std::move(filter)](Bus& bus, std::function<void(R)> done) {
-      if (bus.discovery_refs[path]++ > 0) return done(R{});
-      GVariantBuilder uuids;
-      g_variant_builder_init(&uuids, G_VARIANT_TYPE("as"));
-      for (const auto& u : filter) g_variant_builder_add(&uuids, "s", u.text().c_str());
-      GVariantBuilder options;
-      g_variant_builder_init(&options, G_VARIANT_TYPE("a{sv}"));
-      g_variant_builder_add(&options, "{sv}", "Transport", g_variant_new_string("le"));
-      g_variant_builder_add(&options, "{sv}", "UUIDs", g_variant_builder_end(&uuids));
-      bus.call_void(path, kAdapter, "SetDiscoveryFilter", g_variant_new("(a{sv})", &options),
-                    [&bus, path, done](R) {
-                      bus.call_void(path, kAdapter, "StartDiscovery", nullptr, [&bus, path, done](R started) {
-                        if (!started) --bus.discovery_refs[path];
-                        done(std::move(started));
-                      }, {"org.bluez.Error.InProgress"});
-                    });
-    });
+    return bus_->on_loop<R>(
+        [path = path_, filter = std::move(filter)](Bus& bus, std::function<void(R)> done) {
+          if (bus.discovery_refs[path]++ > 0) return done(R{});
+          GVariantBuilder uuids;
+          g_variant_builder_init(&uuids, G_VARIANT_TYPE("as"));
+          for (const auto& u : filter) g_variant_builder_add(&uuids, "s", u.text().c_str());
+          GVariantBuilder options;
+          g_variant_builder_init(&options, G_VARIANT_TYPE("a{sv}"));
+          g_variant_builder_add(&options, "{sv}", "Transport", g_variant_new_string("le"));
+          g_variant_builder_add(&options, "{sv}", "UUIDs", g_variant_builder_end(&uuids));
+          bus.call_void(path, kAdapter, "SetDiscoveryFilter", g_variant_new("(a{sv})", &options),
+                        [&bus, path, done](R) {
+                          bus.call_void(path, kAdapter, "StartDiscovery", nullptr,
+                                        [&bus, path, done](R started) {
+                                          if (!started) --bus.discovery_refs[path];
+                                          done(std::move(started));
+                                        },
+                                        {"org.bluez.Error.InProgress"});
+                        });
+        });
   }
 
   asio::awaitable<shell::Result<void>> stop_scan() override {
@@ -560,7 +579,8 @@ class BluezAdapter final : public ble::Adapter {
 
 class BluezBackend final : public ble::Backend {
  public:
-  explicit BluezBackend(std::optional<std::string> address) : bus_(std::make_shared<Bus>(std::move(address))) {}
+  explicit BluezBackend(std::optional<std::string> address)
+      : bus_(std::make_shared<Bus>(std::move(address))) {}
 
   asio::awaitable<shell::Result<std::vector<std::shared_ptr<ble::Adapter>>>> adapters() override {
     using R = shell::Result<std::vector<std::shared_ptr<ble::Adapter>>>;
@@ -569,7 +589,8 @@ class BluezBackend final : public ble::Backend {
       bus.refresh([&bus, bus_ptr, done](shell::Result<void> refreshed) {
         if (!refreshed) return done(shell::fail(refreshed.error()));
         std::vector<std::shared_ptr<ble::Adapter>> out;
-        for (const auto& path : bus.paths_with(kAdapter)) out.push_back(std::make_shared<BluezAdapter>(bus_ptr, path));
+        for (const auto& path : bus.paths_with(kAdapter))
+          out.push_back(std::make_shared<BluezAdapter>(bus_ptr, path));
         done(std::move(out));
       });
     });

@@ -134,7 +134,8 @@ asio::awaitable<shell::Result<shell::json>> status_body(StateHandle state) {
 }
 
 void scan_bluetooth_motion_devices(shell::Invoke& invoke) {
-  run_with_state(invoke, [&](StateHandle state) { spawn_answer(invoke, scan_devices_body(std::move(state))); });
+  run_with_state(invoke,
+                 [&](StateHandle state) { spawn_answer(invoke, scan_devices_body(std::move(state))); });
 }
 
 void select_bluetooth_motion_device(shell::Invoke& invoke) {

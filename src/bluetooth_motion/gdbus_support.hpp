@@ -27,7 +27,9 @@ using ErrorPtr = std::unique_ptr<GError, ErrorFree>;
 // Shared, because cached properties are handed out to several readers.
 using VariantPtr = std::shared_ptr<GVariant>;
 
-inline VariantPtr adopt(GVariant* v) { return v ? VariantPtr(g_variant_ref_sink(v), g_variant_unref) : nullptr; }
+inline VariantPtr adopt(GVariant* v) {
+  return v ? VariantPtr(g_variant_ref_sink(v), g_variant_unref) : nullptr;
+}
 
 // "org.bluez.Error.Failed: Operation failed" for a remote error, the plain
 // message otherwise.

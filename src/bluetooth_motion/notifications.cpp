@@ -79,7 +79,7 @@ void handle_battery(const shell::AppHandle& app, BluetoothMotionState& state, co
 void handle_loss(const shell::AppHandle& app, BluetoothMotionState& state, const SensorTaskInfo& info) {
   bool was_selected = state.with_registry([&](BluetoothMotionRegistry& r) {
     if (info.stop->load()) return false;  // retired meanwhile: the new holder owns the sensor
-    info.stop->store(true);                 // a record not yet registered must stay out
+    info.stop->store(true);               // a record not yet registered must stay out
     auto it = r.devices.find(info.id);
     if (it != r.devices.end()) {
       if (it->second.stop != info.stop) return false;
@@ -130,8 +130,7 @@ asio::awaitable<void> run_sensor_notifications(shell::AppHandle app, StateHandle
       handle_battery(app, *state, info, decode_status_frame(n.value));
     } else if (n.uuid == ids->battery_level) {
       auto percent = decode_battery_level(n.value);
-      handle_battery(app, *state, info,
-                     percent ? std::optional(percent_only(*percent)) : std::nullopt);
+      handle_battery(app, *state, info, percent ? std::optional(percent_only(*percent)) : std::nullopt);
     }
   }
 }

@@ -50,7 +50,7 @@ class Promise : public std::enable_shared_from_this<Promise<T>> {
           auto ex = asio::get_associated_executor(handler);
           auto shared = std::make_shared<decltype(handler)>(std::move(handler));
           auto deliver = [shared, ex](T v) {
-            asio::post(ex, [shared, v = std::move(v)]() mutable { std::move(*shared)(std::move(v)); });
+            asio::post(ex, [shared, v = std::move(v)]() mutable { std::move (*shared)(std::move(v)); });
           };
           std::unique_lock lock(self->mutex_);
           if (self->value_) {

@@ -11,9 +11,7 @@ constexpr std::uint8_t kFlagExternalPower = 0x01;
 constexpr std::uint8_t kFlagCharging = 0x02;
 constexpr std::uint8_t kFlagMillivoltsValid = 0x04;
 
-std::uint16_t u16(ByteView v, std::size_t at) {
-  return static_cast<std::uint16_t>(v[at] | (v[at + 1] << 8));
-}
+std::uint16_t u16(ByteView v, std::size_t at) { return static_cast<std::uint16_t>(v[at] | (v[at + 1] << 8)); }
 
 std::uint32_t u32(ByteView v, std::size_t at) {
   return static_cast<std::uint32_t>(v[at]) | (static_cast<std::uint32_t>(v[at + 1]) << 8) |

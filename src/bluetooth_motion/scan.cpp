@@ -16,7 +16,7 @@ asio::awaitable<void> stop_scanning(Clock& clock, std::shared_ptr<ble::Adapter> 
 }
 
 asio::awaitable<shell::Result<std::shared_ptr<ble::Adapter>>> obtain_scan_adapter(StateHandle state,
-                                                                                   StopFlag abandoned) {
+                                                                                  StopFlag abandoned) {
   auto cached = state->with_registry([](BluetoothMotionRegistry& r) { return r.adapter; });
   if (cached) co_return cached;
   auto adapters = co_await state->backend().adapters();
@@ -62,8 +62,8 @@ asio::awaitable<ScanResult> run_scan_pass(StateHandle state, StopFlag abandoned)
     if (!*properties || !is_wrist_sensor(**properties)) continue;
     const auto id = address_text((*properties)->address);
     auto record = records.find(id);
-    auto entry = build_device_entry(**properties, record == records.end() ? nullptr : &record->second,
-                                    selected);
+    auto entry =
+        build_device_entry(**properties, record == records.end() ? nullptr : &record->second, selected);
     if (record == records.end()) {
       auto connected = co_await peripheral->is_connected();
       if (abandoned->load()) co_return shell::fail("");
@@ -92,7 +92,8 @@ std::string address_text(const std::array<std::uint8_t, 6>& address) {
   return out;
 }
 
-BluetoothMotionDevice build_device_entry(const ble::PeripheralProperties& p, const ConnectedMotionSensor* record,
+BluetoothMotionDevice build_device_entry(const ble::PeripheralProperties& p,
+                                         const ConnectedMotionSensor* record,
                                          const std::vector<std::string>& selected_ids) {
   const std::string name = p.local_name.value_or("");
   std::optional<SensorAdvertisement> ad;
@@ -163,7 +164,8 @@ asio::awaitable<shell::Result<std::vector<ScannedMotionSensor>>> scan_motion_sen
   if (outcome) co_return std::move(*outcome);
 
   abandoned->store(true);
-  auto adapter = state->with_registry([](BluetoothMotionRegistry& r) { return std::exchange(r.adapter, nullptr); });
+  auto adapter =
+      state->with_registry([](BluetoothMotionRegistry& r) { return std::exchange(r.adapter, nullptr); });
   if (adapter) co_await stop_scanning(state->clock(), adapter);
   co_return shell::fail(std::string(kScanTimeoutText));
 }

@@ -20,7 +20,8 @@ asio::awaitable<shell::Result<void>> connect_once(Clock& clock, std::shared_ptr<
   co_return co_await with_timeout<void>(clock, CONNECT_TIMEOUT, peripheral->connect());
 }
 
-asio::awaitable<shell::Result<void>> discover_once(Clock& clock, std::shared_ptr<ble::Peripheral> peripheral) {
+asio::awaitable<shell::Result<void>> discover_once(Clock& clock,
+                                                   std::shared_ptr<ble::Peripheral> peripheral) {
   co_return co_await with_timeout<void>(clock, DISCOVERY_TIMEOUT, peripheral->discover_services());
 }
 
@@ -87,7 +88,8 @@ asio::awaitable<shell::Result<void>> apply_selection(const std::vector<Connected
     const bool chosen = contains_id(kept, sensor.id);
     auto& p = *sensor.peripheral;
     ble::Bytes value{byte_of(chosen ? SelectionByte::Selected : SelectionByte::NotSelected)};
-    auto written = co_await p.write(sensor.selection_characteristic, std::move(value), ble::WriteKind::WithResponse);
+    auto written =
+        co_await p.write(sensor.selection_characteristic, std::move(value), ble::WriteKind::WithResponse);
     if (!written) co_return shell::fail("无法设置 " + sensor.name + "：" + written.error());
     if (!chosen && sensor.selected) {
       co_await p.unsubscribe(sensor.motion_characteristic);
@@ -136,7 +138,8 @@ std::vector<std::string> dedupe_ids(const std::vector<std::string>& requested) {
   return kept;
 }
 
-asio::awaitable<shell::Result<ConnectedMotionSensor>> connect_motion_sensor(shell::AppHandle app, StateHandle state,
+asio::awaitable<shell::Result<ConnectedMotionSensor>> connect_motion_sensor(shell::AppHandle app,
+                                                                            StateHandle state,
                                                                             ScannedMotionSensor entry) {
   const auto& name = entry.device.name;
   auto& clock = state->clock();

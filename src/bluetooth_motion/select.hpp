@@ -32,7 +32,8 @@ std::vector<std::string> dedupe_ids(const std::vector<std::string>& requested);
 
 // Connects one scanned sensor (with its retries), checks its firmware, takes
 // its first battery values and starts its notification task.
-asio::awaitable<shell::Result<ConnectedMotionSensor>> connect_motion_sensor(shell::AppHandle app, StateHandle state,
+asio::awaitable<shell::Result<ConnectedMotionSensor>> connect_motion_sensor(shell::AppHandle app,
+                                                                            StateHandle state,
                                                                             ScannedMotionSensor entry);
 
 // Makes `requested` the current selection; gives the chosen sensors'

@@ -39,8 +39,7 @@ asio::awaitable<T> race_timer(Clock& clock, Millis limit, asio::awaitable<T> op,
 template <class T>
 asio::awaitable<shell::Result<T>> with_timeout(Clock& clock, Millis limit,
                                                asio::awaitable<shell::Result<T>> op) {
-  co_return co_await race_timer<shell::Result<T>>(clock, limit, std::move(op),
-                                                  shell::fail(kTimeoutText));
+  co_return co_await race_timer<shell::Result<T>>(clock, limit, std::move(op), shell::fail(kTimeoutText));
 }
 
 }  // namespace bluetooth_motion

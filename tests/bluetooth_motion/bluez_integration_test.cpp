@@ -28,8 +28,10 @@ class Child {
     args.push_back(nullptr);
     GError* error = nullptr;
     gint out_fd = -1;
-    if (!g_spawn_async_with_pipes(nullptr, args.data(), nullptr, static_cast<GSpawnFlags>(G_SPAWN_DO_NOT_REAP_CHILD | G_SPAWN_SEARCH_PATH), nullptr, nullptr, &pid_,
-                                  nullptr, capture_stdout ? &out_fd : nullptr, nullptr, &error)) {
+    if (!g_spawn_async_with_pipes(nullptr, args.data(), nullptr,
+                                  static_cast<GSpawnFlags>(G_SPAWN_DO_NOT_REAP_CHILD | G_SPAWN_SEARCH_PATH),
+                                  nullptr, nullptr, &pid_, nullptr, capture_stdout ? &out_fd : nullptr,
+                                  nullptr, &error)) {
       std::string text = error->message;
       g_error_free(error);
       throw std::runtime_error("cannot start " + argv[0] + ": " + text);
@@ -79,7 +81,8 @@ struct Connection {
     }
   }
   ~Connection() { g_object_unref(c); }
-  GVariant* call(const char* dest, const char* path, const char* iface, const char* method, GVariant* params) {
+  GVariant* call(const char* dest, const char* path, const char* iface, const char* method,
+                 GVariant* params) {
     GError* error = nullptr;
     GVariant* reply = g_dbus_connection_call_sync(c, dest, path, iface, method, params, nullptr,
                                                   G_DBUS_CALL_FLAGS_NONE, 5000, nullptr, &error);
@@ -136,7 +139,8 @@ class FakeBluez {
 
  private:
   GVariant* ask(const char* method, GVariant* params) {
-    return control_.call("org.tempovia.FakeBluezControl", "/tempovia/fake", "org.tempovia.FakeBluez", method, params);
+    return control_.call("org.tempovia.FakeBluezControl", "/tempovia/fake", "org.tempovia.FakeBluez", method,
+                         params);
   }
   Child process_;
   Connection control_;
@@ -145,7 +149,8 @@ class FakeBluez {
 class BluezIntegration : public ::testing::Test {
  protected:
   void start(std::optional<std::string> address) {
-    state = std::make_shared<BluetoothMotionState>(make_bluez_backend(std::move(address)), make_steady_clock());
+    state =
+        std::make_shared<BluetoothMotionState>(make_bluez_backend(std::move(address)), make_steady_clock());
     app.events = sink;
   }
 
@@ -194,11 +199,12 @@ TEST_F(BluezIntegration, ScanSelectPairTapAndRelease) {
 
   auto scanned = run(scan_devices_body(state));
   ASSERT_TRUE(scanned) << scanned.error();
-  EXPECT_EQ(scanned->dump(),
-            R"([{"id":"C4:5E:12:00:00:01","name":"CV Sensor 01","shortId":"01","batteryPercent":80,"batteryMillivolts":3000,)"
-            R"("batteryCharging":false,"externalPower":false,"rssi":-55,"connected":false,"selected":false},)"
-            R"({"id":"C4:5E:12:00:00:02","name":"CV Sensor 02","shortId":"02","batteryPercent":80,"batteryMillivolts":3000,)"
-            R"("batteryCharging":false,"externalPower":false,"rssi":-55,"connected":false,"selected":false}])");
+  EXPECT_EQ(
+      scanned->dump(),
+      R"([{"id":"C4:5E:12:00:00:01","name":"CV Sensor 01","shortId":"01","batteryPercent":80,"batteryMillivolts":3000,)"
+      R"("batteryCharging":false,"externalPower":false,"rssi":-55,"connected":false,"selected":false},)"
+      R"({"id":"C4:5E:12:00:00:02","name":"CV Sensor 02","shortId":"02","batteryPercent":80,"batteryMillivolts":3000,)"
+      R"("batteryCharging":false,"externalPower":false,"rssi":-55,"connected":false,"selected":false}])");
   EXPECT_FALSE(fake.flag("Discovering", nullptr));
 
   auto selected = run(select_devices_body(app, state, {b, a}));

@@ -22,9 +22,10 @@ TEST(ScanCommand, AnswersEntriesOrAnEmptyArray) {
   Harness h;
   EXPECT_EQ(h.run(scan_devices_body(h.state))->dump(), "[]");
   h.add_sensor(1, "CV Sensor 01");
-  EXPECT_EQ(h.run(scan_devices_body(h.state))->dump(),
-            R"([{"id":"C4:5E:12:00:00:01","name":"CV Sensor 01","shortId":"01","batteryPercent":null,)"
-            R"("batteryMillivolts":null,"batteryCharging":null,"externalPower":null,"rssi":-60,"connected":false,"selected":false}])");
+  EXPECT_EQ(
+      h.run(scan_devices_body(h.state))->dump(),
+      R"([{"id":"C4:5E:12:00:00:01","name":"CV Sensor 01","shortId":"01","batteryPercent":null,)"
+      R"("batteryMillivolts":null,"batteryCharging":null,"externalPower":null,"rssi":-60,"connected":false,"selected":false}])");
   h.backend->list.clear();
   h.state->with_registry([](BluetoothMotionRegistry& r) { r.adapter.reset(); });
   EXPECT_EQ(h.run(scan_devices_body(h.state)).error(), "电脑没有可用的蓝牙适配器");
@@ -37,9 +38,10 @@ TEST(SelectDeviceCommand, AnswersOneStatusAfterItsEvent) {
   auto answer = h.run(select_device_body(h.app, h.state, kSensorA));
   ASSERT_TRUE(answer);
   EXPECT_TRUE(answer->is_object());
-  EXPECT_EQ(answer->dump(),
-            R"({"connected":true,"deviceId":"C4:5E:12:00:00:01","deviceName":"CV Sensor 01","batteryPercent":null,)"
-            R"("batteryMillivolts":null,"batteryCharging":null,"externalPower":null,"message":null})");
+  EXPECT_EQ(
+      answer->dump(),
+      R"({"connected":true,"deviceId":"C4:5E:12:00:00:01","deviceName":"CV Sensor 01","batteryPercent":null,)"
+      R"("batteryMillivolts":null,"batteryCharging":null,"externalPower":null,"message":null})");
   EXPECT_EQ(h.sink->payloads(kStatusEvent), std::vector<shell::json>{*answer});
 }
 
@@ -109,9 +111,10 @@ TEST(SelectDevicesCommand, PairCheck) {
 class StatusCommand : public testing::SelectedSensors {};
 
 TEST_F(StatusCommand, Cases) {
-  EXPECT_EQ(h.run(status_body(h.state))->dump(),
-            R"({"connected":true,"deviceId":"C4:5E:12:00:00:01","deviceName":"CV Sensor 01","batteryPercent":80,)"
-            R"("batteryMillivolts":3000,"batteryCharging":false,"externalPower":false,"message":null})");
+  EXPECT_EQ(
+      h.run(status_body(h.state))->dump(),
+      R"({"connected":true,"deviceId":"C4:5E:12:00:00:01","deviceName":"CV Sensor 01","batteryPercent":80,)"
+      R"("batteryMillivolts":3000,"batteryCharging":false,"externalPower":false,"message":null})");
   a->is_connected_error = "gone";
   EXPECT_EQ((*h.run(status_body(h.state)))["connected"], false);
   a->is_connected_error.reset();
@@ -121,7 +124,9 @@ TEST_F(StatusCommand, Cases) {
   EXPECT_EQ(down["deviceId"], kSensorA);
   EXPECT_EQ(down["message"], nullptr);
 
-  h.state->with_registry([](BluetoothMotionRegistry& r) { r.selected_ids = {"c4:5e:12:00:00:01", kSensorB}; });
+  h.state->with_registry([](BluetoothMotionRegistry& r) {
+    r.selected_ids = {"c4:5e:12:00:00:01", kSensorB};
+  });
   auto unavailable = *h.run(status_body(h.state));
   EXPECT_EQ(unavailable["deviceId"], nullptr);
   EXPECT_EQ(unavailable["message"], kSelectedUnavailableText);
@@ -139,7 +144,8 @@ TEST_F(DisconnectCommand, ReleasesEverySensorAndKeepsThemConnected) {
   auto monitor = h.state->with_registry([](BluetoothMotionRegistry& r) { return r.monitor_stop; });
   auto answer = h.run(disconnect_devices_body(h.app, h.state));
   EXPECT_EQ(answer->dump(), kNullStatus);
-  EXPECT_EQ(h.sink->timeline(), std::vector<std::string>{std::string("bluetooth-motion-status ") + kNullStatus});
+  EXPECT_EQ(h.sink->timeline(),
+            std::vector<std::string>{std::string("bluetooth-motion-status ") + kNullStatus});
   EXPECT_EQ(a->log(), (std::vector<std::string>{"write 8a7e1002 00", "unsubscribe 8a7e1001"}));
   EXPECT_EQ(b->log(), (std::vector<std::string>{"write 8a7e1002 00"}));
   EXPECT_TRUE(monitor->load());
@@ -171,9 +177,11 @@ class BridgeEntries : public ::testing::Test {
     backend = std::make_shared<testing::FakeBackend>(world);
     adapter = std::make_shared<testing::FakeAdapter>(world);
     backend->list = {adapter};
-    adapter->list.push_back(testing::make_wrist_sensor(
-        world, {.address = testing::address_of(1), .name = "CV Sensor 01", .advertise_service = true,
-                .manufacturer_data = {}, .rssi = -60}));
+    adapter->list.push_back(testing::make_wrist_sensor(world, {.address = testing::address_of(1),
+                                                               .name = "CV Sensor 01",
+                                                               .advertise_service = true,
+                                                               .manufacturer_data = {},
+                                                               .rssi = -60}));
     app.events = sink;
     app.runtime = runtime;
     app.states = std::make_shared<shell::StateRegistry>();
@@ -224,11 +232,17 @@ TEST_F(BridgeEntries, ArgumentErrorsComeFromTheBridge) {
   const Case cases[] = {
       {select_bluetooth_motion_device, "select_bluetooth_motion_device", shell::json::object(),
        "error command select_bluetooth_motion_device missing required key deviceId"},
-      {select_bluetooth_motion_devices, "select_bluetooth_motion_devices", {{"deviceIds", "x"}},
+      {select_bluetooth_motion_devices,
+       "select_bluetooth_motion_devices",
+       {{"deviceIds", "x"}},
        "error invalid args `deviceIds` for command `select_bluetooth_motion_devices`: "},
-      {select_bluetooth_motion_devices, "select_bluetooth_motion_devices", {{"deviceIds", {"C4:5E:12:00:00:01", ""}}},
+      {select_bluetooth_motion_devices,
+       "select_bluetooth_motion_devices",
+       {{"deviceIds", {"C4:5E:12:00:00:01", ""}}},
        "error 请分别选择左手和右手的两台设备"},
-      {select_bluetooth_motion_device, "select_bluetooth_motion_device", {{"deviceId", ""}},
+      {select_bluetooth_motion_device,
+       "select_bluetooth_motion_device",
+       {{"deviceId", ""}},
        "error 请先选择腕部传感器"},
   };
   for (const auto& c : cases) {

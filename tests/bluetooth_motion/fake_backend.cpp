@@ -238,8 +238,11 @@ std::shared_ptr<FakePeripheral> make_wrist_sensor(std::shared_ptr<FakeWorld> wor
       chr(MOTION_CHARACTERISTIC_UUID, ble::kPropNotify, "motion"),
       chr(SELECTION_CHARACTERISTIC_UUID, ble::kPropWrite, "selection"),
       chr(STATUS_CHARACTERISTIC_UUID, ble::kPropRead | ble::kPropNotify, "status"),
-      ble::Characteristic{uuid(BATTERY_LEVEL_UUID), uuid("0000180f-0000-1000-8000-00805f9b34fb"),
-                          ble::kPropRead | ble::kPropNotify, {}, "battery"},
+      ble::Characteristic{uuid(BATTERY_LEVEL_UUID),
+                          uuid("0000180f-0000-1000-8000-00805f9b34fb"),
+                          ble::kPropRead | ble::kPropNotify,
+                          {},
+                          "battery"},
   };
   return sensor;
 }

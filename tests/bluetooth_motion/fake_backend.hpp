@@ -19,7 +19,9 @@ struct Step {
   std::string error;
   Millis delay{0};
   static Step ok(Millis after = Millis{0}) { return {Kind::Ok, {}, after}; }
-  static Step fail(std::string text, Millis after = Millis{0}) { return {Kind::Fail, std::move(text), after}; }
+  static Step fail(std::string text, Millis after = Millis{0}) {
+    return {Kind::Fail, std::move(text), after};
+  }
   static Step hang() { return {Kind::Hang, {}, Millis{0}}; }
 };
 

@@ -66,8 +66,8 @@ class Harness {
     return out;
   }
 
-  void settle();                 // runs everything that is ready
-  void advance(Millis duration); // lets `duration` of virtual time pass
+  void settle();                  // runs everything that is ready
+  void advance(Millis duration);  // lets `duration` of virtual time pass
   template <class Pred>
   void drive(Pred done, Millis limit) {
     const Millis end = clock->now() + limit;

@@ -44,7 +44,9 @@ TEST_F(Monitor, StatusFrameWinsOverBatteryLevel) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
-    h.state->with_registry([](BluetoothMotionRegistry& r) { r.devices.at(kSensorA).battery = {80, 3000, false, false}; });
+    h.state->with_registry([](BluetoothMotionRegistry& r) {
+      r.devices.at(kSensorA).battery = {80, 3000, false, false};
+    });
     h.sink->clear();
     a->values[uuid(STATUS_CHARACTERISTIC_UUID)] = c.status;
     a->read_errors.clear();

@@ -11,7 +11,8 @@ using namespace std::chrono_literals;
 using testing::kSensorA;
 using testing::kSensorB;
 
-const ble::Bytes kTap = {0x01, 0x01, 0x05, 0x00, 0x10, 0x27, 0x00, 0x00, 0x58, 0x2B, 0x00, 0x00, 0x00, 0x00, 0x40, 0x00};
+const ble::Bytes kTap = {0x01, 0x01, 0x05, 0x00, 0x10, 0x27, 0x00, 0x00,
+                         0x58, 0x2B, 0x00, 0x00, 0x00, 0x00, 0x40, 0x00};
 
 class Notifications : public testing::SelectedSensors {};
 
@@ -30,9 +31,10 @@ TEST_F(Notifications, TapOfTheSelectedSensorReachesThePageAfterItsStatus) {
   h.advance(10ms);
   auto timeline = h.sink->timeline();
   ASSERT_EQ(timeline.size(), 2u);
-  EXPECT_EQ(timeline[0],
-            R"(bluetooth-motion-status {"connected":true,"deviceId":"C4:5E:12:00:00:01","deviceName":"CV Sensor 01",)"
-            R"("batteryPercent":64,"batteryMillivolts":3000,"batteryCharging":false,"externalPower":false,"message":null})");
+  EXPECT_EQ(
+      timeline[0],
+      R"(bluetooth-motion-status {"connected":true,"deviceId":"C4:5E:12:00:00:01","deviceName":"CV Sensor 01",)"
+      R"("batteryPercent":64,"batteryMillivolts":3000,"batteryCharging":false,"externalPower":false,"message":null})");
   EXPECT_EQ(timeline[1],
             R"(motion-tap {"peakUs":10000,"detectedUs":11096,"latencyMs":1.096,"source":"clap","sequence":5,)"
             R"("deviceId":"C4:5E:12:00:00:01","deviceName":"CV Sensor 01"})");
@@ -97,9 +99,10 @@ TEST_F(Notifications, LostSelectedSensorIsReportedOnceWithItsStartValues) {
   h.advance(3s);
   auto statuses = lost_reports(*h.sink);
   ASSERT_EQ(statuses.size(), 1u);
-  EXPECT_EQ(statuses[0].dump(),
-            R"({"connected":false,"deviceId":"C4:5E:12:00:00:01","deviceName":"CV Sensor 01","batteryPercent":80,)"
-            R"("batteryMillivolts":3000,"batteryCharging":false,"externalPower":false,"message":"腕部传感器连接已断开"})");
+  EXPECT_EQ(
+      statuses[0].dump(),
+      R"({"connected":false,"deviceId":"C4:5E:12:00:00:01","deviceName":"CV Sensor 01","batteryPercent":80,)"
+      R"("batteryMillivolts":3000,"batteryCharging":false,"externalPower":false,"message":"腕部传感器连接已断开"})");
   EXPECT_FALSE(registered(kSensorA));
   h.state->with_registry([](BluetoothMotionRegistry& r) { EXPECT_TRUE(r.selected_ids.empty()); });
   h.advance(5s);
@@ -121,7 +124,8 @@ TEST_F(Notifications, LostUnselectedSensorLeavesQuietly) {
   h.advance(3s);
   EXPECT_FALSE(registered(kSensorB));
   EXPECT_TRUE(h.sink->timeline().empty());
-  h.state->with_registry([](BluetoothMotionRegistry& r) { EXPECT_EQ(r.selected_ids, std::vector{kSensorA}); });
+  h.state->with_registry(
+      [](BluetoothMotionRegistry& r) { EXPECT_EQ(r.selected_ids, std::vector{kSensorA}); });
 }
 
 // A stream that ended used to end its task silently, leaving a record that no

@@ -39,26 +39,59 @@ TEST_P(AdvertisementTest, Decodes) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, AdvertisementTest,
-    ::testing::Values(
-        AdvertisementCase{"v1", {0x43, 0x56, 0x01, 0x64, 0xAB, 0x00}, true, 1, 0x00AB, {nullopt, O8(100), nullopt, nullopt}},
-        AdvertisementCase{"v1_zero_percent", {0x43, 0x56, 0x01, 0x00, 0xAB, 0x00}, true, 1, 0x00AB, {}},
-        AdvertisementCase{"v2_full", {0x43, 0x56, 0x02, 0x00, 0x34, 0x12, 0xB8, 0x0B, 0x05}, true, 2, 0x1234,
-                          {O16(3000), O8(0), OB(true), OB(false)}},
-        AdvertisementCase{"v2_low_mv", {0x43, 0x56, 0x02, 0x00, 0x34, 0x12, 0xC3, 0x09, 0x05}, true, 2, 0x1234,
-                          {nullopt, nullopt, OB(true), OB(false)}},
-        AdvertisementCase{"v2_mv_invalid_flag", {0x43, 0x56, 0x02, 0x00, 0x34, 0x12, 0xB8, 0x0B, 0x03}, true, 2,
-                          0x1234, {nullopt, nullopt, OB(true), OB(true)}},
-        AdvertisementCase{"v2_charging", {0x43, 0x56, 0x02, 0x00, 0x34, 0x12, 0xB8, 0x0B, 0x06}, true, 2, 0x1234,
-                          {O16(3000), O8(0), OB(false), OB(true)}},
-        AdvertisementCase{"v2_percent_over_100", {0x43, 0x56, 0x02, 0x65, 0x34, 0x12, 0xB8, 0x0B, 0x04}, true, 2,
-                          0x1234, {O16(3000), nullopt, OB(false), OB(false)}},
-        AdvertisementCase{"v2_short_is_v1", {0x43, 0x56, 0x02, 0x32, 0x34, 0x12, 0xB8, 0x0B}, true, 2, 0x1234,
-                          {nullopt, O8(50), nullopt, nullopt}},
-        AdvertisementCase{"v2_trailing_ignored", {0x43, 0x56, 0x02, 0x10, 0x01, 0x00, 0x94, 0x11, 0x04, 0xFF, 0xFF},
-                          true, 2, 0x0001, {O16(4500), O8(16), OB(false), OB(false)}},
-        AdvertisementCase{"v3", {0x43, 0x56, 0x03, 0x64, 0xAB, 0x00}, false, 0, 0, {}},
-        AdvertisementCase{"five_bytes", {0x43, 0x56, 0x01, 0x64, 0xAB}, false, 0, 0, {}},
-        AdvertisementCase{"other_tag", {0x43, 0x57, 0x01, 0x64, 0xAB, 0x00}, false, 0, 0, {}}),
+    ::testing::Values(AdvertisementCase{"v1",
+                                        {0x43, 0x56, 0x01, 0x64, 0xAB, 0x00},
+                                        true,
+                                        1,
+                                        0x00AB,
+                                        {nullopt, O8(100), nullopt, nullopt}},
+                      AdvertisementCase{
+                          "v1_zero_percent", {0x43, 0x56, 0x01, 0x00, 0xAB, 0x00}, true, 1, 0x00AB, {}},
+                      AdvertisementCase{"v2_full",
+                                        {0x43, 0x56, 0x02, 0x00, 0x34, 0x12, 0xB8, 0x0B, 0x05},
+                                        true,
+                                        2,
+                                        0x1234,
+                                        {O16(3000), O8(0), OB(true), OB(false)}},
+                      AdvertisementCase{"v2_low_mv",
+                                        {0x43, 0x56, 0x02, 0x00, 0x34, 0x12, 0xC3, 0x09, 0x05},
+                                        true,
+                                        2,
+                                        0x1234,
+                                        {nullopt, nullopt, OB(true), OB(false)}},
+                      AdvertisementCase{"v2_mv_invalid_flag",
+                                        {0x43, 0x56, 0x02, 0x00, 0x34, 0x12, 0xB8, 0x0B, 0x03},
+                                        true,
+                                        2,
+                                        0x1234,
+                                        {nullopt, nullopt, OB(true), OB(true)}},
+                      AdvertisementCase{"v2_charging",
+                                        {0x43, 0x56, 0x02, 0x00, 0x34, 0x12, 0xB8, 0x0B, 0x06},
+                                        true,
+                                        2,
+                                        0x1234,
+                                        {O16(3000), O8(0), OB(false), OB(true)}},
+                      AdvertisementCase{"v2_percent_over_100",
+                                        {0x43, 0x56, 0x02, 0x65, 0x34, 0x12, 0xB8, 0x0B, 0x04},
+                                        true,
+                                        2,
+                                        0x1234,
+                                        {O16(3000), nullopt, OB(false), OB(false)}},
+                      AdvertisementCase{"v2_short_is_v1",
+                                        {0x43, 0x56, 0x02, 0x32, 0x34, 0x12, 0xB8, 0x0B},
+                                        true,
+                                        2,
+                                        0x1234,
+                                        {nullopt, O8(50), nullopt, nullopt}},
+                      AdvertisementCase{"v2_trailing_ignored",
+                                        {0x43, 0x56, 0x02, 0x10, 0x01, 0x00, 0x94, 0x11, 0x04, 0xFF, 0xFF},
+                                        true,
+                                        2,
+                                        0x0001,
+                                        {O16(4500), O8(16), OB(false), OB(false)}},
+                      AdvertisementCase{"v3", {0x43, 0x56, 0x03, 0x64, 0xAB, 0x00}, false, 0, 0, {}},
+                      AdvertisementCase{"five_bytes", {0x43, 0x56, 0x01, 0x64, 0xAB}, false, 0, 0, {}},
+                      AdvertisementCase{"other_tag", {0x43, 0x57, 0x01, 0x64, 0xAB, 0x00}, false, 0, 0, {}}),
     [](const auto& info) { return std::string(info.param.label); });
 
 struct StatusCase {
@@ -73,15 +106,20 @@ TEST_P(StatusFrameTest, Decodes) { EXPECT_EQ(decode_status_frame(GetParam().valu
 
 INSTANTIATE_TEST_SUITE_P(
     Table, StatusFrameTest,
-    ::testing::Values(
-        StatusCase{"percent_101", {0x01, 0x65, 0xB8, 0x0B, 0x04}, SensorBatteryReading{O16(3000), nullopt, OB(false), OB(false)}},
-        StatusCase{"mv_flag_clear", {0x01, 0x50, 0xB8, 0x0B, 0x01}, nullopt},
-        StatusCase{"four_bytes", {0x01, 0x50, 0xB8, 0x0B}, nullopt},
-        StatusCase{"mv_4500", {0x01, 0x50, 0x94, 0x11, 0x07}, SensorBatteryReading{O16(4500), O8(80), OB(true), OB(true)}},
-        StatusCase{"mv_4501", {0x01, 0x50, 0x95, 0x11, 0x04}, nullopt},
-        StatusCase{"mv_2499", {0x01, 0x50, 0xC3, 0x09, 0x04}, nullopt},
-        StatusCase{"percent_zero", {0x01, 0x00, 0xC4, 0x09, 0x04, 0x99}, SensorBatteryReading{O16(2500), O8(0), OB(false), OB(false)}},
-        StatusCase{"wrong_kind", {0x02, 0x50, 0xB8, 0x0B, 0x04}, nullopt}),
+    ::testing::Values(StatusCase{"percent_101",
+                                 {0x01, 0x65, 0xB8, 0x0B, 0x04},
+                                 SensorBatteryReading{O16(3000), nullopt, OB(false), OB(false)}},
+                      StatusCase{"mv_flag_clear", {0x01, 0x50, 0xB8, 0x0B, 0x01}, nullopt},
+                      StatusCase{"four_bytes", {0x01, 0x50, 0xB8, 0x0B}, nullopt},
+                      StatusCase{"mv_4500",
+                                 {0x01, 0x50, 0x94, 0x11, 0x07},
+                                 SensorBatteryReading{O16(4500), O8(80), OB(true), OB(true)}},
+                      StatusCase{"mv_4501", {0x01, 0x50, 0x95, 0x11, 0x04}, nullopt},
+                      StatusCase{"mv_2499", {0x01, 0x50, 0xC3, 0x09, 0x04}, nullopt},
+                      StatusCase{"percent_zero",
+                                 {0x01, 0x00, 0xC4, 0x09, 0x04, 0x99},
+                                 SensorBatteryReading{O16(2500), O8(0), OB(false), OB(false)}},
+                      StatusCase{"wrong_kind", {0x02, 0x50, 0xB8, 0x0B, 0x04}, nullopt}),
     [](const auto& info) { return std::string(info.param.label); });
 
 TEST(BatteryLevel, AcceptsOneToHundredOnly) {
@@ -89,12 +127,13 @@ TEST(BatteryLevel, AcceptsOneToHundredOnly) {
     Bytes value;
     std::optional<std::uint8_t> percent;
   };
-  const Case cases[] = {{{}, nullopt}, {{0x00}, nullopt}, {{0x64}, O8(100)}, {{0x65}, nullopt}, {{0x01, 0xFF}, O8(1)}};
+  const Case cases[] = {
+      {{}, nullopt}, {{0x00}, nullopt}, {{0x64}, O8(100)}, {{0x65}, nullopt}, {{0x01, 0xFF}, O8(1)}};
   for (const auto& c : cases) EXPECT_EQ(decode_battery_level(c.value), c.percent);
 }
 
-Bytes tap(std::uint8_t kind, std::uint8_t gesture, std::uint16_t seq, std::uint32_t peak, std::uint32_t detected,
-          std::uint8_t battery, std::size_t size = 16) {
+Bytes tap(std::uint8_t kind, std::uint8_t gesture, std::uint16_t seq, std::uint32_t peak,
+          std::uint32_t detected, std::uint8_t battery, std::size_t size = 16) {
   Bytes b(size, 0);
   b[0] = kind;
   b[1] = gesture;

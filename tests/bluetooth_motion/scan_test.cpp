@@ -12,7 +12,8 @@ using testing::address_of;
 using testing::Harness;
 using testing::Step;
 
-ble::PeripheralProperties props(std::optional<std::string> name, std::map<std::uint16_t, ble::Bytes> data = {}) {
+ble::PeripheralProperties props(std::optional<std::string> name,
+                                std::map<std::uint16_t, ble::Bytes> data = {}) {
   ble::PeripheralProperties p;
   p.address = address_of(0x7F);
   p.local_name = std::move(name);
@@ -21,8 +22,8 @@ ble::PeripheralProperties props(std::optional<std::string> name, std::map<std::u
   return p;
 }
 
-const ble::Bytes kWord00AB = {0x43, 0x56, 0x01, 0x50, 0xAB, 0x00};     // percent 80
-const ble::Bytes kWord1234 = {0x43, 0x56, 0x01, 0x50, 0x34, 0x12};     // percent 80
+const ble::Bytes kWord00AB = {0x43, 0x56, 0x01, 0x50, 0xAB, 0x00};  // percent 80
+const ble::Bytes kWord1234 = {0x43, 0x56, 0x01, 0x50, 0x34, 0x12};  // percent 80
 
 TEST(BuildDeviceEntry, NameShortIdAndBattery) {
   ConnectedMotionSensor with_short;
@@ -42,7 +43,8 @@ TEST(BuildDeviceEntry, NameShortIdAndBattery) {
     std::optional<std::int16_t> rssi;
   };
   const Case cases[] = {
-      {"name_only", props("CV Sensor 1A2B"), nullptr, "CV Sensor 1A2B", "1A2B", std::nullopt, std::nullopt, -70},
+      {"name_only", props("CV Sensor 1A2B"), nullptr, "CV Sensor 1A2B", "1A2B", std::nullopt, std::nullopt,
+       -70},
       {"prefix_name_with_word", props("CV Sensor ", {{0xFFFF, kWord00AB}}), nullptr, "CV Sensor ", "00AB", 80,
        std::nullopt, -70},
       {"no_name_with_word", props(std::nullopt, {{0xFFFF, kWord00AB}}), nullptr, "CV Sensor 00AB", "00AB", 80,
@@ -50,8 +52,8 @@ TEST(BuildDeviceEntry, NameShortIdAndBattery) {
       {"nothing", props(std::nullopt), nullptr, "CV 腕部传感器", "", std::nullopt, std::nullopt, -70},
       {"name_beats_word", props("CV Sensor 7", {{0xFFFF, kWord1234}}), nullptr, "CV Sensor 7", "7", 80,
        std::nullopt, -70},
-      {"record_short_id", props("CV Sensor 7", {{0xFFFF, kWord1234}}), &with_short, "CV Sensor 7", "0042", 100,
-       std::nullopt, -40},
+      {"record_short_id", props("CV Sensor 7", {{0xFFFF, kWord1234}}), &with_short, "CV Sensor 7", "0042",
+       100, std::nullopt, -40},
       {"record_mv_ad_percent", props(std::nullopt, {{0xFFFF, kWord1234}}), &without_percent, "CV Sensor 1234",
        "1234", 80, 3300, -70},
   };
@@ -93,7 +95,9 @@ TEST(SortScannedSensors, SelectedFirstThenNameBytesStable) {
       {"empty", {}, {}},
       {"one", {{"a", false}}, {"0"}},
       {"selected_first", {{"Alpha", false}, {"Zed", true}}, {"1", "0"}},
-      {"byte_order", {{"CV Sensor 2", false}, {"CV Sensor 10", false}, {"CV Sensor 1", false}}, {"2", "1", "0"}},
+      {"byte_order",
+       {{"CV Sensor 2", false}, {"CV Sensor 10", false}, {"CV Sensor 1", false}},
+       {"2", "1", "0"}},
       {"upper_before_lower", {{"CV Sensor a", false}, {"CV Sensor A", false}}, {"1", "0"}},
       {"ascii_before_chinese", {{"腕部", false}, {"Zed", false}}, {"1", "0"}},
       {"prefix_first", {{"CV Sensor 1 b", false}, {"CV Sensor 1", false}}, {"1", "0"}},
@@ -133,9 +137,11 @@ TEST(Scan, ListsOnlyWristSensorsSelectedFirst) {
   Harness h;
   h.add_sensor(0x01, "Zed");
   h.add_sensor(0x02, "CV Sensor 2");
-  auto keyboard = testing::make_wrist_sensor(
-      h.world, {.address = address_of(3), .name = "Keyboard", .advertise_service = false, .manufacturer_data = {},
-                .rssi = -50});
+  auto keyboard = testing::make_wrist_sensor(h.world, {.address = address_of(3),
+                                                       .name = "Keyboard",
+                                                       .advertise_service = false,
+                                                       .manufacturer_data = {},
+                                                       .rssi = -50});
   h.adapter->list.push_back(keyboard);
   h.state->with_registry([](BluetoothMotionRegistry& r) { r.selected_ids = {"C4:5E:12:00:00:01"}; });
   auto result = h.run(scan_motion_sensors(h.state));
@@ -172,7 +178,8 @@ TEST(Scan, FailureTexts) {
     std::string text;
   };
   const Case cases[] = {
-      {"adapters", [](Harness& h) { h.backend->adapters_error = "dbus down"; }, "无法读取蓝牙适配器：dbus down"},
+      {"adapters", [](Harness& h) { h.backend->adapters_error = "dbus down"; },
+       "无法读取蓝牙适配器：dbus down"},
       {"no_adapter", [](Harness& h) { h.backend->list.clear(); }, "电脑没有可用的蓝牙适配器"},
       {"start", [](Harness& h) { h.adapter->start_step = Step::fail("busy"); }, "无法扫描蓝牙设备：busy"},
       {"list", [](Harness& h) { h.adapter->peripherals_error = "gone"; }, "无法读取蓝牙设备：gone"},

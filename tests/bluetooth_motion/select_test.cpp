@@ -28,7 +28,9 @@ TEST(DedupeIds, DropsEmptyAndRepeatedIds) {
 
 TEST(PickCharacteristics, RefusesOldFirmware) {
   const auto service = uuid(MOTION_SERVICE_UUID);
-  auto chr = [&](std::string_view id, std::uint8_t props) { return ble::Characteristic{uuid(id), service, props, {}, ""}; };
+  auto chr = [&](std::string_view id, std::uint8_t props) {
+    return ble::Characteristic{uuid(id), service, props, {}, ""};
+  };
   struct Case {
     const char* label;
     std::vector<ble::Characteristic> found;
@@ -39,10 +41,14 @@ TEST(PickCharacteristics, RefusesOldFirmware) {
        {chr(MOTION_CHARACTERISTIC_UUID, ble::kPropRead), chr(SELECTION_CHARACTERISTIC_UUID, ble::kPropWrite)},
        "S 仍是旧固件，请重新烧录后再连接"},
       {"selection_without_response",
-       {chr(MOTION_CHARACTERISTIC_UUID, ble::kPropNotify), chr(SELECTION_CHARACTERISTIC_UUID, ble::kPropWriteWithoutResponse)},
+       {chr(MOTION_CHARACTERISTIC_UUID, ble::kPropNotify),
+        chr(SELECTION_CHARACTERISTIC_UUID, ble::kPropWriteWithoutResponse)},
        "S 缺少设备选择功能，请重新烧录后再连接"},
       {"nothing", {}, "S 仍是旧固件，请重新烧录后再连接"},
-      {"minimal", {chr(MOTION_CHARACTERISTIC_UUID, ble::kPropNotify), chr(SELECTION_CHARACTERISTIC_UUID, ble::kPropWrite)}, ""},
+      {"minimal",
+       {chr(MOTION_CHARACTERISTIC_UUID, ble::kPropNotify),
+        chr(SELECTION_CHARACTERISTIC_UUID, ble::kPropWrite)},
+       ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
@@ -71,16 +77,42 @@ TEST(ConnectMotionSensor, RetriesAndMessages) {
   const Case cases[] = {
       {"first_try", {}, {}, "", 1, 0, 0ms},
       {"second_connect", {Step::fail("a")}, {}, "", 2, 1, 300ms},
-      {"connect_twice_fails", {Step::fail("a"), Step::fail("b")}, {}, "无法连接 CV Sensor 01：b；首次尝试：a", 2, 2, 300ms},
-      {"connect_times_out", {Step::hang(), Step::hang()}, {}, "无法连接 CV Sensor 01：操作超时；首次尝试：操作超时", 2, 2,
+      {"connect_twice_fails",
+       {Step::fail("a"), Step::fail("b")},
+       {},
+       "无法连接 CV Sensor 01：b；首次尝试：a",
+       2,
+       2,
+       300ms},
+      {"connect_times_out",
+       {Step::hang(), Step::hang()},
+       {},
+       "无法连接 CV Sensor 01：操作超时；首次尝试：操作超时",
+       2,
+       2,
        8000ms + 300ms + 8000ms},
       {"second_discovery", {}, {Step::fail("d")}, "", 2, 1, 400ms},
-      {"reconnect_fails", {Step::ok(), Step::fail("c")}, {Step::fail("d")},
-       "无法重新连接 CV Sensor 01：c；首次读取动作服务：d", 2, 2, 400ms},
-      {"discovery_twice_fails", {}, {Step::fail("e1"), Step::fail("e2")},
-       "无法读取 CV Sensor 01 的动作服务：e2；首次尝试：e1", 2, 2, 400ms},
-      {"discovery_times_out", {}, {Step::hang(), Step::hang()},
-       "无法读取 CV Sensor 01 的动作服务：操作超时；首次尝试：操作超时", 2, 2, 6000ms + 400ms + 6000ms},
+      {"reconnect_fails",
+       {Step::ok(), Step::fail("c")},
+       {Step::fail("d")},
+       "无法重新连接 CV Sensor 01：c；首次读取动作服务：d",
+       2,
+       2,
+       400ms},
+      {"discovery_twice_fails",
+       {},
+       {Step::fail("e1"), Step::fail("e2")},
+       "无法读取 CV Sensor 01 的动作服务：e2；首次尝试：e1",
+       2,
+       2,
+       400ms},
+      {"discovery_times_out",
+       {},
+       {Step::hang(), Step::hang()},
+       "无法读取 CV Sensor 01 的动作服务：操作超时；首次尝试：操作超时",
+       2,
+       2,
+       6000ms + 400ms + 6000ms},
       {"worst_case", {Step::fail("a")}, {Step::fail("d")}, "", 3, 2, 300ms + 400ms},
   };
   for (const auto& c : cases) {
@@ -105,7 +137,8 @@ TEST(ConnectMotionSensor, LinkQueryFailureKeepsTheLink) {
   Harness h;
   auto sensor = h.add_sensor(1, "CV Sensor 01");
   sensor->is_connected_error = "x";
-  EXPECT_EQ(h.run(connect_selected_sensors({kA}, h.app, h.state)).error(), "无法读取 CV Sensor 01 的连接状态：x");
+  EXPECT_EQ(h.run(connect_selected_sensors({kA}, h.app, h.state)).error(),
+            "无法读取 CV Sensor 01 的连接状态：x");
   EXPECT_EQ(count(sensor->log(), "disconnect"), 0u);
 }
 
@@ -135,7 +168,9 @@ TEST(ConnectMotionSensor, FirstBatteryValues) {
     SCOPED_TRACE(c.label);
     Harness h;
     auto sensor = testing::make_wrist_sensor(
-        h.world, {.address = testing::address_of(1), .name = "CV Sensor 01", .advertise_service = true,
+        h.world, {.address = testing::address_of(1),
+                  .name = "CV Sensor 01",
+                  .advertise_service = true,
                   .manufacturer_data = {{0xFFFF, {0x43, 0x56, 0x02, 0x50, 0x01, 0x00, 0xE4, 0x0C, 0x05}}},
                   .rssi = -60});
     h.adapter->list.push_back(sensor);
@@ -143,7 +178,8 @@ TEST(ConnectMotionSensor, FirstBatteryValues) {
     sensor->values[uuid(BATTERY_LEVEL_UUID)] = c.level;
     auto result = h.run(connect_selected_sensors({kA}, h.app, h.state));
     ASSERT_TRUE(result);
-    h.state->with_registry([&](BluetoothMotionRegistry& r) { EXPECT_EQ(r.devices.at(kA).battery, c.expected); });
+    h.state->with_registry(
+        [&](BluetoothMotionRegistry& r) { EXPECT_EQ(r.devices.at(kA).battery, c.expected); });
     EXPECT_EQ((*result)[0].battery_percent, c.expected.percent);
   }
 }
@@ -162,7 +198,8 @@ TEST(ConnectSelectedSensors, ConnectsEverySensorInRangeAndSelectsTheChosen) {
   EXPECT_EQ((*result)[0].message, std::nullopt);
 
   for (auto& [sensor, chosen] : {std::pair{a, true}, std::pair{b, true}, std::pair{c, false}}) {
-    EXPECT_EQ(sensor->log_of("write"), (std::vector<std::string>{chosen ? "write 8a7e1002 01" : "write 8a7e1002 02"}));
+    EXPECT_EQ(sensor->log_of("write"),
+              (std::vector<std::string>{chosen ? "write 8a7e1002 01" : "write 8a7e1002 02"}));
     EXPECT_EQ(count(sensor->log(), "subscribe 8a7e1001"), chosen ? 1u : 0u);
     EXPECT_EQ(count(sensor->log(), "subscribe 8a7e1003"), 1u);
     EXPECT_EQ(count(sensor->log(), "subscribe 00002a19"), 1u);
@@ -192,13 +229,26 @@ TEST(ConnectSelectedSensors, RefusalsAndTheirTexts) {
       {"no_id", {"", ""}, [](Harness&, auto&) {}, "请先选择腕部传感器", 0},
       {"empty_list", {}, [](Harness&, auto&) {}, "请先选择腕部传感器", 0},
       {"not_in_range", {kC}, [](Harness&, auto&) {}, "没有找到这台腕部传感器，请确认开关已打开", 1},
-      {"lower_case", {"c4:5e:12:00:00:01"}, [](Harness&, auto&) {}, "没有找到这台腕部传感器，请确认开关已打开", 1},
-      {"old_firmware", {kB},
+      {"lower_case",
+       {"c4:5e:12:00:00:01"},
+       [](Harness&, auto&) {},
+       "没有找到这台腕部传感器，请确认开关已打开",
+       1},
+      {"old_firmware",
+       {kB},
        [](Harness& h, auto&) { h.add_sensor(2, "CV Sensor 02")->chars[0].properties = ble::kPropRead; },
-       "CV Sensor 02 仍是旧固件，请重新烧录后再连接", 1},
-      {"write_fails", {kA}, [](Harness& h, auto&) { h.add_sensor(2, "CV Sensor 02")->write_error = "gatt"; },
-       "无法设置 CV Sensor 02：gatt", 1},
-      {"subscribe_fails", {kA}, [](Harness&, auto& a) { a.subscribe_error = "busy"; }, "无法接收 CV Sensor 01 的动作：busy", 1},
+       "CV Sensor 02 仍是旧固件，请重新烧录后再连接",
+       1},
+      {"write_fails",
+       {kA},
+       [](Harness& h, auto&) { h.add_sensor(2, "CV Sensor 02")->write_error = "gatt"; },
+       "无法设置 CV Sensor 02：gatt",
+       1},
+      {"subscribe_fails",
+       {kA},
+       [](Harness&, auto& a) { a.subscribe_error = "busy"; },
+       "无法接收 CV Sensor 01 的动作：busy",
+       1},
       {"scan_fails", {kA}, [](Harness& h, auto&) { h.backend->list.clear(); }, "电脑没有可用的蓝牙适配器", 0},
   };
   for (const auto& c : cases) {

@@ -20,7 +20,8 @@ TEST(StatusJson, WritesEveryKeyInOrder) {
   full.battery_charging = false;
   full.message = "已选设备当前不可用";
   const Case cases[] = {
-      {"empty", {},
+      {"empty",
+       {},
        R"({"connected":false,"deviceId":null,"deviceName":null,"batteryPercent":null,"batteryMillivolts":null,"batteryCharging":null,"externalPower":null,"message":null})"},
       {"full", full,
        R"({"connected":true,"deviceId":"C4:5E:12:00:AB:7F","deviceName":"A \"quoted\" \\ name","batteryPercent":0,"batteryMillivolts":4500,"batteryCharging":false,"externalPower":null,"message":"已选设备当前不可用"})"},
@@ -47,9 +48,10 @@ TEST(DeviceJson, WritesTenKeysWithSignedRssi) {
     d.rssi = c.rssi;
     d.selected = true;
     EXPECT_EQ(write_bluetooth_motion_device(d).dump(),
-              std::string(R"({"id":"C4:5E:12:00:00:01","name":"CV 腕部传感器","shortId":"","batteryPercent":100,)") +
-                  R"("batteryMillivolts":null,"batteryCharging":null,"externalPower":true,"rssi":)" + c.rssi_text +
-                  R"(,"connected":false,"selected":true})");
+              std::string(
+                  R"({"id":"C4:5E:12:00:00:01","name":"CV 腕部传感器","shortId":"","batteryPercent":100,)") +
+                  R"("batteryMillivolts":null,"batteryCharging":null,"externalPower":true,"rssi":)" +
+                  c.rssi_text + R"(,"connected":false,"selected":true})");
   }
 }
 
