@@ -222,13 +222,13 @@ asio::awaitable<shell::Result<std::vector<std::shared_ptr<ble::Adapter>>>> FakeB
 
 std::array<std::uint8_t, 6> address_of(std::uint8_t last) { return {0xC4, 0x5E, 0x12, 0x00, 0x00, last}; }
 
-std::shared_ptr<FakePeripheral> make_wrist_sensor(std::shared_ptr<FakeWorld> world, const SensorSpec& spec) {
+std::shared_ptr<FakePeripheral> make_wrist_sensor(std::shared_ptr<FakeWorld> world, const SensorSetup& setup) {
   ble::PeripheralProperties p;
-  p.address = spec.address;
-  p.local_name = spec.name;
-  if (spec.advertise_service) p.services.push_back(uuid(MOTION_SERVICE_UUID));
-  p.manufacturer_data = spec.manufacturer_data;
-  p.rssi = spec.rssi;
+  p.address = setup.address;
+  p.local_name = setup.name;
+  if (setup.advertise_service) p.services.push_back(uuid(MOTION_SERVICE_UUID));
+  p.manufacturer_data = setup.manufacturer_data;
+  p.rssi = setup.rssi;
   auto sensor = std::make_shared<FakePeripheral>(std::move(world), p);
   const auto service = uuid(MOTION_SERVICE_UUID);
   auto chr = [&](std::string_view id, std::uint8_t props, std::string handle) {

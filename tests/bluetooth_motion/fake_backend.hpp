@@ -132,14 +132,14 @@ class FakeBackend final : public ble::Backend {
 };
 
 // A wrist sensor with the full motion service and default battery values.
-struct SensorSpec {
+struct SensorSetup {
   std::array<std::uint8_t, 6> address{};
   std::optional<std::string> name;
   bool advertise_service = true;
   std::map<std::uint16_t, ble::Bytes> manufacturer_data;
   std::optional<std::int16_t> rssi = -60;
 };
-std::shared_ptr<FakePeripheral> make_wrist_sensor(std::shared_ptr<FakeWorld> world, const SensorSpec& spec);
+std::shared_ptr<FakePeripheral> make_wrist_sensor(std::shared_ptr<FakeWorld> world, const SensorSetup& setup);
 std::array<std::uint8_t, 6> address_of(std::uint8_t last);  // C4:5E:12:00:00:<last>
 
 }  // namespace bluetooth_motion::testing

@@ -20,7 +20,7 @@ Harness::Harness() {
 Harness::~Harness() { EXPECT_TRUE(world->calls_under_lock().empty()); }
 
 std::shared_ptr<FakePeripheral> Harness::add_sensor(std::uint8_t last, std::optional<std::string> name) {
-  auto sensor = make_wrist_sensor(world, SensorSpec{.address = address_of(last),
+  auto sensor = make_wrist_sensor(world, SensorSetup{.address = address_of(last),
                                                     .name = std::move(name),
                                                     .advertise_service = true,
                                                     .manufacturer_data = {},
