@@ -31,12 +31,18 @@ void on_request(WebKitURISchemeRequest* request, gpointer data) {
   g_bytes_unref(bytes);
   GObjectPtr<WebKitURISchemeResponse> response(webkit_uri_scheme_response_new(stream.get(), size));
   webkit_uri_scheme_response_set_status(response.get(), 200, "OK");
-  // With custom headers set, WebKit ignores set_content_type: the type must
-  // be in the headers or scripts and styles are refused under nosniff.
+  // The type goes into both places: the headers (scripts and styles are
+  // refused under nosniff without it) and the response's own MIME type, which
+  // decides whether the view shows a page at all.
   SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
   soup_message_headers_replace(headers, "Content-Type", served->content_type.c_str());
+  // A local scheme's module scripts and fetches are CORS requests even from
+  // its own origin; allow exactly that origin.
+  soup_message_headers_replace(headers, "Access-Control-Allow-Origin", std::string(kAppOrigin).c_str());
   if (served->policy) soup_message_headers_replace(headers, "Content-Security-Policy", served->policy->c_str());
   webkit_uri_scheme_response_set_http_headers(response.get(), headers);
+  // After the headers, or it is overwritten by them.
+  webkit_uri_scheme_response_set_content_type(response.get(), served->content_type.c_str());
   webkit_uri_scheme_request_finish_with_response(request, response.get());
 }
 

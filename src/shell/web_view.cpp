@@ -72,7 +72,7 @@ WebKitWebView* create_web_view(WebKitWebContext* web_context, WebKitUserContentM
       webkit_website_policies_new_with_policies("autoplay", WEBKIT_AUTOPLAY_ALLOW, nullptr);
   WebKitSettings* settings = webkit_settings_new_with_settings(
       "javascript-can-open-windows-automatically", FALSE, "media-playback-requires-user-gesture", FALSE,
-      "enable-developer-extras", FALSE, nullptr);
+      "enable-developer-extras", FALSE, "enable-write-console-messages-to-stdout", automation, nullptr);
   auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", web_context,
                                             "user-content-manager", content, "website-policies", policies,
                                             "settings", settings, "is-controlled-by-automation", automation,
