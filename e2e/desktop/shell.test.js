@@ -27,6 +27,17 @@ test('the window opens at 1280 x 800 with the title Tempovia', async () => {
   assert.equal(await app.getTitle(), 'Tempovia');
 });
 
+test('the window cannot be made smaller than 800 x 520', async () => {
+  const before = await app.manage().window().getRect();
+  try {
+    await app.manage().window().setRect({ width: 400, height: 300 });
+    const rect = await app.manage().window().getRect();
+    assert.ok(rect.width >= 800 && rect.height >= 520, JSON.stringify(rect));
+  } finally {
+    await app.manage().window().setRect({ width: before.width, height: before.height });
+  }
+});
+
 test('the page is a secure context with crypto.subtle and crypto.randomUUID', async () => {
   const result = await inPage(
     app,

@@ -123,12 +123,15 @@ export async function closeApp(driver) {
   await withTimeout(driver.quit(), 10_000, 'closing the desktop program').catch(() => {});
 }
 
-/** Runs `body` in the page as an async function; its resolved value comes back. */
+/**
+ * Runs `body` in the page as the body of an async function that sees the
+ * extra arguments as `args`; answers { ok: true, value } or { ok: false, error }.
+ */
 export async function inPage(driver, body, ...args) {
   return driver.executeAsyncScript(
     `const done = arguments[arguments.length - 1];
      const args = Array.from(arguments).slice(0, -1);
-     (async (...a) => { ${body} })(...args).then(
+     (async () => { ${body} })().then(
        (value) => done({ ok: true, value }),
        (error) => done({ ok: false, error: typeof error === 'string' ? error : String(error && error.message || error) }));`,
     ...args,
