@@ -68,7 +68,7 @@ shell::Context build_context(ContextBody make) {
 
 }  // namespace
 
-void run_with(ContextBody make) {
+void run_with(ContextBody make, const std::function<void(shell::Builder&)>& adjust) {
   shell::Context context = build_context(make);
 
   shell::Builder builder;
@@ -80,6 +80,7 @@ void run_with(ContextBody make) {
   builder.setup([](const shell::AppHandle& app, const shell::Context& ctx, shell::WindowGeometry* window) {
     return setup_app(app, ctx, window);
   });
+  if (adjust) adjust(builder);
   auto app = builder.build(std::move(context));
   if (!app) shell::fatal("error while building the application: " + app.error());
   const int status = (*app)->run();

@@ -1,4 +1,7 @@
 #pragma once
+#include <functional>
+
+#include "shell/application.hpp"
 #include "shell/context.hpp"
 
 namespace app {
@@ -9,8 +12,9 @@ namespace app {
 [[noreturn]] void run();
 
 // run() with the context built by the given body instead of make_context, so
-// tests can make the context creation fail.
+// tests can make the context creation fail, and with a last look at the
+// builder before the application is built (measurements).
 using ContextBody = shell::Context (*)(shell::AssetSet assets);
-[[noreturn]] void run_with(ContextBody make);
+[[noreturn]] void run_with(ContextBody make, const std::function<void(shell::Builder&)>& adjust = {});
 
 }  // namespace app
