@@ -2,6 +2,7 @@
 // blocks inline scripts, refused navigation, and the entry-page fallback.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
+import { By } from 'selenium-webdriver';
 import { APP_ORIGIN, closeApp, inPage, makeProfile, openApp, startDriver, waitForApp } from '../lib/desktop.js';
 
 let profile;
@@ -69,12 +70,23 @@ test('an inline script added to the page does not run, while the embedded script
 });
 
 test('navigation away from the app and new windows are refused', async () => {
-  await app.executeScript(
-    "window.open('http://127.0.0.1:9/popup'); setTimeout(() => { location.href = 'http://127.0.0.1:9/away'; }, 0);",
-  );
+  // Clicks are user gestures, so only the shell's own policy stands in the way.
+  await app.executeScript(`
+    for (const [id, href, target] of [['away', 'http://127.0.0.1:65534/away', ''],
+                                      ['popup', '${APP_ORIGIN}/popup', '_blank']]) {
+      const link = document.createElement('a');
+      link.id = id; link.href = href; link.target = target; link.textContent = id;
+      link.style.cssText = 'position:fixed;top:0;left:0;z-index:99999;display:block;padding:20px;background:#fff';
+      document.body.appendChild(link);
+    }`);
+  await app.findElement(By.id('popup')).click();
+  await app.executeScript("document.getElementById('popup').remove();");
+  await app.findElement(By.id('away')).click();
+  await app.executeScript("window.location.assign('http://127.0.0.1:65534/assigned');");
   await new Promise((ok) => setTimeout(ok, 500));
   assert.equal((await app.getAllWindowHandles()).length, 1);
   assert.ok((await app.getCurrentUrl()).startsWith(`${APP_ORIGIN}/`));
+  assert.ok(await app.executeScript("return !!document.getElementById('away');"), 'the page stayed');
 });
 
 test('an unknown path is answered with the entry page', async () => {
