@@ -25,6 +25,26 @@ test('the bridge answers a host command with its JSON value', async () => {
   assert.ok(Math.abs(result.value - Date.now()) < 60_000);
 });
 
+test('raw bytes and headers cross the bridge both ways unchanged', async () => {
+  const result = await inPage(
+    app,
+    `const host = window.__HOST__;
+     const sizes = [0, 1, 2, 3, 100000];
+     const back = [];
+     for (const n of sizes) {
+       const data = new Uint8Array(n).map((_, i) => (i * 131 + 7) & 255);
+       const answer = await host.invoke('automation_echo', data, { headers: { path: '/tmp/x.png' } });
+       const bytes = new Uint8Array(answer);
+       back.push(answer instanceof ArrayBuffer && bytes.length === n && bytes.every((b, i) => b === data[i]));
+     }
+     const json = await host.invoke('automation_echo', { a: [1, 0.1, null, 'é'] }, { headers: { path: '/p' } });
+     return { back, json };`,
+  );
+  assert.equal(result.ok, true, result.error);
+  assert.deepEqual(result.value.back, [true, true, true, true, true]);
+  assert.deepEqual(result.value.json, { args: { a: [1, 0.1, null, 'é'] }, headers: { path: '/p' } });
+});
+
 test('failures reject with the error text itself', async () => {
   const cases = [
     { name: 'no_such_command', error: 'command no_such_command not found' },
@@ -67,6 +87,19 @@ test('events reach their listeners in the order they were emitted, until unliste
     [['test-event', 1], ['test-event', 2], ['other-event', 3], ['test-event', 4], ['test-event', 5]],
   );
   assert.equal(result.value[0].payload.text, '"</script>\u2028');
+});
+
+test('channel messages arrive in order and before the answer of the command that got the channel', async () => {
+  const result = await inPage(
+    app,
+    `const channel = new window.__HOST__.Channel();
+     const got = [];
+     channel.onmessage = (m) => got.push(m);
+     await window.__HOST__.invoke('automation_channel', { channel, messages: [{ n: 1 }, { n: 2 }, 'three'] });
+     return got;`,
+  );
+  assert.equal(result.ok, true, result.error);
+  assert.deepEqual(result.value, [{ n: 1 }, { n: 2 }, 'three']);
 });
 
 test('a Channel serialises to its id and is frozen into the bridge object', async () => {

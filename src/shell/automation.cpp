@@ -57,6 +57,26 @@ void enable_automation(WebKitWebContext* web_context, WebKitWebView* main_view, 
 
 CommandHandler with_automation_commands(CommandHandler handler) {
   return [handler = std::move(handler)](Invoke invoke) {
+    if (invoke.name == "automation_echo") {
+      if (const auto* bytes = std::get_if<Bytes>(&invoke.body)) {
+        invoke.responder.bytes(*bytes);
+      } else {
+        invoke.responder.ok({{"args", std::get<json>(invoke.body)}, {"headers", invoke.headers}});
+      }
+      return true;
+    }
+    if (invoke.name == "automation_channel") {
+      auto target = required_arg<json>(invoke, "channel");
+      auto messages = required_arg<std::vector<json>>(invoke, "messages");
+      auto channel = target ? take_channel(invoke.app, *target) : fail(target.error());
+      if (!channel || !messages) {
+        invoke.responder.error(!channel ? channel.error() : messages.error());
+        return true;
+      }
+      for (const auto& m : *messages) channel->send(m);
+      invoke.responder.ok(nullptr);
+      return true;
+    }
     if (invoke.name != "automation_emit") return handler ? handler(std::move(invoke)) : false;
     auto event = required_arg<std::string>(invoke, "event");
     if (!event) {

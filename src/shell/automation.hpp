@@ -18,8 +18,11 @@ bool automation_requested();
 // context and answers a session's request for a web view with the main view.
 void enable_automation(WebKitWebContext* web_context, WebKitWebView* main_view, const PackageInfo& package);
 
-// Under automation only: adds the command "automation_emit" {event, payload},
-// which emits an event to the page, so tests can check event delivery.
+// Under automation only, so tests can check the bridge end to end: adds
+// "automation_emit" {event, payload}, which emits an event to the page, and
+// "automation_echo", which answers raw bytes with the same bytes and JSON
+// with {args, headers}, and "automation_channel" {channel, messages}, which
+// sends the messages to the channel before answering.
 CommandHandler with_automation_commands(CommandHandler handler);
 
 }  // namespace shell
