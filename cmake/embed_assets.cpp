@@ -11,11 +11,11 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <exception>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <mutex>
-#include <exception>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -204,7 +204,8 @@ int main(int argc, char** argv) {
               << "Hashes{\n";
         for (const auto& s : scripts) pages << "    " << cpp_literal(csp_hash(s)) << ",\n";
         pages << "};\n";
-        page_table << "    shell::PageHashes{" << cpp_literal(a.path) << ", kPage" << page_count << "Hashes},\n";
+        page_table << "    shell::PageHashes{" << cpp_literal(a.path) << ", kPage" << page_count
+                   << "Hashes},\n";
         ++page_count;
       }
     }

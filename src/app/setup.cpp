@@ -29,7 +29,8 @@ shell::Result<void> setup_app(const shell::AppHandle& app, const shell::Context&
   fit_main_window(main_window);
   if (context.package.identifier == kBaseEditionIdentifier) return {};
   std::string_view pubkey;
-  if (auto section = context.plugins.find("updater"); section != context.plugins.end() && section->is_object()) {
+  if (auto section = context.plugins.find("updater");
+      section != context.plugins.end() && section->is_object()) {
     if (auto key = section->find("pubkey"); key != section->end() && key->is_string()) {
       pubkey = key->get_ref<const std::string&>();
     }

@@ -25,8 +25,8 @@ void on_request(WebKitURISchemeRequest* request, gpointer data) {
   // The stream takes over the decompressed buffer without a copy.
   auto* body = std::make_unique<std::string>(std::move(served->body)).release();
   GBytes* bytes = g_bytes_new_with_free_func(
-      body->data(), body->size(), [](gpointer p) { std::unique_ptr<std::string>{static_cast<std::string*>(p)}; },
-      body);
+      body->data(), body->size(),
+      [](gpointer p) { std::unique_ptr<std::string>{static_cast<std::string*>(p)}; }, body);
   GObjectPtr<GInputStream> stream(g_memory_input_stream_new_from_bytes(bytes));
   g_bytes_unref(bytes);
   GObjectPtr<WebKitURISchemeResponse> response(webkit_uri_scheme_response_new(stream.get(), size));
@@ -39,7 +39,8 @@ void on_request(WebKitURISchemeRequest* request, gpointer data) {
   // A local scheme's module scripts and fetches are CORS requests even from
   // its own origin; allow exactly that origin.
   soup_message_headers_replace(headers, "Access-Control-Allow-Origin", std::string(kAppOrigin).c_str());
-  if (served->policy) soup_message_headers_replace(headers, "Content-Security-Policy", served->policy->c_str());
+  if (served->policy)
+    soup_message_headers_replace(headers, "Content-Security-Policy", served->policy->c_str());
   webkit_uri_scheme_response_set_http_headers(response.get(), headers);
   // After the headers, or it is overwritten by them.
   webkit_uri_scheme_response_set_content_type(response.get(), served->content_type.c_str());

@@ -17,8 +17,8 @@ namespace shell {
 // Called once on the main thread after the main window exists and before any
 // command is handled; an error stops the program ("Failed to setup app: {}").
 // main_window is null when there is no window labelled "main".
-using SetupHook = std::function<Result<void>(const AppHandle& app, const Context& context,
-                                             WindowGeometry* main_window)>;
+using SetupHook =
+    std::function<Result<void>(const AppHandle& app, const Context& context, WindowGeometry* main_window)>;
 
 class App;
 

@@ -4,8 +4,8 @@
 
 #include <cstdio>
 #include <fstream>
-#include <memory>
 #include <iterator>
+#include <memory>
 #include <string>
 
 #include "shell/args.hpp"
@@ -47,12 +47,14 @@ bool automation_requested() {
 
 void enable_automation(WebKitWebContext* web_context, WebKitWebView* main_view, const PackageInfo& package) {
   guint64 parts[3] = {0, 0, 0};
-  std::sscanf(package.version.c_str(), "%" G_GUINT64_FORMAT ".%" G_GUINT64_FORMAT ".%" G_GUINT64_FORMAT, &parts[0], &parts[1], &parts[2]);
+  std::sscanf(package.version.c_str(), "%" G_GUINT64_FORMAT ".%" G_GUINT64_FORMAT ".%" G_GUINT64_FORMAT,
+              &parts[0], &parts[1], &parts[2]);
   auto* info = std::make_unique<SessionInfo>(SessionInfo{main_view, parts[0], parts[1], parts[2]}).release();
   webkit_web_context_set_automation_allowed(web_context, TRUE);
-  g_signal_connect_data(web_context, "automation-started", G_CALLBACK(on_automation_started), info,
-                        [](gpointer p, GClosure*) { std::unique_ptr<SessionInfo>{static_cast<SessionInfo*>(p)}; },
-                        GConnectFlags{});
+  g_signal_connect_data(
+      web_context, "automation-started", G_CALLBACK(on_automation_started), info,
+      [](gpointer p, GClosure*) { std::unique_ptr<SessionInfo>{static_cast<SessionInfo*>(p)}; },
+      GConnectFlags{});
 }
 
 CommandHandler with_automation_commands(CommandHandler handler) {

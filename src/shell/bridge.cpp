@@ -34,7 +34,8 @@ Responder::Deliver page_reply(WebKitScriptMessageReply* reply, JSCContext* js) {
   };
 }
 
-gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply, gpointer data) {
+gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,
+                    gpointer data) {
   auto* bridge = static_cast<Bridge*>(data);
   Responder responder(page_reply(reply, jsc_value_get_context(value)));
   const char* uri = webkit_web_view_get_uri(bridge->view);
@@ -72,9 +73,11 @@ void install_bridge(WebKitUserContentManager* manager, WebKitWebView* view, Comm
   // The connection owns the bridge state and frees it with the manager.
   auto* bridge = std::make_unique<Bridge>(Bridge{view, std::move(handler), std::move(app)}).release();
   const std::string signal = std::string("script-message-with-reply-received::") + kBridgeHandlerName;
-  g_signal_connect_data(manager, signal.c_str(), G_CALLBACK(on_message), bridge,
-                        [](gpointer data, GClosure*) { std::unique_ptr<Bridge>{static_cast<Bridge*>(data)}; }, GConnectFlags{});
-  webkit_user_content_manager_register_script_message_handler_with_reply(manager, kBridgeHandlerName, nullptr);
+  g_signal_connect_data(
+      manager, signal.c_str(), G_CALLBACK(on_message), bridge,
+      [](gpointer data, GClosure*) { std::unique_ptr<Bridge>{static_cast<Bridge*>(data)}; }, GConnectFlags{});
+  webkit_user_content_manager_register_script_message_handler_with_reply(manager, kBridgeHandlerName,
+                                                                         nullptr);
 }
 
 }  // namespace shell

@@ -7,9 +7,7 @@ namespace {
 
 constexpr std::string_view kAlphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 
-std::string dump_safe(const json& value) {
-  return value.dump(-1, ' ', true, json::error_handler_t::replace);
-}
+std::string dump_safe(const json& value) { return value.dump(-1, ' ', true, json::error_handler_t::replace); }
 
 }  // namespace
 
@@ -42,7 +40,8 @@ std::string base64_encode(const Bytes& data) {
 Result<Bytes> base64_decode(std::string_view text) {
   std::array<int, 256> value{};
   value.fill(-1);
-  for (size_t i = 0; i < kAlphabet.size(); ++i) value[static_cast<unsigned char>(kAlphabet[i])] = static_cast<int>(i);
+  for (size_t i = 0; i < kAlphabet.size(); ++i)
+    value[static_cast<unsigned char>(kAlphabet[i])] = static_cast<int>(i);
   while (!text.empty() && text.back() == '=') text.remove_suffix(1);
   if (text.size() % 4 == 1) return fail("invalid base64 body");
   Bytes out;
@@ -102,12 +101,13 @@ std::string encode_bridge_reply(const Reply& reply) {
 std::string js_string_literal(std::string_view text) { return dump_safe(json(std::string(text))); }
 
 std::string event_script(std::string_view event, const json& payload) {
-  return "window.__HOST_EVENT__(" + js_string_literal(event) + "," + js_string_literal(dump_safe(payload)) + ");";
+  return "window.__HOST_EVENT__(" + js_string_literal(event) + "," + js_string_literal(dump_safe(payload)) +
+         ");";
 }
 
 std::string channel_script(std::uint64_t channel_id, const json& message) {
-  return "window.__HOST_CHANNEL__(" + std::to_string(channel_id) + "," + js_string_literal(dump_safe(message)) +
-         ");";
+  return "window.__HOST_CHANNEL__(" + std::to_string(channel_id) + "," +
+         js_string_literal(dump_safe(message)) + ");";
 }
 
 }  // namespace shell

@@ -15,7 +15,7 @@ struct PackageInfo {
   std::string authors;
   std::string description;
   std::string package_name;
-  unsigned icon_size = 0;           // square, pixels
+  unsigned icon_size = 0;               // square, pixels
   std::vector<std::uint8_t> icon_rgba;  // icon_size * icon_size * 4 bytes
 };
 

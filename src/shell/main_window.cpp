@@ -14,7 +14,8 @@ std::optional<PixelSize> work_area(GdkMonitor* monitor) {
   gdk_monitor_get_workarea(monitor, &area);
   const int scale = gdk_monitor_get_scale_factor(monitor);
   if (area.width < 0 || area.height < 0) return std::nullopt;
-  return PixelSize{static_cast<std::uint32_t>(area.width * scale), static_cast<std::uint32_t>(area.height * scale)};
+  return PixelSize{static_cast<std::uint32_t>(area.width * scale),
+                   static_cast<std::uint32_t>(area.height * scale)};
 }
 
 class GtkWindowGeometry final : public WindowGeometry {
@@ -27,7 +28,8 @@ class GtkWindowGeometry final : public WindowGeometry {
     GdkRectangle frame;
     gdk_window_get_frame_extents(gdk, &frame);
     const int scale = gdk_window_get_scale_factor(gdk);
-    return PixelSize{static_cast<std::uint32_t>(frame.width * scale), static_cast<std::uint32_t>(frame.height * scale)};
+    return PixelSize{static_cast<std::uint32_t>(frame.width * scale),
+                     static_cast<std::uint32_t>(frame.height * scale)};
   }
   std::optional<PixelSize> current_monitor_work_area() const override {
     GdkWindow* gdk = gtk_widget_get_window(GTK_WIDGET(window_));
@@ -48,7 +50,8 @@ void set_icon(GtkWindow* window, const PackageInfo& package) {
   const auto side = static_cast<int>(package.icon_size);
   if (side == 0 || package.icon_rgba.size() != static_cast<size_t>(side) * side * 4) return;
   GBytes* bytes = g_bytes_new(package.icon_rgba.data(), package.icon_rgba.size());
-  GObjectPtr<GdkPixbuf> icon(gdk_pixbuf_new_from_bytes(bytes, GDK_COLORSPACE_RGB, TRUE, 8, side, side, side * 4));
+  GObjectPtr<GdkPixbuf> icon(
+      gdk_pixbuf_new_from_bytes(bytes, GDK_COLORSPACE_RGB, TRUE, 8, side, side, side * 4));
   g_bytes_unref(bytes);
   gtk_window_set_icon(window, icon.get());
 }

@@ -12,7 +12,7 @@ namespace shell {
 struct ServedFile {
   std::string path;  // the embedded file that answered
   std::string content_type;
-  std::string body;  // decompressed
+  std::string body;                   // decompressed
   std::optional<std::string> policy;  // Content-Security-Policy, HTML only
 };
 

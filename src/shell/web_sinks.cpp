@@ -14,15 +14,17 @@ using ViewRef = std::shared_ptr<GObjectPtr<WebKitWebView>>;
 
 void run_script(const ViewRef& view, std::string script) {
   post_to_main([view, script = std::move(script)] {
-    webkit_web_view_evaluate_javascript(view->get(), script.c_str(), static_cast<gssize>(script.size()), nullptr,
-                                        nullptr, nullptr, nullptr, nullptr);
+    webkit_web_view_evaluate_javascript(view->get(), script.c_str(), static_cast<gssize>(script.size()),
+                                        nullptr, nullptr, nullptr, nullptr, nullptr);
   });
 }
 
 class WebViewEvents final : public EventSink {
  public:
   explicit WebViewEvents(ViewRef view) : view_(std::move(view)) {}
-  void emit(const std::string& event, const json& payload) override { run_script(view_, event_script(event, payload)); }
+  void emit(const std::string& event, const json& payload) override {
+    run_script(view_, event_script(event, payload));
+  }
 
  private:
   ViewRef view_;

@@ -9,7 +9,8 @@
 namespace shell {
 namespace {
 
-gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type, gpointer) {
+gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
+                          gpointer) {
   switch (type) {
     case WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION: {
       auto* navigation = WEBKIT_NAVIGATION_POLICY_DECISION(decision);
@@ -73,10 +74,9 @@ WebKitWebView* create_web_view(WebKitWebContext* web_context, WebKitUserContentM
   WebKitSettings* settings = webkit_settings_new_with_settings(
       "javascript-can-open-windows-automatically", FALSE, "media-playback-requires-user-gesture", FALSE,
       "enable-developer-extras", FALSE, "enable-write-console-messages-to-stdout", automation, nullptr);
-  auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", web_context,
-                                            "user-content-manager", content, "website-policies", policies,
-                                            "settings", settings, "is-controlled-by-automation", automation,
-                                            nullptr));
+  auto* view = WEBKIT_WEB_VIEW(g_object_new(
+      WEBKIT_TYPE_WEB_VIEW, "web-context", web_context, "user-content-manager", content, "website-policies",
+      policies, "settings", settings, "is-controlled-by-automation", automation, nullptr));
   g_object_unref(policies);
   g_object_unref(settings);
   g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), nullptr);

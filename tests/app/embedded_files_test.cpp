@@ -1,7 +1,7 @@
 // Every file of the front end's build output is served byte-exact, with its
 // content type, and only HTML carries the policy header.
-#include <gtest/gtest.h>
 #include <glib.h>
+#include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
@@ -75,8 +75,8 @@ TEST(EmbeddedFiles, EntryPageCarriesThePolicyWithEveryScriptHash) {
   const std::string& policy = *served->policy;
   // The directives keep their configured order; hashes join script-src only.
   size_t at = 0;
-  for (const char* name : {"default-src ", "connect-src ", "img-src ", "media-src ", "font-src ", "style-src ",
-                           "script-src ", "object-src ", "base-uri ", "frame-ancestors "}) {
+  for (const char* name : {"default-src ", "connect-src ", "img-src ", "media-src ", "font-src ",
+                           "style-src ", "script-src ", "object-src ", "base-uri ", "frame-ancestors "}) {
     const size_t found = policy.find(name, at);
     ASSERT_NE(found, std::string::npos) << name;
     at = found;

@@ -92,7 +92,13 @@ TEST(SetupApp, EditionKeyAndRegistrationMatrix) {
     bool ok;
   };
   const Case cases[] = {
-      {"base edition: no updater, no pending state", "com.corvina.tempovia", {{"pubkey", "KEY"}}, "", 0, "", true},
+      {"base edition: no updater, no pending state",
+       "com.corvina.tempovia",
+       {{"pubkey", "KEY"}},
+       "",
+       0,
+       "",
+       true},
       {"online edition with a key", app::kIdentifier, {{"pubkey", "KEY"}}, "", 1, "KEY", true},
       {"online edition with a blank key", app::kIdentifier, {{"pubkey", "   "}}, "", 1, "   ", true},
       {"online edition without a section", app::kIdentifier, nullptr, "", 1, "", true},

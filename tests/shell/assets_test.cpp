@@ -23,19 +23,20 @@ TEST(ResolveAsset, FallsBackInOrder) {
     const char* served;
   };
   const Case cases[] = {
-      {"tempovia://localhost/assets/app.js", "/assets/app.js"},                // existing file
-      {"tempovia://localhost/x", "/x.html"},                                   // path + ".html"
-      {"tempovia://localhost/d", "/d/index.html"},                             // path + "/index.html"
+      {"tempovia://localhost/assets/app.js", "/assets/app.js"},  // existing file
+      {"tempovia://localhost/x", "/x.html"},                     // path + ".html"
+      {"tempovia://localhost/d", "/d/index.html"},               // path + "/index.html"
       {"tempovia://localhost/d/", "/d/index.html"},
-      {"tempovia://localhost/", "/index.html"},                                // the root
+      {"tempovia://localhost/", "/index.html"},  // the root
       {"tempovia://localhost", "/index.html"},
-      {"tempovia://localhost/sports-scene-preview", "/index.html"},            // unknown: entry page
+      {"tempovia://localhost/sports-scene-preview", "/index.html"},  // unknown: entry page
       {"tempovia://localhost/assets/missing.js", "/index.html"},
-      {"tempovia://localhost/assets/app.js?v=3#top", "/assets/app.js"},       // query and fragment
+      {"tempovia://localhost/assets/app.js?v=3#top", "/assets/app.js"},  // query and fragment
       {"tempovia://localhost/x?next=/d", "/x.html"},
-      {"tempovia://localhost/%E8%AF%B4%E6%98%8E%20file.txt", "/\xe8\xaf\xb4\xe6\x98\x8e file.txt"},  // decoded
+      {"tempovia://localhost/%E8%AF%B4%E6%98%8E%20file.txt",
+       "/\xe8\xaf\xb4\xe6\x98\x8e file.txt"},  // decoded
       {"tempovia://localhost/assets%2Fapp.js", "/assets/app.js"},
-      {"tempovia://localhost/%zz", "/index.html"},                            // bad escape stays literal
+      {"tempovia://localhost/%zz", "/index.html"},  // bad escape stays literal
   };
   const auto set = kSite.set();
   for (const auto& c : cases) {

@@ -12,7 +12,8 @@ TEST(BridgeRequest, ParsesJsonAndRawBodies) {
   EXPECT_EQ(plain->name, "audio_clock_now");
   EXPECT_EQ(std::get<json>(plain->body), json({{"a", 1.5}}));
 
-  auto raw = shell::parse_bridge_request(R"({"cmd":"plugin:fs|write_file","bytes":"AAEC/w==","headers":{"path":"/tmp/a.png","n":3}})");
+  auto raw = shell::parse_bridge_request(
+      R"({"cmd":"plugin:fs|write_file","bytes":"AAEC/w==","headers":{"path":"/tmp/a.png","n":3}})");
   ASSERT_TRUE(raw.has_value());
   EXPECT_EQ(std::get<shell::Bytes>(raw->body), (shell::Bytes{0, 1, 2, 255}));
   EXPECT_EQ(raw->headers.at("path"), "/tmp/a.png");
@@ -24,8 +25,14 @@ TEST(BridgeRequest, ParsesJsonAndRawBodies) {
 }
 
 TEST(BridgeRequest, RefusesMalformedRequests) {
-  const char* cases[] = {"", "not json", "[]", R"({"args":{}})", R"({"cmd":""})", R"({"cmd":7})",
-                         R"({"cmd":"x","bytes":"@@@@"})", R"({"cmd":"x","bytes":5})"};
+  const char* cases[] = {"",
+                         "not json",
+                         "[]",
+                         R"({"args":{}})",
+                         R"({"cmd":""})",
+                         R"({"cmd":7})",
+                         R"({"cmd":"x","bytes":"@@@@"})",
+                         R"({"cmd":"x","bytes":5})"};
   for (const char* c : cases) EXPECT_FALSE(shell::parse_bridge_request(c).has_value()) << c;
 }
 

@@ -1,6 +1,6 @@
-#include "shell/application.hpp"
-
 #include <gtest/gtest.h>
+
+#include "shell/application.hpp"
 
 namespace {
 
@@ -10,7 +10,7 @@ TEST(Builder, RefusesReservedAndRepeatedPluginNames) {
     const char* name;
     bool ok;
   };
-  const Case cases[] = {{"dialog", true}, {"fs", true},      {"store", true}, {"dialog", false},
+  const Case cases[] = {{"dialog", true},  {"fs", true},     {"store", true}, {"dialog", false},
                         {"window", false}, {"event", false}, {"app", false},  {"core", false}};
   for (const auto& c : cases) EXPECT_EQ(builder.plugin(c.name).has_value(), c.ok) << c.name;
 }

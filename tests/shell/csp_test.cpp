@@ -4,11 +4,11 @@
 
 namespace {
 
-shell::Context small_context(std::span<const std::string_view> hashes, std::span<const shell::PageHashes> pages) {
+shell::Context small_context(std::span<const std::string_view> hashes,
+                             std::span<const shell::PageHashes> pages) {
   shell::Context context;
-  context.csp = {{"default-src", {"'self'"}},
-                 {"script-src", {"'self'"}},
-                 {"style-src", {"'self'", "'unsafe-inline'"}}};
+  context.csp = {
+      {"default-src", {"'self'"}}, {"script-src", {"'self'"}}, {"style-src", {"'self'", "'unsafe-inline'"}}};
   context.assets.script_hashes = hashes;
   context.assets.page_hashes = pages;
   return context;
@@ -16,7 +16,8 @@ shell::Context small_context(std::span<const std::string_view> hashes, std::span
 
 TEST(Csp, PolicyTextJoinsDirectivesInOrder) {
   const auto context = small_context({}, {});
-  EXPECT_EQ(shell::policy_text(context.csp), "default-src 'self'; script-src 'self'; style-src 'self' 'unsafe-inline'");
+  EXPECT_EQ(shell::policy_text(context.csp),
+            "default-src 'self'; script-src 'self'; style-src 'self' 'unsafe-inline'");
 }
 
 TEST(Csp, HtmlHeaderAddsScriptAndPageHashesOnlyToScriptSrc) {

@@ -18,8 +18,9 @@ shell::Invoke call(const std::string& name, Answer& answer) {
 }
 
 std::string error_of(const Answer& a) {
-  return a.reply && std::holds_alternative<shell::ErrorText>(*a.reply) ? std::get<shell::ErrorText>(*a.reply).text
-                                                                         : "<no error>";
+  return a.reply && std::holds_alternative<shell::ErrorText>(*a.reply)
+             ? std::get<shell::ErrorText>(*a.reply).text
+             : "<no error>";
 }
 
 TEST(Router, PluginCommandsOutsideTheGrantAreRefused) {
