@@ -42,7 +42,7 @@ void on_request(WebKitURISchemeRequest* request, gpointer data) {
   if (served->policy)
     soup_message_headers_replace(headers, "Content-Security-Policy", served->policy->c_str());
   webkit_uri_scheme_response_set_http_headers(response.get(), headers);
-  // After the headers, or it is overwritten by them.
+  // WebKit takes the response's MIME type from here, not from the headers.
   webkit_uri_scheme_response_set_content_type(response.get(), served->content_type.c_str());
   webkit_uri_scheme_request_finish_with_response(request, response.get());
 }
