@@ -59,7 +59,9 @@ export async function makeProfile() {
     XDG_CACHE_HOME: join(root, 'cache'),
   };
   await Promise.all(Object.values(env).map((dir) => mkdir(dir, { recursive: true })));
-  return { root, env, dataDir: join(env.XDG_DATA_HOME, 'com.corvina.tempovia.online'), remove: () => rm(root, { recursive: true, force: true }) };
+  // The web processes of a closed program may still be writing caches for a moment.
+  const remove = () => rm(root, { recursive: true, force: true, maxRetries: 20, retryDelay: 100 });
+  return { root, env, dataDir: join(env.XDG_DATA_HOME, 'com.corvina.tempovia.online'), remove };
 }
 
 /**
