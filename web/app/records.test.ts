@@ -1,6 +1,6 @@
 import type { SessionRecord } from '../frame/trainingTypes';
 import {
-  assessmentList, perGameStats, recentRecords, recordPaceText, recordsOverview, recordTimeLabel, sinceText, stageChange,
+  assessmentList, assessmentStatusText, hitRateText, perGameStats, recentRecords, recordPaceText, recordsOverview, recordTimeLabel, sinceText, stageChange,
   stageComparison, stageValueText, type StagePoint,
 } from './records';
 import { record, trial, trialsAt } from './testRecords';
@@ -147,5 +147,24 @@ describe('row texts', () => {
     expect(recordTimeLabel(iso(2026, 4, 8, 9, 5))).toBe('4/8 9:05');
     expect(sinceText(iso(2026, 3, 1))).toBe(' · 从 3/1 开始');
     expect(sinceText(undefined)).toBe('');
+  });
+});
+
+describe('assessment rows', () => {
+  it.each([
+    [{ completed: true, validTiming: true }, '已完成'],
+    [{ completed: true, validTiming: false }, '时序需复核'],
+    [{ completed: false, validTiming: true }, '已中断'],
+    [{ completed: false, validTiming: false }, '已中断'],
+  ])('%j reads %s', (score, text) => {
+    expect(assessmentStatusText(score)).toBe(text);
+  });
+
+  it.each([
+    [87, '87% 跟拍率'],
+    [0, '0% 跟拍率'],
+    [null, '—'],
+  ])('hit rate %s reads %s', (rate, text) => {
+    expect(hitRateText(rate)).toBe(text);
   });
 });

@@ -174,3 +174,19 @@ export function sinceText(since: string | undefined): string {
   const at = new Date(since);
   return ` · 从 ${at.getMonth() + 1}/${at.getDate()} 开始`;
 }
+
+/** What the assessment tab reads of an assessment's score. */
+export interface AssessmentReading {
+  completed: boolean;
+  validTiming: boolean;
+  hitRate: number | null;
+}
+
+export function assessmentStatusText(score: Pick<AssessmentReading, 'completed' | 'validTiming'>): string {
+  if (!score.completed) return '已中断';
+  return score.validTiming ? '已完成' : '时序需复核';
+}
+
+export function hitRateText(hitRate: number | null): string {
+  return hitRate === null ? '—' : `${hitRate}% 跟拍率`;
+}
