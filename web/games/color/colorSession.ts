@@ -118,6 +118,20 @@ export class ColorSession {
     this.goEighths = this.config.mode === 'inhibit' ? 6 : 3;
   }
 
+  /** Cues that fit the round; unbounded without a round length. */
+  get cueCount(): number {
+    return Number.isFinite(this.durationMs) ? Math.floor((this.durationMs + 0.001) / this.intervalMs) : Number.POSITIVE_INFINITY;
+  }
+
+  /** Cues between target changes; 0 when the target never changes during the round. */
+  get switchInterval(): number {
+    const { config, task } = this;
+    const level = colorLevelOf(config.level);
+    const switching = task !== 'sync' && config.colorMode === 'dynamic' && (config.play === 'practice' || level.switchEvery > 0);
+    if (!switching) return 0;
+    return config.play === 'practice' ? config.switchEvery : level.switchEvery;
+  }
+
   get adaptive(): boolean {
     return this.task === 'select' && this.config.targetPercent === undefined;
   }
@@ -244,9 +258,8 @@ export class ColorSession {
 
     // 1. Target.
     let target = previous ? previous.target : config.target;
-    const switching = task !== 'sync' && config.colorMode === 'dynamic' && (config.play === 'practice' || level.switchEvery > 0);
-    const interval = config.play === 'practice' ? config.switchEvery : level.switchEvery;
-    if ((i === 0 && config.colorMode !== 'fixed') || (switching && i > 0 && i % interval === 0)) {
+    const interval = this.switchInterval;
+    if ((i === 0 && config.colorMode !== 'fixed') || (interval > 0 && i > 0 && i % interval === 0)) {
       const candidates = config.palette.filter((id) => id !== previous?.target);
       const r = this.random();
       if (candidates.length > 0) target = candidates[Math.floor(r * candidates.length)];
