@@ -12,9 +12,8 @@ export function ColorMonster({ color, className = '' }: { color: string; classNa
   useEffect(() => {
     let live = true;
     const draw = (): boolean => {
-      const canvas = ref.current;
       const source = getFurCanvas(color);
-      const context = canvas?.getContext('2d');
+      const context = source ? ref.current?.getContext('2d') : undefined;
       if (!source || !context) return false;
       context.clearRect(0, 0, FUR_SIZE, FUR_SIZE);
       context.drawImage(source, 0, 0);
