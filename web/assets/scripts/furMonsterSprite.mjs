@@ -1,3 +1,4 @@
+/* global URL, console */
 // Draws the fur-monster sprite: two fur monsters side by side on a transparent
 // 1774 x 887 canvas. The left one is recoloured at run time, so its fur is a
 // strongly saturated green and its eyes and mouth are unsaturated greys.
