@@ -97,7 +97,8 @@ export function buildReportPdf(JsPdf: JsPdfConstructor, canvases: readonly HTMLC
 /** Fonts loaded and every image of the report decoded; an image that fails is skipped. */
 export async function waitForReportAssets(root: HTMLElement): Promise<void> {
   await document.fonts?.ready;
-  await Promise.all([...root.querySelectorAll('img')].map((img) => img.decode().catch(() => undefined)));
+  const images = [...root.querySelectorAll('img')];
+  await Promise.all(images.map((img) => (typeof img.decode === 'function' ? img.decode().catch(() => undefined) : undefined)));
 }
 
 export interface ReportPages {
