@@ -49,7 +49,7 @@ function fakeJsPdf(calls: PdfCall[]): JsPdfConstructor {
 
 function mountReport(): { body: HTMLElement; detail: HTMLElement } {
   document.body.innerHTML = `
-    <div id="rhythm-assessment-report-r1"><div class="rar-records">rows</div></div>
+    <div id="rhythm-assessment-report-r1"><svg style="width: 1184px; height: 92px; fill: red"></svg><div class="rar-records">rows</div></div>
     <section id="rhythm-assessment-report-r1-detail"></section>`;
   const body = document.getElementById('rhythm-assessment-report-r1')!;
   const detail = document.getElementById('rhythm-assessment-report-r1-detail')!;
@@ -85,6 +85,8 @@ describe('renderReportPdf', () => {
     expect(one.style.position).toBe('absolute');
     expect(one.style.width).toBe('1840px');
     expect(one.querySelector<HTMLElement>('.rar-records')!.style.display).toBe('none');
+    // The SVG sizes html2canvas copies from the screen give way to the copy's own layout.
+    expect(one.querySelector('svg')!.hasAttribute('style')).toBe(false);
     expect(two.className).toBe('');
     expect(three.classList.contains('rar-export-records')).toBe(true);
     expect(three.querySelector<HTMLElement>('.rar-records')!.style.display).toBe('block');

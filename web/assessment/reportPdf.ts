@@ -68,6 +68,9 @@ export async function captureReportPage(
       Object.assign(copy.style, {
         position: 'absolute', left: '0px', top: '0px', width: `${CAPTURE_WIDTH}px`, margin: '0px',
       });
+      // html2canvas pins each SVG to its on-screen computed style (sizes included); the
+      // report's SVGs carry their looks in attributes and classes, so the copy's layout sizes them again.
+      for (const svg of copy.querySelectorAll('svg')) svg.removeAttribute('style');
       prepare(copy);
     },
   });
