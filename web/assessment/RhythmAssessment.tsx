@@ -120,6 +120,10 @@ export default function RhythmAssessment(props: RhythmAssessmentProps) {
           className={`rasr-stage${screenMode ? ' is-screen' : ''}`}
           aria-label="评估拍击"
           tabIndex={screenMode ? 0 : -1}
+          // Outside screen mode the stage must not take the focus from a click.
+          onMouseDown={(event) => {
+            if (!screenMode) event.preventDefault();
+          }}
           onPointerDown={onStagePointer}
           onKeyDown={onStageKey}
         >
