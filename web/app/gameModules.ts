@@ -24,7 +24,11 @@ export type GameKey = keyof GameComponents;
 type Loader<P> = () => Promise<{ default: ComponentType<P> }>;
 export type GameLoaders = { [K in GameKey]?: Loader<GameComponents[K]> };
 
-const loaders: GameLoaders = {};
+const loaders: GameLoaders = {
+  dual: () => import('../games/dual/DualRhythmGame'),
+  guidedDual: () => import('../games/dual/GuidedDualRhythmGame'),
+  freeDrum: () => import('../games/dual/FreeDrumGame'),
+};
 
 /** The game that plays a task; the two-hand task depends on its practice mode. */
 export function gameOfTask(task: string, dualConfig?: Pick<DualRhythmConfig, 'practiceMode'>): GameKey {
