@@ -210,6 +210,8 @@ export function RhythmDriveGame({ cancel, finish, initialConfig }: RhythmDriveGa
           g.leadInClicks.add(i);
           trackClick(g, scheduleDriveClick(audio, drivePageToAudioTime(audio, at, now), DRIVE_LEAD_IN_GAIN));
         });
+        // The click of run time 0 is due before the first driving frame.
+        scheduleMetronome(g, audio, now - g.runStartAt, now, beat);
       }
       return;
     }
@@ -225,14 +227,7 @@ export function RhythmDriveGame({ cancel, finish, initialConfig }: RhythmDriveGa
     if (delta > driveStallLimitMs(config)) setPaused(true);
     else g.activeMs += counted;
 
-    if (rhythm && audio && audio.state === 'running' && !g.paused) {
-      const due = driveMetronomeBeats(g.activeMs, g.nextBeat, beat);
-      g.nextBeat = due.nextBeat;
-      for (const k of due.beats) {
-        const at = now + k * beat - g.activeMs;
-        trackClick(g, scheduleDriveClick(audio, drivePageToAudioTime(audio, at, now), DRIVE_CLICK_GAIN));
-      }
-    }
+    if (rhythm && audio && audio.state === 'running' && !g.paused) scheduleMetronome(g, audio, g.activeMs, now, beat);
 
     const snap = session.advance(g.activeMs);
     if (snap.trials.length > g.reacted) react(session, snap.trials);
@@ -533,6 +528,15 @@ export function RhythmDriveGame({ cancel, finish, initialConfig }: RhythmDriveGa
 function trackClick(g: RunRefs, osc: OscillatorNode): void {
   g.clicks.add(osc);
   osc.onended = () => g.clicks.delete(osc);
+}
+
+/** Schedules the metronome beats due within 120 ms of run time `runMs` (page time `now`). */
+function scheduleMetronome(g: RunRefs, audio: AudioContext, runMs: number, now: number, beat: number): void {
+  const due = driveMetronomeBeats(runMs, g.nextBeat, beat);
+  g.nextBeat = due.nextBeat;
+  for (const k of due.beats) {
+    trackClick(g, scheduleDriveClick(audio, drivePageToAudioTime(audio, now + k * beat - runMs, now), DRIVE_CLICK_GAIN));
+  }
 }
 
 export default RhythmDriveGame;
