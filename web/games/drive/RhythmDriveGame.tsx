@@ -365,6 +365,7 @@ export function RhythmDriveGame({ cancel, finish, initialConfig }: RhythmDriveGa
     onPointerDown: (event: ReactPointerEvent<HTMLButtonElement>) => {
       if (event.button !== 0) return;
       event.preventDefault();
+      event.stopPropagation();
       handleDriveTap(hand);
     },
     onClick: (event: ReactMouseEvent<HTMLButtonElement>) => {
