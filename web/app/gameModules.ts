@@ -29,6 +29,7 @@ const loaders: GameLoaders = {
   dual: () => import('../games/dual/DualRhythmGame'),
   guidedDual: () => import('../games/dual/GuidedDualRhythmGame'),
   freeDrum: () => import('../games/dual/FreeDrumGame'),
+  drive: () => import('../games/drive/RhythmDriveGame'),
 };
 
 /** The game that plays a task; the two-hand task depends on its practice mode. */
