@@ -4,6 +4,7 @@
 #include <chrono>
 #include <string_view>
 
+#include "app_update/update_commands.hpp"
 #include "audio_device/has_audio_input.hpp"
 #include "mic_capture/calibration_files.hpp"
 #include "mic_capture/commands.hpp"
@@ -33,6 +34,8 @@ constexpr std::array kCommands{
     CommandEntry{"start_mic_capture", Runs::Inline, mic_capture::start_mic_capture_command},
     CommandEntry{"stop_mic_capture", Runs::Inline, mic_capture::stop_mic_capture_command},
     CommandEntry{"write_calibration_debug", Runs::Inline, mic_capture::write_calibration_debug_command},
+    CommandEntry{"app_update_check", Runs::Task, app_update::app_update_check_command},
+    CommandEntry{"app_update_install", Runs::Task, app_update::app_update_install_command},
 };
 
 }  // namespace

@@ -1,0 +1,84 @@
+#include "app_update/update_install.hpp"
+
+#include <exception>
+
+#include "app_update/update_log.hpp"
+
+namespace app_update {
+namespace {
+
+shell::json length_json(const std::optional<std::uint64_t>& length) {
+  return length ? shell::json(*length) : shell::json(nullptr);
+}
+
+}  // namespace
+
+shell::json update_progress_json(const UpdateProgressEvent& event) {
+  shell::json message = shell::json::object();
+  if (const auto* started = std::get_if<UpdateStarted>(&event)) {
+    message["event"] = "started";
+    message["contentLength"] = length_json(started->content_length);
+  } else if (const auto* progress = std::get_if<UpdateProgress>(&event)) {
+    message["event"] = "progress";
+    message["downloaded"] = progress->downloaded;
+    message["contentLength"] = length_json(progress->content_length);
+  } else {
+    message["event"] = "finished";
+  }
+  return message;
+}
+
+shell::Result<void> send_update_progress(const UpdateProgressEvent& event, const shell::Channel& channel) {
+  try {
+    channel.send(update_progress_json(event));
+  } catch (const std::exception& e) {
+    return shell::fail(e.what());
+  }
+  return {};
+}
+
+std::string format_installed_restart(const std::string& version) {
+  return "已安装 " + version + "，重新启动";
+}
+
+shell::Result<void> app_update_install(const shell::AppHandle& app, PendingUpdateState& pending,
+                                       const shell::Channel& on_event) {
+  std::optional<FoundUpdate> taken;
+  {
+    std::lock_guard lock(pending.mutex);
+    if (pending.poisoned) return shell::fail("更新状态异常");
+    taken.swap(pending.update);
+  }
+  if (!taken) return shell::fail("没有待安装的更新");
+  const FoundUpdate& update = *taken;
+
+  std::uint64_t received = 0;
+  bool started = false;
+  // Sends may fail (the page is gone); the download goes on regardless.
+  auto on_chunk = [&](std::uint64_t length, std::optional<std::uint64_t> content_length) {
+    if (!started) {
+      started = true;
+      (void)send_update_progress(UpdateStarted{content_length}, on_event);
+    }
+    received += length;
+    (void)send_update_progress(UpdateProgress{received, content_length}, on_event);
+  };
+  auto on_finish = [&] { (void)send_update_progress(UpdateFinished{}, on_event); };
+
+  if (auto installed = updater_download_install(update, on_chunk, on_finish); !installed) {
+    const std::string message = "安装 " + update.version + " 失败：" + installed.error();
+    append_update_log(app, message);
+    return shell::fail(message);
+  }
+  append_update_log(app, format_installed_restart(update.version));
+  if (auto restarted = restart_app(*update.updater); !restarted) {
+    // Installed, but the new program did not start: this one keeps running
+    // and the next start picks up the new version.
+    const std::string message = "安装 " + update.version + " 失败：" + restarted.error();
+    append_update_log(app, message);
+    return shell::fail(message);
+  }
+  return {};
+}
+
+}  // namespace app_update
