@@ -1,10 +1,12 @@
 #include "app/dispatch.hpp"
 
 #include <array>
-#include <chrono>
+#include <exception>
 #include <string_view>
 
+#include "app/neck_raw_commands.hpp"
 #include "app_update/update_commands.hpp"
+#include "audio_device/audio_commands.hpp"
 #include "audio_device/has_audio_input.hpp"
 #include "mic_capture/calibration_files.hpp"
 #include "mic_capture/commands.hpp"
@@ -21,22 +23,37 @@ struct CommandEntry {
   void (*run)(shell::Invoke& invoke);
 };
 
-void audio_clock_now(shell::Invoke& invoke) {
-  using namespace std::chrono;
-  invoke.responder.ok(duration<double, std::milli>(system_clock::now().time_since_epoch()).count());
-}
-
 // The host's own commands. Names are compared exactly (case-sensitive).
+// Each entry reads its own inputs (application handle, managed state, then
+// its JSON arguments in order) and answers through the responder.
 constexpr std::array kCommands{
-    CommandEntry{"audio_clock_now", Runs::Inline, audio_clock_now},
-    CommandEntry{"connect_motion_device", Runs::Inline, motion_device::connect_motion_device_command},
+    CommandEntry{"audio_clock_now", Runs::Inline, audio_device::audio_clock_now},
     CommandEntry{"has_audio_input", Runs::Inline, audio_device::has_audio_input_command},
+    CommandEntry{"audio_output_latency_ms", Runs::Inline, audio_device::audio_output_latency_ms},
     CommandEntry{"start_mic_capture", Runs::Inline, mic_capture::start_mic_capture_command},
     CommandEntry{"stop_mic_capture", Runs::Inline, mic_capture::stop_mic_capture_command},
     CommandEntry{"write_calibration_debug", Runs::Inline, mic_capture::write_calibration_debug_command},
+    CommandEntry{"default_audio_output_name", Runs::Task, audio_device::default_audio_output_name},
+    CommandEntry{"open_microphone_settings", Runs::Inline, audio_device::open_microphone_settings},
+    CommandEntry{"connect_motion_device", Runs::Inline, motion_device::connect_motion_device_command},
     CommandEntry{"app_update_check", Runs::Task, app_update::app_update_check_command},
     CommandEntry{"app_update_install", Runs::Task, app_update::app_update_install_command},
+    CommandEntry{"save_neck_raw_session", Runs::Inline, save_neck_raw_session},
+    CommandEntry{"read_neck_raw_sessions", Runs::Inline, read_neck_raw_sessions},
+    CommandEntry{"restore_neck_raw_sessions", Runs::Inline, restore_neck_raw_sessions},
 };
+
+// Nothing may escape a body: an exception becomes the request's error text
+// (and would end a worker thread of the runtime otherwise).
+void run_guarded(void (*run)(shell::Invoke&), shell::Invoke& invoke) {
+  try {
+    run(invoke);
+  } catch (const std::exception& e) {
+    invoke.responder.error(e.what());
+  } catch (...) {
+    invoke.responder.error("command " + invoke.name + " failed");
+  }
+}
 
 }  // namespace
 
@@ -44,14 +61,18 @@ bool dispatch_command(shell::Invoke invoke) {
   for (const auto& entry : kCommands) {
     if (entry.name != invoke.name) continue;
     if (entry.runs == Runs::Inline || !invoke.app.runtime) {
-      entry.run(invoke);
+      run_guarded(entry.run, invoke);
     } else {
+      // A task dropped unrun (runtime stopped) is still answered by the
+      // responder's own fallback.
       auto runtime = invoke.app.runtime;
-      runtime->post([run = entry.run, inv = std::move(invoke)]() mutable { run(inv); });
+      runtime->post([run = entry.run, inv = std::move(invoke)]() mutable { run_guarded(run, inv); });
     }
     return true;
   }
   return false;
 }
+
+bool handle_invoke(shell::Invoke invoke) { return dispatch_command(std::move(invoke)); }
 
 }  // namespace app

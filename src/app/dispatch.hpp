@@ -4,7 +4,11 @@
 namespace app {
 
 // The host's own commands. Answers the call itself and returns true when
-// the name is in the table; returns false (unanswered) otherwise.
+// the name is in the table; returns false (unanswered) otherwise. A caller
+// that answers the unknown case keeps a copy of the responder first.
 bool dispatch_command(shell::Invoke invoke);
+
+// The shell's command handler for every name not addressed to a plugin.
+bool handle_invoke(shell::Invoke invoke);
 
 }  // namespace app

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "audio_device/wall_clock.hpp"
+#include "audio_device/audio_clock.hpp"
 
 namespace mic_capture {
 namespace {

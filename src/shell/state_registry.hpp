@@ -16,6 +16,15 @@ class StateRegistry {
     return states_.emplace(std::type_index(typeid(T)), std::move(value)).second;
   }
 
+  // The registered instance, or `make()`'s result registered now.
+  template <class T, class Make>
+  std::shared_ptr<T> get_or_manage(Make make) {
+    std::lock_guard lock(mutex_);
+    auto& slot = states_[std::type_index(typeid(T))];
+    if (!slot) slot = std::shared_ptr<T>(make());
+    return std::static_pointer_cast<T>(slot);
+  }
+
   template <class T>
   std::shared_ptr<T> get() const {
     std::lock_guard lock(mutex_);

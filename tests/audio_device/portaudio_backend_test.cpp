@@ -8,7 +8,7 @@
 #include <thread>
 
 #include "audio_device/has_audio_input.hpp"
-#include "audio_device/wall_clock.hpp"
+#include "audio_device/audio_clock.hpp"
 #include "mic_capture/start_capture.hpp"
 #include "mic_capture/stop_capture.hpp"
 

@@ -21,7 +21,9 @@ TEST(Responder, AnswersOnceAndOnlyFirstAnswerCounts) {
 
 TEST(Responder, DroppedRequestIsAnsweredWithError) {
   std::vector<shell::Reply> got;
-  { shell::Responder r([&](shell::Reply reply) { got.push_back(std::move(reply)); }); }
+  {
+    shell::Responder r([&](shell::Reply reply) { got.push_back(std::move(reply)); });
+  }
   ASSERT_EQ(got.size(), 1u);
   EXPECT_TRUE(std::holds_alternative<shell::ErrorText>(got[0]));
 }
@@ -33,8 +35,12 @@ TEST(TakeChannel, AcceptsOnlyTheChannelForm) {
     std::uint64_t id;
   };
   const Case cases[] = {
-      {"__CHANNEL__:7", true, 7}, {"__CHANNEL__:", false, 0}, {"__CHANNEL__:7x", false, 0},
-      {"channel:7", false, 0},    {7, false, 0},              {nullptr, false, 0},
+      {"__CHANNEL__:7", true, 7},
+      {"__CHANNEL__:", false, 0},
+      {"__CHANNEL__:7x", false, 0},
+      {"channel:7", false, 0},
+      {7, false, 0},
+      {nullptr, false, 0},
   };
   shell::AppHandle app;
   for (const auto& c : cases) {
