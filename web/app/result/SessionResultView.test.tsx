@@ -147,11 +147,11 @@ describe('the share action', () => {
   const press = () => fireEvent.click(screen.getByRole('button', { name: '分享卡' }));
 
   it.each([
-    { name: 'saved', render: () => Promise.resolve(png), save: () => Promise.resolve('x.png'), status: '已保存，可以发给家长' },
-    { name: 'cancelled', render: () => Promise.resolve(png), save: () => Promise.resolve(null), status: '' },
-    { name: 'render failed', render: () => Promise.reject(new Error('canvas')), save: () => Promise.resolve('x'), status: '生成失败，请再试一次' },
-    { name: 'write failed', render: () => Promise.resolve(png), save: () => Promise.reject(new Error('disk')), status: '生成失败，请再试一次' },
-  ])('$name', async ({ render: draw, save, status }) => {
+    { name: 'saved', render: () => Promise.resolve(png), save: () => Promise.resolve('x.png'), status: '已保存，可以发给家长', saves: true },
+    { name: 'cancelled', render: () => Promise.resolve(png), save: () => Promise.resolve(null), status: '', saves: true },
+    { name: 'render failed', render: () => Promise.reject(new Error('canvas')), save: () => Promise.resolve('x'), status: '生成失败，请再试一次', saves: false },
+    { name: 'write failed', render: () => Promise.resolve(png), save: () => Promise.reject(new Error('disk')), status: '生成失败，请再试一次', saves: true },
+  ])('$name', async ({ render: draw, save, status, saves }) => {
     vi.mocked(renderCardImage).mockImplementation(draw);
     vi.mocked(saveImageFile).mockImplementation(save);
     const r = record({ startedAt: new Date(2026, 2, 5, 10).toISOString(), trials: beats(10) });
@@ -161,9 +161,8 @@ describe('the share action', () => {
     await settle();
     expect(container.querySelector('.rs-share-status')?.textContent ?? '').toBe(status);
     expect(vi.mocked(renderCardImage).mock.calls[0][0]).toBe(card(r));
-    if (status !== '生成失败，请再试一次' || vi.mocked(saveImageFile).mock.calls.length > 0) {
-      expect(saveImageFile).toHaveBeenCalledWith(png, '小_明-节拍命中-3月5日.png', '分享图片', 'png');
-    }
+    if (saves) expect(saveImageFile).toHaveBeenCalledWith(png, '小_明-节拍命中-3月5日.png', '分享图片', 'png');
+    else expect(saveImageFile).not.toHaveBeenCalled();
   });
 
   it('ignores a press while a card is being made', async () => {
