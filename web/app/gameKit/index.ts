@@ -5,4 +5,4 @@ export { FeedbackText, type FeedbackTextProps } from './FeedbackText';
 export { LeadInCountdown } from './LeadInCountdown';
 export { PauseOverlay, type PausableRound, type PauseOverlayProps } from './PauseOverlay';
 export { beatsProgress, type BeatsProgress } from './beatsProgress';
-export { feedbackErrorMs, feedbackTitle, meterPercent } from './feedbackText';
+export { feedbackErrorMs, feedbackTitle, meterPercent } from './feedbackParse';

@@ -1,4 +1,4 @@
-import { sparklinePoints } from './cardSparkline';
+import { sparklinePoints } from './sparklinePoints';
 
 export interface CardSparklineProps {
   values: number[];

@@ -2,7 +2,7 @@ import { useId } from 'react';
 import {
   CHART_HEIGHT, CHART_WIDTH, bestIndex, bubbleBox, defaultAxisLabel, labelledIndexes, pointX, pointY, trendAxis,
   trendPaths, valueWithUnit, type TrendPoint,
-} from './trendChart';
+} from './trendGeometry';
 import './TrendChart.css';
 
 export interface TrendChartProps {

@@ -1,6 +1,6 @@
 import {
   bestIndex, bubbleBox, defaultAxisLabel, labelledIndexes, pointX, pointY, trendAxis, trendPaths, valueWithUnit,
-} from './trendChart';
+} from './trendGeometry';
 
 describe('trendAxis', () => {
   it.each([

@@ -1,4 +1,4 @@
-import { sparklinePoints } from './cardSparkline';
+import { sparklinePoints } from './sparklinePoints';
 
 describe('sparklinePoints', () => {
   it('draws nothing for fewer than two values', () => {

@@ -1,4 +1,4 @@
-import { feedbackErrorMs, feedbackTitle, meterPercent } from './feedbackText';
+import { feedbackErrorMs, feedbackTitle, meterPercent } from './feedbackParse';
 
 describe('feedbackErrorMs', () => {
   it.each([
