@@ -7,6 +7,7 @@ export default defineConfig({
   esbuild: { jsx: 'automatic' },
   define: {
     __UPDATE_BASE_URL__: JSON.stringify(process.env.TEMPOVIA_UPDATE_BASE_URL ?? ''),
+    __RECORD_UPLOAD_TOKEN__: JSON.stringify(process.env.TEMPOVIA_RECORD_UPLOAD_TOKEN ?? ''),
   },
   build: {
     outDir: 'dist',

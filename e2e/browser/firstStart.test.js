@@ -34,7 +34,7 @@ test('first start: agreement, registration, signed in; a reload remembers both',
   await page.getByLabel('登录密码').fill('12345678');
   await page.getByLabel('确认密码').fill('12345678');
   await page.getByRole('button', { name: '注册并登录' }).click();
-  await page.getByText('王老师 · 管理员').waitFor();
+  await page.locator('.rhythm-account-menu', { hasText: '王老师管理员' }).waitFor();
 
   const stored = await page.evaluate(() => ({
     agreement: localStorage.getItem('cv-rhythm-agreement'),
@@ -47,7 +47,7 @@ test('first start: agreement, registration, signed in; a reload remembers both',
   assert.equal(stored.auth.currentAccountId, stored.auth.accounts[0].id);
 
   await page.reload();
-  await page.getByText('王老师 · 管理员').waitFor();
+  await page.locator('.rhythm-account-menu', { hasText: '王老师管理员' }).waitFor();
   assert.equal(await page.locator('.lg-gate').count(), 0, 'the agreement is not asked again');
 
   await page.getByRole('button', { name: '退出登录' }).click();
@@ -58,7 +58,7 @@ test('first start: agreement, registration, signed in; a reload remembers both',
   await page.locator('.auth-error', { hasText: '手机号或密码错误' }).waitFor();
   await page.getByLabel('登录密码').fill('12345678');
   await page.getByRole('button', { name: '进入Tempovia' }).click();
-  await page.getByText('王老师 · 管理员').waitFor();
+  await page.locator('.rhythm-account-menu', { hasText: '王老师管理员' }).waitFor();
 
   assert.deepEqual(errors, []);
   await context.close();

@@ -1,33 +1,111 @@
-import { useEffect, useState } from 'react';
+import { Suspense, useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import appIcon from '../assets/images/rhythm-app-icon.svg';
+import { getCurrentAccount, isAdmin, signOut, type Account } from '../frame/accountStore';
 import AccountsView from '../frame/AccountsView';
-import { getCurrentAccount, isAdmin, listAccounts, roleLabel, signOut, type Account } from '../frame/accountStore';
 import AgreementGate from '../frame/AgreementGate';
 import { hasAcceptedAgreement } from '../frame/agreement';
+import { APP_VERSION } from '../frame/config';
 import SignInScreen from '../frame/SignInScreen';
 import StorageIssueBanner from '../frame/StorageIssueBanner';
 import { onStorageIssue, type StorageIssue } from '../frame/storageIssues';
+import { appendSessionVerified, loadTrainingData } from '../frame/trainingData';
+import { isRhythmTask, isRhythmTaskOrLegacy } from '../frame/sessionScoring';
+import { emptyTrainingData, type Gender, type SessionRecord, type TrainingData } from '../frame/trainingTypes';
+import { loadAudioVolumes, loadSoundMode, saveAudioVolumes, saveSoundMode, type AudioVolumes, type SoundMode } from '../engine/audioVolumes';
+import { pausedTotalMs } from '../engine/pausedTotal';
+import type { ColorSettings } from '../games/color/colorModel';
+import { defaultDualConfig, type DualRhythmConfig } from '../games/dual/dualRhythmConfig';
+import AppHeader from './AppHeader';
+import { isAssessmentRecordLoose } from './assessmentRecords';
+import { initialColorSettings, type DriveSettings } from './gameProps';
+import HomeView from './HomeView';
+import LoadErrorBoundary from './LoadErrorBoundary';
+import MembersView from './MembersView';
+import type { FrameProps, ViewId } from './navigation';
+import { OrgStudio } from './OrgStudio';
+import PendingView from './PendingView';
+import ResultScreen from './ResultScreen';
+import { activeParticipants, addParticipant, initialSelection, loadAccountData, withStudentParticipant } from './rootData';
+import {
+  loadPlayMode,
+  loadSelectedParticipantId,
+  loadSmartTempo,
+  savePlayMode,
+  saveSelectedParticipantId,
+  saveSmartTempo,
+  type PlayMode,
+} from './rootSettings';
+import { levelStart, replaySettings, taskStart } from './roundSettings';
+import { withSaveTimeFields } from './saveTimeFields';
+import TopBar from './TopBar';
+import TrainingHost from './TrainingHost';
+import TrainingSettingsView from './TrainingSettingsView';
 import './RhythmApp.css';
 
-type View = 'home' | 'accounts';
+function LoadingBlock({ text }: { text: string }) {
+  return (
+    <div className="rhythm-app-loading">
+      <img className="rhythm-app-icon" src={appIcon} alt="" />
+      {text}
+    </div>
+  );
+}
 
-/** The main interface's root: data loading, agreement and sign-in gates, then the views. */
+function withoutReplaySeed(config: ColorSettings): ColorSettings {
+  const next = { ...config };
+  delete next.replaySeed;
+  return next;
+}
+
+/** The main interface's root: the whole front-end state, its gates and one view at a time. */
 export default function RhythmApp() {
   const [account, setAccount] = useState<Account>();
-  const [accounts, setAccounts] = useState<Account[]>([]);
+  const [, setAccounts] = useState<Account[]>([]);
+  const [data, setData] = useState<TrainingData>(emptyTrainingData);
   const [loaded, setLoaded] = useState(false);
+  const [view, setView] = useState<ViewId>('home');
   const [agreed, setAgreed] = useState(hasAcceptedAgreement);
-  const [view, setView] = useState<View>('home');
+  const [selectedId, setSelectedId] = useState(loadSelectedParticipantId);
+  const [task, setTask] = useState('rhythm');
+  const [level, setLevel] = useState(2);
+  const [colorConfig, setColorConfig] = useState<ColorSettings>(initialColorSettings);
+  const [driveReplayConfig, setDriveReplayConfig] = useState<DriveSettings>();
+  const [rhythmBpm, setRhythmBpm] = useState(54);
+  const [rhythmDuration, setRhythmDuration] = useState(60);
+  const [rhythmSoundMode, setSoundModeState] = useState<SoundMode>(loadSoundMode);
+  const [audioVolumes, setVolumesState] = useState<AudioVolumes>(loadAudioVolumes);
+  const [dualRhythmConfig, setDualRhythmConfig] = useState<DualRhythmConfig>(defaultDualConfig);
+  const [session, setSession] = useState<SessionRecord>();
   const [storageIssue, setStorageIssue] = useState<StorageIssue>();
+  const [saveFailed, setSaveFailed] = useState(false);
+  const [playMode, setPlayModeState] = useState<PlayMode>(loadPlayMode);
+  const [smartTempo, setSmartTempoState] = useState(loadSmartTempo);
+  const [rhythmLevel, setRhythmLevel] = useState<number>();
+  const [adaptiveHint, setAdaptiveHint] = useState('');
+
+  // Every load takes a number; a result whose number is no longer the latest
+  // belongs to an account signed out meanwhile and is dropped.
+  const loadGeneration = useRef(0);
+  // Writes of training data run one after another: each reads the stored data
+  // and writes it whole, so two at once would lose one of them.
+  const writeQueue = useRef<Promise<unknown>>(Promise.resolve());
+  const serially = useCallback(<T,>(work: () => Promise<T>): Promise<T> => {
+    const run = writeQueue.current.then(work, work);
+    writeQueue.current = run.catch(() => undefined);
+    return run;
+  }, []);
 
   useEffect(() => {
     let live = true;
     const stop = onStorageIssue((issue) => setStorageIssue(issue));
-    void getCurrentAccount().then((current) => {
-      if (!live) return;
-      if (current) setAccount(current);
-      else setLoaded(true);
-    });
+    void getCurrentAccount().then(
+      (current) => {
+        if (!live) return;
+        if (current) setAccount(current);
+        else setLoaded(true);
+      },
+      () => live && setLoaded(true),
+    );
     return () => {
       live = false;
       stop();
@@ -36,17 +114,74 @@ export default function RhythmApp() {
 
   useEffect(() => {
     if (!account) return;
-    let live = true;
+    const mine = ++loadGeneration.current;
     setLoaded(false);
-    void listAccounts().then((list) => {
-      if (!live) return;
-      setAccounts(list);
+    void (async () => {
+      let loadedData: TrainingData = emptyTrainingData();
+      let accountList: Account[] = [];
+      try {
+        ({ accounts: accountList, data: loadedData } = await loadAccountData(account));
+        if (loadGeneration.current !== mine) return;
+        loadedData = await withStudentParticipant(account, loadedData);
+      } catch (failure) {
+        console.error(failure);
+      }
+      if (loadGeneration.current !== mine) return;
+      const active = activeParticipants(loadedData);
+      const selection = initialSelection(active, loadSelectedParticipantId());
+      setAccounts(accountList);
+      setData(loadedData);
+      setSelectedId(selection);
+      if (selection) saveSelectedParticipantId(selection);
+      if (active.length === 0) setView('members');
       setLoaded(true);
-    });
-    return () => {
-      live = false;
-    };
+    })();
   }, [account]);
+
+  useEffect(() => {
+    if (view === 'settings' || (view === 'training' && task === 'rhythmDrive')) window.scrollTo(0, 0);
+  }, [view, task]);
+
+  /** Loads the account's data again; false when the account was signed out meanwhile and nothing was applied. */
+  const reload = async (current: Account | undefined = account): Promise<boolean> => {
+    if (!current) return false;
+    const mine = loadGeneration.current;
+    const result = await loadAccountData(current);
+    if (loadGeneration.current !== mine) return false;
+    setAccounts(result.accounts);
+    setData(result.data);
+    return true;
+  };
+
+  const active = useMemo(() => activeParticipants(data), [data]);
+  const participant = active.find((p) => p.id === selectedId);
+  const participantSessions = useMemo(
+    () => data.sessions.filter((s) => s.participantId === selectedId && isRhythmTaskOrLegacy(s.task)),
+    [data.sessions, selectedId],
+  );
+
+  const selectParticipant = (id: string) => {
+    setSelectedId(id);
+    saveSelectedParticipantId(id);
+    setView((current) => (current === 'result' ? 'home' : current));
+  };
+
+  const setPlayMode = (mode: PlayMode) => {
+    setPlayModeState(mode);
+    savePlayMode(mode);
+  };
+  const setSmartTempo = (on: boolean) => {
+    setSmartTempoState(on);
+    saveSmartTempo(on);
+  };
+  const setRhythmSoundMode = (mode: SoundMode) => {
+    setSoundModeState(mode);
+    saveSoundMode(mode);
+  };
+  const setAudioVolumes = (volumes: AudioVolumes) => {
+    setVolumesState(volumes);
+    saveAudioVolumes(volumes);
+  };
 
   const logout = async () => {
     try {
@@ -54,56 +189,243 @@ export default function RhythmApp() {
     } catch {
       return; // the account store has reported why; the user stays signed in
     }
+    loadGeneration.current += 1;
     setAccount(undefined);
     setAccounts([]);
+    setData(emptyTrainingData());
+    setSelectedId('');
     setView('home');
     setLoaded(true);
   };
 
-  if (!loaded) {
-    return (
-      <div className="rhythm-app-loading">
-        <img className="rhythm-app-icon" src={appIcon} alt="" />
-        正在读取账号和节奏训练数据…
-      </div>
-    );
-  }
+  const add = (name: string, birthDate: string | undefined, gender: Gender) =>
+    serially(async () => {
+      if (!account) return;
+      const created = await addParticipant(account, name, birthDate, gender);
+      if (!(await reload())) return;
+      selectParticipant(created.id);
+      setView('home');
+    });
+
+  const startTask = (next: string) => {
+    setDriveReplayConfig(undefined);
+    setColorConfig(withoutReplaySeed);
+    setTask(next);
+    setRhythmLevel(undefined);
+    const start = taskStart(participantSessions, next, rhythmBpm, smartTempo);
+    setRhythmBpm(start.bpm);
+    setLevel(start.level);
+    setAdaptiveHint(start.hint);
+    setView(next === 'rhythmDrive' ? 'training' : 'settings');
+  };
+
+  const startLevelMode = (n: number, levelTask: string = task) => {
+    const row = levelStart(n);
+    if (!row) return;
+    setTask(levelTask);
+    setRhythmBpm(row.rhythmBpm);
+    setLevel(row.level);
+    setRhythmDuration(row.rhythmDuration);
+    setRhythmLevel(row.rhythmLevel);
+    setView('training');
+  };
+
+  const saveSession = (record: SessionRecord) => {
+    if (!account) return Promise.resolve();
+    const completed = withSaveTimeFields(record, { rhythmLevel, pausedTotalMs });
+    setSession(completed);
+    setSaveFailed(false);
+    const target = participant?.accountId ?? account.id;
+    const mine = loadGeneration.current;
+    return serially(async () => {
+      let failed = false;
+      try {
+        const stored = await loadTrainingData(target);
+        await appendSessionVerified(stored, completed, target);
+        await reload(account);
+      } catch {
+        failed = true; // the store has reported why through the banner
+      }
+      if (loadGeneration.current !== mine) return;
+      setSaveFailed(failed);
+      setView('result');
+    });
+  };
+
+  const replaySession = (adjust: boolean) => {
+    if (!session) return;
+    if (isRhythmTask(session.task)) {
+      const replay = replaySettings(session, adjust);
+      setTask(replay.task);
+      setLevel(replay.level);
+      setRhythmLevel(replay.rhythmLevel);
+      if (replay.rhythmBpm !== undefined) setRhythmBpm(replay.rhythmBpm);
+      if (replay.rhythmDuration !== undefined) setRhythmDuration(replay.rhythmDuration);
+      if (session.task === 'rhythmColor' && typeof session.colorConfig === 'object' && session.colorConfig !== null) {
+        setColorConfig({ ...(session.colorConfig as ColorSettings), replaySeed: session.colorSeed as number | undefined });
+      }
+      if (session.task === 'rhythmDrive') setDriveReplayConfig(session.driveConfig as DriveSettings | undefined);
+    }
+    setView(adjust ? 'settings' : 'training');
+  };
+
+  const nextColorLevel = () => {
+    const from = typeof session?.startLevel === 'number' ? session.startLevel : colorConfig.level;
+    setColorConfig({ ...colorConfig, level: Math.min(10, from + 1) });
+    setView('settings');
+  };
+
+  if (!loaded) return <LoadingBlock text="正在读取账号和节奏训练数据…" />;
   if (!agreed) return <AgreementGate onAgree={() => setAgreed(true)} />;
-  if (!account) return <SignInScreen complete={setAccount} />;
+  if (!account) {
+    const signedIn = (next: Account) => {
+      setLoaded(false); // no frame of an empty shell before the account's data is read
+      setAccount(next);
+    };
+    return <SignInScreen complete={signedIn} />;
+  }
 
   const admin = isAdmin(account);
+  const goHome = () => setView('home');
+  const frame: FrameProps = {
+    participants: active,
+    selectedId,
+    selectParticipant,
+    account,
+    logout: () => void logout(),
+    go: setView,
+  };
+  const topBar = (mode: 'home' | 'settings') => <TopBar {...frame} mode={mode} back={goHome} />;
+  const reportActive = false; // the assessment report is not part of the program yet
+  const shellClass = ['rhythm-app-shell', reportActive && 'rhythm-report-active', (view === 'members' || view === 'accounts') && 'rp-dark-shell']
+    .filter(Boolean)
+    .join(' ');
+  const withHeader = view === 'members' || view === 'accounts' || view === 'result';
+
+  const renderView = () => {
+    switch (view) {
+      case 'home':
+        return (
+          <HomeView
+            participant={participant}
+            sessions={participantSessions}
+            topBar={topBar('home')}
+            openMembers={() => setView('members')}
+            start={startTask}
+            startAssessment={() => setView('assessment')}
+            openRecords={() => setView('records')}
+            openLeaderboard={() => setView('leaderboard')}
+          />
+        );
+      case 'members':
+        return (
+          <MembersView
+            participants={active}
+            sessions={data.sessions.filter((s) => isRhythmTaskOrLegacy(s.task) && !isAssessmentRecordLoose(s))}
+            selectedId={selectedId}
+            select={(id) => {
+              selectParticipant(id);
+              setView('home');
+            }}
+            add={add}
+          />
+        );
+      case 'accounts':
+        return admin ? (
+          <div className="rhythm-accounts-page">
+            <OrgStudio />
+            <AccountsView current={account} changed={async () => void (await reload())} />
+          </div>
+        ) : null;
+      case 'settings':
+        if (!participant) return null;
+        if (task === 'rhythmDrive') break;
+        return (
+          <TrainingSettingsView
+            task={task}
+            colorConfig={colorConfig}
+            setColorConfig={setColorConfig}
+            level={level}
+            setLevel={setLevel}
+            rhythmBpm={rhythmBpm}
+            setRhythmBpm={setRhythmBpm}
+            rhythmDuration={rhythmDuration}
+            setRhythmDuration={setRhythmDuration}
+            rhythmSoundMode={rhythmSoundMode}
+            setRhythmSoundMode={setRhythmSoundMode}
+            audioVolumes={audioVolumes}
+            setAudioVolumes={setAudioVolumes}
+            dualRhythmConfig={dualRhythmConfig}
+            setDualRhythmConfig={setDualRhythmConfig}
+            start={() => {
+              setRhythmLevel(undefined);
+              setView('training');
+            }}
+            topBar={topBar('settings')}
+            playMode={playMode}
+            setPlayMode={setPlayMode}
+            smartTempo={smartTempo}
+            setSmartTempo={setSmartTempo}
+            adaptiveHint={adaptiveHint}
+            sessions={participantSessions}
+            startLevel={(n) => startLevelMode(n)}
+          />
+        );
+      case 'training':
+        break;
+      case 'result':
+        if (!participant || !session) return null;
+        if (isAssessmentRecordLoose(session)) return <PendingView back={goHome} />;
+        return (
+          <ResultScreen
+            participant={participant}
+            session={session}
+            history={participantSessions}
+            saveFailed={saveFailed}
+            nextColorLevel={nextColorLevel}
+            nextRhythmLevel={(n) => startLevelMode(n, session.task)}
+            replay={() => replaySession(false)}
+            again={() => replaySession(true)}
+            done={goHome}
+          />
+        );
+      case 'assessment':
+        return participant ? <PendingView back={goHome} /> : null;
+      case 'records':
+      case 'leaderboard':
+        if (view === 'records' && !participant) return null;
+        return <PendingView topBar={topBar('settings')} back={goHome} />;
+    }
+    // The training view, and the drive game's own set-up in place of the settings view.
+    if (!participant) return null;
+    return (
+      <TrainingHost
+        task={task}
+        participantId={participant.id}
+        colorConfig={colorConfig}
+        driveReplayConfig={driveReplayConfig}
+        level={level}
+        rhythmBpm={rhythmBpm}
+        rhythmDuration={rhythmDuration}
+        rhythmSoundMode={rhythmSoundMode}
+        audioVolumes={audioVolumes}
+        dualRhythmConfig={dualRhythmConfig}
+        cancel={() => setView(task === 'rhythmDrive' ? 'home' : 'settings')}
+        save={(record) => void saveSession(record)}
+      />
+    );
+  };
+
   return (
-    <div className="rhythm-app-shell">
+    <div className={shellClass}>
       {storageIssue && <StorageIssueBanner issue={storageIssue} onClose={() => setStorageIssue(undefined)} />}
-      <header className="rhythm-app-header">
-        <button type="button" className="rhythm-app-brand" onClick={() => setView('home')}>
-          Tempovia
-        </button>
-        <span className="rhythm-account-menu">
-          {account.name} · {roleLabel(account.role)}
-        </span>
-        {admin && (
-          <button type="button" onClick={() => setView('accounts')}>
-            账号管理
-          </button>
-        )}
-        <button type="button" onClick={() => void logout()}>
-          退出登录
-        </button>
-      </header>
-      {view === 'accounts' && admin ? (
-        <AccountsView
-          current={account}
-          changed={async () => {
-            setAccounts(await listAccounts());
-          }}
-        />
-      ) : (
-        <main className="rhythm-app-home">
-          <h1>你好，{account.name}</h1>
-          <p>本机共有 {accounts.length} 个账号。</p>
-        </main>
-      )}
+      {withHeader && <AppHeader {...frame} view={view} />}
+      <Suspense fallback={<LoadingBlock text="正在打开训练场景…" />}>
+        <LoadErrorBoundary key={view} home={goHome}>
+          {renderView()}
+        </LoadErrorBoundary>
+      </Suspense>
+      {view === 'home' && <span className="app-version-badge">v{APP_VERSION}</span>}
     </div>
   );
 }

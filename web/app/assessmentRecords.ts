@@ -6,3 +6,6 @@ export const assessmentProtocolVersion = 'rhythm-assessment-v1';
 export function isAssessmentRecord(record: Pick<SessionRecord, 'task' | 'protocolVersion'>): boolean {
   return record.task === 'rhythm' && record.protocolVersion === assessmentProtocolVersion;
 }
+
+/** The loose test (task and protocol only); the stricter validity test belongs to the assessment. */
+export const isAssessmentRecordLoose = isAssessmentRecord;

@@ -1,7 +1,9 @@
-import { act } from '@testing-library/react';
+import { act, render } from '@testing-library/react';
+import type { ReactNode } from 'react';
 import { createRoot } from 'react-dom/client';
 import { FakeStorage, installFakeStorage } from '../host/testing/fakeStorage';
-import { LOADING_TEXT, mountGateTree, pageFor, showLoadingLine } from './startup';
+import { APP_VERSION, SERVICE_BASE_URL } from './config';
+import { GateTree, LOADING_TEXT, mountGateTree, pageFor, showLoadingLine } from './startup';
 
 describe('pageFor', () => {
   it.each([
@@ -28,5 +30,22 @@ describe('start-up', () => {
     act(() => root.unmount());
     container.remove();
     restore();
+  });
+});
+
+describe('GateTree', () => {
+  it('mounts the record sync beside the page, inside the update gate', () => {
+    const { container } = render(
+      <GateTree
+        Page={() => <main>page</main>}
+        AutoUpdateGate={({ children }: { children?: ReactNode }) => <section>{children}</section>}
+        updateConfig={{ slug: 'tempovia', server: '', enabled: false }}
+        CloudRecordSync={({ server, appVersion }) => <i data-server={server} data-version={appVersion} />}
+      />,
+    );
+    const sync = container.querySelector('section > main + i');
+    expect(sync).toHaveAttribute('data-server', SERVICE_BASE_URL);
+    expect(sync).toHaveAttribute('data-version', APP_VERSION);
+    expect(APP_VERSION).toBe('0.159.0');
   });
 });

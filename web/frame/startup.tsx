@@ -1,6 +1,7 @@
 import { StrictMode, type ComponentType, type ReactNode } from 'react';
 import type { Root } from 'react-dom/client';
 import type { UpdateConfig } from '../update/updateConfig';
+import { APP_VERSION, SERVICE_BASE_URL } from './config';
 
 export const SCENE_PREVIEW_PATH = '/sports-scene-preview';
 export const LOADING_TEXT = '正在载入Velora…';
@@ -21,20 +22,27 @@ export interface StartModules {
   Page: ComponentType;
   AutoUpdateGate: ComponentType<{ config: UpdateConfig; children?: ReactNode }>;
   updateConfig: UpdateConfig;
+  CloudRecordSync: ComponentType<{ server: string; appVersion: string }>;
 }
 
 /** Loads the page module and the gate modules at once; rejects when any of them fails. */
 export async function loadStartModules(pathname: string): Promise<StartModules> {
   const loadPage = PAGE_MODULES[pageFor(pathname)] ?? PAGE_MODULES.main!;
-  const [page, gate, config] = await Promise.all([loadPage(), import('../update/AutoUpdateGate'), import('../update/updateConfig')]);
-  return { Page: page.default, AutoUpdateGate: gate.default, updateConfig: config.updateConfig };
+  const [page, gate, config, sync] = await Promise.all([
+    loadPage(),
+    import('../update/AutoUpdateGate'),
+    import('../update/updateConfig'),
+    import('../sync/CloudRecordSync'),
+  ]);
+  return { Page: page.default, AutoUpdateGate: gate.default, updateConfig: config.updateConfig, CloudRecordSync: sync.default };
 }
 
-export function GateTree({ Page, AutoUpdateGate, updateConfig }: StartModules) {
+export function GateTree({ Page, AutoUpdateGate, updateConfig, CloudRecordSync }: StartModules) {
   return (
     <StrictMode>
       <AutoUpdateGate config={updateConfig}>
         <Page />
+        <CloudRecordSync server={SERVICE_BASE_URL} appVersion={APP_VERSION} />
       </AutoUpdateGate>
     </StrictMode>
   );

@@ -1,0 +1,102 @@
+import { useMemo, type ReactNode } from 'react';
+import type { Participant, SessionRecord } from '../frame/trainingTypes';
+import { isAssessmentRecordLoose } from './assessmentRecords';
+import { isTaskPlayable } from './gameModules';
+import { rhythmStats } from './rhythmStats';
+import { taskBrainTag, taskCatalog } from './taskCatalog';
+import { pictureUrl } from './taskPictures';
+import './HomeView.css';
+
+export interface HomeViewProps {
+  participant?: Participant;
+  sessions: SessionRecord[];
+  topBar: ReactNode;
+  openMembers: () => void;
+  start: (task: string) => void;
+  startAssessment: () => void;
+  openRecords: () => void;
+  openLeaderboard: () => void;
+}
+
+const TENDENCY_LABELS: Record<string, string> = { 偏快: '略提前', 偏慢: '略滞后', 快慢相近: '稳定' };
+
+/** The start page: the participant's figures, the main actions and the training scenes. */
+export default function HomeView({ participant, sessions, topBar, openMembers, start, startAssessment, openRecords, openLeaderboard }: HomeViewProps) {
+  const stats = useMemo(() => rhythmStats(sessions.filter((s) => !isAssessmentRecordLoose(s))), [sessions]);
+  const tapped = stats.tappedCount > 0;
+  const figures: Array<[string, string]> = [
+    [String(stats.sessionCount), '累计训练'],
+    [tapped ? `${stats.accuracy}%` : '—', '节拍正确率'],
+    [tapped ? `${stats.medianAbsoluteError} ms` : '—', '中位误差'],
+    [TENDENCY_LABELS[stats.tendency] ?? '—', '节奏倾向'],
+  ];
+  return (
+    <main className="rp-home">
+      <div className="rp-bg" aria-hidden="true" />
+      <div className="rp-brain" aria-hidden="true" />
+      {topBar}
+      <section className="rp-hero">
+        <p className="rp-eyebrow">TEMPOVIA</p>
+        <h1>让动作跟上节拍</h1>
+        <p className="rp-lead">小脑负责预测“下一拍”在什么时候。跟拍越准，时间预测越稳。</p>
+        {participant ? (
+          <>
+            <div className="rp-stats">
+              {figures.map(([value, caption]) => (
+                <div key={caption} className="rp-stat">
+                  <strong>{value}</strong>
+                  <span>{caption}</span>
+                </div>
+              ))}
+            </div>
+            <div className="rp-actions">
+              <button type="button" className="rp-primary" onClick={startAssessment}>
+                开始节拍评估
+              </button>
+              <button type="button" onClick={openRecords}>
+                训练记录 <span aria-hidden="true">›</span>
+              </button>
+              <button type="button" onClick={openLeaderboard}>
+                排行榜 <span aria-hidden="true">›</span>
+              </button>
+            </div>
+          </>
+        ) : (
+          <>
+            <div className="rp-stats" />
+            <div className="rp-actions">
+              <button type="button" className="rp-primary" onClick={openMembers}>
+                先建立训练对象
+              </button>
+            </div>
+          </>
+        )}
+      </section>
+      <section className="rp-scenes">
+        <h2>选择训练场景</h2>
+        <div className="rp-scene-grid">
+          {taskCatalog.map((entry) => {
+            const tag = taskBrainTag(entry.task);
+            // The drive game has no settings page: without its game the card cannot lead anywhere.
+            const opens = entry.task !== 'rhythmDrive' || isTaskPlayable(entry.task);
+            const image = pictureUrl(entry.image);
+            return (
+              <button
+                key={entry.task}
+                type="button"
+                className={`rp-scene ${entry.className}`}
+                style={image ? { backgroundImage: `url("${image}")` } : undefined}
+                disabled={!participant || !opens}
+                onClick={() => start(entry.task)}
+              >
+                <span className="rp-scene-meta">{entry.meta}</span>
+                <strong>{entry.title}</strong>
+                {tag && <small className="rp-scene-tag">{tag}</small>}
+              </button>
+            );
+          })}
+        </div>
+      </section>
+    </main>
+  );
+}

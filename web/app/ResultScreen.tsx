@@ -1,0 +1,40 @@
+import type { Participant, SessionRecord } from '../frame/trainingTypes';
+import { canReplay, resultGameName, resultNextAction, resultParams, resultStatusLine } from './resultLines';
+import SessionResultView from './SessionResultView';
+import { taskBrainTag } from './taskCatalog';
+
+export interface ResultScreenProps {
+  participant: Participant;
+  session: SessionRecord;
+  history: SessionRecord[];
+  saveFailed: boolean;
+  again: () => void;
+  replay: () => void;
+  done: () => void;
+  nextColorLevel: () => void;
+  nextRhythmLevel: (level: number) => void;
+}
+
+/** The result of every round but an assessment: names, lines and actions for the result page. */
+export default function ResultScreen({ participant, session, history, saveFailed, again, replay, done, nextColorLevel, nextRhythmLevel }: ResultScreenProps) {
+  const next = resultNextAction(session, saveFailed);
+  const replayable = canReplay(session);
+  return (
+    <SessionResultView
+      participantName={participant.name}
+      gameName={resultGameName(session)}
+      params={resultParams(session)}
+      session={session}
+      history={history}
+      saveFailed={saveFailed}
+      statusLine={resultStatusLine(session)}
+      extraAction={
+        next && { label: next.label, onClick: next.kind === 'colorLevel' ? nextColorLevel : () => nextRhythmLevel(next.level) }
+      }
+      brainTag={taskBrainTag(session.task)}
+      onAgain={replayable ? replay : undefined}
+      onAdjust={replayable ? again : undefined}
+      onHome={done}
+    />
+  );
+}

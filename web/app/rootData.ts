@@ -1,0 +1,50 @@
+// The root's calls into the account and training-data stores, in one place.
+import { isAdmin, listAccounts, type Account } from '../frame/accountStore';
+import { loadTrainingData, loadTrainingDataForAccounts, newParticipant, saveTrainingData } from '../frame/trainingData';
+import type { Gender, Participant, TrainingData } from '../frame/trainingTypes';
+
+export interface AccountData {
+  accounts: Account[];
+  data: TrainingData;
+}
+
+/** The accounts, and the data the account may see: every account's for an administrator, else its own. */
+export async function loadAccountData(account: Account): Promise<AccountData> {
+  const accounts = await listAccounts();
+  const data = isAdmin(account) ? await loadTrainingDataForAccounts(accounts.map((a) => a.id)) : await loadTrainingData(account.id);
+  return { accounts, data };
+}
+
+/**
+ * A student without participants gets one named after the account. When it
+ * cannot be stored the store has reported why; loading still ends, with the
+ * participant kept in memory, so the app never hangs on its loading screen.
+ */
+export async function withStudentParticipant(account: Account, data: TrainingData): Promise<TrainingData> {
+  if (account.role !== 'student' || data.participants.length > 0) return data;
+  const participant = newParticipant(account.name, undefined, 'unspecified', account.id);
+  const next = { ...data, participants: [...data.participants, participant] };
+  try {
+    await saveTrainingData(next, account.id);
+  } catch {
+    // Shown through the storage-issue banner.
+  }
+  return next;
+}
+
+/** Adds a participant to the account's own data and stores it; a store failure reaches the caller. */
+export async function addParticipant(account: Account, name: string, birthDate: string | undefined, gender: Gender): Promise<Participant> {
+  const participant = newParticipant(name, birthDate, gender, account.id);
+  const data = await loadTrainingData(account.id);
+  await saveTrainingData({ ...data, participants: [...data.participants, participant] }, account.id);
+  return participant;
+}
+
+export function activeParticipants(data: TrainingData): Participant[] {
+  return data.participants.filter((p) => p.archived !== true);
+}
+
+/** The stored selection when that participant is active, else the first active one, else none. */
+export function initialSelection(active: Participant[], storedId: string): string {
+  return active.some((p) => p.id === storedId) ? storedId : (active[0]?.id ?? '');
+}

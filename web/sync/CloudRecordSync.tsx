@@ -1,0 +1,50 @@
+import { useEffect } from 'react';
+import { listAccounts } from '../frame/accountStore';
+import { scoreSession } from '../frame/sessionScoring';
+import { loadTrainingDataForAccounts } from '../frame/trainingData';
+import { postJson } from './postJson';
+import { recordTaskNames } from './recordTaskNames';
+import { syncRecordsOnce, type SyncDependencies } from './syncRecordsOnce';
+import { syncedSessionStore } from './syncedSessionStore';
+import { getUploadToken } from './uploadToken';
+
+export const SYNC_INTERVAL_MS = 120_000;
+
+export function syncDependencies(server: string, appVersion: string): SyncDependencies {
+  return {
+    server,
+    appVersion,
+    getToken: getUploadToken,
+    accounts: listAccounts,
+    data: loadTrainingDataForAccounts,
+    taskName: recordTaskNames,
+    score: scoreSession,
+    synced: syncedSessionStore,
+    post: postJson,
+  };
+}
+
+// One pass at a time for the whole page, not per mounting: strict mode mounts
+// twice, and two passes side by side would both send the same unsent sessions.
+let passRunning = false;
+
+function startPass(server: string, appVersion: string): void {
+  if (passRunning) return;
+  passRunning = true;
+  void syncRecordsOnce(syncDependencies(server, appVersion))
+    .catch(() => undefined)
+    .finally(() => {
+      passRunning = false;
+    });
+}
+
+/** Uploads new training sessions at mount and every two minutes; renders nothing. */
+export default function CloudRecordSync({ server, appVersion }: { server: string; appVersion: string }) {
+  useEffect(() => {
+    if (!server) return;
+    startPass(server, appVersion);
+    const timer = window.setInterval(() => startPass(server, appVersion), SYNC_INTERVAL_MS);
+    return () => window.clearInterval(timer);
+  }, [server, appVersion]);
+  return null;
+}
