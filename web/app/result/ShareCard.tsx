@@ -19,6 +19,7 @@ export interface ShareCardProps {
 }
 
 const SPARK_COUNT = 10;
+// the picture carries its own width and height: html2canvas leaves out SVG images without them
 const background = pictureUrl('rhythm-report-cerebellum');
 
 export const shareCardElementId = (sessionId: string): string => `rs-card-${sessionId}`;
