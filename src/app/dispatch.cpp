@@ -8,6 +8,7 @@
 #include "app_update/update_commands.hpp"
 #include "audio_device/audio_commands.hpp"
 #include "audio_device/has_audio_input.hpp"
+#include "bluetooth_motion/commands.hpp"
 #include "mic_capture/calibration_files.hpp"
 #include "mic_capture/commands.hpp"
 #include "motion_device/connect.hpp"
@@ -36,6 +37,12 @@ constexpr std::array kCommands{
     CommandEntry{"default_audio_output_name", Runs::Task, audio_device::default_audio_output_name},
     CommandEntry{"open_microphone_settings", Runs::Inline, audio_device::open_microphone_settings},
     CommandEntry{"connect_motion_device", Runs::Inline, motion_device::connect_motion_device_command},
+    CommandEntry{"scan_bluetooth_motion_devices", Runs::Task, bluetooth_motion::scan_bluetooth_motion_devices},
+    CommandEntry{"select_bluetooth_motion_device", Runs::Task, bluetooth_motion::select_bluetooth_motion_device},
+    CommandEntry{"select_bluetooth_motion_devices", Runs::Task, bluetooth_motion::select_bluetooth_motion_devices},
+    CommandEntry{"disconnect_bluetooth_motion_devices", Runs::Task,
+                 bluetooth_motion::disconnect_bluetooth_motion_devices},
+    CommandEntry{"bluetooth_motion_status", Runs::Task, bluetooth_motion::bluetooth_motion_status},
     CommandEntry{"app_update_check", Runs::Task, app_update::app_update_check_command},
     CommandEntry{"app_update_install", Runs::Task, app_update::app_update_install_command},
     CommandEntry{"save_neck_raw_session", Runs::Inline, save_neck_raw_session},

@@ -1,2 +1,0 @@
-// Placeholder so the library is never empty.
-namespace bluetooth_motion {}
