@@ -2,7 +2,7 @@ import { useState, type CSSProperties } from 'react';
 import { useRhythmEngine } from '../../engine';
 import { ComboCounter, FeedbackText } from '../gameKit';
 import { BeatSyncScreen } from './BeatSyncScreen';
-import type { BuiltinGameProps } from './builtinGameProps';
+import { engineFinish, type BuiltinGameProps } from './builtinGameProps';
 import {
   BEAT_HIT_FEEDBACK_MS, EXTRA_TAP_FEEDBACK_MS, MISSED_BEAT_FEEDBACK_MS, beatHitExtraTapFeedback, beatHitFeedback,
   missedBeatFeedback, type FeedbackItem,
@@ -25,7 +25,7 @@ export function BeatHitGame({ startLevel, bpm, durationSeconds, soundMode, music
     soundMode,
     musicVolume,
     countdown,
-    finish,
+    finish: engineFinish(finish),
     perfectOnlyCombo: false,
     autoPause: true,
     onHit: (hit) => {

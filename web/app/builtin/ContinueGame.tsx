@@ -3,6 +3,7 @@ import { useRhythmEngine, type RhythmTrial } from '../../engine';
 import { FeedbackText } from '../gameKit';
 import { BeatSyncScreen } from './BeatSyncScreen';
 import type { BuiltinGameProps } from './builtinGameProps';
+import type { RhythmTrial as RecordTrial } from '../../frame/trainingTypes';
 import {
   completedSilentStretch, continueCycle, continueCycleSummary, displayedBeat, isSilentBeat, silentBeatTrials,
   type CycleSummary,
@@ -26,7 +27,7 @@ export function ContinueGame({ startLevel, bpm, durationSeconds, soundMode, musi
   const silentBeat = useCallback((index: number) => isSilentBeat(index, cycle), [cycle]);
   // only the silent beats are saved and scored; the heard ones are the model
   const finishSilent = useCallback(
-    (trials: RhythmTrial[], startedAt: string) => finish(silentBeatTrials(trials, cycle), startedAt),
+    (trials: RhythmTrial[], startedAt: string) => finish(silentBeatTrials(trials, cycle) as RecordTrial[], startedAt),
     [finish, cycle],
   );
   const engine = useRhythmEngine({

@@ -1,16 +1,12 @@
-import type { RhythmTrial, SoundMode } from '../../engine';
+import type { RhythmEngineOptions } from '../../engine';
+import type { EngineGameProps, FinishRound } from '../gameProps';
 
-/** What the training host hands each built-in game. */
-export interface BuiltinGameProps {
-  /** Judging level 1 to 3. */
-  startLevel: number;
-  bpm: number;
-  /** Length of the round; 0 for an open-ended round. */
-  durationSeconds: number;
-  soundMode: SoundMode;
-  /** Music volume in percent. */
-  musicVolume: number;
-  cancel: () => void;
-  /** Called once with the trials to save and the round's ISO start time. */
-  finish: (trials: RhythmTrial[], startedAt: string) => void;
-}
+/** What the training host hands each built-in game (the scene extras are not used). */
+export type BuiltinGameProps = EngineGameProps;
+
+/**
+ * The engine's trials are the trials records keep; the engine's type also
+ * allows null for a missing device name, which records store as JSON null.
+ */
+export const engineFinish = (finish: FinishRound): RhythmEngineOptions['finish'] =>
+  finish as unknown as RhythmEngineOptions['finish'];

@@ -4,7 +4,8 @@
 // seen and what the game finished with. The product bundle never imports it.
 import { createRoot } from 'react-dom/client';
 import '../../../assets/styles/base.css';
-import { audioToPerfTime, saveMusicLayersEnabled, type RhythmTrial } from '../../../engine';
+import { audioToPerfTime, saveMusicLayersEnabled } from '../../../engine';
+import type { RhythmTrial } from '../../../frame/trainingTypes';
 import { BeatHitGame } from '../BeatHitGame';
 import { ContinueGame } from '../ContinueGame';
 
