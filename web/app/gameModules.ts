@@ -3,6 +3,8 @@
 // home view but not offered for opening.
 import { lazy, type ComponentType, type LazyExoticComponent } from 'react';
 import type { DualRhythmConfig } from '../games/dual/dualRhythmConfig';
+import { BeatHitGame } from './builtin/BeatHitGame';
+import { ContinueGame } from './builtin/ContinueGame';
 import type { ColorGameProps, DriveGameProps, DualGameProps, EngineGameProps, FreeDrumGameProps } from './gameProps';
 
 export interface GameComponents {
@@ -24,7 +26,11 @@ export type GameKey = keyof GameComponents;
 type Loader<P> = () => Promise<{ default: ComponentType<P> }>;
 export type GameLoaders = { [K in GameKey]?: Loader<GameComponents[K]> };
 
-const loaders: GameLoaders = {};
+// The two built-in games are part of this module; the others load on first use.
+const loaders: GameLoaders = {
+  beatHit: async () => ({ default: BeatHitGame }),
+  continueBeat: async () => ({ default: ContinueGame }),
+};
 
 /** The game that plays a task; the two-hand task depends on its practice mode. */
 export function gameOfTask(task: string, dualConfig?: Pick<DualRhythmConfig, 'practiceMode'>): GameKey {
