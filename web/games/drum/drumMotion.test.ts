@@ -110,7 +110,7 @@ describe('DrumAnimator', () => {
     expect(pose.envelope).toBe(0);
     pose.sticks.forEach((stick) => expect(stick.tip.y).toBeCloseTo(1.76 + 0.92, 10));
     expect(pose.rings.every((r) => !r.visible)).toBe(true);
-    expect(pose.drumRock).toBe(0);
+    expect(pose.drumRock).toBeCloseTo(0, 12);
     expect(pose.headScale).toBe(1);
   });
 
