@@ -30,6 +30,8 @@ export type GameLoaders = { [K in GameKey]?: Loader<GameComponents[K]> };
 const loaders: GameLoaders = {
   beatHit: async () => ({ default: BeatHitGame }),
   continueBeat: async () => ({ default: ContinueGame }),
+  fruit: () => import('../games/fruit/RhythmFruitGame'),
+  drum: () => import('../games/drum/RhythmDrumGame'),
 };
 
 /** The game that plays a task; the two-hand task depends on its practice mode. */
