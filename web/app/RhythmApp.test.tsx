@@ -255,6 +255,9 @@ describe('starting a round', () => {
   });
 
   it('games not yet in the program show their settings but cannot be started; the drive card stays shut', async () => {
+    // the fruit game stands for any game whose code is not part of the program
+    setGameLoader('fruit', undefined);
+    onTestFinished(() => setGameLoader('fruit', () => import('../games/fruit/RhythmFruitGame')));
     setUp({ [PLAY_MODE_KEY]: 'free' });
     await homeReady();
     expect(screen.getByRole('button', { name: /节奏驾车/ })).toBeDisabled();
