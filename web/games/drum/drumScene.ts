@@ -108,7 +108,7 @@ function buildScene(host: HTMLElement, renderer: THREE.WebGLRenderer, track: Tra
 
   // materials
   const wood = surfaceMaterial(track, woodMaps(), '#73321b', 2);
-  const floorWood = surfaceMaterial(track, woodMaps(512, 23), '#5b3a26', 6);
+  const floorWood = surfaceMaterial(track, woodMaps(512, 23), '#5b3a26', 3);
   const leather = surfaceMaterial(track, leatherMaps(), '#d7b98f', 3);
   const darkMetal = track.add(new THREE.MeshStandardMaterial({ color: '#202730', metalness: 0.75, roughness: 0.42 }));
   const brass = track.add(new THREE.MeshStandardMaterial({ color: '#bc9050', metalness: 0.9, roughness: 0.32 }));

@@ -103,12 +103,12 @@ export function woodMaps(size = 512, seed = 11): SurfaceMaps {
   return buildMaps(size, {
     height: (u, v) => {
       const warp = tiledFractal(seed, 4, 3, u, v);
-      const rings = 0.5 + 0.5 * Math.sin((u * 18 + warp * 3) * Math.PI * 2);
+      const rings = 0.5 + 0.5 * Math.sin((u * 8 + warp * 1.5) * Math.PI * 2);
       const fibre = tiledNoise(seed + 29, 128, u * 128, v * 8);
       return 0.7 * rings ** 3 + 0.3 * fibre;
     },
     shade: (h) => {
-      const light = 170 + 85 * (1 - h);
+      const light = 200 + 50 * (1 - h);
       return [light, light * 0.9, light * 0.82];
     },
     rough: (h) => 0.48 + 0.25 * h,
