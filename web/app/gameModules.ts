@@ -30,6 +30,7 @@ export type GameLoaders = { [K in GameKey]?: Loader<GameComponents[K]> };
 const loaders: GameLoaders = {
   beatHit: async () => ({ default: BeatHitGame }),
   continueBeat: async () => ({ default: ContinueGame }),
+  color: () => import('../games/color/RhythmColorGame').then((m) => ({ default: m.RhythmColorGame })),
   fruit: () => import('../games/fruit/RhythmFruitGame'),
   drum: () => import('../games/drum/RhythmDrumGame'),
 };
