@@ -263,19 +263,21 @@ describe('starting a round', () => {
   });
 
   it('games not yet in the program show their settings but cannot be started; the drive card stays shut', async () => {
+    // fruit and drive stand for any game whose code is not part of the program
     setGameLoader('drive', undefined);
-    try {
-      setUp({ [PLAY_MODE_KEY]: 'free' });
-      await homeReady();
-      expect(screen.getByRole('button', { name: /节奏驾车/ })).toBeDisabled();
-      await userEvent.click(screen.getByRole('button', { name: /切水果/ }));
-      expect(screen.getByRole('button', { name: '开始训练' })).toBeDisabled();
-      expect(screen.getByText('这个训练场景即将开放。')).toBeInTheDocument();
-      await userEvent.click(screen.getByRole('button', { name: '‹ 返回' }));
-      await homeReady();
-    } finally {
+    setGameLoader('fruit', undefined);
+    onTestFinished(() => {
       setGameLoader('drive', () => import('../games/drive/RhythmDriveGame'));
-    }
+      setGameLoader('fruit', () => import('../games/fruit/RhythmFruitGame'));
+    });
+    setUp({ [PLAY_MODE_KEY]: 'free' });
+    await homeReady();
+    expect(screen.getByRole('button', { name: /节奏驾车/ })).toBeDisabled();
+    await userEvent.click(screen.getByRole('button', { name: /切水果/ }));
+    expect(screen.getByRole('button', { name: '开始训练' })).toBeDisabled();
+    expect(screen.getByText('这个训练场景即将开放。')).toBeInTheDocument();
+    await userEvent.click(screen.getByRole('button', { name: '‹ 返回' }));
+    await homeReady();
   });
 });
 
