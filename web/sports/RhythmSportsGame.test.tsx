@@ -50,9 +50,13 @@ async function startRound(sport: 'basketball' | 'soccer', startLevel = 1) {
   return { finish, cancel, beatAt, runTo };
 }
 
+/** A Space press stamped with the fake page clock (jsdom would stamp it with the real one). */
 const pressSpace = () => act(() => {
-  fireEvent.keyDown(window, { code: 'Space', key: ' ' });
-  fireEvent.keyUp(window, { code: 'Space', key: ' ' });
+  for (const type of ['keydown', 'keyup']) {
+    const event = new KeyboardEvent(type, { code: 'Space', key: ' ', bubbles: true, cancelable: true });
+    Object.defineProperty(event, 'timeStamp', { value: installed.clock.now });
+    window.dispatchEvent(event);
+  }
 });
 
 describe('ball sports round', () => {
