@@ -2,7 +2,6 @@
 // physics, moves the balls, applies the rest and removal rules, advances the
 // nets and renders. Stage time stands still while paused.
 import type { Group, Mesh, MeshBasicMaterial } from 'three';
-import { Body } from 'cannon-es';
 import { launchShot, type LiveShot } from './shotFlight';
 import { soccerRestFade } from './shotModel';
 import { setGroupOpacity, type SportScene } from './sportScene';
@@ -136,5 +135,3 @@ function placeShadow(group: Group): void {
   shadow.scale.set(k, 0.38 * k, 1);
   (shadow.material as MeshBasicMaterial).opacity = 0.2 / (1 + 0.38 * h);
 }
-
-export const isSleeping = (body: Body): boolean => body.sleepState === Body.SLEEPING;
