@@ -37,6 +37,7 @@ const loaders: GameLoaders = {
   drive: () => import('../games/drive/RhythmDriveGame'),
   fruit: () => import('../games/fruit/RhythmFruitGame'),
   drum: () => import('../games/drum/RhythmDrumGame'),
+  sports: () => import('../sports/RhythmSportsGame'),
 };
 
 /** The game that plays a task; the two-hand task depends on its practice mode. */

@@ -31,6 +31,21 @@ describe('start-up', () => {
     container.remove();
     restore();
   });
+  it('mounts the sports scene preview for its path instead of the main interface', async () => {
+    const restore = installFakeStorage(new FakeStorage());
+    const quiet = vi.spyOn(console, 'error').mockImplementation(() => undefined);
+    const container = document.createElement('div');
+    document.body.appendChild(container);
+    const root = createRoot(container);
+    await act(() => mountGateTree(root, '/sports-scene-preview'));
+    await vi.waitFor(() => expect(container.querySelector('main.sports-scene-preview')).not.toBeNull());
+    expect(container.querySelectorAll('.sports-scene-panel')).toHaveLength(2);
+    expect(container.querySelector('.lg-gate')).toBeNull();
+    act(() => root.unmount());
+    container.remove();
+    quiet.mockRestore();
+    restore();
+  });
 });
 
 describe('GateTree', () => {

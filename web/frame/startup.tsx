@@ -12,10 +12,10 @@ export function pageFor(pathname: string): PageKind {
   return pathname === SCENE_PREVIEW_PATH ? 'sports-scene-preview' : 'main';
 }
 
-// Page modules by kind. The scene preview page joins this table when it is
-// built; until then every path gets the main interface.
+// Page modules by kind; a kind without a module gets the main interface.
 const PAGE_MODULES: Partial<Record<PageKind, () => Promise<{ default: ComponentType }>>> = {
   main: () => import('../app/RhythmApp'),
+  'sports-scene-preview': () => import('../sports/SportsScenePreview'),
 };
 
 export interface StartModules {

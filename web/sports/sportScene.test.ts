@@ -1,0 +1,96 @@
+import { Group, Mesh, MeshBasicMaterial, MeshStandardMaterial, SphereGeometry, type Fog } from 'three';
+import { createSportScene, setGroupOpacity } from './sportScene';
+import { NO_CANVAS_2D } from './stadiumScreens';
+import { fakeRenderer } from './testing/fakeRenderer';
+import { stubCanvasContexts } from './testing/recordingContext';
+
+function container(width: number, height: number): HTMLElement {
+  const element = document.createElement('div');
+  element.appendChild(document.createElement('p'));
+  element.getBoundingClientRect = () => ({ width, height, x: 0, y: 0, top: 0, left: 0, right: width, bottom: height, toJSON: () => ({}) });
+  return element;
+}
+
+beforeEach(() => {
+  stubCanvasContexts();
+});
+afterEach(() => vi.restoreAllMocks());
+
+describe('sport scenes', () => {
+  it.each([
+    ['basketball', 52, [0, 1.72, 5.85], 1 + 4 + 24],
+    ['soccer', 32, [0, 1.25, 7.6], 1 + 3 + 3],
+  ] as const)('%s has its camera and colliders', (sport, fov, position, bodies) => {
+    const renderer = fakeRenderer();
+    const box = container(1280, 720);
+    const built = createSportScene(box, sport, () => renderer);
+    expect(built.camera.fov).toBe(fov);
+    expect(built.camera.position.toArray()).toEqual(position);
+    expect(built.camera.aspect).toBeCloseTo(1280 / 720, 9);
+    expect(renderer.sizes).toEqual([[1280, 720]]);
+    expect(box.children).toHaveLength(1);
+    expect(box.firstChild).toBe(renderer.domElement);
+    expect(built.world.bodies).toHaveLength(bodies);
+    expect(built.world.gravity.y).toBe(-9.82);
+    expect(built.world.allowSleep).toBe(true);
+    expect(built.netRefs[sport]).toBeDefined();
+    expect(built.scene.getObjectByName(sport === 'basketball' ? 'basketball-hoop' : 'soccer-goal')).toBeDefined();
+  });
+
+  it('puts the football on the penalty mark and fogs the pitch', () => {
+    const built = createSportScene(container(800, 600), 'soccer', () => fakeRenderer());
+    expect(built.readyBall!.position.toArray().map((v) => +v.toFixed(4))).toEqual([0, 0.21, 1.7953]);
+    expect(typeof built.setSoccerCombo).toBe('function');
+    expect((built.scene.fog as Fog).near).toBe(17);
+    expect((built.scene.fog as Fog).far).toBe(34);
+  });
+
+  it('keeps a finite aspect for a container of zero height', () => {
+    const built = createSportScene(container(640, 0), 'basketball', () => fakeRenderer());
+    expect(built.camera.aspect).toBe(640);
+  });
+
+  it('fails without a 2D canvas context', () => {
+    vi.restoreAllMocks();
+    stubCanvasContexts(false);
+    expect(() => createSportScene(container(800, 600), 'soccer', () => fakeRenderer())).toThrow(NO_CANVAS_2D);
+  });
+
+  it('stops warming up once the scene is no longer in use', async () => {
+    vi.useFakeTimers();
+    const renderer = fakeRenderer();
+    const built = createSportScene(container(800, 600), 'basketball', () => renderer);
+    let alive = true;
+    const warming = built.warm(() => alive);
+    expect(renderer.compiles).toBe(1);
+    alive = false;
+    await vi.advanceTimersByTimeAsync(600);
+    await warming;
+    expect(renderer.renders).toBe(0);
+    vi.useRealTimers();
+  });
+});
+
+describe('group fading', () => {
+  it('fades clones of the materials and stops depth writes at 0.72', () => {
+    const original = new MeshStandardMaterial({ opacity: 0.8 });
+    const other = new MeshBasicMaterial({ depthWrite: false });
+    const group = new Group().add(new Mesh(new SphereGeometry(), original), new Mesh(new SphereGeometry(), other));
+    setGroupOpacity(group, 1);
+    const [a, b] = group.children.map((m) => (m as Mesh).material as MeshStandardMaterial);
+    expect(a).not.toBe(original);
+    expect(a.transparent).toBe(false);
+    expect(a.depthWrite).toBe(true);
+    setGroupOpacity(group, 0.5);
+    expect(a.opacity).toBeCloseTo(0.4, 9);
+    expect(a.transparent).toBe(true);
+    expect(a.depthWrite).toBe(false);
+    expect(b.depthWrite).toBe(false);
+    setGroupOpacity(group, 1);
+    expect(a.opacity).toBeCloseTo(0.8, 9);
+    expect(a.transparent).toBe(true);
+    expect(a.depthWrite).toBe(true);
+    expect(b.depthWrite).toBe(false);
+    expect(original.opacity).toBe(0.8);
+  });
+});
