@@ -134,8 +134,12 @@ describe('RhythmColorGame taps and results', () => {
     const game = await setup();
     await game.start();
     game.run(3400 + 650);
-    fireEvent.keyDown(window, { code: 'Space', key: ' ' });
-    fireEvent.keyUp(window, { code: 'Space', key: ' ' });
+    // jsdom stamps events with its real clock; stamp them on the fake one.
+    for (const type of ['keydown', 'keyup']) {
+      const event = new KeyboardEvent(type, { code: 'Space', key: ' ', bubbles: true });
+      Object.defineProperty(event, 'timeStamp', { value: performance.now() });
+      fireEvent(window, event);
+    }
     expect(screen.getByText('连续正确 1')).toBeInTheDocument();
   });
 
