@@ -1,7 +1,7 @@
 import { PerspectiveCamera, Vector3 } from 'three';
 import {
   CONVEYOR_HALF, TARGET_DEPTH, aimTopPercent, cannonFallAngle, chooseAim, conveyorX, flightBeats, flightPose,
-  hasWrapped, leadX, missOffset, paintballFallAngle, rangeCamera, rangeLayouts, shotEnd, targetOfBeat, wrap,
+  hasWrapped, leadX, missOffset, paintballFallAngle, rangeCamera, rangeLayouts, shotEnd, targetOfBeat, targetPictureOf, wrap,
   type AimTarget,
 } from './rangeModel';
 
@@ -169,5 +169,19 @@ describe('aimTopPercent', () => {
     camera.updateMatrixWorld();
     const projected = new Vector3(0, rangeLayouts[scene].aimHeight, TARGET_DEPTH).project(camera);
     expect(aimTopPercent(scene)).toBeCloseTo(((1 - projected.y) / 2) * 100, 6);
+  });
+});
+
+describe('targetPictureOf', () => {
+  it.each([
+    ['cannon', 0, 'forest-boar-v1'],
+    ['cannon', 5, 'forest-bear-v1'],
+    ['cannon', 6, 'forest-boar-v1'],
+    ['cannon', 11, 'forest-bear-v1'],
+    ['paintball', 4, 'indoor-fox-v1'],
+    ['paintball', 5, 'indoor-rabbit-v1'],
+    ['paintball', 11, 'indoor-rabbit-v1'],
+  ] as const)('%s target %d shows %s', (scene, id, key) => {
+    expect(targetPictureOf(scene, id).key).toBe(key);
   });
 });

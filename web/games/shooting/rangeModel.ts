@@ -187,3 +187,33 @@ function normalize(v: Vec3): Vec3 {
   const length = Math.hypot(v.x, v.y, v.z);
   return { x: v.x / length, y: v.y / length, z: v.z / length };
 }
+
+export interface TargetPicture {
+  key: string;
+  /** Width to height of the cut-out. */
+  ratio: number;
+}
+
+export const targetPictures: Readonly<Record<ShootingScene, readonly TargetPicture[]>> = {
+  cannon: [
+    { key: 'forest-boar-v1', ratio: 1.585 },
+    { key: 'forest-doe-v1', ratio: 1.028 },
+    { key: 'forest-elk-v1', ratio: 1.064 },
+    { key: 'forest-fox-v1', ratio: 1.506 },
+    { key: 'forest-wolf-v1', ratio: 1.36 },
+    { key: 'forest-bear-v1', ratio: 1.6 },
+  ],
+  paintball: [
+    { key: 'indoor-rabbit-v1', ratio: 0.898 },
+    { key: 'indoor-duck-v1', ratio: 1.071 },
+    { key: 'indoor-squirrel-v1', ratio: 1.073 },
+    { key: 'indoor-raccoon-v1', ratio: 1.822 },
+    { key: 'indoor-fox-v1', ratio: 1.755 },
+  ],
+};
+
+/** The picture on target `id`: the scene's pictures in turn. */
+export function targetPictureOf(scene: ShootingScene, id: number): TargetPicture {
+  const pictures = targetPictures[scene];
+  return pictures[wrap(id, pictures.length)];
+}
