@@ -180,7 +180,7 @@ describe('targetPictureOf', () => {
     ['cannon', 11, 'forest-bear-v1'],
     ['paintball', 4, 'indoor-fox-v1'],
     ['paintball', 5, 'indoor-rabbit-v1'],
-    ['paintball', 11, 'indoor-rabbit-v1'],
+    ['paintball', 11, 'indoor-duck-v1'],
   ] as const)('%s target %d shows %s', (scene, id, key) => {
     expect(targetPictureOf(scene, id).key).toBe(key);
   });
