@@ -101,6 +101,11 @@ export class RangeSession {
     this.options.view.render();
   }
 
+  /** Follows a new size of the page. */
+  resize(): void {
+    this.options.view.resize();
+  }
+
   dispose(): void {
     this.seen.clear();
     this.shots = [];
