@@ -24,7 +24,9 @@ export type GameKey = keyof GameComponents;
 type Loader<P> = () => Promise<{ default: ComponentType<P> }>;
 export type GameLoaders = { [K in GameKey]?: Loader<GameComponents[K]> };
 
-const loaders: GameLoaders = {};
+const loaders: GameLoaders = {
+  shooting: () => import('../games/shooting/RhythmShootingGame'),
+};
 
 /** The game that plays a task; the two-hand task depends on its practice mode. */
 export function gameOfTask(task: string, dualConfig?: Pick<DualRhythmConfig, 'practiceMode'>): GameKey {
