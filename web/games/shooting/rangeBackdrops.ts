@@ -56,10 +56,11 @@ function drawOutdoorRange(ctx: CanvasRenderingContext2D, w: number, h: number): 
   ctx.lineTo(w * 0.78, h);
   ctx.lineTo(w * 0.22, h);
   ctx.fill();
-  ctx.fillStyle = gradient(ctx, h * 0.5, h * 0.6, [[0, '#8a6a44'], [1, '#5e4629']]);
-  ctx.fillRect(0, h * 0.52, w, h * 0.075);
+  // The targets' feet stand on the top of the bank.
+  ctx.fillStyle = gradient(ctx, h * 0.46, h * 0.54, [[0, '#8a6a44'], [1, '#5e4629']]);
+  ctx.fillRect(0, h * 0.462, w, h * 0.07);
   ctx.fillStyle = '#4a381f';
-  ctx.fillRect(0, h * 0.59, w, h * 0.008);
+  ctx.fillRect(0, h * 0.53, w, h * 0.008);
   for (let i = 0; i < 900; i += 1) {
     const x = random() * w;
     const y = h * (0.62 + 0.38 * random());
@@ -80,14 +81,23 @@ function drawIndoorRange(ctx: CanvasRenderingContext2D, w: number, h: number): v
   ctx.fillRect(0, 0, w, h);
   const random = seededRandom(11);
   const splats = ['#ff4fa3', '#3fd8ff', '#ffd23f', '#7cff6b', '#b46bff'];
-  for (let i = 0; i < 46; i += 1) {
+  // Old paint on the back wall: a blot with a few drops round it.
+  for (let i = 0; i < 22; i += 1) {
     ctx.fillStyle = splats[i % splats.length];
-    ctx.globalAlpha = 0.35 + 0.3 * random();
+    ctx.globalAlpha = 0.18 + 0.18 * random();
     const x = left + random() * (right - left);
-    const y = h * (0.12 + 0.45 * random());
+    const y = h * (0.12 + 0.42 * random());
+    const r = 5 + random() * 12;
     ctx.beginPath();
-    ctx.arc(x, y, 6 + random() * 18, 0, Math.PI * 2);
+    ctx.ellipse(x, y, r, r * (0.7 + 0.3 * random()), random() * Math.PI, 0, Math.PI * 2);
     ctx.fill();
+    for (let d = 0; d < 5; d += 1) {
+      const a = random() * Math.PI * 2;
+      const reach = r * (1.3 + random());
+      ctx.beginPath();
+      ctx.arc(x + Math.cos(a) * reach, y + Math.sin(a) * reach, 1 + random() * 2.5, 0, Math.PI * 2);
+      ctx.fill();
+    }
   }
   ctx.globalAlpha = 1;
   for (let x = left; x < right; x += (right - left) / 7) {
