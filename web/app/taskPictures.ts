@@ -13,6 +13,7 @@ import rhythmPaintball from '../assets/pictures/rhythmPaintball.svg';
 import monsters from '../assets/pictures/monsters.svg';
 import appIcon from '../assets/pictures/rhythm-app-icon.svg';
 import assessmentBrain from '../assets/pictures/rhythm-assessment-brain.svg';
+import reportCerebellum from '../assets/pictures/rhythm-report-cerebellum.svg';
 
 const pictures: Record<string, string> = {
   rhythm,
@@ -27,6 +28,7 @@ const pictures: Record<string, string> = {
   monsters,
   'rhythm-app-icon': appIcon,
   'rhythm-assessment-brain': assessmentBrain,
+  'rhythm-report-cerebellum': reportCerebellum,
 };
 
 /** Address of a named picture; undefined for a name without one. */
