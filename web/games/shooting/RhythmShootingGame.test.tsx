@@ -114,6 +114,17 @@ describe('RhythmShootingGame', () => {
     expect(feedback()).toBeNull();
   });
 
+  it('drops the pending landing text of a perfect shot when an extra tap follows', async () => {
+    const { tapAt, feedback, wait } = await setup();
+    tapAt(0, 0);
+    tapAt(0, 100);
+    expect(feedback()).toHaveTextContent('多拍了 · 连击中断');
+    wait(700);
+    expect(feedback()).toBeNull();
+    wait(200);
+    expect(feedback()).toBeNull();
+  });
+
   it('shows a shot 230 ms early as a miss at once for 1300 ms, and still hands the shot to the stage', async () => {
     const { tapAt, feedback, wait } = await setup();
     tapAt(0, -230);
