@@ -25,6 +25,7 @@ type Loader<P> = () => Promise<{ default: ComponentType<P> }>;
 export type GameLoaders = { [K in GameKey]?: Loader<GameComponents[K]> };
 
 const loaders: GameLoaders = {
+  color: () => import('../games/color/RhythmColorGame').then((m) => ({ default: m.RhythmColorGame })),
   shooting: () => import('../games/shooting/RhythmShootingGame'),
 };
 
