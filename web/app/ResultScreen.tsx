@@ -1,6 +1,6 @@
 import type { Participant, SessionRecord } from '../frame/trainingTypes';
 import { canReplay, resultGameName, resultNextAction, resultParams, resultStatusLine } from './resultLines';
-import SessionResultView from './SessionResultView';
+import { SessionResultView } from './result/SessionResultView';
 import { taskBrainTag } from './taskCatalog';
 
 export interface ResultScreenProps {

@@ -13,6 +13,7 @@ import type { ColorSettings } from '../games/color/colorModel';
 import { ColorSettingsPanel } from '../games/color/ColorSettingsPanel';
 import { validateColorSettings } from '../games/color/colorValidation';
 import type { DualRhythmConfig } from '../games/dual/dualRhythmConfig';
+import { DualRhythmSettings } from '../games/dual/DualRhythmSettings';
 import { LevelMap } from './LevelMap';
 import { isTaskPlayable } from './gameModules';
 import { isBeatTask, levelProgress } from './levels';
@@ -302,6 +303,15 @@ export default function TrainingSettingsView(props: TrainingSettingsViewProps) {
               </div>
             )}
             <div className="rp-devices">
+              {task === 'rhythmDual' && (
+                <DualRhythmSettings
+                  dualRhythmConfig={dualRhythmConfig}
+                  setDualRhythmConfig={setDualRhythmConfig}
+                  rhythmBpm={rhythmBpm}
+                  audioVolumes={audioVolumes}
+                  setAudioVolumes={setAudioVolumes}
+                />
+              )}
               {twoHandInput && <DualSensorPicker />}
               <WirelessButtonSettings dual={twoHandInput} />
               <RhythmPedalSettings />

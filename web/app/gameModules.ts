@@ -3,6 +3,8 @@
 // home view but not offered for opening.
 import { lazy, type ComponentType, type LazyExoticComponent } from 'react';
 import type { DualRhythmConfig } from '../games/dual/dualRhythmConfig';
+import { BeatHitGame } from './builtin/BeatHitGame';
+import { ContinueGame } from './builtin/ContinueGame';
 import type { ColorGameProps, DriveGameProps, DualGameProps, EngineGameProps, FreeDrumGameProps } from './gameProps';
 
 export interface GameComponents {
@@ -24,8 +26,17 @@ export type GameKey = keyof GameComponents;
 type Loader<P> = () => Promise<{ default: ComponentType<P> }>;
 export type GameLoaders = { [K in GameKey]?: Loader<GameComponents[K]> };
 
+// The two built-in games are part of this module; the others load on first use.
 const loaders: GameLoaders = {
+  beatHit: async () => ({ default: BeatHitGame }),
+  continueBeat: async () => ({ default: ContinueGame }),
   color: () => import('../games/color/RhythmColorGame').then((m) => ({ default: m.RhythmColorGame })),
+  dual: () => import('../games/dual/DualRhythmGame'),
+  guidedDual: () => import('../games/dual/GuidedDualRhythmGame'),
+  freeDrum: () => import('../games/dual/FreeDrumGame'),
+  drive: () => import('../games/drive/RhythmDriveGame'),
+  fruit: () => import('../games/fruit/RhythmFruitGame'),
+  drum: () => import('../games/drum/RhythmDrumGame'),
   shooting: () => import('../games/shooting/RhythmShootingGame'),
 };
 

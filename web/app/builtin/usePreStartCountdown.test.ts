@@ -1,0 +1,17 @@
+import { act, renderHook } from '@testing-library/react';
+import { usePreStartCountdown } from './usePreStartCountdown';
+
+afterEach(() => vi.useRealTimers());
+
+it('reads 3, 2, 1 in 800 ms steps, reaches 0 after 2.4 s and stays there', () => {
+  vi.useFakeTimers();
+  const { result, unmount } = renderHook(() => usePreStartCountdown());
+  const seen: Array<[number, number]> = [[0, result.current]];
+  for (let ms = 100; ms <= 4000; ms += 100) {
+    act(() => vi.advanceTimersByTime(100));
+    if (result.current !== seen[seen.length - 1][1]) seen.push([ms, result.current]);
+  }
+  expect(seen).toEqual([[0, 3], [800, 2], [1600, 1], [2400, 0]]);
+  unmount();
+  expect(vi.getTimerCount()).toBe(0);
+});
