@@ -4,35 +4,19 @@
 // web/games/shooting/testing/stageHarness.tsx.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { execFileSync } from 'node:child_process';
-import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
-import { tmpdir } from 'node:os';
-import { join, resolve } from 'node:path';
-import { fileURLToPath } from 'node:url';
-import { startStaticServer } from '../lib/staticServer.js';
 import { launchBrowser } from '../lib/browser.js';
+import { serveHarness } from '../lib/harness.js';
 
-const webDir = resolve(fileURLToPath(new URL('../../web', import.meta.url)));
-let dir;
-let server;
+let harness;
 let browser;
 
 before(async () => {
-  dir = mkdtempSync(join(tmpdir(), 'tempovia-shooting-'));
-  execFileSync(join(webDir, 'node_modules/.bin/esbuild'), [
-    join(webDir, 'games/shooting/testing/stageHarness.tsx'), '--bundle', '--format=esm', '--jsx=automatic',
-    '--define:process.env.NODE_ENV="production"', '--loader:.css=empty', `--outfile=${join(dir, 'harness.js')}`,
-  ], { stdio: 'pipe' });
-  writeFileSync(join(dir, 'index.html'),
-    `<!doctype html><html><head><style>${readFileSync(join(webDir, 'games/shooting/ShootingStage.css'), 'utf8')}</style></head>`
-    + '<body style="margin:0"><div id="root"></div><script type="module" src="/harness.js"></script></body></html>');
-  server = await startStaticServer(dir);
+  harness = await serveHarness('games/shooting/testing/stageHarness.tsx');
   browser = await launchBrowser();
 });
 after(async () => {
   await browser?.close();
-  await server?.close();
-  if (dir) rmSync(dir, { recursive: true, force: true });
+  await harness?.close();
 });
 
 for (const scene of ['cannon', 'paintball']) {
@@ -41,7 +25,7 @@ for (const scene of ['cannon', 'paintball']) {
     const page = await context.newPage();
     const errors = [];
     page.on('pageerror', (e) => errors.push(String(e)));
-    await page.goto(`${server.url}/?scene=${scene}`);
+    await page.goto(`${harness.url}/?scene=${scene}`);
     // Shots on beats 0, 1 and 3 land; the early miss on beat 2 flies wide.
     await page.waitForFunction(() => window.__stage.knocked.length >= 3, null, { timeout: 20000 });
     const state = await page.evaluate(() => {
