@@ -38,6 +38,7 @@ const loaders: GameLoaders = {
   fruit: () => import('../games/fruit/RhythmFruitGame'),
   drum: () => import('../games/drum/RhythmDrumGame'),
   sports: () => import('../sports/RhythmSportsGame'),
+  shooting: () => import('../games/shooting/RhythmShootingGame'),
 };
 
 /** The game that plays a task; the two-hand task depends on its practice mode. */
