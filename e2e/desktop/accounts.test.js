@@ -63,6 +63,11 @@ test('first start: agreement, registration, signed in; a restart remembers both 
       assert.equal(dropped.ok, true, dropped.error);
       await app.navigate().refresh();
       await waitForShown(app, '.rhythm-account-menu', { text: '王老师' });
+      // Issues met while loading are shown as soon as the signed-in frame is.
+      const banner = await app.executeScript(
+        "return document.querySelector('.rhythm-storage-issue')?.textContent ?? null;",
+      );
+      assert.equal(banner, null);
     });
   });
 });
