@@ -127,3 +127,20 @@ test('alert and confirm show nothing and confirm answers no', async () => {
   // A native dialog would block the page; the next script still runs.
   assert.equal(await app.executeScript('return 1 + 1;'), 2);
 });
+
+test('an event emitted many times back to back arrives every time', async () => {
+  const result = await inPage(
+    app,
+    `const host = window.__HOST__;
+     let got = 0;
+     let all;
+     const arrived = new Promise((ok) => { all = ok; });
+     const unlisten = await host.listen('burst-event', () => { got += 1; if (got === 500) all(); });
+     await host.invoke('automation_emit', { event: 'burst-event', payload: { n: 1 }, repeat: 500 });
+     await arrived;
+     unlisten();
+     return got;`,
+  );
+  assert.equal(result.ok, true, result.error);
+  assert.equal(result.value, 500);
+});

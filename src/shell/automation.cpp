@@ -85,8 +85,15 @@ CommandHandler with_automation_commands(CommandHandler handler) {
       invoke.responder.error(event.error());
       return true;
     }
+    // `repeat` emits the same event that many times back to back (benchmarks).
+    auto repeat = optional_arg<std::uint32_t>(invoke, "repeat");
+    if (!repeat) {
+      invoke.responder.error(repeat.error());
+      return true;
+    }
     const auto& body = std::get<json>(invoke.body);
-    invoke.app.emit(*event, body.value("payload", json()));
+    const json payload = body.value("payload", json());
+    for (std::uint32_t i = 0, n = repeat->value_or(1); i < n; ++i) invoke.app.emit(*event, payload);
     invoke.responder.ok(nullptr);
     return true;
   };

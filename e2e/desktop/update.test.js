@@ -1,0 +1,174 @@
+// The update, end to end, in a build that trusts a test key: the real page
+// checks a loopback update service and installs through window.__HOST__.
+// A tampered package shows its download progress and is refused; a signed
+// one is unpacked, made current, and the program restarts into it (its
+// `tempovia` is a script that leaves a marker file) and ends itself.
+// The build takes a few minutes the first time; TEMPOVIA_SKIP_UPDATE_E2E=1 skips it.
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { existsSync, readdirSync, readlinkSync, realpathSync } from 'node:fs';
+import { readFile } from 'node:fs/promises';
+import { createServer } from 'node:http';
+import { join } from 'node:path';
+import { Builder } from 'selenium-webdriver';
+import { capabilities, closeApp, inPage, makeProfile, startDriver, waitForApp, withTimeout } from '../lib/desktop.js';
+import { ensureUpdateBuild, signedPackage } from '../lib/updateBuild.js';
+
+const skip = process.env.TEMPOVIA_SKIP_UPDATE_E2E === '1' && 'TEMPOVIA_SKIP_UPDATE_E2E=1';
+const NEW_VERSION = '0.160.0';
+const MANIFEST_PATH = '/api/software/updates/tempovia/linux/x86_64/0.159.0';
+
+let build;
+let profile;
+let driver;
+let app;
+let server;
+let base;
+let manifest = null; // what the service offers now; null answers 204
+const files = new Map();
+const requests = [];
+
+async function startService() {
+  const http = createServer((req, res) => {
+    requests.push(req.url);
+    if (req.url === MANIFEST_PATH) {
+      if (!manifest) return res.writeHead(204).end();
+      return res.writeHead(200, { 'content-type': 'application/json' }).end(JSON.stringify(manifest));
+    }
+    const body = files.get(req.url);
+    if (!body) return res.writeHead(404).end();
+    res.writeHead(200, { 'content-type': 'application/octet-stream', 'content-length': body.length });
+    // Two writes, so the page sees more than one progress message.
+    const half = Math.floor(body.length / 2);
+    res.write(body.subarray(0, half));
+    setTimeout(() => res.end(body.subarray(half)), 20);
+  });
+  await new Promise((ok) => http.listen(0, '127.0.0.1', ok));
+  return http;
+}
+
+/** Whether a process runs the given executable (the program under test). */
+function running(binary) {
+  const target = realpathSync(binary);
+  return readdirSync('/proc').some((entry) => {
+    if (!/^\d+$/.test(entry)) return false;
+    try {
+      return readlinkSync(`/proc/${entry}/exe`) === target;
+    } catch {
+      return false;
+    }
+  });
+}
+
+async function waitUntil(condition, ms, what) {
+  const until = Date.now() + ms;
+  while (!(await condition())) {
+    if (Date.now() > until) throw new Error(`${what} within ${ms} ms`);
+    await new Promise((ok) => setTimeout(ok, 100));
+  }
+}
+
+const CHECK = `return await window.__HOST__.invoke('app_update_check',
+  { server: args[0], slug: 'tempovia', timeoutMs: 5000 });`;
+
+before(async () => {
+  if (skip) return;
+  build = ensureUpdateBuild();
+  profile = await makeProfile();
+  server = await startService();
+  base = `http://127.0.0.1:${server.address().port}/`;
+  driver = await startDriver(profile);
+  app = new Builder().usingServer(driver.url).withCapabilities(capabilities(build.binary)).build();
+  await withTimeout(app.getSession(), 30_000, 'starting the update build');
+  await app.manage().setTimeouts({ script: 20_000, pageLoad: 15_000 });
+  await waitForApp(app);
+});
+after(async () => {
+  if (app) await closeApp(app);
+  await driver?.stop();
+  await new Promise((ok) => (server ? server.close(ok) : ok()));
+  await profile?.remove();
+});
+
+test('with nothing newer the check answers null', { skip }, async () => {
+  manifest = null;
+  const result = await inPage(app, CHECK, base);
+  assert.deepEqual(result, { ok: true, value: null });
+  assert.ok(requests.includes(MANIFEST_PATH), JSON.stringify(requests));
+});
+
+test('a tampered package reaches the page as progress, then is refused and logged', { skip }, async () => {
+  const pkg = await signedPackage(profile.root, NEW_VERSION, '#!/bin/sh\nexit 0\n', build.secretKey);
+  const tampered = Buffer.from(pkg.bytes);
+  tampered[tampered.length - 1] ^= 0xff;
+  files.set('/files/tampered.tar.gz', tampered);
+  manifest = {
+    version: NEW_VERSION,
+    notes: '修正',
+    pub_date: '2025-01-01T00:00:00Z',
+    url: `${base}files/tampered.tar.gz`,
+    signature: pkg.signature,
+  };
+
+  const result = await inPage(
+    app,
+    `const host = window.__HOST__;
+     const checked = await host.invoke('app_update_check', { server: args[0], slug: 'tempovia', timeoutMs: 5000 });
+     const messages = [];
+     const channel = new host.Channel();
+     channel.onmessage = (m) => messages.push(m);
+     const attempt = (c) => host.invoke('app_update_install', { onEvent: c }).then(() => 'answered', (e) => e);
+     const error = await attempt(channel);
+     const again = await attempt(new host.Channel());
+     return { checked, keys: Object.keys(checked), messages, error, again };`,
+    base,
+  );
+  assert.equal(result.ok, true, result.error);
+  const { checked, keys, messages, error, again } = result.value;
+  assert.deepEqual(checked, { version: NEW_VERSION, currentVersion: '0.159.0', notes: '修正' });
+  assert.deepEqual(keys, ['version', 'currentVersion', 'notes']);
+
+  const size = tampered.length;
+  assert.deepEqual(messages[0], { event: 'started', contentLength: size });
+  assert.deepEqual(messages.at(-1), { event: 'finished' });
+  const progress = messages.slice(1, -1);
+  assert.ok(progress.length >= 1 && progress.every((m) => m.event === 'progress' && m.contentLength === size));
+  assert.ok(progress.every((m, i) => i === 0 || m.downloaded >= progress[i - 1].downloaded));
+  assert.equal(progress.at(-1).downloaded, size);
+
+  assert.match(error, new RegExp(`^安装 ${NEW_VERSION} 失败：.+`));
+  assert.equal(again, '没有待安装的更新');
+  const log = await readFile(join(profile.dataDir, 'logs', 'update.log'), 'utf8');
+  assert.ok(log.includes(error), log);
+  assert.equal(existsSync(join(profile.dataDir, 'install', 'current')), false, 'nothing was made current');
+});
+
+test('a signed package is installed and the program restarts into it', { skip }, async () => {
+  const marker = join(profile.root, 'restarted.txt');
+  const script = `#!/bin/sh\nprintf '%s\\n' "$0" "$XDG_DATA_HOME" "$*" > '${marker}'\n`;
+  const pkg = await signedPackage(profile.root, NEW_VERSION, script, build.secretKey);
+  files.set('/files/good.tar.gz', pkg.bytes);
+  manifest = { ...manifest, url: `${base}files/good.tar.gz`, signature: pkg.signature };
+
+  // The program ends during the install, so the page only starts it.
+  const started = await inPage(
+    app,
+    `const host = window.__HOST__;
+     const checked = await host.invoke('app_update_check', { server: args[0], slug: 'tempovia', timeoutMs: 5000 });
+     const channel = new host.Channel();
+     host.invoke('app_update_install', { onEvent: channel }).catch(() => {});
+     return checked.version;`,
+    base,
+  );
+  assert.deepEqual(started, { ok: true, value: NEW_VERSION });
+
+  await waitUntil(() => existsSync(marker), 60_000, 'the new program did not start');
+  const [program, dataHome] = (await readFile(marker, 'utf8')).split('\n');
+  const installRoot = join(profile.dataDir, 'install');
+  assert.equal(program, join(installRoot, 'current', 'tempovia'));
+  assert.equal(dataHome, profile.env.XDG_DATA_HOME);
+  assert.equal(realpathSync(join(installRoot, 'current')), realpathSync(join(installRoot, 'versions', NEW_VERSION)));
+  const log = await readFile(join(profile.dataDir, 'logs', 'update.log'), 'utf8');
+  assert.ok(log.includes(`已安装 ${NEW_VERSION}，重新启动`), log);
+  await waitUntil(() => !running(build.binary), 20_000, 'the old program did not end');
+});

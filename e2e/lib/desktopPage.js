@@ -1,0 +1,51 @@
+// Steps through the real front end in the desktop window: waiting for what
+// the page shows, the agreement gate and the registration form. Every wait
+// is on a condition with a limit, never a fixed sleep.
+import { By } from 'selenium-webdriver';
+
+const SHOW_MS = 20_000;
+
+/**
+ * Waits until an element matching `css` (and containing `text`, when given)
+ * is in the page, and returns it.
+ */
+export async function waitForShown(driver, css, { text, ms = SHOW_MS } = {}) {
+  const found = await driver.wait(
+    async () =>
+      driver.executeScript(
+        `for (const el of document.querySelectorAll(arguments[0])) {
+           if (arguments[1] === null || el.textContent.includes(arguments[1])) return el;
+         }
+         return null;`,
+        css,
+        text ?? null,
+      ),
+    ms,
+    `${css}${text ? ` with "${text}"` : ''} did not show`,
+  );
+  return found;
+}
+
+/** The input inside the form label that reads `label`. */
+export function fieldLabelled(driver, label) {
+  return driver.findElement(By.xpath(`//label[contains(normalize-space(.), '${label}')]//input`));
+}
+
+/** Ticks the agreement box and goes on. */
+export async function acceptAgreement(driver) {
+  await waitForShown(driver, '.lg-gate');
+  await driver.findElement(By.css('.lg-check input[type=checkbox]')).click();
+  await driver.findElement(By.css('.lg-go')).click();
+}
+
+/** Fills the registration form and submits it; the caller waits for the outcome. */
+export async function submitRegistration(driver, { name, phone, password }) {
+  const tab = await waitForShown(driver, '.auth-tabs button', { text: '注册' });
+  await tab.click();
+  await waitForShown(driver, '.auth-form label', { text: '姓名或昵称' });
+  await fieldLabelled(driver, '姓名或昵称').sendKeys(name);
+  await fieldLabelled(driver, '手机号码').sendKeys(phone);
+  await fieldLabelled(driver, '登录密码').sendKeys(password);
+  await fieldLabelled(driver, '确认密码').sendKeys(password);
+  await driver.findElement(By.css('.auth-submit')).click();
+}

@@ -1,0 +1,76 @@
+// A build of the program that trusts a test update key, and packages signed
+// with that key. The key is made with Debian's minisign the first time and
+// kept beside the build (build-update-test/), which later runs reuse; only
+// the program target is built, with the front end that web/dist holds.
+import { spawnSync } from 'node:child_process';
+import { existsSync, mkdirSync, readFileSync } from 'node:fs';
+import { chmod, mkdir, writeFile } from 'node:fs/promises';
+import { cpus } from 'node:os';
+import { join, resolve } from 'node:path';
+import { fileURLToPath } from 'node:url';
+
+const ROOT = resolve(fileURLToPath(new URL('../..', import.meta.url)));
+export const UPDATE_BUILD_DIR = process.env.TEMPOVIA_UPDATE_BUILD_DIR ?? join(ROOT, 'build-update-test');
+
+function run(command, args, options = {}) {
+  const result = spawnSync(command, args, { encoding: 'utf8', ...options });
+  if (result.error) throw result.error;
+  if (result.status !== 0) {
+    throw new Error(`${command} ${args.join(' ')} failed (${result.status}):\n${result.stdout}\n${result.stderr}`);
+  }
+  return result.stdout;
+}
+
+/** The test key pair, made once per build folder (no password). */
+function testKey() {
+  const dir = join(UPDATE_BUILD_DIR, 'update-key');
+  const pub = join(dir, 'update.pub');
+  const secret = join(dir, 'update.key');
+  if (!existsSync(pub) || !existsSync(secret)) {
+    mkdirSync(dir, { recursive: true });
+    run('minisign', ['-G', '-W', '-f', '-p', pub, '-s', secret]);
+  }
+  return { pub, secret };
+}
+
+/**
+ * Configures and builds the program with the test key compiled in; quick
+ * when the folder already holds an up-to-date build.
+ */
+export function ensureUpdateBuild() {
+  if (!existsSync(join(ROOT, 'web', 'dist', 'index.html'))) {
+    throw new Error('web/dist is missing: build the program once (cmake --build build) first');
+  }
+  const key = testKey();
+  const pubkey = readFileSync(key.pub).toString('base64');
+  run('cmake', [
+    '-S', ROOT, '-B', UPDATE_BUILD_DIR,
+    '-DCMAKE_BUILD_TYPE=Release',
+    '-DTEMPOVIA_BUILD_WEB=OFF',
+    '-DTEMPOVIA_BUILD_TESTS=OFF',
+    `-DTEMPOVIA_UPDATER_PUBKEY=${pubkey}`,
+  ]);
+  run('cmake', ['--build', UPDATE_BUILD_DIR, '-j', String(cpus().length), '--target', 'tempovia']);
+  return { binary: join(UPDATE_BUILD_DIR, 'tempovia'), secretKey: key.secret };
+}
+
+/**
+ * Writes `<dir>/tempovia-<version>.tar.gz` holding `tempovia` (the given
+ * shell script) at its top, signed for `version`; answers the package's
+ * path, its bytes and the manifest's Base64 signature.
+ */
+export async function signedPackage(dir, version, script, secretKey) {
+  const content = join(dir, `content-${version}`);
+  await mkdir(content, { recursive: true });
+  const program = join(content, 'tempovia');
+  await writeFile(program, script);
+  await chmod(program, 0o755);
+  const path = join(dir, `tempovia-${version}.tar.gz`);
+  run('tar', ['-C', content, '-czf', path, '.']);
+  run('minisign', ['-S', '-s', secretKey, '-m', path, '-x', `${path}.minisig`, '-t', `version:${version}`]);
+  return {
+    path,
+    bytes: readFileSync(path),
+    signature: readFileSync(`${path}.minisig`).toString('base64'),
+  };
+}
