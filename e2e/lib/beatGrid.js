@@ -38,9 +38,14 @@ export async function installBeatGrid(context) {
   await context.addInitScript(recordScheduledSounds);
 }
 
-/** Waits for the round's lead-in, then presses Space at taps[k] ms from beat k (null leaves beat k). */
+/**
+ * Waits for the round's lead-in, then presses Space at taps[k] ms from beat k
+ * (null leaves beat k). Answers the page times of the presses.
+ */
 export async function pressAtOffsets(page, cdp, bpm, taps, during = async () => undefined) {
   await page.waitForFunction((b) => window.__beatGrid.beatAt(0, b) !== null, bpm, { timeout: 15000 });
+  const origin = await page.evaluate(() => performance.timeOrigin);
+  const pressed = [];
   const beatEpoch = (k) => page.evaluate(([n, b]) => performance.timeOrigin + window.__beatGrid.beatAt(n, b), [k, bpm]);
   for (let k = 0; k < taps.length; k += 1) {
     if (taps[k] === null) continue;
@@ -49,6 +54,8 @@ export async function pressAtOffsets(page, cdp, bpm, taps, during = async () => 
     const at = (await beatEpoch(k)) + taps[k];
     await waitUntilEpoch(at);
     await pressSpaceAt(cdp, at);
+    pressed.push(at - origin);
     await during(page, k);
   }
+  return pressed;
 }
