@@ -80,6 +80,4 @@ bool dispatch_command(shell::Invoke invoke) {
   return false;
 }
 
-bool handle_invoke(shell::Invoke invoke) { return dispatch_command(std::move(invoke)); }
-
 }  // namespace app

@@ -8,7 +8,4 @@ namespace app {
 // that answers the unknown case keeps a copy of the responder first.
 bool dispatch_command(shell::Invoke invoke);
 
-// The shell's command handler for every name not addressed to a plugin.
-bool handle_invoke(shell::Invoke invoke);
-
 }  // namespace app

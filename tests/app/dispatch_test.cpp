@@ -1,4 +1,5 @@
 #include "app/dispatch.hpp"
+#include "app/handle_invoke.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,0 +1,98 @@
+// The desktop window and its security: size, secure context, the policy that
+// blocks inline scripts, refused navigation, and the entry-page fallback.
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { By } from 'selenium-webdriver';
+import { APP_ORIGIN, closeApp, inPage, makeProfile, openApp, startDriver, waitForApp } from '../lib/desktop.js';
+
+let profile;
+let driver;
+let app;
+before(async () => {
+  profile = await makeProfile();
+  driver = await startDriver(profile);
+  app = await openApp(driver.url);
+});
+after(async () => {
+  if (app) await closeApp(app);
+  await driver?.stop();
+  await profile?.remove();
+});
+
+test('the window opens at 1280 x 800 with the title Tempovia', async () => {
+  const size = await app.executeScript('return [window.innerWidth, window.innerHeight];');
+  assert.deepEqual(size, [1280, 800]);
+  const rect = await app.manage().window().getRect();
+  assert.equal(rect.width, 1280);
+  assert.equal(rect.height, 800);
+  assert.equal(await app.getTitle(), 'Tempovia');
+});
+
+test('the window cannot be made smaller than 800 x 520', async () => {
+  const before = await app.manage().window().getRect();
+  try {
+    await app.manage().window().setRect({ width: 400, height: 300 });
+    const rect = await app.manage().window().getRect();
+    assert.ok(rect.width >= 800 && rect.height >= 520, JSON.stringify(rect));
+  } finally {
+    await app.manage().window().setRect({ width: before.width, height: before.height });
+  }
+});
+
+test('the page is a secure context with crypto.subtle and crypto.randomUUID', async () => {
+  const result = await inPage(
+    app,
+    `const digest = await crypto.subtle.digest('SHA-256', new TextEncoder().encode('abc'));
+     return { secure: window.isSecureContext, uuid: crypto.randomUUID(), first: new Uint8Array(digest)[0],
+              origin: location.origin };`,
+  );
+  assert.equal(result.ok, true, result.error);
+  assert.equal(result.value.secure, true);
+  assert.match(result.value.uuid, /^[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$/);
+  assert.equal(result.value.first, 0xba); // SHA-256("abc") starts with ba
+});
+
+test('an inline script added to the page does not run, while the embedded scripts do', async () => {
+  const result = await inPage(
+    app,
+    `let violation = null;
+     document.addEventListener('securitypolicyviolation', (e) => { violation = e.violatedDirective; });
+     const script = document.createElement('script');
+     script.textContent = 'window.__inlineRan = true;';
+     document.body.appendChild(script);
+     await new Promise((ok) => setTimeout(ok, 100));
+     return { ran: window.__inlineRan === true, violation, rendered: !!document.querySelector('#root *') };`,
+  );
+  assert.equal(result.ok, true, result.error);
+  assert.equal(result.value.ran, false);
+  assert.match(String(result.value.violation), /^script-src/);
+  assert.equal(result.value.rendered, true);
+});
+
+test('navigation away from the app and new windows are refused', async () => {
+  // Clicks are user gestures, so only the shell's own policy stands in the way.
+  await app.executeScript(`
+    for (const [id, href, target] of [['away', 'http://127.0.0.1:65534/away', ''],
+                                      ['popup', '${APP_ORIGIN}/popup', '_blank']]) {
+      const link = document.createElement('a');
+      link.id = id; link.href = href; link.target = target; link.textContent = id;
+      link.style.cssText = 'position:fixed;top:0;left:0;z-index:99999;display:block;padding:20px;background:#fff';
+      document.body.appendChild(link);
+    }`);
+  await app.findElement(By.id('popup')).click();
+  await app.executeScript("document.getElementById('popup').remove();");
+  await app.findElement(By.id('away')).click();
+  await app.executeScript("window.location.assign('http://127.0.0.1:65534/assigned');");
+  await new Promise((ok) => setTimeout(ok, 500));
+  assert.equal((await app.getAllWindowHandles()).length, 1);
+  assert.ok((await app.getCurrentUrl()).startsWith(`${APP_ORIGIN}/`));
+  assert.ok(await app.executeScript("return !!document.getElementById('away');"), 'the page stayed');
+});
+
+test('an unknown path is answered with the entry page', async () => {
+  await app.get(`${APP_ORIGIN}/sports-scene-preview?x=1`);
+  await waitForApp(app);
+  const path = await app.executeScript('return location.pathname;');
+  assert.equal(path, '/sports-scene-preview');
+  assert.equal(await app.getTitle(), 'Tempovia');
+});

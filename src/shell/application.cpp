@@ -1,0 +1,173 @@
+#include "shell/application.hpp"
+
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <algorithm>
+#include <array>
+#include <filesystem>
+#include <system_error>
+
+#include "shell/app_scheme.hpp"
+#include "shell/app_uri.hpp"
+#include "shell/automation.hpp"
+#include "shell/save_choosers.hpp"
+#include "shell/store_plugin.hpp"
+#include "shell/bridge.hpp"
+#include "shell/fatal.hpp"
+#include "shell/gobject_ptr.hpp"
+#include "shell/main_window.hpp"
+#include "shell/web_sinks.hpp"
+#include "shell/web_view.hpp"
+
+namespace shell {
+
+namespace fs = std::filesystem;
+
+struct App::Impl {
+  Context context;
+  std::shared_ptr<StateRegistry> states;
+  CommandHandler handler;
+  SetupHook setup;
+  std::function<void(WebKitWebView*)> web_view_hook;
+  bool automation = false;
+  GObjectPtr<GtkApplication> application;
+  GObjectPtr<WebKitWebContext> web_context;
+  GtkWindow* main_window = nullptr;
+  AppHandle handle;
+};
+
+namespace {
+
+// Names the shell's own core plugins use; a program plugin may not take them.
+constexpr std::array<std::string_view, 10> kReservedPlugins{
+    "core", "app", "event", "image", "menu", "path", "resources", "tray", "webview", "window"};
+
+std::string page_uri(const WindowConfig& config) {
+  // The entry page answers the site's root, so the page sees the path "/".
+  return std::string(kAppOrigin) + "/" + (config.url == "index.html" ? std::string() : config.url);
+}
+
+void make_folders(AppHandle& handle, const std::string& identifier) {
+  handle.data_dir = fs::path(g_get_user_data_dir()) / identifier;
+  handle.log_dir = handle.data_dir / "logs";
+  std::error_code error;
+  fs::create_directories(handle.log_dir, error);
+  if (error) fatal("Failed to setup app: cannot create " + handle.log_dir.string() + ": " + error.message());
+}
+
+GObjectPtr<WebKitWebContext> make_web_context(const App::Impl& app) {
+  const auto data = app.handle.data_dir / "webview";
+  const auto cache = fs::path(g_get_user_cache_dir()) / app.context.package.identifier / "webview";
+  GObjectPtr<WebKitWebsiteDataManager> manager(webkit_website_data_manager_new(
+      "base-data-directory", data.c_str(), "base-cache-directory", cache.c_str(), nullptr));
+  GObjectPtr<WebKitWebContext> web_context(webkit_web_context_new_with_website_data_manager(manager.get()));
+  register_app_scheme(web_context.get(), app.context);
+  return web_context;
+}
+
+void on_view_close(WebKitWebView* view, gpointer) {
+  if (GtkWidget* top = gtk_widget_get_toplevel(GTK_WIDGET(view)); GTK_IS_WINDOW(top)) gtk_widget_destroy(top);
+}
+
+void open_window(App::Impl& app, const WindowConfig& config) {
+  GObjectPtr<WebKitUserContentManager> content(webkit_user_content_manager_new());
+  WebKitWebView* view = create_web_view(app.web_context.get(), content.get(), app.automation);
+  const bool is_main = config.label == "main";
+  if (is_main) {
+    app.handle.events = make_web_view_events(view);
+    app.handle.channels = make_web_view_channels(view);
+    app.handle.window = make_web_view_window(view);
+  }
+  CommandHandler handler = app.automation ? with_automation_commands(app.handler) : app.handler;
+  install_bridge(content.get(), view, std::move(handler), app.handle);
+  // Ending an automation session closes the view; so does window.close().
+  g_signal_connect(view, "close", G_CALLBACK(on_view_close), nullptr);
+  if (app.automation && is_main) enable_automation(app.web_context.get(), view, app.context.package);
+  if (app.web_view_hook) app.web_view_hook(view);
+
+  GtkWindow* window = create_window(app.application.get(), config, app.context.package, view);
+  if (is_main) app.main_window = window;
+  gtk_widget_show_all(GTK_WIDGET(window));
+  webkit_web_view_load_uri(view, page_uri(config).c_str());
+}
+
+void on_activate(GtkApplication*, gpointer data) {
+  auto& app = *static_cast<App::Impl*>(data);
+  if (app.main_window) {
+    gtk_window_present(app.main_window);
+    return;
+  }
+  make_folders(app.handle, app.context.package.identifier);
+  app.handle.states = app.states;
+  app.handle.runtime = std::make_shared<Runtime>();
+  install_save_chooser(*app.states, app.automation, [&app] { return app.main_window; });
+  app.web_context = make_web_context(app);
+  for (const auto& config : app.context.windows) open_window(app, config);
+
+  auto geometry = app.main_window ? window_geometry(app.main_window) : nullptr;
+  if (app.setup) {
+    if (auto done = app.setup(app.handle, app.context, geometry.get()); !done) {
+      fatal("Failed to setup app: " + done.error());
+    }
+  }
+}
+
+}  // namespace
+
+Builder::Builder() : states_(std::make_shared<StateRegistry>()) {}
+
+Builder& Builder::invoke_handler(CommandHandler handler) {
+  handler_ = std::move(handler);
+  return *this;
+}
+
+Result<void> Builder::plugin(const std::string& name) {
+  if (std::find(kReservedPlugins.begin(), kReservedPlugins.end(), name) != kReservedPlugins.end()) {
+    return fail("plugin name " + name + " is reserved by the shell");
+  }
+  if (std::find(plugins_.begin(), plugins_.end(), name) != plugins_.end()) {
+    return fail("plugin " + name + " is already registered");
+  }
+  plugins_.push_back(name);
+  return {};
+}
+
+Builder& Builder::setup(SetupHook hook) {
+  setup_ = std::move(hook);
+  return *this;
+}
+
+Builder& Builder::on_web_view(std::function<void(WebKitWebView*)> hook) {
+  web_view_hook_ = std::move(hook);
+  return *this;
+}
+
+Result<std::unique_ptr<App>> Builder::build(Context context) {
+  if (!gtk_init_check(nullptr, nullptr)) return fail("cannot open the display");
+  auto impl = std::make_unique<App::Impl>();
+  impl->states = states_;
+  impl->handler = handler_;
+  impl->setup = setup_;
+  impl->web_view_hook = web_view_hook_;
+  impl->automation = automation_requested();
+  impl->application.reset(gtk_application_new(context.package.identifier.c_str(), G_APPLICATION_NON_UNIQUE));
+  if (!impl->application) return fail("invalid application identifier " + context.package.identifier);
+  impl->context = std::move(context);
+  g_signal_connect(impl->application.get(), "activate", G_CALLBACK(on_activate), impl.get());
+  return std::make_unique<App>(std::move(impl));
+}
+
+App::App(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+App::~App() = default;
+
+int App::run() {
+  const int status = g_application_run(G_APPLICATION(impl_->application.get()), 0, nullptr);
+  // Pending debounced store saves reach disk before the process ends; the
+  // runtime is stopped here, on the main thread, never from one of its own.
+  flush_stores(impl_->handle);
+  if (impl_->handle.runtime) impl_->handle.runtime->stop();
+  return status;
+}
+
+}  // namespace shell

@@ -1,0 +1,69 @@
+#pragma once
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "shell/app_handle.hpp"
+#include "shell/context.hpp"
+#include "shell/result.hpp"
+#include "shell/router.hpp"
+#include "shell/window_geometry.hpp"
+
+typedef struct _WebKitWebView WebKitWebView;
+
+namespace shell {
+
+// Called once on the main thread after the main window exists and before any
+// command is handled; an error stops the program ("Failed to setup app: {}").
+// main_window is null when there is no window labelled "main".
+using SetupHook =
+    std::function<Result<void>(const AppHandle& app, const Context& context, WindowGeometry* main_window)>;
+
+class App;
+
+// Collects what the program hands the shell before the application exists.
+class Builder {
+ public:
+  Builder();
+
+  // One instance per type; a second registration of a type keeps the first.
+  template <class T>
+  Builder& manage(std::shared_ptr<T> state) {
+    states_->manage(std::move(state));
+    return *this;
+  }
+  StateRegistry& states() { return *states_; }
+  Builder& invoke_handler(CommandHandler handler);
+  // Refuses a reserved (core) or already registered plugin name.
+  Result<void> plugin(const std::string& name);
+  Builder& setup(SetupHook hook);
+  // Sees every web view the shell creates, before it loads anything
+  // (measurements and diagnostics).
+  Builder& on_web_view(std::function<void(WebKitWebView*)> hook);
+
+  // Fails when the display cannot be opened.
+  Result<std::unique_ptr<App>> build(Context context);
+
+ private:
+  std::shared_ptr<StateRegistry> states_;
+  CommandHandler handler_;
+  std::vector<std::string> plugins_;
+  SetupHook setup_;
+  std::function<void(WebKitWebView*)> web_view_hook_;
+};
+
+// The built application. run() hands the main thread to the event loop and
+// returns the exit status when the last window has closed.
+class App {
+ public:
+  struct Impl;
+  explicit App(std::unique_ptr<Impl> impl);
+  ~App();
+  int run();
+
+ private:
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace shell

@@ -1,0 +1,192 @@
+// Figures of a participant's training history, computed when the records view renders.
+import type { SessionRecord } from '../frame/trainingTypes';
+import { isAssessmentRecord } from './assessmentRecords';
+import { localDayKey, localDayStart, mondayWeekStart } from './calendar';
+import { heroValue } from './resultAnalytics';
+import { rhythmStats } from './rhythmStats';
+import { currentStreakDays } from './trainingDays';
+
+export interface RecordsOverview {
+  total: number;
+  days: number;
+  last7: number;
+  minutes: number;
+  streak: number;
+  since?: string;
+}
+
+export type StageUnit = '周' | '天' | '次';
+
+export interface StagePoint {
+  at: string;
+  label: string;
+  accuracy: number;
+  medianError: number;
+  count: number;
+}
+
+export interface StageComparison {
+  unit: StageUnit;
+  points: StagePoint[];
+}
+
+export interface GameStats {
+  task: string;
+  count: number;
+  latest: number;
+  best: number;
+  unit: '枚' | '%';
+  spark: number[];
+  last: SessionRecord;
+}
+
+export type StageMetric = 'accuracy' | 'error';
+
+const recentLimit = 60;
+const sparkLength = 12;
+const startOf = (record: SessionRecord): number => new Date(record.startedAt).getTime();
+const oldestFirst = (a: SessionRecord, b: SessionRecord) => startOf(a) - startOf(b);
+const newestFirst = (a: SessionRecord, b: SessionRecord) => startOf(b) - startOf(a);
+const hasTime = (record: SessionRecord) => !Number.isNaN(startOf(record));
+
+export function recordsOverview(records: readonly SessionRecord[], now: Date = new Date()): RecordsOverview {
+  const kept = records.filter((r) => !isAssessmentRecord(r));
+  const today = localDayStart(now) as Date;
+  const weekAgo = new Date(today.getFullYear(), today.getMonth(), today.getDate() - 6).getTime();
+  const earliest = kept.filter(hasTime).sort(oldestFirst)[0];
+  const seconds = kept.reduce((sum, r) => sum + (typeof r.durationSeconds === 'number' ? r.durationSeconds : 0), 0);
+  const overview: RecordsOverview = {
+    total: kept.length,
+    days: new Set(kept.map((r) => localDayKey(r.startedAt)).filter((k) => k !== undefined)).size,
+    last7: kept.filter((r) => startOf(r) >= weekAgo).length,
+    minutes: Math.round(seconds / 60),
+    streak: currentStreakDays(kept, now),
+  };
+  if (earliest) overview.since = earliest.startedAt;
+  return overview;
+}
+
+const stageExcluded = new Set(['rhythmDrive', 'rhythmColor', 'rhythmEnglish']);
+
+function grouped(records: SessionRecord[], keyOf: (r: SessionRecord) => number, labelOf: (key: number, position: number) => string): StagePoint[] {
+  const groups = new Map<number, SessionRecord[]>();
+  for (const record of records) {
+    const key = keyOf(record);
+    const group = groups.get(key);
+    if (group) group.push(record);
+    else groups.set(key, [record]);
+  }
+  return [...groups.entries()]
+    .sort(([a], [b]) => a - b)
+    .map(([key, group], i) => {
+      const stats = rhythmStats(group);
+      return { at: new Date(key).toISOString(), label: labelOf(key, i), accuracy: stats.accuracy, medianError: stats.medianAbsoluteError, count: group.length };
+    });
+}
+
+const monthDay = (key: number) => {
+  const d = new Date(key);
+  return `${d.getMonth() + 1}/${d.getDate()}`;
+};
+
+/** Beat-game rounds grouped by week, else by day, else one point per round. */
+export function stageComparison(records: readonly SessionRecord[]): StageComparison {
+  const kept = records.filter((r) => !isAssessmentRecord(r) && !stageExcluded.has(r.task) && hasTime(r)).sort(oldestFirst);
+  const weeks = grouped(kept, (r) => (mondayWeekStart(r.startedAt) as Date).getTime(), (key) => `${monthDay(key)} 周`);
+  if (weeks.length >= 3) return { unit: '周', points: weeks };
+  const days = grouped(kept, (r) => (localDayStart(r.startedAt) as Date).getTime(), monthDay);
+  if (days.length >= 2) return { unit: '天', points: days };
+  return { unit: '次', points: grouped(kept, startOf, (_key, i) => `第 ${i + 1} 次`) };
+}
+
+export function perGameStats(records: readonly SessionRecord[]): GameStats[] {
+  const byTask = new Map<string, SessionRecord[]>();
+  for (const record of records) {
+    if (isAssessmentRecord(record) || record.task === 'rhythmEnglish') continue;
+    const group = byTask.get(record.task);
+    if (group) group.push(record);
+    else byTask.set(record.task, [record]);
+  }
+  return [...byTask.entries()]
+    .map(([task, group]) => {
+      const ordered = [...group].sort(oldestFirst);
+      const values = ordered.map(heroValue);
+      return {
+        task,
+        count: ordered.length,
+        latest: values[values.length - 1],
+        best: Math.max(...values),
+        unit: task === 'rhythmDrive' ? ('枚' as const) : ('%' as const),
+        spark: values.slice(-sparkLength),
+        last: ordered[ordered.length - 1],
+      };
+    })
+    .sort((a, b) => newestFirst(a.last, b.last));
+}
+
+type Validity = (record: unknown) => boolean;
+
+/** The newest 60 rounds; records that pass the assessment's validity test are listed apart. */
+export function recentRecords(records: readonly SessionRecord[], isValidAssessment: Validity): SessionRecord[] {
+  return records
+    .filter((r) => !isValidAssessment(r) && r.task !== 'rhythmEnglish')
+    .sort(newestFirst)
+    .slice(0, recentLimit);
+}
+
+export function assessmentList(records: readonly SessionRecord[], isValidAssessment: Validity): SessionRecord[] {
+  return records.filter((r) => isValidAssessment(r)).sort(newestFirst);
+}
+
+/** Change from the first to the last point; positive is better for both metrics. */
+export function stageChange(points: readonly StagePoint[], metric: StageMetric): { text: string; good: boolean } | undefined {
+  if (points.length < 2) return undefined;
+  const first = points[0];
+  const last = points[points.length - 1];
+  const change = metric === 'accuracy' ? last.accuracy - first.accuracy : first.medianError - last.medianError;
+  const n = Math.abs(change);
+  let text = '持平';
+  if (change !== 0 && metric === 'accuracy') text = change > 0 ? `提升 ${n}%` : `下降 ${n}%`;
+  if (change !== 0 && metric === 'error') text = change > 0 ? `更准 ${n} 毫秒` : `误差多 ${n} 毫秒`;
+  return { text, good: change >= 0 };
+}
+
+export function stageValueText(point: StagePoint, metric: StageMetric): string {
+  return metric === 'accuracy' ? `${point.accuracy}%` : `${point.medianError} 毫秒`;
+}
+
+/** "{month}/{day} {hour}:{minutes}" in local time. */
+export function recordTimeLabel(startedAt: string): string {
+  const at = new Date(startedAt);
+  if (Number.isNaN(at.getTime())) return '';
+  return `${at.getMonth() + 1}/${at.getDate()} ${at.getHours()}:${String(at.getMinutes()).padStart(2, '0')}`;
+}
+
+/** "{bpm} BPM" for a round with a tempo, else its rounded duration in seconds. */
+export function recordPaceText(record: SessionRecord): string {
+  if (typeof record.bpm === 'number' && record.bpm !== 0) return `${record.bpm} BPM`;
+  return `${Math.round(typeof record.durationSeconds === 'number' ? record.durationSeconds : 0)} 秒`;
+}
+
+/** "M/D" of the first round, for the line under the title. */
+export function sinceText(since: string | undefined): string {
+  if (!since) return '';
+  const at = new Date(since);
+  return ` · 从 ${at.getMonth() + 1}/${at.getDate()} 开始`;
+}
+
+/** What the assessment tab reads of an assessment's score. */
+export interface AssessmentReading {
+  completed: boolean;
+  validTiming: boolean;
+  hitRate: number | null;
+}
+
+export function assessmentStatusText(score: Pick<AssessmentReading, 'completed' | 'validTiming'>): string {
+  if (!score.completed) return '已中断';
+  return score.validTiming ? '已完成' : '时序需复核';
+}
+
+export function hitRateText(hitRate: number | null): string {
+  return hitRate === null ? '—' : `${hitRate}% 跟拍率`;
+}

@@ -1,0 +1,61 @@
+// Two wrist sensors, one per hand: the game listens to the host's tap events
+// itself so that the bound sensor decides the hand.
+import { useEffect, useRef } from 'react';
+import { loadDualHandBindings, type DualHandBindings } from '../../engine/dualRhythmDeviceBindings';
+import { MOTION_TAP_EVENT, type MotionTap } from '../../engine/motionTypes';
+import { PeakDeduplicator } from '../../engine/peakDeduplicator';
+import { compensateTapTime } from '../../engine/tapTime';
+import { clampLatency } from '../../engine/wristTap';
+import { listen } from '../../host/listen';
+import type { ColorHand } from './colorSession';
+
+/** The hand of a sensor; nothing for unbound sensors or when both hands share one binding. */
+export function dualWristHand(bindings: DualHandBindings, deviceId: unknown): ColorHand | undefined {
+  if (typeof deviceId !== 'string' || deviceId === '' || bindings.left === bindings.right) return undefined;
+  if (deviceId === bindings.left) return 'left';
+  if (deviceId === bindings.right) return 'right';
+  return undefined;
+}
+
+export interface DualWristTapOptions {
+  active: boolean;
+  onTap: (hand: ColorHand, pageTime: number) => void;
+  onUnavailable: () => void;
+}
+
+export function useDualWristTaps(options: DualWristTapOptions): void {
+  const latest = useRef(options);
+  latest.current = options;
+  const { active } = options;
+
+  useEffect(() => {
+    if (!active) return undefined;
+    const bindings = loadDualHandBindings();
+    const seen = new Map<string, PeakDeduplicator>();
+    let released = false;
+    let unlisten: (() => void) | undefined;
+    listen<MotionTap>(MOTION_TAP_EVENT, ({ payload }) => {
+      if (released || typeof payload !== 'object' || payload === null) return;
+      const hand = dualWristHand(bindings, payload.deviceId);
+      if (!hand) return;
+      const id = payload.deviceId as string;
+      const dedup = seen.get(id) ?? new PeakDeduplicator();
+      seen.set(id, dedup);
+      if (!dedup.accept(payload.peakUs)) return;
+      const latency = clampLatency(payload.latencyMs);
+      latest.current.onTap(hand, compensateTapTime(performance.now() - latency, 'wrist'));
+    }).then(
+      (stop) => {
+        if (released) stop();
+        else unlisten = stop;
+      },
+      () => {
+        if (!released) latest.current.onUnavailable();
+      },
+    );
+    return () => {
+      released = true;
+      unlisten?.();
+    };
+  }, [active]);
+}
