@@ -13,7 +13,7 @@ import rhythmPaintball from '../assets/pictures/rhythmPaintball.svg';
 import monsters from '../assets/pictures/monsters.svg';
 import appIcon from '../assets/pictures/rhythm-app-icon.svg';
 import assessmentBrain from '../assets/pictures/rhythm-assessment-brain.svg';
-import reportCerebellum from '../assets/pictures/rhythm-report-cerebellum.svg';
+import reportCerebellum from '../assets/pictures/rhythm-report-cerebellum.png';
 
 const pictures: Record<string, string> = {
   rhythm,

@@ -19,7 +19,7 @@ export interface ShareCardProps {
 }
 
 const SPARK_COUNT = 10;
-// the picture carries its own width and height: html2canvas leaves out SVG images without them
+// a raster picture: WebKit refuses to export a canvas that an SVG image was drawn into
 const background = pictureUrl('rhythm-report-cerebellum');
 
 export const shareCardElementId = (sessionId: string): string => `rs-card-${sessionId}`;
