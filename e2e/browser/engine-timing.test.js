@@ -53,14 +53,20 @@ test('taps at known offsets from the beats are recorded within 1 ms', async () =
       const check = () => (performance.now() >= t ? done() : setTimeout(check, 1));
       check();
     });
-    // One tap now names the beat grid on the page clock.
+    // One tap names the beat grid on the audio clock. Each later target is
+    // taken from the clock mapping just before its tap, as the engine does,
+    // so a re-estimated output timestamp moves both alike.
     const anchor = h.handle().tap(performance.now());
-    const interval = h.handle().intervalMs;
+    const anchorAudio = h.perfToAudio(anchor.expectedAt);
+    const beatSeconds = h.handle().intervalMs / 1000;
     const out = [];
     for (let i = 0; i < offsetList.length; i += 1) {
       const beat = anchor.index + 2 + i;
-      const target = anchor.expectedAt + (beat - anchor.index) * interval + offsetList[i];
-      await waitUntil(target);
+      const beatAudio = anchorAudio + (beat - anchor.index) * beatSeconds;
+      await waitUntil(h.audioToPerf(beatAudio) + offsetList[i] - 4);
+      // Spin the last few ms, re-reading the mapping, and tap in the same turn.
+      let target = h.audioToPerf(beatAudio) + offsetList[i];
+      while (performance.now() < target) target = h.audioToPerf(beatAudio) + offsetList[i];
       const hit = h.handle().tap(target);
       out.push({ offset: offsetList[i], index: hit?.index, error: hit?.error });
     }

@@ -1,21 +1,12 @@
-import { test, before, after } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { startStaticServer } from '../lib/staticServer.js';
-import { launchBrowser, openApp } from '../lib/browser.js';
+import { openApp } from '../lib/browser.js';
+import { useBrowserSuite } from '../lib/browserSuite.js';
 
-let server;
-let browser;
-before(async () => {
-  server = await startStaticServer();
-  browser = await launchBrowser();
-});
-after(async () => {
-  await browser?.close();
-  await server?.close();
-});
+const suite = useBrowserSuite();
 
 test('first start: agreement, registration, signed in; a reload remembers both', async () => {
-  const { page, errors, context } = await openApp(browser, server.url);
+  const { page, errors, context } = await openApp(suite.browser, suite.server.url);
 
   await page.waitForSelector('.lg-gate');
   await page.click('.lg-go');

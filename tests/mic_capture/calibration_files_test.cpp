@@ -9,7 +9,7 @@
 #include "fakes/fake_audio_backend.hpp"
 #include "mic_capture/start_capture.hpp"
 #include "mic_capture/stop_capture.hpp"
-#include "temp_dir.hpp"
+#include "file_helpers.hpp"
 
 namespace {
 

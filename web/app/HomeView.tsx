@@ -2,6 +2,8 @@ import { useMemo, type ReactNode } from 'react';
 import type { Participant, SessionRecord } from '../frame/trainingTypes';
 import { isAssessmentRecordLoose } from './assessmentRecords';
 import { isTaskPlayable } from './gameModules';
+import PrescriptionBox from './PrescriptionBox';
+import type { Prescription, PrescriptionItem } from './prescriptions';
 import { rhythmStats } from './rhythmStats';
 import { taskBrainTag, taskCatalog } from './taskCatalog';
 import { pictureUrl } from './taskPictures';
@@ -16,12 +18,16 @@ export interface HomeViewProps {
   startAssessment: () => void;
   openRecords: () => void;
   openLeaderboard: () => void;
+  /** The selected participant's prescription, or none. */
+  prescription?: Prescription | null;
+  openPrescribed: (item: PrescriptionItem) => void;
 }
 
 const TENDENCY_LABELS: Record<string, string> = { 偏快: '略提前', 偏慢: '略滞后', 快慢相近: '稳定' };
 
 /** The start page: the participant's figures, the main actions and the training scenes. */
-export default function HomeView({ participant, sessions, topBar, openMembers, start, startAssessment, openRecords, openLeaderboard }: HomeViewProps) {
+export default function HomeView(props: HomeViewProps) {
+  const { participant, sessions, topBar, openMembers, start, startAssessment, openRecords, openLeaderboard, prescription, openPrescribed } = props;
   const stats = useMemo(() => rhythmStats(sessions.filter((s) => !isAssessmentRecordLoose(s))), [sessions]);
   const tapped = stats.tappedCount > 0;
   const figures: Array<[string, string]> = [
@@ -60,6 +66,9 @@ export default function HomeView({ participant, sessions, topBar, openMembers, s
                 排行榜 <span aria-hidden="true">›</span>
               </button>
             </div>
+            {prescription && (
+              <PrescriptionBox prescription={prescription} sessions={sessions} openPrescribed={openPrescribed} startAssessment={startAssessment} />
+            )}
           </>
         ) : (
           <>

@@ -1,13 +1,21 @@
 import { act, configure, render, screen, within } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
+import { buildAssessmentRecord } from '../assessment/assessmentRecord';
+import { assessmentData, tapsOnEveryTarget } from '../assessment/testData';
 import { reportStorageIssue } from '../frame/storageIssues';
 import { storageEnv, type StorageEnv } from '../frame/testing/storageEnv';
+import { COLOR_SETTINGS_KEY } from '../games/color/colorSettingsStorage';
 import { setGameLoader } from './gameModules';
+import { prescriptionKey } from './prescriptionStore';
+import type { Prescription } from './prescriptions';
 import RhythmApp from './RhythmApp';
 import { PLAY_MODE_KEY, SELECTED_PARTICIPANT_KEY, SMART_TEMPO_KEY } from './rootSettings';
 import { authCache, dataCache, participant, storedData, student, teacher } from './testing/appFixtures';
 import FakeBeatGame from './testing/FakeBeatGame';
 import { record } from './testRecords';
+import type { SessionRecord } from '../frame/trainingTypes';
+
+vi.mock('../assessment/RhythmAssessment', () => import('./testing/FakeAssessment'));
 
 // Each password hash runs 310000 PBKDF2 rounds; under a loaded machine that takes seconds.
 vi.setConfig({ testTimeout: 30_000 });
@@ -263,5 +271,164 @@ describe('starting a round', () => {
     expect(screen.getByText('这个训练场景即将开放。')).toBeInTheDocument();
     await userEvent.click(screen.getByRole('button', { name: '‹ 返回' }));
     await homeReady();
+  });
+});
+
+describe('records, leaderboard and the assessment', () => {
+  const steadyRun = () =>
+    buildAssessmentRecord('p1', assessmentData({ taps: tapsOnEveryTarget((k) => (k % 2 ? 10 : -10)) }), '2026-03-02T08:00:00.000Z');
+  const freeRound = record({ participantId: 'p1', bpm: 72, startLevel: 1, startedAt: '2026-03-01T08:00:00.000Z' });
+
+  function setUp(sessions: SessionRecord[] = [], extra: Record<string, string> = {}) {
+    env = storageEnv({ shell: false, cache: { ...signedIn(), ...dataCache('t', [participant('p1', '甲', 't')], sessions), ...extra } });
+    render(<RhythmApp />);
+    return homeReady();
+  }
+  const storedPrescription = (): Prescription | undefined => JSON.parse(env.storage.getItem(prescriptionKey) ?? '{}').p1;
+
+  it('opens records and the leaderboard from home, and a listed assessment opens its report', async () => {
+    await setUp([freeRound, steadyRun()]);
+    await userEvent.click(screen.getByRole('button', { name: /排行榜/ }));
+    expect(await screen.findByRole('heading', { name: '排行榜' })).toBeInTheDocument();
+    await userEvent.click(screen.getByRole('button', { name: '‹ 返回' }));
+    await userEvent.click(await screen.findByRole('button', { name: /训练记录/ }));
+    expect(await screen.findByRole('heading', { name: '训练记录' })).toBeInTheDocument();
+    await userEvent.click(screen.getByRole('tab', { name: '评估 1' }));
+    await userEvent.click(within(screen.getByRole('tabpanel')).getByRole('button', { name: /节拍评估/ }));
+    expect(await screen.findByText('节拍评估报告')).toBeInTheDocument();
+    expect(document.querySelector('.rhythm-app-shell')).toHaveClass('rhythm-report-active');
+    expect(screen.queryByText('记录尚未保存到本机')).toBeNull();
+
+    await userEvent.click(screen.getByRole('button', { name: '再测一次' }));
+    expect(await screen.findByText(/assessing 甲 .*, last run by keyboard/)).toBeInTheDocument();
+    await userEvent.click(screen.getByRole('button', { name: 'leave assessment' }));
+    await homeReady();
+    await userEvent.click(screen.getByRole('button', { name: /训练记录/ }));
+    await userEvent.click(await screen.findByRole('button', { name: '排行榜 ›' }));
+    expect(await screen.findByRole('heading', { name: '排行榜' })).toBeInTheDocument();
+  });
+
+  it('saves a finished assessment with its own fields, shows the report and hands its profile to a prescription on home', async () => {
+    await setUp([freeRound]);
+    await userEvent.click(screen.getByRole('button', { name: '开始节拍评估' }));
+    await userEvent.click(await screen.findByRole('button', { name: 'complete assessment' }));
+    expect(await screen.findByText('节拍评估报告')).toBeInTheDocument();
+    const saved = storedData(env.storage, 't').sessions[0];
+    expect(saved).toMatchObject({ participantId: 'p1', protocolVersion: 'rhythm-assessment-v1', recordKind: 'participant', timingToleranceMs: 100 });
+    expect(saved).not.toHaveProperty('buttonLatencyMs');
+
+    await userEvent.click(screen.getByRole('button', { name: '生成训练处方' }));
+    await homeReady();
+    expect(storedPrescription()).toMatchObject({ participantId: 'p1', type: 'steady' });
+    const box = screen.getByRole('region', { name: '今日处方' });
+    expect(box).toHaveTextContent('0/3');
+    expect(within(box).getAllByRole('button').map((b) => b.textContent)).toEqual(['1足球射门', '2彩弹射击', '3投篮', '复测']);
+  });
+
+  it('a failed assessment save keeps the report open and saves again on request', async () => {
+    env = storageEnv({
+      shell: true,
+      files: { 'corvina-auth.json': JSON.stringify({ auth: { accounts: [teacher], currentAccountId: 't' } }) },
+      cache: { ...dataCache('t', [participant('p1', '甲', 't')]), 'cv-rhythm-agreement': '1' },
+    });
+    render(<RhythmApp />);
+    await homeReady();
+    await userEvent.click(screen.getByRole('button', { name: '开始节拍评估' }));
+    await screen.findByRole('button', { name: 'complete assessment' });
+    env.plugin!.failures.set('set', 'No space left on device');
+    await userEvent.click(screen.getByRole('button', { name: 'complete assessment' }));
+    expect(await screen.findByText('记录尚未保存到本机')).toBeInTheDocument();
+    env.plugin!.failures.delete('set');
+    await userEvent.click(screen.getByRole('button', { name: '重试保存' }));
+    await vi.waitFor(() => expect(env.plugin!.files.get('corvina-data.json')).toContain('rhythm-assessment-v1'));
+    await vi.waitFor(() => expect(screen.queryByText('记录尚未保存到本机')).toBeNull());
+    expect(screen.getByText('节拍评估报告')).toBeInTheDocument();
+  });
+});
+
+describe('prescriptions', () => {
+  const now = new Date(2026, 2, 10, 12, 0, 0);
+  const prescription: Prescription = {
+    participantId: 'p1',
+    type: 'steady',
+    createdAt: new Date(2026, 2, 10, 11, 0, 0).toISOString(),
+    items: [
+      { task: 'rhythm', bpm: 72, level: 3, seconds: 60, why: '提速后保持稳准' },
+      { task: 'rhythmDrum', bpm: 72, level: 3, seconds: 60, why: '固定节律重复' },
+      { task: 'rhythmFruit', bpm: 72, level: 3, seconds: 60, why: '有画面引导' },
+    ],
+    basis: { medianMs: -20, sdMs: 12, missRate: 0, band: 'adult', predicted: 100 },
+  };
+
+  beforeEach(() => {
+    vi.useFakeTimers({ toFake: ['Date'] });
+    vi.setSystemTime(now);
+  });
+  afterEach(() => vi.useRealTimers());
+
+  it('an item opens its game in free play with the prescribed settings, and a round played so moves it on', async () => {
+    env = storageEnv({
+      shell: false,
+      cache: { ...signedIn(), ...dataCache('t', [participant('p1', '甲', 't')]), [prescriptionKey]: JSON.stringify({ p1: prescription }) },
+    });
+    render(<RhythmApp />);
+    await homeReady();
+    const box = screen.getByRole('region', { name: '今日处方' });
+    expect(box).toHaveTextContent('0/3');
+    await userEvent.click(within(box).getByRole('button', { name: /节拍命中/ }));
+    expect(env.storage.getItem(PLAY_MODE_KEY)).toBe('free');
+    expect(screen.getByRole('slider', { name: '节拍速度' })).toHaveValue('72');
+    expect(screen.getByRole('button', { name: '高级' })).toHaveAttribute('aria-pressed', 'true');
+    expect(screen.getByRole('button', { name: '60 秒' })).toHaveAttribute('aria-pressed', 'true');
+    expect(screen.getByText('训练处方：提速后保持稳准 · 评估多数提前 20 毫秒 · 判定 ±80 毫秒 · 72 BPM')).toBeInTheDocument();
+
+    await userEvent.click(screen.getByRole('button', { name: '开始训练' }));
+    await userEvent.click(await screen.findByRole('button', { name: 'finish round' }));
+    await screen.findByRole('heading', { name: '甲 · 节拍命中' });
+    const stored = JSON.parse(env.storage.getItem(prescriptionKey)!).p1 as Prescription;
+    expect(stored.items[0]).toMatchObject({ bpm: 78, level: 3, lastAccuracy: 100 });
+    expect(stored.items.slice(1)).toEqual(prescription.items.slice(1));
+
+    await userEvent.click(screen.getByRole('button', { name: /Tempovia/ }));
+    await homeReady();
+    expect(screen.getByRole('region', { name: '今日处方' })).toHaveTextContent('1/3');
+  });
+
+  it('shows a prescription only for its own participant', async () => {
+    env = storageEnv({
+      shell: false,
+      cache: {
+        ...signedIn(),
+        ...dataCache('t', [participant('p1', '甲', 't'), participant('p2', '乙', 't')]),
+        [prescriptionKey]: JSON.stringify({ p1: prescription }),
+      },
+    });
+    render(<RhythmApp />);
+    await homeReady();
+    expect(screen.getByRole('region', { name: '今日处方' })).toBeInTheDocument();
+    await userEvent.selectOptions(topSelect(), 'p2');
+    expect(screen.queryByRole('region', { name: '今日处方' })).toBeNull();
+  });
+});
+
+describe('colour settings', () => {
+  it('start from the stored settings and are stored again after every change; invalid ones cannot start', async () => {
+    env = storageEnv({
+      shell: false,
+      cache: { ...signedIn(), ...dataCache('t', [participant('p1', '甲', 't')]), [COLOR_SETTINGS_KEY]: JSON.stringify({ level: 3, play: 'challenge' }) },
+    });
+    render(<RhythmApp />);
+    await homeReady();
+    await userEvent.click(screen.getByRole('button', { name: /毛球节拍/ }));
+    const play = screen.getByRole('group', { name: '练习方式' });
+    expect(within(play).getByRole('button', { name: '逐关挑战' })).toHaveAttribute('aria-pressed', 'true');
+    await userEvent.click(within(play).getByRole('button', { name: '自由练习' }));
+    expect(JSON.parse(env.storage.getItem(COLOR_SETTINGS_KEY)!)).toMatchObject({ level: 3, play: 'practice', difficulty: 'custom' });
+
+    expect(screen.getByRole('button', { name: '开始训练' })).toBeEnabled();
+    const [tempo] = within(screen.getByRole('region', { name: '毛球节拍设置' })).getAllByRole('spinbutton');
+    await userEvent.clear(tempo);
+    await userEvent.type(tempo, '300');
+    expect(screen.getByRole('button', { name: '开始训练' })).toBeDisabled();
   });
 });

@@ -1,4 +1,4 @@
-import { Suspense, useCallback, useEffect, useMemo, useRef, useState } from 'react';
+import { Suspense, lazy, useCallback, useEffect, useMemo, useRef, useState, type SetStateAction } from 'react';
 import appIcon from '../assets/images/rhythm-app-icon.svg';
 import { getCurrentAccount, isAdmin, signOut, type Account } from '../frame/accountStore';
 import AccountsView from '../frame/AccountsView';
@@ -13,17 +13,22 @@ import { isRhythmTask, isRhythmTaskOrLegacy } from '../frame/sessionScoring';
 import { emptyTrainingData, type Gender, type SessionRecord, type TrainingData } from '../frame/trainingTypes';
 import { loadAudioVolumes, loadSoundMode, saveAudioVolumes, saveSoundMode, type AudioVolumes, type SoundMode } from '../engine/audioVolumes';
 import { pausedTotalMs } from '../engine/pausedTotal';
+import { isValidAssessmentRecord, scoreAssessment } from '../assessment';
 import type { ColorSettings } from '../games/color/colorModel';
+import { loadColorSettings, saveColorSettings } from '../games/color/colorSettingsStorage';
 import { defaultDualConfig, type DualRhythmConfig } from '../games/dual/dualRhythmConfig';
 import AppHeader from './AppHeader';
 import { isAssessmentRecordLoose } from './assessmentRecords';
-import { initialColorSettings, type DriveSettings } from './gameProps';
+import type { DriveSettings } from './gameProps';
 import HomeView from './HomeView';
+import LeaderboardView from './LeaderboardView';
 import LoadErrorBoundary from './LoadErrorBoundary';
 import MembersView from './MembersView';
 import type { FrameProps, ViewId } from './navigation';
 import { OrgStudio } from './OrgStudio';
-import PendingView from './PendingView';
+import { loadPrescription, savePrescription } from './prescriptionStore';
+import { buildPrescription, prescriptionHint, updatePrescriptionProgress, type PrescriptionItem } from './prescriptions';
+import RecordsView from './RecordsView';
 import ResultScreen from './ResultScreen';
 import { activeParticipants, addParticipant, initialSelection, loadAccountData, withStudentParticipant } from './rootData';
 import {
@@ -40,6 +45,7 @@ import { withSaveTimeFields } from './saveTimeFields';
 import TopBar from './TopBar';
 import TrainingHost from './TrainingHost';
 import TrainingSettingsView from './TrainingSettingsView';
+import { usePrescription } from './usePrescription';
 import './RhythmApp.css';
 
 function LoadingBlock({ text }: { text: string }) {
@@ -50,6 +56,11 @@ function LoadingBlock({ text }: { text: string }) {
     </div>
   );
 }
+
+const RhythmAssessment = lazy(() => import('../assessment/RhythmAssessment'));
+const RhythmAssessmentReport = lazy(() => import('../assessment/RhythmAssessmentReport'));
+
+const readAssessment = (record: SessionRecord) => scoreAssessment(record.rhythmAssessment);
 
 function withoutReplaySeed(config: ColorSettings): ColorSettings {
   const next = { ...config };
@@ -68,7 +79,7 @@ export default function RhythmApp() {
   const [selectedId, setSelectedId] = useState(loadSelectedParticipantId);
   const [task, setTask] = useState('rhythm');
   const [level, setLevel] = useState(2);
-  const [colorConfig, setColorConfig] = useState<ColorSettings>(initialColorSettings);
+  const [colorConfig, setColorState] = useState<ColorSettings>(loadColorSettings);
   const [driveReplayConfig, setDriveReplayConfig] = useState<DriveSettings>();
   const [rhythmBpm, setRhythmBpm] = useState(54);
   const [rhythmDuration, setRhythmDuration] = useState(60);
@@ -82,6 +93,7 @@ export default function RhythmApp() {
   const [smartTempo, setSmartTempoState] = useState(loadSmartTempo);
   const [rhythmLevel, setRhythmLevel] = useState<number>();
   const [adaptiveHint, setAdaptiveHint] = useState('');
+  const prescription = usePrescription(selectedId);
 
   // Every load takes a number; a result whose number is no longer the latest
   // belongs to an account signed out meanwhile and is dropped.
@@ -160,6 +172,8 @@ export default function RhythmApp() {
     [data.sessions, selectedId],
   );
 
+  const rhythmSessions = useMemo(() => data.sessions.filter((s) => isRhythmTaskOrLegacy(s.task)), [data.sessions]);
+
   const selectParticipant = (id: string) => {
     setSelectedId(id);
     saveSelectedParticipantId(id);
@@ -182,6 +196,14 @@ export default function RhythmApp() {
     setVolumesState(volumes);
     saveAudioVolumes(volumes);
   };
+  // The colour panel hands updater functions too; the stored copy follows every change.
+  const setColorConfig = useCallback((change: SetStateAction<ColorSettings>) => {
+    setColorState((current) => {
+      const next = typeof change === 'function' ? change(current) : change;
+      saveColorSettings(next);
+      return next;
+    });
+  }, []);
 
   const logout = async () => {
     try {
@@ -219,6 +241,15 @@ export default function RhythmApp() {
     setView(next === 'rhythmDrive' ? 'training' : 'settings');
   };
 
+  const openPrescriptionItem = (item: PrescriptionItem) => {
+    setPlayMode('free');
+    startTask(item.task);
+    setRhythmBpm(item.bpm);
+    setLevel(item.level);
+    setRhythmDuration(item.seconds);
+    setAdaptiveHint(prescription ? prescriptionHint(prescription, item) : `训练处方：${item.why}`);
+  };
+
   const startLevelMode = (n: number, levelTask: string = task) => {
     const row = levelStart(n);
     if (!row) return;
@@ -243,6 +274,9 @@ export default function RhythmApp() {
         const stored = await loadTrainingData(target);
         await appendSessionVerified(stored, completed, target);
         await reload(account);
+        const current = loadPrescription(completed.participantId);
+        const progressed = current && updatePrescriptionProgress(current, completed);
+        if (progressed) savePrescription(progressed);
       } catch {
         failed = true; // the store has reported why through the banner
       }
@@ -296,7 +330,7 @@ export default function RhythmApp() {
     go: setView,
   };
   const topBar = (mode: 'home' | 'settings') => <TopBar {...frame} mode={mode} back={goHome} />;
-  const reportActive = false; // the assessment report is not part of the program yet
+  const reportActive = view === 'result' && isValidAssessmentRecord(session);
   const shellClass = ['rhythm-app-shell', reportActive && 'rhythm-report-active', (view === 'members' || view === 'accounts') && 'rp-dark-shell']
     .filter(Boolean)
     .join(' ');
@@ -315,6 +349,8 @@ export default function RhythmApp() {
             startAssessment={() => setView('assessment')}
             openRecords={() => setView('records')}
             openLeaderboard={() => setView('leaderboard')}
+            prescription={prescription?.participantId === selectedId ? prescription : null}
+            openPrescribed={openPrescriptionItem}
           />
         );
       case 'members':
@@ -375,7 +411,22 @@ export default function RhythmApp() {
         break;
       case 'result':
         if (!participant || !session) return null;
-        if (isAssessmentRecordLoose(session)) return <PendingView back={goHome} />;
+        if (isValidAssessmentRecord(session)) {
+          return (
+            <RhythmAssessmentReport
+              participant={participant}
+              session={session}
+              saveFailed={saveFailed}
+              onRetry={() => setView('assessment')}
+              onRetrySave={() => void saveSession(session)}
+              onDone={goHome}
+              onPrescribe={(profile) => {
+                savePrescription(buildPrescription(participant.id, profile));
+                goHome();
+              }}
+            />
+          );
+        }
         return (
           <ResultScreen
             participant={participant}
@@ -390,11 +441,36 @@ export default function RhythmApp() {
           />
         );
       case 'assessment':
-        return participant ? <PendingView back={goHome} /> : null;
+        if (!participant) return null;
+        return (
+          <RhythmAssessment
+            participant={participant}
+            initialAssessment={isValidAssessmentRecord(session) && session.participantId === participant.id ? session.rhythmAssessment : undefined}
+            soundMode={rhythmSoundMode}
+            volume={audioVolumes.music}
+            onComplete={(record) => void saveSession(record)}
+            onCancel={goHome}
+          />
+        );
       case 'records':
+        if (!participant) return null;
+        return (
+          <RecordsView
+            participantName={participant.name}
+            sessions={participantSessions}
+            topBar={topBar('settings')}
+            openSession={(record) => {
+              setSession(record);
+              setSaveFailed(false);
+              setView('result');
+            }}
+            openLeaderboard={() => setView('leaderboard')}
+            isValidAssessment={isValidAssessmentRecord}
+            readAssessment={readAssessment}
+          />
+        );
       case 'leaderboard':
-        if (view === 'records' && !participant) return null;
-        return <PendingView topBar={topBar('settings')} back={goHome} />;
+        return <LeaderboardView participants={data.participants} sessions={rhythmSessions} selectedId={selectedId} topBar={topBar('settings')} />;
     }
     // The training view, and the drive game's own set-up in place of the settings view.
     if (!participant) return null;

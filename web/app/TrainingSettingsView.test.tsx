@@ -1,9 +1,9 @@
 import { render, screen } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { useState } from 'react';
+import { defaultColorSettings } from '../games/color/colorModel';
 import { defaultDualConfig } from '../games/dual/dualRhythmConfig';
 import { setGameLoader } from './gameModules';
-import { initialColorSettings } from './gameProps';
 import type { PlayMode } from './rootSettings';
 import FakeBeatGame from './testing/FakeBeatGame';
 import { record, trialsAt } from './testRecords';
@@ -23,7 +23,7 @@ function Harness({ initial, spies }: { initial: Partial<TrainingSettingsViewProp
   return (
     <TrainingSettingsView
       task={initial.task ?? 'rhythm'}
-      colorConfig={initial.colorConfig ?? initialColorSettings}
+      colorConfig={initial.colorConfig ?? defaultColorSettings}
       setColorConfig={() => {}}
       level={level}
       setLevel={setLevel}
@@ -136,7 +136,7 @@ describe('sound and device drawer', () => {
   });
 
   it('the colour game names its volumes its own way and asks for two hands from level 9', async () => {
-    show({ task: 'rhythmColor', colorConfig: { ...initialColorSettings, level: 9 } });
+    show({ task: 'rhythmColor', colorConfig: { ...defaultColorSettings, level: 9 } });
     await userEvent.click(screen.getByRole('button', { name: '声音与设备 ›' }));
     expect(screen.getByText('鼓点音量')).toBeInTheDocument();
     expect(screen.getByText('反馈音量')).toBeInTheDocument();

@@ -1,4 +1,4 @@
-import { useState, type ReactNode } from 'react';
+import { useState, type Dispatch, type ReactNode, type SetStateAction } from 'react';
 import type { SessionRecord } from '../frame/trainingTypes';
 import type { AudioVolumes, SoundMode } from '../engine/audioVolumes';
 import { DualSensorPicker } from '../engine/DualSensorPicker';
@@ -10,7 +10,10 @@ import { perfectWindowMs } from '../engine/rhythmTiming';
 import { previewSoundMode } from '../engine/soundPreview';
 import { WirelessButtonSettings } from '../engine/WirelessButtonSettings';
 import type { ColorSettings } from '../games/color/colorModel';
+import { ColorSettingsPanel } from '../games/color/ColorSettingsPanel';
+import { validateColorSettings } from '../games/color/colorValidation';
 import type { DualRhythmConfig } from '../games/dual/dualRhythmConfig';
+import { DualRhythmSettings } from '../games/dual/DualRhythmSettings';
 import { LevelMap } from './LevelMap';
 import { isTaskPlayable } from './gameModules';
 import { isBeatTask, levelProgress } from './levels';
@@ -23,7 +26,7 @@ import './TrainingSettingsView.css';
 export interface TrainingSettingsViewProps {
   task: string;
   colorConfig: ColorSettings;
-  setColorConfig: (config: ColorSettings) => void;
+  setColorConfig: Dispatch<SetStateAction<ColorSettings>>;
   level: number;
   setLevel: (level: number) => void;
   rhythmBpm: number;
@@ -97,6 +100,7 @@ export default function TrainingSettingsView(props: TrainingSettingsViewProps) {
   const background = entry && pictureUrl(entry.image);
   const tag = taskBrainTag(task);
   const playable = isTaskPlayable(task);
+  const colorInvalid = task === 'rhythmColor' && validateColorSettings(colorConfig, rhythmBpm, rhythmDuration) !== undefined;
 
   const closeDrawer = () => {
     setDrawerOpen(false);
@@ -141,6 +145,16 @@ export default function TrainingSettingsView(props: TrainingSettingsViewProps) {
                 ))}
               </div>
             </div>
+          )}
+          {!levelMode && task === 'rhythmColor' && (
+            <ColorSettingsPanel
+              config={colorConfig}
+              setConfig={props.setColorConfig}
+              bpm={rhythmBpm}
+              setBpm={setRhythmBpm}
+              seconds={rhythmDuration}
+              setSeconds={setRhythmDuration}
+            />
           )}
           {!levelMode && task !== 'rhythmColor' && !freePlay && (
             <>
@@ -212,7 +226,7 @@ export default function TrainingSettingsView(props: TrainingSettingsViewProps) {
           )}
         </section>
 
-        <button type="button" className="rp-go" disabled={!playable} onClick={() => (levelMode ? props.startLevel(chosenLevel) : props.start())}>
+        <button type="button" className="rp-go" disabled={!playable || colorInvalid} onClick={() => (levelMode ? props.startLevel(chosenLevel) : props.start())}>
           {startLabel}
         </button>
         {!playable && <p className="rp-go-note">这个训练场景即将开放。</p>}
@@ -289,6 +303,15 @@ export default function TrainingSettingsView(props: TrainingSettingsViewProps) {
               </div>
             )}
             <div className="rp-devices">
+              {task === 'rhythmDual' && (
+                <DualRhythmSettings
+                  dualRhythmConfig={dualRhythmConfig}
+                  setDualRhythmConfig={setDualRhythmConfig}
+                  rhythmBpm={rhythmBpm}
+                  audioVolumes={audioVolumes}
+                  setAudioVolumes={setAudioVolumes}
+                />
+              )}
               {twoHandInput && <DualSensorPicker />}
               <WirelessButtonSettings dual={twoHandInput} />
               <RhythmPedalSettings />

@@ -30,6 +30,10 @@ export type GameLoaders = { [K in GameKey]?: Loader<GameComponents[K]> };
 const loaders: GameLoaders = {
   beatHit: async () => ({ default: BeatHitGame }),
   continueBeat: async () => ({ default: ContinueGame }),
+  color: () => import('../games/color/RhythmColorGame').then((m) => ({ default: m.RhythmColorGame })),
+  dual: () => import('../games/dual/DualRhythmGame'),
+  guidedDual: () => import('../games/dual/GuidedDualRhythmGame'),
+  freeDrum: () => import('../games/dual/FreeDrumGame'),
 };
 
 /** The game that plays a task; the two-hand task depends on its practice mode. */

@@ -70,6 +70,3 @@ export interface DriveGameProps {
   cancel: () => void;
   finish: (trials: RhythmTrial[], startedAt: string, config: DriveSettings, summary: DriveRunSummary) => void;
 }
-
-/** The colour settings the root starts from until the colour game keeps its own stored settings. */
-export const initialColorSettings: ColorSettings = { level: 1, mode: 'inhibit', play: 'practice', input: 'single', task: 'sync' };

@@ -91,7 +91,11 @@ export function trimForCache(data: TrainingData, limit = recoveryCacheLimit): { 
   };
 }
 
-/** Writes the cache (trimmed inside the desktop shell); reports and clears it when storage refuses. */
+/**
+ * Writes the cache (trimmed inside the desktop shell) and reports when storage
+ * refuses. In the shell a stale cache is cleared, since the store file counts;
+ * in a plain browser the cache is the only copy, so the last good one stays.
+ */
 export function writeRecoveryCache(data: TrainingData, accountId: string, storage: TextStorage, inShell: boolean): boolean {
   const { data: cached, partial } = inShell ? trimForCache(data) : { data, partial: false };
   try {
@@ -100,7 +104,8 @@ export function writeRecoveryCache(data: TrainingData, accountId: string, storag
     else storage.removeItem(recoveryCachePartialKey(accountId));
     return true;
   } catch {
-    for (const key of [recoveryCacheKey(accountId), recoveryCachePartialKey(accountId)]) {
+    const stale = inShell ? [recoveryCacheKey(accountId), recoveryCachePartialKey(accountId)] : [];
+    for (const key of stale) {
       try {
         storage.removeItem(key);
       } catch {

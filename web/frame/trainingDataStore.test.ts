@@ -229,7 +229,8 @@ describe('saving', () => {
     storage.items.set(recoveryCachePartialKey('a'), '1');
     await expect(store.saveTrainingData(dataWith([]), 'a')).rejects.toThrow(texts.browserSaveError);
     expect(issues).toEqual([texts.cacheUnwritable]);
-    expect(storage.items.size).toBe(0);
+    // The browser copy is the only one here: a refused write leaves it as it was.
+    expect([...storage.items.keys()]).toEqual([recoveryCachePartialKey('a')]);
   });
 
   it('keeps browser data whole outside the shell', async () => {

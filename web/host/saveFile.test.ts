@@ -1,4 +1,4 @@
-import { saveBytesAs } from './saveFile';
+import { saveBytesAs, saveBytesWithOutcome } from './saveFile';
 import { installFakeHost, type FakeHost } from './testing/fakeHost';
 
 const PNG = { name: 'PNG 图片', extensions: ['png'] };
@@ -18,6 +18,14 @@ describe('saveBytesAs in the desktop shell', () => {
     const write = host.callsOf('plugin:fs|write_file')[0];
     expect(write.args).toBe(bytes);
     expect(write.headers).toEqual({ path: encodeURIComponent('/home/u/图片/卡片 1.png') });
+  });
+
+  it('tells where the bytes went, or that the dialog was cancelled', async () => {
+    host = installFakeHost({ 'plugin:dialog|save': () => '/home/u/报告.pdf', 'plugin:fs|write_file': () => null });
+    await expect(saveBytesWithOutcome('报告.pdf', new Uint8Array(1))).resolves.toEqual({ kind: 'saved', path: '/home/u/报告.pdf' });
+    host.uninstall();
+    host = installFakeHost({ 'plugin:dialog|save': () => null });
+    await expect(saveBytesWithOutcome('报告.pdf', new Uint8Array(1))).resolves.toEqual({ kind: 'cancelled' });
   });
 
   it('writes nothing when the dialog is cancelled', async () => {

@@ -32,20 +32,29 @@ function downloadInBrowser(fileName: string, bytes: Uint8Array): void {
   setTimeout(() => URL.revokeObjectURL(url), REVOKE_AFTER_MS);
 }
 
+/** Where saved bytes went: the chosen path, a browser download, or nowhere (cancelled). */
+export type SaveOutcome = { kind: 'saved'; path: string } | { kind: 'downloaded' } | { kind: 'cancelled' };
+
 /**
  * Saves bytes as a file the user picks. In the desktop shell: the save dialog,
- * then the file written whole; true when written, false when cancelled. In a
- * plain browser: a download link (the browser decides where), always true.
- * Host failures reject with the host's text.
+ * then the file written whole. In a plain browser: a download link (the
+ * browser decides where). Host failures reject with the host's text.
  */
-export async function saveBytesAs(suggestedName: string, bytes: Uint8Array, filters: FileFilter[] = []): Promise<boolean> {
+export async function saveBytesWithOutcome(
+  suggestedName: string, bytes: Uint8Array, filters: FileFilter[] = [],
+): Promise<SaveOutcome> {
   const fileName = safeFileName(suggestedName);
   if (!isDesktopShell()) {
     downloadInBrowser(fileName, bytes);
-    return true;
+    return { kind: 'downloaded' };
   }
   const path = await saveFileDialog({ defaultPath: fileName, filters });
-  if (path === null) return false;
+  if (path === null) return { kind: 'cancelled' };
   await writeFile(path, bytes);
-  return true;
+  return { kind: 'saved', path };
+}
+
+/** As saveBytesWithOutcome; true when written or downloading, false when cancelled. */
+export async function saveBytesAs(suggestedName: string, bytes: Uint8Array, filters: FileFilter[] = []): Promise<boolean> {
+  return (await saveBytesWithOutcome(suggestedName, bytes, filters)).kind !== 'cancelled';
 }

@@ -19,8 +19,8 @@ export interface ShareCardProps {
 }
 
 const SPARK_COUNT = 10;
-// a raster picture: WebKit refuses to export a canvas that an SVG image was drawn into
-const background = pictureUrl('rhythm-report-cerebellum');
+// the report's cerebellum as a raster copy: WebKit refuses to export a canvas that an SVG image was drawn into
+const background = pictureUrl('share-card-cerebellum');
 
 export const shareCardElementId = (sessionId: string): string => `rs-card-${sessionId}`;
 

@@ -3,6 +3,7 @@
 // itself; the product bundle never imports it.
 import { useRef } from 'react';
 import { createRoot } from 'react-dom/client';
+import { audioToPerfTime, perfToAudioTime } from '../audioClock';
 import type { EngineHit, RhythmEngineHandle } from '../engineTypes';
 import { useKeyboardTapInput } from '../useKeyboardTapInput';
 import { useRhythmEngine } from '../useRhythmEngine';
@@ -13,8 +14,22 @@ interface HarnessWindow {
     keyStamps: number[];
     keyTapTimes: number[];
     handle: () => RhythmEngineHandle;
+    /** The engine's clock mapping as it stands now, on the round's context. */
+    perfToAudio: (t: number) => number;
+    audioToPerf: (s: number) => number;
   };
 }
+
+// The round's audio context is the first one the page creates; later ones
+// (the combo chime) are left alone.
+const contexts: AudioContext[] = [];
+const NativeAudioContext = window.AudioContext;
+window.AudioContext = class extends NativeAudioContext {
+  constructor(options?: AudioContextOptions) {
+    super(options);
+    contexts.push(this);
+  }
+};
 
 const hits: EngineHit[] = [];
 const keyStamps: number[] = [];
@@ -44,7 +59,14 @@ function Harness() {
       latest.current.tap(time);
     },
   });
-  (window as HarnessWindow).__harness = { hits, keyStamps, keyTapTimes, handle: () => latest.current };
+  (window as HarnessWindow).__harness = {
+    hits,
+    keyStamps,
+    keyTapTimes,
+    handle: () => latest.current,
+    perfToAudio: (t) => perfToAudioTime(contexts[0], t),
+    audioToPerf: (s) => audioToPerfTime(contexts[0], s),
+  };
   return <div id="position">{engine.position.toFixed(2)}</div>;
 }
 

@@ -34,6 +34,25 @@ export const dualNotes: DualNote[] = [
   { value: 'sixteenth', label: '十六分音符', symbol: '\u266C', subdivision: 4 },
 ];
 
+/** The rhythm of one cycle. */
+export interface DualPattern {
+  id: string;
+  label: string;
+  cycleBeats: number;
+  leftHits: number;
+  rightHits: number;
+  leftNote?: DualNoteValue;
+  rightNote?: DualNoteValue;
+}
+
+export const dualPresets: DualPattern[] = [
+  { id: 'sameFour', label: '双手同拍 4\uFF1A4', cycleBeats: 4, leftHits: 4, rightHits: 4 },
+  { id: 'leftFourRightTwo', label: '左手快 4\uFF1A2', cycleBeats: 4, leftHits: 4, rightHits: 2 },
+  { id: 'leftTwoRightFour', label: '右手快 2\uFF1A4', cycleBeats: 4, leftHits: 2, rightHits: 4 },
+  { id: 'leftThreeRightTwo', label: '左三右二 3\uFF1A2', cycleBeats: 6, leftHits: 3, rightHits: 2 },
+  { id: 'leftTwoRightThree', label: '左二右三 2\uFF1A3', cycleBeats: 6, leftHits: 2, rightHits: 3 },
+];
+
 export const defaultDualConfig: DualRhythmConfig = {
   mode: 'notation',
   practiceMode: 'guided',
@@ -52,7 +71,8 @@ export function dualNoteByValue(value: unknown): DualNote {
   return dualNotes.find((n) => n.value === value) ?? dualNotes[0];
 }
 
-function roundClamp(value: unknown, min: number, max: number, fallback: number): number {
+/** Nearest integer (a half rounds up), then kept within min..max; a value that is no number counts as fallback. */
+export function roundClamp(value: unknown, min: number, max: number, fallback: number = min): number {
   const n = typeof value === 'number' && Number.isFinite(value) ? Math.round(value) : fallback;
   return Math.min(max, Math.max(min, n));
 }

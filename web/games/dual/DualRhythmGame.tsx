@@ -1,0 +1,209 @@
+// The two-hand round: its own audio clock and drum notes, taps from the
+// buttons, keys, pedals, wireless button and the two wrist sensors graded
+// against each hand's notes, and the trials handed back once at the end.
+import { useCallback, useEffect, useRef, useState, type KeyboardEvent } from 'react';
+import type { DualGameProps } from '../../app/gameProps';
+import { audioToPerfTime, perfToAudioTime } from '../../engine/audioClock';
+import { createAudioContext } from '../../engine/audioContexts';
+import { loadKeyBindings, loadPedalBindings } from '../../engine/keyBindings';
+import type { MotionTap } from '../../engine/motionTypes';
+import { scheduleDrumVoice } from '../../engine/rhythmAudio';
+import { leadInGain, leadInTimes } from '../../engine/rhythmLeadIn';
+import { SoundLedger } from '../../engine/soundLedger';
+import { compensateTapTime } from '../../engine/tapTime';
+import { useKeyboardTapInput } from '../../engine/useKeyboardTapInput';
+import type { DualGuideStage, DualRhythmConfig, Hand } from './dualRhythmConfig';
+import { isDualCycleStart } from './dualPattern';
+import { DualRound, dualRoundShape, type DualRoundTrial } from './dualRound';
+import { DualGameScreen, type DualTapButtonHandlers } from './DualGameScreen';
+import { useHandSensorTaps } from './useHandSensorTaps';
+import './DualRhythmGame.css';
+
+export { RhythmHandIcon } from './RhythmHandIcon';
+
+export interface DualRhythmGameProps extends DualGameProps {
+  /** Set only by the guided game. */
+  guideStage?: DualGuideStage;
+  guideRound?: number;
+}
+
+const LEAD_IN_BEATS = 4;
+const TAP_SOUND_LEAD_S = 0.005;
+const TAP_SOUND_SHARE = 0.65;
+
+interface DualClock {
+  context: AudioContext | null;
+  /** Audio time of the first beat; 0 while not started. */
+  firstBeat: number;
+  sounds: SoundLedger;
+  frame: number;
+  closed: boolean;
+}
+
+const voiceOf = (config: DualRhythmConfig, hand: Hand) => (hand === 'left' ? config.leftVoice : config.rightVoice);
+
+/** Space or Enter that repeats or comes with a modifier must not press a focused button. */
+export function blocksButtonActivation(event: Pick<KeyboardEvent, 'key' | 'repeat' | 'ctrlKey' | 'metaKey' | 'altKey'>): boolean {
+  return (event.key === ' ' || event.key === 'Enter') && (event.repeat || event.ctrlKey || event.metaKey || event.altKey);
+}
+
+/** Pointer presses and keyboard activations of a tap button, each one tap. */
+export function tapButtonHandlers(tap: () => void): DualTapButtonHandlers {
+  return {
+    onPointerDown: (event) => {
+      if (event.button !== 0 || event.isPrimary === false) return;
+      event.preventDefault();
+      tap();
+    },
+    onClick: (event) => {
+      if (event.detail === 0) tap();
+    },
+  };
+}
+
+export default function DualRhythmGame(props: DualRhythmGameProps) {
+  const { startLevel, bpm, durationSeconds, effectsVolume, config, guideStage, guideRound } = props;
+  const unlimited = dualRoundShape({ config, bpm, startLevel, durationSeconds, guideStage }).unlimited;
+  const setup = { config, bpm, startLevel, durationSeconds, guideStage, guideRound };
+  const setupRef = useRef(setup);
+  setupRef.current = setup;
+  const latest = useRef(props);
+  latest.current = props;
+
+  const [round, setRound] = useState(() => new DualRound(setup));
+  const roundRef = useRef(round);
+  const [position, setPosition] = useState(-LEAD_IN_BEATS);
+  const [, setVersion] = useState(0);
+  const [audioFailed, setAudioFailed] = useState(false);
+  const [bindings] = useState(() => ({ keys: loadKeyBindings(), pedals: loadPedalBindings() }));
+  const clockRef = useRef<DualClock>({ context: null, firstBeat: 0, sounds: new SoundLedger(), frame: 0, closed: true });
+  const startedAtRef = useRef(new Date().toISOString());
+
+  const finishDualRound = useCallback(() => {
+    const current = roundRef.current;
+    if (!current.finish()) return;
+    cancelAnimationFrame(clockRef.current.frame);
+    setVersion((v) => v + 1);
+    latest.current.finish([...current.trials], startedAtRef.current);
+  }, []);
+
+  // runDualClock: a fresh round on its own audio context whenever the rhythm, tempo or volume changes.
+  useEffect(() => {
+    const current = new DualRound(setupRef.current);
+    roundRef.current = current;
+    setRound(current);
+    setPosition(-LEAD_IN_BEATS);
+    setAudioFailed(false);
+    const { beatSeconds } = current.shape;
+    const clock: DualClock = { context: createAudioContext(), firstBeat: 0, sounds: new SoundLedger(), frame: 0, closed: false };
+    clockRef.current = clock;
+    const { context } = clock;
+
+    const frame = () => {
+      if (clock.closed || !context || current.finished) return;
+      const now = performance.now();
+      const heard = perfToAudioTime(context, now, now);
+      const at = (heard - clock.firstBeat) / beatSeconds;
+      current.grow(at);
+      for (const { target, time } of current.takeDueSounds(clock.firstBeat, context.currentTime)) {
+        const voice = voiceOf(setupRef.current.config, target.hand);
+        clock.sounds.add(time, scheduleDrumVoice(context, voice, time, context.destination, effectsVolume, isDualCycleStart(target)));
+      }
+      clock.sounds.forgetBefore(context.currentTime);
+      current.collectMisses(heard, clock.firstBeat, (audio) => audioToPerfTime(context, audio, now));
+      setPosition(at);
+      if (current.isComplete(at)) {
+        finishDualRound();
+        return;
+      }
+      clock.frame = requestAnimationFrame(frame);
+    };
+
+    const start = async () => {
+      try {
+        if (!context) throw new Error('no audio');
+        await context.resume();
+      } catch {
+        if (!clock.closed) setAudioFailed(true);
+        return;
+      }
+      if (clock.closed) return;
+      if (context.state !== 'running') {
+        setAudioFailed(true);
+        return;
+      }
+      clock.firstBeat = context.currentTime + LEAD_IN_BEATS * beatSeconds;
+      startedAtRef.current = new Date().toISOString();
+      for (const time of leadInTimes(clock.firstBeat, beatSeconds)) {
+        clock.sounds.add(time, scheduleDrumVoice(context, 'kick', time, context.destination, effectsVolume * leadInGain, true));
+      }
+      clock.frame = requestAnimationFrame(frame);
+    };
+    void start();
+
+    return () => {
+      clock.closed = true;
+      cancelAnimationFrame(clock.frame);
+      clock.sounds.stopAll();
+      clock.firstBeat = 0;
+      clock.context = null;
+      context?.close().catch(() => undefined);
+    };
+    // The round restarts for a new rhythm, tempo, volume or length, not for new callbacks.
+  }, [config, effectsVolume, bpm, unlimited, startLevel, durationSeconds, guideStage, guideRound, finishDualRound]);
+
+  const handleDualTap = useCallback((hand: Hand, time?: number, motion?: MotionTap) => {
+    const clock = clockRef.current;
+    const current = roundRef.current;
+    const { context, firstBeat } = clock;
+    if (!context || !firstBeat || current.finished || !current.isActive(hand)) return;
+    const tapTime = time ?? compensateTapTime(performance.now(), 'screen');
+    const { beatSeconds } = current.shape;
+    const position = (perfToAudioTime(context, tapTime) - firstBeat) / beatSeconds;
+    const cfg = setupRef.current.config;
+    if (cfg.tapSoundEnabled) {
+      const when = context.currentTime + TAP_SOUND_LEAD_S;
+      clock.sounds.add(when, scheduleDrumVoice(context, voiceOf(cfg, hand), when, context.destination, latest.current.effectsVolume * TAP_SOUND_SHARE));
+    }
+    const outcome = current.tap({
+      hand,
+      time: tapTime,
+      position,
+      pageTimeOfBeat: (beat) => audioToPerfTime(context, firstBeat + beat * beatSeconds),
+      motion,
+    });
+    if (outcome !== 'ignored') setVersion((v) => v + 1);
+  }, []);
+
+  useKeyboardTapInput({ mode: 'dual', eventTiming: true, onTap: (hand, time) => handleDualTap(hand, time) });
+  useHandSensorTaps((hand, time, tap) => handleDualTap(hand, time, tap));
+
+  const exit = () => {
+    if (guideStage !== undefined || unlimited) finishDualRound();
+    else latest.current.cancel();
+  };
+
+  return (
+    <div
+      className={`dual-game${guideStage ? ' guided' : ''}`}
+      data-stage={guideStage ?? 'free'}
+      onKeyDown={(event) => {
+        if (blocksButtonActivation(event)) event.preventDefault();
+      }}
+    >
+      <DualGameScreen
+        round={round}
+        position={position}
+        config={config}
+        guideStage={guideStage}
+        audioFailed={audioFailed}
+        keys={bindings.keys}
+        pedals={bindings.pedals}
+        onExit={exit}
+        tapHandlers={(hand) => tapButtonHandlers(() => handleDualTap(hand))}
+      />
+    </div>
+  );
+}
+
+export type { DualRoundTrial };

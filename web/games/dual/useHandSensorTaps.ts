@@ -1,0 +1,52 @@
+// Two wrist sensors, one per hand, for the two-hand games: the game hears the
+// host's tap events itself and the bound sensor decides the hand. Only inside
+// the desktop shell, and not while a wireless button stands in for the sensors.
+import { useEffect, useRef } from 'react';
+import { loadDualHandBindings, type DualHandBindings } from '../../engine/dualRhythmDeviceBindings';
+import { loadWirelessButtonKey } from '../../engine/keyBindings';
+import { MOTION_TAP_EVENT, type MotionTap } from '../../engine/motionTypes';
+import { compensateTapTime } from '../../engine/tapTime';
+import { clampLatency } from '../../engine/wristTap';
+import { isDesktopShell } from '../../host/bridge';
+import { listen } from '../../host/listen';
+import type { Hand } from './dualRhythmConfig';
+
+/** The hand of a sensor; nothing for a tap without sensor id (the USB sensor) or an unbound sensor. */
+export function sensorHand(bindings: DualHandBindings, deviceId: unknown): Hand | undefined {
+  if (typeof deviceId !== 'string' || deviceId === '') return undefined;
+  if (deviceId === bindings.left) return 'left';
+  if (deviceId === bindings.right) return 'right';
+  return undefined;
+}
+
+/** Page time of a sensor tap: its arrival moved back by the reported latency. */
+export function sensorTapTime(payload: Pick<MotionTap, 'latencyMs'>, arrival: number): number {
+  return compensateTapTime(arrival - clampLatency(payload.latencyMs), 'wrist');
+}
+
+export function useHandSensorTaps(onTap: (hand: Hand, time: number, tap: MotionTap) => void): void {
+  const latest = useRef(onTap);
+  latest.current = onTap;
+
+  useEffect(() => {
+    if (!isDesktopShell() || loadWirelessButtonKey() !== null) return undefined;
+    const bindings = loadDualHandBindings();
+    let released = false;
+    let unlisten: (() => void) | undefined;
+    listen<MotionTap>(MOTION_TAP_EVENT, ({ payload }) => {
+      if (released || typeof payload !== 'object' || payload === null) return;
+      const hand = sensorHand(bindings, payload.deviceId);
+      if (hand) latest.current(hand, sensorTapTime(payload, performance.now()), payload);
+    }).then(
+      (stop) => {
+        if (released) stop();
+        else unlisten = stop;
+      },
+      () => undefined,
+    );
+    return () => {
+      released = true;
+      unlisten?.();
+    };
+  }, []);
+}
