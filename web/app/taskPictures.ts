@@ -14,7 +14,6 @@ import monsters from '../assets/pictures/monsters.svg';
 import appIcon from '../assets/pictures/rhythm-app-icon.svg';
 import assessmentBrain from '../assets/pictures/rhythm-assessment-brain.svg';
 import reportCerebellum from '../assets/pictures/rhythm-report-cerebellum.svg';
-import shareCardCerebellum from '../assets/pictures/share-card-cerebellum.png';
 
 const pictures: Record<string, string> = {
   rhythm,
@@ -30,7 +29,6 @@ const pictures: Record<string, string> = {
   'rhythm-app-icon': appIcon,
   'rhythm-assessment-brain': assessmentBrain,
   'rhythm-report-cerebellum': reportCerebellum,
-  'share-card-cerebellum': shareCardCerebellum,
 };
 
 /** Address of a named picture; undefined for a name without one. */
