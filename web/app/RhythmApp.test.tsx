@@ -263,6 +263,13 @@ describe('starting a round', () => {
   });
 
   it('games not yet in the program show their settings but cannot be started; the drive card stays shut', async () => {
+    // fruit and drive stand for any game whose code is not part of the program
+    setGameLoader('drive', undefined);
+    setGameLoader('fruit', undefined);
+    onTestFinished(() => {
+      setGameLoader('drive', () => import('../games/drive/RhythmDriveGame'));
+      setGameLoader('fruit', () => import('../games/fruit/RhythmFruitGame'));
+    });
     setUp({ [PLAY_MODE_KEY]: 'free' });
     await homeReady();
     expect(screen.getByRole('button', { name: /节奏驾车/ })).toBeDisabled();

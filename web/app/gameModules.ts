@@ -34,6 +34,9 @@ const loaders: GameLoaders = {
   dual: () => import('../games/dual/DualRhythmGame'),
   guidedDual: () => import('../games/dual/GuidedDualRhythmGame'),
   freeDrum: () => import('../games/dual/FreeDrumGame'),
+  drive: () => import('../games/drive/RhythmDriveGame'),
+  fruit: () => import('../games/fruit/RhythmFruitGame'),
+  drum: () => import('../games/drum/RhythmDrumGame'),
 };
 
 /** The game that plays a task; the two-hand task depends on its practice mode. */

@@ -18,7 +18,7 @@ describe('result lines', () => {
     ['stopped', '主动结束，成绩已记录'],
   ])('a drive round ending by %s reads %s', (endReason, status) => {
     expect(resultStatusLine(drive(endReason))).toBe(status);
-    expect(resultParams(drive(endReason))).toBe('节奏驾车 · 42 秒');
+    expect(resultParams(drive(endReason))).toBe('自主驾车 · 42 秒');
   });
 
   it('other rounds take the session summary line and have no status line', () => {

@@ -1,3 +1,4 @@
+import { driveTaskTitle, type DriveSettingsLike } from '../games/drive/driveSettings';
 // The lines and the next-level action the result screen derives from a record. Pure.
 import { isRhythmTask, sessionSummaryLine } from '../frame/sessionScoring';
 import type { SessionRecord } from '../frame/trainingTypes';
@@ -30,9 +31,10 @@ export function resultGameName(record: SessionRecord): string {
   return sessionTitle(record);
 }
 
-/** The drive game names its tasks itself; until it is part of the program its catalogue title stands in. */
+/** The drive game names its tasks itself, from the record's settings. */
 function driveTitle(record: SessionRecord): string {
-  return taskTitle(record.task);
+  const config = (record as { driveConfig?: unknown }).driveConfig;
+  return config && typeof config === 'object' ? driveTaskTitle(config as DriveSettingsLike) : taskTitle(record.task);
 }
 
 export function resultParams(record: SessionRecord): string {

@@ -1,4 +1,5 @@
-import { driveSummary, type DriveTrialFields } from './driveSummary';
+import { defaultDriveSettings, drivePreset } from './driveSettings';
+import { driveGoal, driveSummary, type DriveTrialFields } from './driveSummary';
 
 const coin = (ok: boolean): DriveTrialFields => ({ targetKind: 'coin', decisionCorrect: ok, correct: ok, car: 0 });
 const barrier = (ok: boolean, extra: Partial<DriveTrialFields> = {}): DriveTrialFields => ({ targetKind: 'barrier', decisionCorrect: ok, laneCorrect: ok, collision: !ok, car: 1, ...extra });
@@ -34,5 +35,35 @@ describe('driveSummary', () => {
       { responseKind: 'premature', tapCount: 3 },
     ]);
     expect(s).toMatchObject({ timingCount: 2, timingMs: 50, omissions: 1, premature: 2, taps: 3 });
+  });
+});
+
+describe('driveGoal', () => {
+  const free2 = { ...defaultDriveSettings, difficulty: 2 };
+
+  it('caps the coin goal at the coins a timed road offers', () => {
+    expect(driveGoal(free2, [])).toEqual({ label: '收集 8 枚金币', current: 0, target: 8, reached: false });
+    expect(driveGoal({ ...free2, durationSeconds: 0 }, []).target).toBe(10);
+  });
+
+  it('counts collected coins in free driving', () => {
+    const trials = Array.from({ length: 8 }, () => coin(true));
+    expect(driveGoal(free2, trials)).toMatchObject({ current: 8, reached: true });
+  });
+
+  it.each(['rhythm', 'reaction'] as const)('counts pairs passed together in the %s challenge', (task) => {
+    const settings = drivePreset(3, { ...defaultDriveSettings, task });
+    const pair = (at: number, a: boolean, b: boolean): DriveTrialFields[] => [
+      { simultaneous: true, expectedAtMs: at, correct: a, car: 0 },
+      { simultaneous: true, expectedAtMs: at, correct: b, car: 1 },
+    ];
+    const goal = driveGoal(settings, [...pair(1000, true, true), { correct: true, car: 0 }, ...pair(2000, true, false), ...pair(3000, true, true)]);
+    expect(goal).toEqual({ label: '双车同时通过 5 组', current: 2, target: 5, reached: false });
+  });
+
+  it('counts the longest run of sound decisions over both cars otherwise', () => {
+    const settings = { ...defaultDriveSettings, task: 'rhythm' as const, goalCount: 3 };
+    const trials = [true, true, false, true, true, true].map((correct, i) => ({ correct, car: i % 2 }));
+    expect(driveGoal(settings, trials)).toEqual({ label: '连续完成 3 次有效判断', current: 3, target: 3, reached: true });
   });
 });

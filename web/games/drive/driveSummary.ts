@@ -1,4 +1,6 @@
 import { percent, roundedMedian } from '../../frame/numbers';
+import { generateDriveRoute } from './driveRoute';
+import { driveTaskOf, type DriveSettingsLike } from './driveSettings';
 
 /** A resolved drive target as records store it (the fields read here). */
 export interface DriveTrialFields {
@@ -16,6 +18,7 @@ export interface DriveTrialFields {
   timingErrorMs?: number;
   inputSource?: string;
   responseKind?: string;
+  expectedAtMs?: number;
 }
 
 export interface DriveSummary {
@@ -93,4 +96,61 @@ export function driveSummary(trials: DriveTrialFields[]): DriveSummary {
     premature: trials.filter((t) => t.responseKind === 'premature' || t.responseKind === 'early').length,
     omissions: trials.filter((t) => t.responseKind === 'miss').length,
   };
+}
+
+export interface DriveGoal {
+  label: string;
+  current: number;
+  target: number;
+  reached: boolean;
+}
+
+function longestCorrectRun(trials: DriveTrialFields[]): number {
+  let run = 0;
+  let best = 0;
+  for (const t of trials) {
+    run = t.correct ? run + 1 : 0;
+    best = Math.max(best, run);
+  }
+  return best;
+}
+
+/** Pairs passed by both cars: simultaneous trials grouped by their expected time. */
+function pairsPassed(trials: DriveTrialFields[]): number {
+  const groups = new Map<number | undefined, DriveTrialFields[]>();
+  for (const t of trials) {
+    if (!t.simultaneous) continue;
+    const group = groups.get(t.expectedAtMs) ?? [];
+    group.push(t);
+    groups.set(t.expectedAtMs, group);
+  }
+  return [...groups.values()].filter((g) => g.length === 2 && g.every((t) => t.correct)).length;
+}
+
+/** The run's target, capped by what a timed road offers. */
+export function driveGoal(settings: DriveSettingsLike, trials: DriveTrialFields[]): DriveGoal {
+  const task = driveTaskOf(settings);
+  const pairGoal = settings.mode === 'dual' && settings.difficulty === 3 && task !== 'free';
+  const duration = settings.durationSeconds ?? 0;
+  let available = Number.POSITIVE_INFINITY;
+  if (duration > 0) {
+    const route = generateDriveRoute(settings, duration * 1000);
+    if (pairGoal) available = new Set(route.filter((t) => t.simultaneous).map((t) => t.arrivalMs)).size;
+    else if (task === 'free') available = route.filter((t) => t.kind === 'coin').length;
+    else available = route.length;
+  }
+  const target = Math.max(1, Math.min(settings.goalCount ?? 10, available));
+  let current: number;
+  let label: string;
+  if (task === 'free') {
+    current = driveSummary(trials).coins;
+    label = `收集 ${target} 枚金币`;
+  } else if (pairGoal) {
+    current = pairsPassed(trials);
+    label = `双车同时通过 ${target} 组`;
+  } else {
+    current = longestCorrectRun(trials);
+    label = `连续完成 ${target} 次有效判断`;
+  }
+  return { label, current, target, reached: current >= target };
 }

@@ -5,7 +5,7 @@
 import { useLayoutEffect, useRef, useState, type MouseEvent, type PointerEvent } from 'react';
 import { ComboMilestone } from '../../engine/ComboMilestone';
 import type { KeyBindings, PedalBindings } from '../../engine/keyBindings';
-import { BeatsCounter } from '../color/roundKit';
+import { BeatsCounter } from '../../app/gameKit';
 import type { DualGuideStage, DualRhythmConfig, Hand } from './dualRhythmConfig';
 import { dualNoteByValue } from './dualRhythmConfig';
 import { dualPatternForCycle, type DualTarget } from './dualPattern';

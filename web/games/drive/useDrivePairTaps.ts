@@ -1,0 +1,55 @@
+// Two wrist sensors, one per hand: the drive game listens to the host's tap
+// events itself so that the sensor's bound hand steers. Inside the desktop
+// shell only; a repeated peak of the same sensor is the same tap again.
+import { useEffect, useRef } from 'react';
+import { loadDualHandBindings } from '../../engine/dualRhythmDeviceBindings';
+import { MOTION_TAP_EVENT, type MotionTap } from '../../engine/motionTypes';
+import { clampLatency } from '../../engine/wristTap';
+import { listen } from '../../host/listen';
+import { dualWristHand } from '../color/useDualWristTaps';
+import type { DriveHand, DriveTapMeta } from './driveSession';
+
+export interface DrivePairTapOptions {
+  active: boolean;
+  onTap: (hand: DriveHand, pageTime: number, meta: DriveTapMeta) => void;
+  onUnavailable: () => void;
+}
+
+export function useDrivePairTaps(options: DrivePairTapOptions): void {
+  const latest = useRef(options);
+  latest.current = options;
+  const { active } = options;
+
+  useEffect(() => {
+    if (!active) return undefined;
+    const bindings = loadDualHandBindings();
+    const lastPeak = new Map<string, unknown>();
+    let released = false;
+    let unlisten: (() => void) | undefined;
+    listen<MotionTap>(MOTION_TAP_EVENT, ({ payload }) => {
+      if (released || typeof payload !== 'object' || payload === null) return;
+      if (typeof payload.deviceId !== 'string' || payload.deviceId === '') return;
+      const hand = dualWristHand(bindings, payload.deviceId);
+      if (!hand) return;
+      if (lastPeak.has(payload.deviceId) && lastPeak.get(payload.deviceId) === payload.peakUs) return;
+      lastPeak.set(payload.deviceId, payload.peakUs);
+      const pageTime = performance.now() - clampLatency(payload.latencyMs);
+      latest.current.onTap(hand, pageTime, {
+        latencyMs: typeof payload.latencyMs === 'number' ? payload.latencyMs : null,
+        deviceName: typeof payload.deviceName === 'string' ? payload.deviceName : null,
+      });
+    }).then(
+      (stop) => {
+        if (released) stop();
+        else unlisten = stop;
+      },
+      () => {
+        if (!released) latest.current.onUnavailable();
+      },
+    );
+    return () => {
+      released = true;
+      unlisten?.();
+    };
+  }, [active]);
+}
