@@ -67,7 +67,7 @@ test('the drive card opens the game, a run drives and its record reaches the res
   if (process.env.DRIVE_SCREENSHOT) await page.screenshot({ path: process.env.DRIVE_SCREENSHOT });
 
   await page.getByRole('button', { name: '■ 结束训练' }).click();
-  await page.getByText('主动结束，成绩已记录').waitFor();
+  await page.getByText('主动结束，成绩已记录', { exact: true }).waitFor();
   const saved = await page.evaluate(() => {
     const auth = JSON.parse(localStorage.getItem('corvina-auth-v1'));
     const data = JSON.parse(localStorage.getItem(`velora-data-v1:${auth.currentAccountId}`));

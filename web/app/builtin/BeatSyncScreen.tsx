@@ -5,7 +5,7 @@ import { pictureUrl } from '../taskPictures';
 import './BeatSyncScreen.css';
 
 const TICKS = [10, 30, 70, 90];
-const brainPicture = pictureUrl('rhythm-assessment-brain');
+const brainPicture = pictureUrl('rhythm-report-cerebellum');
 
 export interface BeatSyncScreenProps {
   engine: RhythmEngineHandle;

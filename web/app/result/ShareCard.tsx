@@ -1,6 +1,6 @@
 import type { OrgProfile } from '../orgProfile';
 import type { ResultStats } from '../resultAnalytics';
-import { pictureUrl } from '../taskPictures';
+import cerebellum from '../../assets/pictures/share-card-cerebellum.png';
 import { CardSparkline } from './CardSparkline';
 import { StarRow } from './StarRow';
 import './ShareCard.css';
@@ -19,8 +19,6 @@ export interface ShareCardProps {
 }
 
 const SPARK_COUNT = 10;
-// the picture carries its own width and height: html2canvas leaves out SVG images without them
-const background = pictureUrl('rhythm-report-cerebellum');
 
 export const shareCardElementId = (sessionId: string): string => `rs-card-${sessionId}`;
 
@@ -38,7 +36,8 @@ export function ShareCard({ sessionId, startedAt, org, participantName, gameName
   const spark = stats.trend.points.slice(-SPARK_COUNT).map((p) => p.value);
   return (
     <div id={shareCardElementId(sessionId)} className="rs-card" aria-hidden="true">
-      {background && <img className="rs-card-bg" src={background} alt="" />}
+      {/* the report's cerebellum as a raster copy: WebKit refuses to export a canvas an SVG image was drawn into */}
+      <img className="rs-card-bg" src={cerebellum} alt="" />
       <div className="rs-card-org">
         {org.logo && <img className="rs-card-logo" src={org.logo} alt="" />}
         <span className="rs-card-org-name">{orgName}</span>

@@ -1,4 +1,6 @@
 // Draws the hidden share card into a PNG with html2canvas, loaded on demand.
+import { base64ToBytes } from './base64';
+import { inlineImages } from './inlineImages';
 
 const CARD_WIDTH = 1080;
 const CARD_HEIGHT = 1920;
@@ -8,13 +10,19 @@ async function fontsReady(): Promise<void> {
   if (fonts?.ready) await fonts.ready;
 }
 
-function canvasToPng(canvas: HTMLCanvasElement): Promise<Blob | null> {
-  return new Promise((resolve) => canvas.toBlob(resolve, 'image/png'));
+const PNG_DATA = 'data:image/png;base64,';
+
+/** The canvas as PNG bytes; a data address rather than a Blob, which WebKitGTK failed to read. */
+function canvasToPng(canvas: HTMLCanvasElement): Uint8Array {
+  const url = canvas.toDataURL('image/png');
+  if (!url.startsWith(PNG_DATA) || url.length === PNG_DATA.length) throw new Error('no PNG data');
+  return base64ToBytes(url.slice(PNG_DATA.length));
 }
 
 /** The PNG bytes of the card element; rejects when html2canvas fails or gives no image. */
 export async function renderCardImage(element: HTMLElement): Promise<Uint8Array> {
   await fontsReady();
+  await inlineImages(element);
   const { default: html2canvas } = await import('html2canvas');
   const canvas = await html2canvas(element, {
     backgroundColor: '#050d1f',
@@ -36,7 +44,5 @@ export async function renderCardImage(element: HTMLElement): Promise<Uint8Array>
       }
     },
   });
-  const blob = await canvasToPng(canvas);
-  if (!blob || blob.size === 0) throw new Error('no PNG data');
-  return new Uint8Array(await blob.arrayBuffer());
+  return canvasToPng(canvas);
 }
