@@ -1,3 +1,4 @@
+import { TrendChart } from './result/TrendChart';
 import { Suspense, lazy, useCallback, useEffect, useMemo, useRef, useState, type SetStateAction } from 'react';
 import appIcon from '../assets/images/rhythm-app-icon.svg';
 import { getCurrentAccount, isAdmin, signOut, type Account } from '../frame/accountStore';
@@ -466,6 +467,7 @@ export default function RhythmApp() {
             }}
             openLeaderboard={() => setView('leaderboard')}
             isValidAssessment={isValidAssessmentRecord}
+            StageChart={TrendChart}
             readAssessment={readAssessment}
           />
         );
