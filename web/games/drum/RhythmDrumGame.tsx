@@ -1,8 +1,8 @@
 // 节奏鼓阵: strike the drum when a golden halo reaches its head.
 import { useMemo, useState, type MouseEvent } from 'react';
-import { ComboMilestone, useKeyboardTapInput, useRhythmEngine } from '../../engine';
+import { ComboMilestone } from '../../engine';
 import { BeatsCounter, FeedbackText, PauseOverlay } from '../../app/gameKit';
-import { engineFinish } from '../../app/builtin/builtinGameProps';
+import { useEngineGameRound } from '../../app/builtin/useEngineGameRound';
 import { usePreStartCountdown } from '../../app/builtin/usePreStartCountdown';
 import { useTimedItem } from '../../app/builtin/useTimedItem';
 import type { EngineGameProps } from '../../app/gameProps';
@@ -29,27 +29,15 @@ export default function RhythmDrumGame({
     showFeedback(reaction.feedback, reaction.hideAfterMs);
   };
 
-  const engine = useRhythmEngine({
-    bpm,
-    durationSeconds,
-    startLevel,
-    soundMode,
-    musicVolume,
+  const engine = useEngineGameRound(
+    { bpm, durationSeconds, startLevel, soundMode, musicVolume, finish },
     countdown,
-    finish: engineFinish(finish),
-    perfectOnlyCombo: false,
-    autoPause: true,
-    onHit: (hit) => react({ type: 'hit', hit }),
-    onMissedBeat: () => react({ type: 'missedBeat' }),
-    onExtraTap: () => react({ type: 'extraTap' }),
-  });
-
-  useKeyboardTapInput({
-    enabled: countdown === 0 && !engine.paused,
-    mode: 'single',
-    eventTiming: true,
-    onTap: (_hand, time) => engine.tap(time),
-  });
+    {
+      onHit: (hit) => react({ type: 'hit', hit }),
+      onMissedBeat: () => react({ type: 'missedBeat' }),
+      onExtraTap: () => react({ type: 'extraTap' }),
+    },
+  );
 
   const score = useMemo(() => drumScore(engine.trials, engine.perfectWindow), [engine.trials, engine.perfectWindow]);
 

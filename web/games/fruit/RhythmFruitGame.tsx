@@ -1,9 +1,8 @@
 // 节拍切水果: every beat tosses a wave of fruit that peaks on the beat; a tap
 // on the beat cuts it.
 import { useMemo, useState, type CSSProperties, type MouseEvent } from 'react';
-import { useKeyboardTapInput, useRhythmEngine } from '../../engine';
 import { BeatsCounter, ComboCounter, FeedbackText, PauseOverlay } from '../../app/gameKit';
-import { engineFinish } from '../../app/builtin/builtinGameProps';
+import { useEngineGameRound } from '../../app/builtin/useEngineGameRound';
 import { PreStartCountdown } from '../../app/builtin/PreStartCountdown';
 import { usePreStartCountdown } from '../../app/builtin/usePreStartCountdown';
 import { useTimedItem } from '../../app/builtin/useTimedItem';
@@ -37,27 +36,15 @@ export default function RhythmFruitGame({
     showFeedback(reaction.feedback, reaction.hideAfterMs);
   };
 
-  const engine = useRhythmEngine({
-    bpm,
-    durationSeconds,
-    startLevel,
-    soundMode,
-    musicVolume,
+  const engine = useEngineGameRound(
+    { bpm, durationSeconds, startLevel, soundMode, musicVolume, finish },
     countdown,
-    finish: engineFinish(finish),
-    perfectOnlyCombo: false,
-    autoPause: true,
-    onHit: (hit) => react({ type: 'hit', hit }),
-    onMissedBeat: () => react({ type: 'missedBeat' }),
-    onExtraTap: () => react({ type: 'extraTap' }),
-  });
-
-  useKeyboardTapInput({
-    enabled: countdown === 0 && !engine.paused,
-    mode: 'single',
-    eventTiming: true,
-    onTap: (_hand, time) => engine.tap(time),
-  });
+    {
+      onHit: (hit) => react({ type: 'hit', hit }),
+      onMissedBeat: () => react({ type: 'missedBeat' }),
+      onExtraTap: () => react({ type: 'extraTap' }),
+    },
+  );
 
   const { beat, phase, combo } = engine;
   const wave = useMemo(

@@ -4,9 +4,9 @@
 import { useCallback, useRef, useState } from 'react';
 import { BeatsCounter, ComboCounter, FeedbackText, PauseOverlay } from '../../app/gameKit';
 import { PreStartCountdown, usePreStartCountdown } from '../../app/builtin';
-import { engineFinish } from '../../app/builtin/builtinGameProps';
+import { useEngineGameRound } from '../../app/builtin/useEngineGameRound';
 import type { EngineGameProps } from '../../app/gameProps';
-import { useKeyboardTapInput, useRhythmEngine, volumeGain, type EngineHit } from '../../engine';
+import { volumeGain, type EngineHit } from '../../engine';
 import { ShootingStage } from './ShootingStage';
 import { appendShotEvent, shotEventOf, type ShotEvent } from './shotEvents';
 import { playFireSound, playImpactSound } from './shootingSounds';
@@ -35,38 +35,26 @@ export default function RhythmShootingGame(props: EngineGameProps) {
     if (gainRef.current > 0) play((context) => playFireSound(context, scene, gainRef.current));
   }, [play, scene]);
 
-  const rhythm = useRhythmEngine({
-    bpm,
-    durationSeconds,
-    startLevel,
-    soundMode,
-    musicVolume,
+  const rhythm = useEngineGameRound(
+    { bpm, durationSeconds, startLevel, soundMode, musicVolume, finish },
     countdown,
-    finish: engineFinish(finish),
-    perfectOnlyCombo: false,
-    autoPause: true,
-    onHit: (hit: EngineHit) => {
-      setEvents((list) => appendShotEvent(list, shotEventOf(hit, crypto.randomUUID())));
-      fireSound();
-      feedback.hit(hit);
+    {
+      onHit: (hit: EngineHit) => {
+        setEvents((list) => appendShotEvent(list, shotEventOf(hit, crypto.randomUUID())));
+        fireSound();
+        feedback.hit(hit);
+      },
+      onMissedBeat: () => {
+        setMissFlashes((n) => n + 1);
+        feedback.missedBeat();
+      },
+      onExtraTap: () => {
+        fireSound();
+        setMissFlashes((n) => n + 1);
+        feedback.extraTap();
+      },
     },
-    onMissedBeat: () => {
-      setMissFlashes((n) => n + 1);
-      feedback.missedBeat();
-    },
-    onExtraTap: () => {
-      fireSound();
-      setMissFlashes((n) => n + 1);
-      feedback.extraTap();
-    },
-  });
-
-  useKeyboardTapInput({
-    enabled: countdown === 0 && !rhythm.paused,
-    mode: 'single',
-    eventTiming: true,
-    onTap: (_hand, time) => rhythm.tap(time),
-  });
+  );
 
   const onTargetKnockedDown = useCallback((perfect: boolean) => {
     if (gainRef.current > 0) playIfOpen((context) => playImpactSound(context, scene, perfect, gainRef.current));
