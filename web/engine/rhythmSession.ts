@@ -250,7 +250,10 @@ export class RhythmSession {
       options.onExtraTap?.({ tapAt });
       return null;
     }
-    const expectedAt = audioToPerfTime(context, match.time, this.env.now());
+    // From the same reading of the clock mapping as the tap itself: a second
+    // reading may find the output timestamp moved and disagree with the error.
+    // Kept to the microsecond, so float noise does not show in stored times.
+    const expectedAt = Math.round((tapAt - (aT - match.time) * 1000) * 1000) / 1000;
     const error = Math.round((aT - match.time) * 1000) + 0;
     const kind = gradeTap(error, perfectWindowMs(options.startLevel));
     if (isHitGrade(kind)) this.hitCount += 1;
