@@ -22,7 +22,7 @@ before(async () => {
   dir = mkdtempSync(join(tmpdir(), 'tempovia-assessment-'));
   execFileSync(join(webDir, 'node_modules/.bin/esbuild'), [
     join(webDir, 'assessment/testing/browserHarness.tsx'), '--bundle', '--format=esm', '--jsx=automatic',
-    '--splitting', '--define:process.env.NODE_ENV="production"', '--loader:.svg=file', '--public-path=/',
+    '--splitting', '--define:process.env.NODE_ENV="production"', '--loader:.svg=file', '--loader:.png=file', '--public-path=/',
     `--outdir=${dir}`,
   ], { stdio: 'pipe' });
   writeFileSync(join(dir, 'index.html'), '<!doctype html><html><head><meta charset="utf-8">'

@@ -6,7 +6,7 @@ import RhythmAssessmentReport, { type RhythmAssessmentReportProps } from './Rhyt
 import { assessmentData, tapsOnEveryTarget } from './testData';
 
 const pdf = vi.hoisted(() => ({
-  captures: [] as Array<{ height: number; copyClass: string }>,
+  captures: [] as Array<{ height: number; copyClass: string; inlined: boolean }>,
   pages: 0,
   gate: null as Promise<void> | null,
   fail: '',
@@ -19,8 +19,16 @@ vi.mock('html2canvas', () => ({
     const doc = document.implementation.createHTMLDocument('copy');
     doc.body.innerHTML = document.body.innerHTML;
     options.onclone(doc);
-    pdf.captures.push({ height: options.height, copyClass: doc.getElementById(element.id)!.className });
+    const inlined = [...element.querySelectorAll('img')].every((img) => img.src.startsWith('data:'));
+    pdf.captures.push({ height: options.height, copyClass: doc.getElementById(element.id)!.className, inlined });
     return { width: 2300, height: Math.floor(options.height * 1.25), toDataURL: () => 'data:image/jpeg;base64,' };
+  },
+}));
+
+// jsdom fetches no pictures; the stand-in only marks them as carried inline
+vi.mock('../app/result/inlineImages', () => ({
+  inlineImages: async (root: HTMLElement) => {
+    for (const img of root.querySelectorAll('img')) img.src = 'data:image/png;base64,';
   },
 }));
 
@@ -207,6 +215,7 @@ describe('RhythmAssessmentReport export', () => {
     expect(pdf.captures.map((c) => c.height)).toEqual([1080, expect.any(Number), 260 + 38 * 54]);
     expect(pdf.captures[0].copyClass).toContain('rar-export-copy');
     expect(pdf.captures[2].copyClass).toContain('rar-export-records');
+    expect(pdf.captures.every((c) => c.inlined)).toBe(true);
     expect(pdf.pages).toBe(3);
     expect(createURL).toHaveBeenCalledTimes(1);
     expect((click.mock.contexts[0] as HTMLAnchorElement).download).toBe('节拍评估报告-小明-2027-03-04-01-05.pdf');

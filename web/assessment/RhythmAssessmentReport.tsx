@@ -2,7 +2,7 @@
 // and the everyday-life texts of the participant's age band, with the
 // per-beat record, the prescription hand-off and the PDF export.
 import { useEffect, useId, useMemo, useState } from 'react';
-import { pictureUrl } from '../app/taskPictures';
+import cerebellum from '../assets/pictures/share-card-cerebellum.png';
 import { timingColors } from '../app/timingColors';
 import type { Participant, SessionRecord } from '../frame/trainingTypes';
 import { isValidAssessmentRecord } from './assessmentRecord';
@@ -109,7 +109,6 @@ export default function RhythmAssessmentReport(props: RhythmAssessmentReportProp
   const notice = !score.completed
     ? '本次没做完，做满一轮后才会出结论。'
     : !score.validTiming ? '设备记录有延迟或断开，结果可能不准。' : '';
-  const backdrop = pictureUrl('rhythm-report-cerebellum');
   const expectedAtMs = session.rhythmAssessment.expectedAtMs;
 
   return (
@@ -121,11 +120,10 @@ export default function RhythmAssessmentReport(props: RhythmAssessmentReportProp
         </div>
       )}
       <div id={bodyId} className="rar-body">
-        {backdrop && (
-          <div className="rar-backdrop" aria-hidden="true">
-            <img src={backdrop} alt="" />
-          </div>
-        )}
+        <div className="rar-backdrop" aria-hidden="true">
+          {/* the cerebellum as a raster copy: WebKit refuses to export a canvas an SVG image was drawn into */}
+          <img src={cerebellum} alt="" />
+        </div>
         <header className="rar-header">
           <div>
             <h1 className="rar-name">{displayName(participant.name)}</h1>

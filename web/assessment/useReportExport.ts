@@ -1,6 +1,7 @@
 // Exporting the report as a PDF: one export at a time, its outcome as a
 // status line or an error line. The libraries load on the first export.
 import { useCallback, useEffect, useRef, useState } from 'react';
+import { inlineImages } from '../app/result/inlineImages';
 import { REPORT_MISSING_MESSAGE, loadPdfLibraries, renderReportPdf, waitForReportAssets } from './reportPdf';
 
 export interface ReportExportTarget {
@@ -38,6 +39,8 @@ export function useReportExport(target: ReportExportTarget) {
     try {
       const body = document.getElementById(bodyId);
       if (!body) throw new Error(REPORT_MISSING_MESSAGE);
+      // pictures of the app's own scheme would leave the canvas unexportable in the desktop shell
+      await inlineImages(body);
       await waitForReportAssets(body);
       const libraries = await loadPdfLibraries();
       const bytes = await renderReportPdf({ body, detail: document.getElementById(detailId), trialCount }, libraries);

@@ -1,8 +1,8 @@
 /* global URL, console, process */
 // Rasterises the cerebellum illustration (rhythm-report-cerebellum.svg) for
-// the share card: centred on a transparent 1100 x 1100 ground as a PNG. The
-// card is exported through a canvas, and WebKit refuses to export a canvas
-// that an SVG image was drawn into. Renders with Debian's Chromium.
+// the share card and the report's backdrop: centred on a transparent
+// 1100 x 1100 ground as a PNG. Both are exported through a canvas, and WebKit
+// refuses to export a canvas that an SVG image was drawn into. Renders with Debian's Chromium.
 // Run with: node web/assets/scripts/shareCardCerebellum.mjs
 import { execFileSync } from 'node:child_process';
 import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
