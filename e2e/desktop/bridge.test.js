@@ -1,25 +1,14 @@
 // The page's bridge to the host: commands, events, refused plugin calls and
 // the replaced alert and confirm.
-import { test, before, after } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { closeApp, inPage, makeProfile, openApp, startDriver } from '../lib/desktop.js';
+import { inPage } from '../lib/desktop.js';
+import { useDesktopSuite } from '../lib/desktopSuite.js';
 
-let profile;
-let driver;
-let app;
-before(async () => {
-  profile = await makeProfile();
-  driver = await startDriver(profile);
-  app = await openApp(driver.url);
-});
-after(async () => {
-  if (app) await closeApp(app);
-  await driver?.stop();
-  await profile?.remove();
-});
+const suite = useDesktopSuite();
 
 test('the bridge answers a host command with its JSON value', async () => {
-  const result = await inPage(app, `return await window.__HOST__.invoke('audio_clock_now');`);
+  const result = await inPage(suite.app, `return await window.__HOST__.invoke('audio_clock_now');`);
   assert.equal(result.ok, true, result.error);
   assert.equal(typeof result.value, 'number');
   assert.ok(Math.abs(result.value - Date.now()) < 60_000);
@@ -27,7 +16,7 @@ test('the bridge answers a host command with its JSON value', async () => {
 
 test('raw bytes and headers cross the bridge both ways unchanged', async () => {
   const result = await inPage(
-    app,
+    suite.app,
     `const host = window.__HOST__;
      const sizes = [0, 1, 2, 3, 100000];
      const back = [];
@@ -53,7 +42,7 @@ test('failures reject with the error text itself', async () => {
   ];
   for (const c of cases) {
     const result = await inPage(
-      app,
+      suite.app,
       `try { await window.__HOST__.invoke(args[0], args[1]); return 'resolved'; }
        catch (e) { return { type: typeof e, text: e }; }`,
       c.name,
@@ -66,7 +55,7 @@ test('failures reject with the error text itself', async () => {
 
 test('events reach their listeners in the order they were emitted, until unlistened', async () => {
   const result = await inPage(
-    app,
+    suite.app,
     `const host = window.__HOST__;
      const got = [];
      const unlisten = await host.listen('test-event', (e) => got.push(e));
@@ -91,7 +80,7 @@ test('events reach their listeners in the order they were emitted, until unliste
 
 test('channel messages arrive in order and before the answer of the command that got the channel', async () => {
   const result = await inPage(
-    app,
+    suite.app,
     `const channel = new window.__HOST__.Channel();
      const got = [];
      channel.onmessage = (m) => got.push(m);
@@ -104,7 +93,7 @@ test('channel messages arrive in order and before the answer of the command that
 
 test('a Channel serialises to its id and is frozen into the bridge object', async () => {
   const result = await inPage(
-    app,
+    suite.app,
     `const a = new window.__HOST__.Channel();
      const b = new window.__HOST__.Channel();
      return { a: JSON.stringify({ on: a }), next: b.id - a.id, frozen: Object.isFrozen(window.__HOST__) };`,
@@ -117,7 +106,7 @@ test('a Channel serialises to its id and is frozen into the bridge object', asyn
 
 test('alert and confirm show nothing and confirm answers no', async () => {
   const result = await inPage(
-    app,
+    suite.app,
     `const answer = window.confirm('Delete everything?');
      window.alert('hello');
      return { answer };`,
@@ -125,12 +114,12 @@ test('alert and confirm show nothing and confirm answers no', async () => {
   assert.equal(result.ok, true, result.error);
   assert.equal(result.value.answer, false);
   // A native dialog would block the page; the next script still runs.
-  assert.equal(await app.executeScript('return 1 + 1;'), 2);
+  assert.equal(await suite.app.executeScript('return 1 + 1;'), 2);
 });
 
 test('an event emitted many times back to back arrives every time', async () => {
   const result = await inPage(
-    app,
+    suite.app,
     `const host = window.__HOST__;
      let got = 0;
      let all;

@@ -2,15 +2,16 @@
 // assessment (built by the front end's own record code) is opened from the
 // records view, "导出 PDF" is pressed, and the save dialog (answered by the
 // test seam with a path in the profile) gets a three-page PDF written whole.
-import { test, before, after } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { existsSync, mkdirSync, writeFileSync } from 'node:fs';
+import { existsSync, writeFileSync } from 'node:fs';
 import { readFile } from 'node:fs/promises';
 import { join, resolve } from 'node:path';
 import { fileURLToPath, pathToFileURL } from 'node:url';
 import { By, until } from 'selenium-webdriver';
-import { closeApp, inPage, makeProfile, openApp, startDriver, waitForApp } from '../lib/desktop.js';
+import { inPage, waitForApp } from '../lib/desktop.js';
+import { useDesktopSuite } from '../lib/desktopSuite.js';
 import { acceptAgreement, submitRegistration, waitForShown, fieldLabelled } from '../lib/desktopPage.js';
 
 const webDir = resolve(fileURLToPath(new URL('../../web', import.meta.url)));
@@ -29,42 +30,25 @@ async function loadRecordBuilder(dir) {
   return (await import(pathToFileURL(file).href)).record;
 }
 
-let profile;
-let driver;
-let app;
-let savePath;
-before(async () => {
-  profile = await makeProfile();
-  savePath = join(profile.root, '报告', 'report.pdf');
-  mkdirSync(join(profile.root, '报告'));
-  // the program answers its save dialog with this path under automation
-  profile.env.TEMPOVIA_TEST_SAVE_PATH = savePath;
-  driver = await startDriver(profile);
-  app = await openApp(driver.url);
-});
-after(async () => {
-  if (app) await closeApp(app);
-  await driver?.stop();
-  await profile?.remove();
-});
+const suite = useDesktopSuite({ saveAs: '报告/report.pdf' });
 
 const WAIT_MS = 30_000;
-const find = (xpath) => app.wait(until.elementLocated(By.xpath(xpath)), WAIT_MS, `no ${xpath}`);
+const find = (xpath) => suite.app.wait(until.elementLocated(By.xpath(xpath)), WAIT_MS, `no ${xpath}`);
 const clickButton = async (text) => (await find(`//button[contains(normalize-space(), '${text}')]`)).click();
 
 test('exporting a stored assessment report writes a three-page PDF to the chosen path', { timeout: 180_000 }, async () => {
-  await acceptAgreement(app);
-  await submitRegistration(app, { name: '王老师', phone: '13800000001', password: '12345678' });
-  await waitForShown(app, 'h1,h2', { text: '建立训练对象' });
-  await fieldLabelled(app, '姓名').sendKeys('小红');
+  await acceptAgreement(suite.app);
+  await submitRegistration(suite.app, { name: '王老师', phone: '13800000001', password: '12345678' });
+  await waitForShown(suite.app, 'h1,h2', { text: '建立训练对象' });
+  await fieldLabelled(suite.app, '姓名').sendKeys('小红');
   await (await find("//*[@role='radio' and normalize-space()='女']")).click();
   await clickButton('保存并开始训练');
-  await waitForShown(app, '*', { text: '让动作跟上节拍' });
+  await waitForShown(suite.app, '*', { text: '让动作跟上节拍' });
 
   // The record goes into the shell's data file; the page reads it back on reload.
-  const record = await loadRecordBuilder(profile.root);
+  const record = await loadRecordBuilder(suite.profile.root);
   const seeded = await inPage(
-    app,
+    suite.app,
     `const host = window.__HOST__;
      const path = 'corvina-data.json';
      const rid = (await host.invoke('plugin:store|get_store', { path })) ?? (await host.invoke('plugin:store|load', { path }));
@@ -75,7 +59,7 @@ test('exporting a stored assessment report writes a three-page PDF to the chosen
   assert.equal(seeded.ok, true, seeded.error);
   const stored = record(seeded.value.participantId, '2026-03-02T08:30:00.000Z');
   const written = await inPage(
-    app,
+    suite.app,
     `const host = window.__HOST__;
      const path = 'corvina-data.json';
      const rid = await host.invoke('plugin:store|get_store', { path });
@@ -87,8 +71,8 @@ test('exporting a stored assessment report writes a three-page PDF to the chosen
     stored,
   );
   assert.equal(written.ok, true, written.error);
-  await app.navigate().refresh();
-  await waitForApp(app);
+  await suite.app.navigate().refresh();
+  await waitForApp(suite.app);
 
   await clickButton('训练记录');
   await clickButton('评估 1');
@@ -99,8 +83,8 @@ test('exporting a stored assessment report writes a three-page PDF to the chosen
     find("//*[starts-with(normalize-space(), '导出失败')]").then((el) => el.getText()),
   ]);
   assert.equal(outcome, '', 'the export reports no failure');
-  assert.ok(existsSync(savePath), 'the PDF is at the chosen path');
-  const bytes = await readFile(savePath);
+  assert.ok(existsSync(suite.savePath), 'the PDF is at the chosen path');
+  const bytes = await readFile(suite.savePath);
   assert.equal(bytes.subarray(0, 5).toString('latin1'), '%PDF-');
   assert.ok(bytes.length > 20000, `PDF of ${bytes.length} bytes`);
   const pages = bytes.toString('latin1').match(/\/Type \/Page[^s]/g) ?? [];

@@ -2,37 +2,20 @@
 // ended at once, then "分享卡" on its result page; the save dialog (answered
 // by the test seam with a path in the profile) gets the PNG written whole,
 // and its pixels show the card.
-import { test, before, after } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { existsSync, mkdirSync } from 'node:fs';
+import { existsSync } from 'node:fs';
 import { readFile } from 'node:fs/promises';
-import { join } from 'node:path';
 import { By, until } from 'selenium-webdriver';
-import { closeApp, inPage, makeProfile, openApp, startDriver } from '../lib/desktop.js';
+import { inPage } from '../lib/desktop.js';
+import { useDesktopSuite } from '../lib/desktopSuite.js';
 import { assertShowsShareCard, pngPixelStats } from '../lib/pngPixels.js';
 
-let profile;
-let driver;
-let app;
-let savePath;
-before(async () => {
-  profile = await makeProfile();
-  savePath = join(profile.root, '成绩卡', 'card.png');
-  mkdirSync(join(profile.root, '成绩卡'));
-  // the program answers its save dialog with this path under automation
-  profile.env.TEMPOVIA_TEST_SAVE_PATH = savePath;
-  driver = await startDriver(profile);
-  app = await openApp(driver.url);
-});
-after(async () => {
-  if (app) await closeApp(app);
-  await driver?.stop();
-  await profile?.remove();
-});
+const suite = useDesktopSuite({ saveAs: '成绩卡/card.png' });
 
 const WAIT_MS = 20_000;
 const literal = (text) => `'${text}'`;
-const find = (xpath) => app.wait(until.elementLocated(By.xpath(xpath)), WAIT_MS, `no ${xpath}`);
+const find = (xpath) => suite.app.wait(until.elementLocated(By.xpath(xpath)), WAIT_MS, `no ${xpath}`);
 const button = (name) => find(`//button[normalize-space()=${literal(name)}]`);
 const click = async (xpath) => (await find(xpath)).click();
 const clickButton = async (name) => (await button(name)).click();
@@ -61,10 +44,10 @@ test('saving the share card writes the PNG to the path the save dialog returned'
 
   await clickButton('分享卡');
   await find("//*[normalize-space()='已保存，可以发给家长']");
-  assert.ok(existsSync(savePath), 'the PNG is at the chosen path');
-  const bytes = await readFile(savePath);
+  assert.ok(existsSync(suite.savePath), 'the PNG is at the chosen path');
+  const bytes = await readFile(suite.savePath);
   assert.deepEqual([...bytes.subarray(0, 8)], [137, 80, 78, 71, 13, 10, 26, 10]);
-  const stats = await inPage(app, `return await (${pngPixelStats.toString()})(args[0]);`, bytes.toString('base64'));
+  const stats = await inPage(suite.app, `return await (${pngPixelStats.toString()})(args[0]);`, bytes.toString('base64'));
   assert.equal(stats.ok, true, stats.error);
   // a round without taps earns no stars
   assertShowsShareCard(stats.value, { stars: false });

@@ -1,47 +1,36 @@
 // The desktop window and its security: size, secure context, the policy that
 // blocks inline scripts, refused navigation, and the entry-page fallback.
-import { test, before, after } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { By } from 'selenium-webdriver';
-import { APP_ORIGIN, closeApp, inPage, makeProfile, openApp, startDriver, waitForApp } from '../lib/desktop.js';
+import { APP_ORIGIN, inPage, waitForApp } from '../lib/desktop.js';
+import { useDesktopSuite } from '../lib/desktopSuite.js';
 
-let profile;
-let driver;
-let app;
-before(async () => {
-  profile = await makeProfile();
-  driver = await startDriver(profile);
-  app = await openApp(driver.url);
-});
-after(async () => {
-  if (app) await closeApp(app);
-  await driver?.stop();
-  await profile?.remove();
-});
+const suite = useDesktopSuite();
 
 test('the window opens at 1280 x 800 with the title Tempovia', async () => {
-  const size = await app.executeScript('return [window.innerWidth, window.innerHeight];');
+  const size = await suite.app.executeScript('return [window.innerWidth, window.innerHeight];');
   assert.deepEqual(size, [1280, 800]);
-  const rect = await app.manage().window().getRect();
+  const rect = await suite.app.manage().window().getRect();
   assert.equal(rect.width, 1280);
   assert.equal(rect.height, 800);
-  assert.equal(await app.getTitle(), 'Tempovia');
+  assert.equal(await suite.app.getTitle(), 'Tempovia');
 });
 
 test('the window cannot be made smaller than 800 x 520', async () => {
-  const before = await app.manage().window().getRect();
+  const before = await suite.app.manage().window().getRect();
   try {
-    await app.manage().window().setRect({ width: 400, height: 300 });
-    const rect = await app.manage().window().getRect();
+    await suite.app.manage().window().setRect({ width: 400, height: 300 });
+    const rect = await suite.app.manage().window().getRect();
     assert.ok(rect.width >= 800 && rect.height >= 520, JSON.stringify(rect));
   } finally {
-    await app.manage().window().setRect({ width: before.width, height: before.height });
+    await suite.app.manage().window().setRect({ width: before.width, height: before.height });
   }
 });
 
 test('the page is a secure context with crypto.subtle and crypto.randomUUID', async () => {
   const result = await inPage(
-    app,
+    suite.app,
     `const digest = await crypto.subtle.digest('SHA-256', new TextEncoder().encode('abc'));
      return { secure: window.isSecureContext, uuid: crypto.randomUUID(), first: new Uint8Array(digest)[0],
               origin: location.origin };`,
@@ -54,7 +43,7 @@ test('the page is a secure context with crypto.subtle and crypto.randomUUID', as
 
 test('an inline script added to the page does not run, while the embedded scripts do', async () => {
   const result = await inPage(
-    app,
+    suite.app,
     `let violation = null;
      document.addEventListener('securitypolicyviolation', (e) => { violation = e.violatedDirective; });
      const script = document.createElement('script');
@@ -69,9 +58,9 @@ test('an inline script added to the page does not run, while the embedded script
   assert.equal(result.value.rendered, true);
 });
 
-test('navigation away from the app and new windows are refused', async () => {
+test('navigation away from the suite.app and new windows are refused', async () => {
   // Clicks are user gestures, so only the shell's own policy stands in the way.
-  await app.executeScript(`
+  await suite.app.executeScript(`
     for (const [id, href, target] of [['away', 'http://127.0.0.1:65534/away', ''],
                                       ['popup', '${APP_ORIGIN}/popup', '_blank']]) {
       const link = document.createElement('a');
@@ -79,20 +68,20 @@ test('navigation away from the app and new windows are refused', async () => {
       link.style.cssText = 'position:fixed;top:0;left:0;z-index:99999;display:block;padding:20px;background:#fff';
       document.body.appendChild(link);
     }`);
-  await app.findElement(By.id('popup')).click();
-  await app.executeScript("document.getElementById('popup').remove();");
-  await app.findElement(By.id('away')).click();
-  await app.executeScript("window.location.assign('http://127.0.0.1:65534/assigned');");
+  await suite.app.findElement(By.id('popup')).click();
+  await suite.app.executeScript("document.getElementById('popup').remove();");
+  await suite.app.findElement(By.id('away')).click();
+  await suite.app.executeScript("window.location.assign('http://127.0.0.1:65534/assigned');");
   await new Promise((ok) => setTimeout(ok, 500));
-  assert.equal((await app.getAllWindowHandles()).length, 1);
-  assert.ok((await app.getCurrentUrl()).startsWith(`${APP_ORIGIN}/`));
-  assert.ok(await app.executeScript("return !!document.getElementById('away');"), 'the page stayed');
+  assert.equal((await suite.app.getAllWindowHandles()).length, 1);
+  assert.ok((await suite.app.getCurrentUrl()).startsWith(`${APP_ORIGIN}/`));
+  assert.ok(await suite.app.executeScript("return !!document.getElementById('away');"), 'the page stayed');
 });
 
 test('an unknown path is answered with the entry page', async () => {
-  await app.get(`${APP_ORIGIN}/sports-scene-preview?x=1`);
-  await waitForApp(app);
-  const path = await app.executeScript('return location.pathname;');
+  await suite.app.get(`${APP_ORIGIN}/sports-scene-preview?x=1`);
+  await waitForApp(suite.app);
+  const path = await suite.app.executeScript('return location.pathname;');
   assert.equal(path, '/sports-scene-preview');
-  assert.equal(await app.getTitle(), 'Tempovia');
+  assert.equal(await suite.app.getTitle(), 'Tempovia');
 });
