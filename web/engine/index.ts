@@ -12,7 +12,7 @@ export { audioToPerfTime, outputLatencySeconds, outputTimestamp, perfToAudioTime
 export { ComboMilestone } from './ComboMilestone';
 export {
   drumVoiceOptions, scheduleClick, scheduleDrumVoice, scheduleNoiseVoice, scheduleToneVoice, soundModeOptions,
-  type DrumVoice, type SoundOption, type ToneVoiceSpec,
+  type DrumVoice, type SoundOption, type ToneVoice,
 } from './rhythmAudio';
 export {
   defaultAudioVolumes, loadAudioVolumes, loadSoundMode, normalizeAudioVolumes, normalizeVolume, saveAudioVolumes,

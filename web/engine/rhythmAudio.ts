@@ -27,7 +27,7 @@ export const drumVoiceOptions: readonly SoundOption<DrumVoice>[] = [
   { value: 'tom', label: '桶鼓', description: '浑厚、有弹性', symbol: '◒' },
 ];
 
-export interface ToneVoiceSpec {
+export interface ToneVoice {
   type: OscillatorType;
   startFrequency: number;
   endFrequency: number;
@@ -45,9 +45,9 @@ const PRE_ROLL = 0.004;
 const tone = (
   type: OscillatorType, startFrequency: number, endFrequency: number,
   peak: number, attack: number, duration: number, offset = 0,
-): ToneVoiceSpec => ({ type, startFrequency, endFrequency, peak, attack, duration, offset });
+): ToneVoice => ({ type, startFrequency, endFrequency, peak, attack, duration, offset });
 
-export const clickVoices: Readonly<Record<SoundMode, readonly ToneVoiceSpec[]>> = {
+export const clickVoices: Readonly<Record<SoundMode, readonly ToneVoice[]>> = {
   classic: [tone('sine', 145, 48, 0.6, 0.004, 0.14)],
   bright: [tone('triangle', 1320, 880, 0.5, 0.006, 0.17), tone('sine', 1760, 1320, 0.16, 0.004, 0.12, 0.004)],
   wood: [tone('square', 760, 430, 0.34, 0.003, 0.075), tone('sine', 390, 270, 0.16, 0.002, 0.095, 0.003)],
@@ -56,18 +56,18 @@ export const clickVoices: Readonly<Record<SoundMode, readonly ToneVoiceSpec[]>> 
 };
 
 export function scheduleToneVoice(
-  context: BaseAudioContext, time: number, destination: AudioNode, spec: ToneVoiceSpec, volume: unknown,
+  context: BaseAudioContext, time: number, destination: AudioNode, voice: ToneVoice, volume: unknown,
 ): OscillatorNode {
-  const onset = time + (spec.offset ?? 0);
+  const onset = time + (voice.offset ?? 0);
   const begin = Math.max(context.currentTime, onset - PRE_ROLL);
-  const end = onset + spec.duration;
+  const end = onset + voice.duration;
   const oscillator = context.createOscillator();
-  oscillator.type = spec.type;
-  oscillator.frequency.setValueAtTime(spec.startFrequency, onset);
-  oscillator.frequency.exponentialRampToValueAtTime(spec.endFrequency, end);
+  oscillator.type = voice.type;
+  oscillator.frequency.setValueAtTime(voice.startFrequency, onset);
+  oscillator.frequency.exponentialRampToValueAtTime(voice.endFrequency, end);
   const gain = context.createGain();
   gain.gain.setValueAtTime(FLOOR, begin);
-  gain.gain.exponentialRampToValueAtTime(Math.max(FLOOR, spec.peak * volumeGain(volume)), onset + spec.attack);
+  gain.gain.exponentialRampToValueAtTime(Math.max(FLOOR, voice.peak * volumeGain(volume)), onset + voice.attack);
   gain.gain.exponentialRampToValueAtTime(FLOOR, end);
   oscillator.connect(gain);
   gain.connect(destination);
@@ -113,11 +113,11 @@ export function scheduleClick(
 ): AudioScheduledSourceNode[] {
   if (volumeGain(volume) === 0) return [];
   const voices = clickVoices[mode as SoundMode] ?? clickVoices.classic;
-  return voices.map((spec) => scheduleToneVoice(context, time, destination, spec, volume));
+  return voices.map((voice) => scheduleToneVoice(context, time, destination, voice, volume));
 }
 
 type DrumSound =
-  | { kind: 'tone'; spec: ToneVoiceSpec }
+  | { kind: 'tone'; voice: ToneVoice }
   | { kind: 'noise'; peak: number; duration: number; highpassHz: number };
 
 /** The two sounds of a drum voice at accent factor a (1 accented, 0.62 plain). */
@@ -126,23 +126,23 @@ export function drumVoiceSounds(voice: DrumVoice | string, accent: boolean): [Dr
   switch (voice) {
     case 'kick':
       return [
-        { kind: 'tone', spec: tone('sine', 154, 46, 0.74 * a, 0.002, 0.25) },
-        { kind: 'tone', spec: tone('triangle', 820, 105, 0.15 * a, 0.001, 0.035) },
+        { kind: 'tone', voice: tone('sine', 154, 46, 0.74 * a, 0.002, 0.25) },
+        { kind: 'tone', voice: tone('triangle', 820, 105, 0.15 * a, 0.001, 0.035) },
       ];
     case 'snare':
       return [
         { kind: 'noise', peak: 0.52 * a, duration: 0.16, highpassHz: 960 },
-        { kind: 'tone', spec: tone('triangle', 230, 92, 0.18 * a, 0.002, 0.13) },
+        { kind: 'tone', voice: tone('triangle', 230, 92, 0.18 * a, 0.002, 0.13) },
       ];
     case 'hihat':
       return [
         { kind: 'noise', peak: 0.42 * a, duration: accent ? 0.14 : 0.075, highpassHz: 6800 },
-        { kind: 'tone', spec: tone('square', 4800, 2800, 0.05 * a, 0.001, 0.06) },
+        { kind: 'tone', voice: tone('square', 4800, 2800, 0.05 * a, 0.001, 0.06) },
       ];
     default:
       return [
-        { kind: 'tone', spec: tone('sine', 245, 82, 0.58 * a, 0.002, 0.29) },
-        { kind: 'tone', spec: tone('triangle', 390, 125, 0.14 * a, 0.002, 0.19) },
+        { kind: 'tone', voice: tone('sine', 245, 82, 0.58 * a, 0.002, 0.29) },
+        { kind: 'tone', voice: tone('triangle', 390, 125, 0.14 * a, 0.002, 0.19) },
       ];
   }
 }
@@ -154,7 +154,7 @@ export function scheduleDrumVoice(
   if (volumeGain(volume) === 0) return [];
   return drumVoiceSounds(voice, accent).map((sound) =>
     sound.kind === 'tone'
-      ? scheduleToneVoice(context, time, destination, sound.spec, volume)
+      ? scheduleToneVoice(context, time, destination, sound.voice, volume)
       : scheduleNoiseVoice(context, time, destination, volume, sound.peak, sound.duration, sound.highpassHz),
   );
 }

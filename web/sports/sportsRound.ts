@@ -80,7 +80,7 @@ interface BurstSpec {
   particle: (r: number, t: number) => FireworkParticle;
 }
 
-const fireworkSpecs: Record<Sport, BurstSpec> = {
+const fireworkPlans: Record<Sport, BurstSpec> = {
   basketball: {
     top: 30,
     bursts: [[-86, -16, 0, 42], [0, 8, 0.08, 30], [86, -14, 0.16, 50]],
@@ -97,12 +97,12 @@ const fireworkSpecs: Record<Sport, BurstSpec> = {
 
 /** The celebration's layout: how far from the top (per cent) and its bursts. */
 export function fireworksLayout(sport: Sport): { top: number; bursts: FireworkBurst[] } {
-  const spec = fireworkSpecs[sport];
+  const plan = fireworkPlans[sport];
   return {
-    top: spec.top,
-    bursts: spec.bursts.map(([x, y, delay, hue], t) => ({
+    top: plan.top,
+    bursts: plan.bursts.map(([x, y, delay, hue], t) => ({
       x, y, delay, hue,
-      particles: Array.from({ length: spec.count }, (_, r) => spec.particle(r, t)),
+      particles: Array.from({ length: plan.count }, (_, r) => plan.particle(r, t)),
     })),
   };
 }

@@ -5,7 +5,7 @@ import type { ShootingScene } from './shootingVariant';
 
 export type ParticleKind = 'ring' | 'spark' | 'smoke' | 'paint' | 'sparkle';
 
-export interface ParticleSpec {
+export interface ParticleSetup {
   kind: ParticleKind;
   radius: number;
   color: string;
@@ -21,7 +21,7 @@ export interface ImpactPlan {
   /** `hit` when the shot went for a target, else `wide`. */
   style: 'hit' | 'wide';
   duration: number;
-  particles: ParticleSpec[];
+  particles: ParticleSetup[];
 }
 
 export interface ParticleState {
@@ -39,7 +39,7 @@ const impactColors: Readonly<Record<ShootingScene, { hit: string; wide: string }
 
 const ORIGIN: Vec3 = { x: 0, y: 0, z: 0 };
 
-function particle(kind: ParticleKind, radius: number, color: string, velocity: Vec3, extra: Partial<ParticleSpec> = {}): ParticleSpec {
+function particle(kind: ParticleKind, radius: number, color: string, velocity: Vec3, extra: Partial<ParticleSetup> = {}): ParticleSetup {
   return { kind, radius, color, additive: false, offset: ORIGIN, velocity, growth: 0, ...extra };
 }
 
@@ -53,7 +53,7 @@ export function planImpact(
   scene: ShootingScene, hit: boolean, perfect: boolean, random: () => number = Math.random,
 ): ImpactPlan {
   const color = impactColors[scene][hit ? 'hit' : 'wide'];
-  const particles: ParticleSpec[] = [
+  const particles: ParticleSetup[] = [
     particle('ring', hit ? 0.16 : 0.1, color, ORIGIN, { additive: true }),
   ];
   const sparks = hit ? 10 : 6;
@@ -94,17 +94,17 @@ export function impactProgress(now: number, created: number, duration: number): 
 }
 
 /** A particle's place (relative to the landing point), size and opacity at progress t. */
-export function particleState(spec: ParticleSpec, t: number): ParticleState {
+export function particleState(setup: ParticleSetup, t: number): ParticleState {
   const fade = (1 - t) * 0.9;
-  if (spec.kind === 'ring') return { position: spec.offset, scale: 1 + 2.4 * t, opacity: fade };
-  const drop = (spec.kind === 'smoke' || spec.kind === 'paint' ? 0.04 : 0.2) * t * t;
+  if (setup.kind === 'ring') return { position: setup.offset, scale: 1 + 2.4 * t, opacity: fade };
+  const drop = (setup.kind === 'smoke' || setup.kind === 'paint' ? 0.04 : 0.2) * t * t;
   return {
     position: {
-      x: spec.offset.x + spec.velocity.x * 3 * t,
-      y: spec.offset.y + spec.velocity.y * 3 * t - drop,
-      z: spec.offset.z + spec.velocity.z * 3 * t,
+      x: setup.offset.x + setup.velocity.x * 3 * t,
+      y: setup.offset.y + setup.velocity.y * 3 * t - drop,
+      z: setup.offset.z + setup.velocity.z * 3 * t,
     },
-    scale: 1 + t * spec.growth,
-    opacity: spec.kind === 'smoke' ? fade * 0.55 : fade,
+    scale: 1 + t * setup.growth,
+    opacity: setup.kind === 'smoke' ? fade * 0.55 : fade,
   };
 }

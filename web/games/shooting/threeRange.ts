@@ -225,16 +225,16 @@ export function createThreeRange(host: HTMLElement, scene: ShootingScene): Range
     addImpact(plan: ImpactPlan, at: Vec3): ImpactView {
       const group = new Group();
       group.position.set(at.x, at.y, at.z);
-      const meshes = plan.particles.map((spec) => {
+      const meshes = plan.particles.map((particle) => {
         const material = new MeshBasicMaterial({
-          color: spec.color, transparent: true, depthWrite: false,
-          blending: spec.additive ? AdditiveBlending : undefined,
+          color: particle.color, transparent: true, depthWrite: false,
+          blending: particle.additive ? AdditiveBlending : undefined,
         });
-        const mesh = spec.kind === 'ring'
-          ? new Mesh(new TorusGeometry(spec.radius, 0.018, 8, 32), material)
+        const mesh = particle.kind === 'ring'
+          ? new Mesh(new TorusGeometry(particle.radius, 0.018, 8, 32), material)
           : new Mesh(unitSphere, material);
         group.add(mesh);
-        return { mesh, material, base: spec.kind === 'ring' ? 1 : spec.radius };
+        return { mesh, material, base: particle.kind === 'ring' ? 1 : particle.radius };
       });
       world.add(group);
       return {
