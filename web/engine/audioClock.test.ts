@@ -25,8 +25,9 @@ describe('output latency and timestamps', () => {
     ['non-finite context time', stampedContext(NaN, 5), null],
     ['throwing', { currentTime: 0, getOutputTimestamp: () => { throw new Error('x'); } }, null],
     ['usable', stampedContext(3, 5000), { contextTime: 3, performanceTime: 5000 }],
+    ['ahead of the page clock', stampedContext(3, 8002), null],
   ])('%s', (_name, context, expected) => {
-    expect(outputTimestamp(context as ClockContext)).toEqual(expected);
+    expect(outputTimestamp(context as ClockContext, 5000)).toEqual(expected);
   });
 });
 
@@ -42,8 +43,8 @@ describe('clock mapping', () => {
   it('with a timestamp maps through it and ignores the current time', () => {
     const context = stampedContext(7.5, 4000);
     expect(perfToAudioTime(context, 4000, 99999)).toBeCloseTo(7.5, 12);
-    expect(perfToAudioTime(context, 4250, 0)).toBeCloseTo(7.75, 12);
-    expect(audioToPerfTime(context, 8, 0)).toBeCloseTo(4500, 9);
+    expect(perfToAudioTime(context, 4250, 5000)).toBeCloseTo(7.75, 12);
+    expect(audioToPerfTime(context, 8, 5000)).toBeCloseTo(4500, 9);
   });
 
   it.each([

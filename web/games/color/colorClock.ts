@@ -35,7 +35,7 @@ export function audibleContextTime(context: ColorClockContext, pageNow: number):
     const pageTime = stamp?.performanceTime;
     if (
       isFiniteNumber(contextTime) && isFiniteNumber(pageTime) && pageTime > 0 &&
-      pageNow - pageTime < STAMP_MAX_AGE_MS && contextTime <= currentTime
+      pageNow - pageTime < STAMP_MAX_AGE_MS && pageTime <= pageNow + 1 && contextTime <= currentTime
     ) {
       audible = Math.min(currentTime, contextTime + (pageNow - pageTime) / 1000);
     }
