@@ -1,10 +1,12 @@
 import { HostClockOffset } from './hostClockOffset';
-import { HOST_CLOCK_REFRESH_MS, HostClockSync, ROUND_TRIPS_PER_REFRESH } from './hostClockSync';
+import {
+  FAST_ROUND_TRIP_MS, HOST_CLOCK_REFRESH_MS, HostClockSync, MAX_ROUND_TRIPS_PER_REFRESH, ROUND_TRIPS_PER_REFRESH,
+} from './hostClockSync';
 
 const OFFSET = 7_000_000.25;
 
-/** A page clock and a host clock that answers over a bridge taking `bridgeMs` each way. */
-function rig(options: { bridgeMs?: number; fail?: boolean; available?: boolean } = {}) {
+/** A page clock and a host clock that answers over a bridge taking `bridgeMs` each way (per call, if a list). */
+function rig(options: { bridgeMs?: number | number[]; fail?: boolean; available?: boolean } = {}) {
   const clock = { now: 1000.125 };
   const calls: number[] = [];
   const sync = new HostClockSync({
@@ -13,9 +15,11 @@ function rig(options: { bridgeMs?: number; fail?: boolean; available?: boolean }
     invoke: () => {
       calls.push(clock.now);
       if (options.fail) return Promise.reject('unknown command');
-      clock.now += options.bridgeMs ?? 0.1;
+      const { bridgeMs = 0.1 } = options;
+      const hop = Array.isArray(bridgeMs) ? bridgeMs[calls.length - 1] ?? 0.1 : bridgeMs;
+      clock.now += hop;
       const host = clock.now + OFFSET;
-      clock.now += options.bridgeMs ?? 0.1;
+      clock.now += hop;
       return Promise.resolve(host);
     },
     estimate: new HostClockOffset(0),
@@ -46,6 +50,16 @@ describe('HostClockSync', () => {
     releaseToo();
     await vi.advanceTimersByTimeAsync(5 * HOST_CLOCK_REFRESH_MS);
     expect(calls).toHaveLength(3 * ROUND_TRIPS_PER_REFRESH);
+  });
+
+  it.each<[string, number[], number]>([
+    ['stops after a few when one was fast', [30, 0.1, 0.1, 0.1, 0.1], ROUND_TRIPS_PER_REFRESH],
+    ['goes on until one is fast', [30, 30, 30, 30, 30, 30, FAST_ROUND_TRIP_MS / 2], 7],
+    ['gives up on a bridge that stays slow', Array(40).fill(30), MAX_ROUND_TRIPS_PER_REFRESH],
+  ])('a refresh %s', async (_name, bridgeMs, trips) => {
+    const { calls, sync } = rig({ bridgeMs });
+    await sync.refresh();
+    expect(calls).toHaveLength(trips);
   });
 
   it('asks nothing without a host', async () => {

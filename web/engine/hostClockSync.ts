@@ -10,6 +10,10 @@ import { wristTapTime } from './wristTap';
 export const HOST_CLOCK_COMMAND = 'motion_clock_now';
 export const HOST_CLOCK_REFRESH_MS = 3000;
 export const ROUND_TRIPS_PER_REFRESH = 4;
+// A busy page or bridge makes every round trip of a refresh slow, and a slow
+// one bounds the offset only loosely: a refresh goes on until one was fast.
+export const FAST_ROUND_TRIP_MS = 2;
+export const MAX_ROUND_TRIPS_PER_REFRESH = 16;
 
 export interface HostClockSyncOptions {
   /** Calls the host's clock command; undefined when there is no host. */
@@ -64,7 +68,9 @@ export class HostClockSync {
     if (this.running) return;
     this.running = true;
     try {
-      for (let i = 0; i < ROUND_TRIPS_PER_REFRESH; i += 1) {
+      let fastest = Infinity;
+      for (let i = 0; i < MAX_ROUND_TRIPS_PER_REFRESH; i += 1) {
+        if (i >= ROUND_TRIPS_PER_REFRESH && fastest <= FAST_ROUND_TRIP_MS) return;
         const sentAt = this.options.now();
         const answer = this.options.invoke();
         if (!answer) return;
@@ -72,6 +78,7 @@ export class HostClockSync {
         const answeredAt = this.options.now();
         if (typeof hostMs !== 'number') return;
         this.estimate.add({ sentAt, hostMs, answeredAt });
+        fastest = Math.min(fastest, answeredAt - sentAt);
       }
     } catch {
       // No estimate yet, or an older one: taps fall back on their arrival.
