@@ -120,7 +120,8 @@ TEST_F(KnownCommands, MotionClockAnswersTheTapStampClock) {
   EXPECT_TRUE(app::dispatch_command(recorder.request("motion_clock_now", json::object(), app())));
   const double after = shell::monotonic_clock_ms();
   ASSERT_EQ(recorder.count_for(0), 1u);
-  const json& value = *as_json(recorder.answers()[0].reply);
+  const auto answers = recorder.answers();
+  const json value = *as_json(answers[0].reply);
   EXPECT_GE(value.get<double>(), before);
   EXPECT_LE(value.get<double>(), after);
 }
