@@ -11,6 +11,7 @@
 #include "bluetooth_motion/commands.hpp"
 #include "mic_capture/calibration_files.hpp"
 #include "mic_capture/commands.hpp"
+#include "motion_device/clock_command.hpp"
 #include "motion_device/connect.hpp"
 
 namespace app {
@@ -37,6 +38,7 @@ constexpr std::array kCommands{
     CommandEntry{"default_audio_output_name", Runs::Task, audio_device::default_audio_output_name},
     CommandEntry{"open_microphone_settings", Runs::Inline, audio_device::open_microphone_settings},
     CommandEntry{"connect_motion_device", Runs::Inline, motion_device::connect_motion_device_command},
+    CommandEntry{"motion_clock_now", Runs::Inline, motion_device::motion_clock_now},
     CommandEntry{"scan_bluetooth_motion_devices", Runs::Task, bluetooth_motion::scan_bluetooth_motion_devices},
     CommandEntry{"select_bluetooth_motion_device", Runs::Task, bluetooth_motion::select_bluetooth_motion_device},
     CommandEntry{"select_bluetooth_motion_devices", Runs::Task, bluetooth_motion::select_bluetooth_motion_devices},
