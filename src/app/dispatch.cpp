@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "app/neck_raw_commands.hpp"
+#include "app/record_upload_command.hpp"
 #include "app_update/update_commands.hpp"
 #include "audio_device/audio_commands.hpp"
 #include "audio_device/has_audio_input.hpp"
@@ -37,9 +38,12 @@ constexpr std::array kCommands{
     CommandEntry{"default_audio_output_name", Runs::Task, audio_device::default_audio_output_name},
     CommandEntry{"open_microphone_settings", Runs::Inline, audio_device::open_microphone_settings},
     CommandEntry{"connect_motion_device", Runs::Inline, motion_device::connect_motion_device_command},
-    CommandEntry{"scan_bluetooth_motion_devices", Runs::Task, bluetooth_motion::scan_bluetooth_motion_devices},
-    CommandEntry{"select_bluetooth_motion_device", Runs::Task, bluetooth_motion::select_bluetooth_motion_device},
-    CommandEntry{"select_bluetooth_motion_devices", Runs::Task, bluetooth_motion::select_bluetooth_motion_devices},
+    CommandEntry{"scan_bluetooth_motion_devices", Runs::Task,
+                 bluetooth_motion::scan_bluetooth_motion_devices},
+    CommandEntry{"select_bluetooth_motion_device", Runs::Task,
+                 bluetooth_motion::select_bluetooth_motion_device},
+    CommandEntry{"select_bluetooth_motion_devices", Runs::Task,
+                 bluetooth_motion::select_bluetooth_motion_devices},
     CommandEntry{"disconnect_bluetooth_motion_devices", Runs::Task,
                  bluetooth_motion::disconnect_bluetooth_motion_devices},
     CommandEntry{"bluetooth_motion_status", Runs::Task, bluetooth_motion::bluetooth_motion_status},
@@ -48,6 +52,7 @@ constexpr std::array kCommands{
     CommandEntry{"save_neck_raw_session", Runs::Inline, save_neck_raw_session},
     CommandEntry{"read_neck_raw_sessions", Runs::Inline, read_neck_raw_sessions},
     CommandEntry{"restore_neck_raw_sessions", Runs::Inline, restore_neck_raw_sessions},
+    CommandEntry{"post_training_records", Runs::Task, post_training_records_command},
 };
 
 // Nothing may escape a body: an exception becomes the request's error text

@@ -1,11 +1,11 @@
 #include "app/dispatch.hpp"
-#include "app/handle_invoke.hpp"
 
 #include <gtest/gtest.h>
 
 #include <future>
 #include <thread>
 
+#include "app/handle_invoke.hpp"
 #include "shell/process_launcher.hpp"
 #include "support/reply_recorder.hpp"
 #include "support/temp_dir.hpp"
@@ -73,6 +73,7 @@ TEST_F(KnownCommands, EachIsAnsweredExactlyOnce) {
       {"save_neck_raw_session", {{"accountId", "a"}}, false},
       {"read_neck_raw_sessions", {{"accountIds", {"a"}}}, false},
       {"restore_neck_raw_sessions", {{"sessions", {{"a", {{"t", {1}}}}}}}, false},
+      {"post_training_records", {{"url", "ftp://x.example/api/records/upload"}, {"body", "{}"}}, true},
   };
   ReplyRecorder recorder;
   int request = 0;
