@@ -10,9 +10,9 @@ import { existsSync } from 'node:fs';
 import { mkdir, readFile, writeFile } from 'node:fs/promises';
 import { createServer } from 'node:http';
 import { join } from 'node:path';
-import { Builder } from 'selenium-webdriver';
+import { Builder, By } from 'selenium-webdriver';
 import { capabilities, closeApp, makeProfile, startDriver, waitForApp, withTimeout } from '../lib/desktop.js';
-import { acceptAgreement, waitForShown } from '../lib/desktopPage.js';
+import { acceptAgreement, fieldLabelled, waitForShown } from '../lib/desktopPage.js';
 import { ensureUpdateBuild, TEST_SERVICE } from '../lib/updateBuild.js';
 
 const skip = process.env.TEMPOVIA_SKIP_UPDATE_E2E === '1' && 'TEMPOVIA_SKIP_UPDATE_E2E=1';
@@ -133,8 +133,13 @@ after(async () => {
 test('nothing is sent before the agreement is accepted', { skip }, async () => {
   await withApp(async (app) => {
     await acceptAgreement(app);
-    // The data has loaded and the sign-in screen is up: the pass at start is long over.
-    await waitForShown(app, '.auth-tabs button', { text: '注册' });
+    // A failed sign-in reads the account file and hashes a password: by the
+    // time it is refused, a pass started with the window would have posted.
+    await waitForShown(app, '.auth-form label', { text: '手机号码' });
+    await fieldLabelled(app, '手机号码').sendKeys(STUDENT.phone);
+    await fieldLabelled(app, '登录密码').sendKeys('not-the-password');
+    await app.findElement(By.css('.auth-submit')).click();
+    await waitForShown(app, '.auth-error', { text: '手机号或密码错误' });
   });
   assert.deepEqual(uploads, []);
 });
