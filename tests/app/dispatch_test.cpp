@@ -1,11 +1,11 @@
 #include "app/dispatch.hpp"
+#include "app/handle_invoke.hpp"
 
 #include <gtest/gtest.h>
 
 #include <future>
 #include <thread>
 
-#include "app/handle_invoke.hpp"
 #include "shell/process_launcher.hpp"
 #include "support/reply_recorder.hpp"
 #include "support/temp_dir.hpp"
