@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "app/neck_raw_commands.hpp"
+#include "app/record_upload_command.hpp"
 #include "app_update/update_commands.hpp"
 #include "audio_device/audio_commands.hpp"
 #include "audio_device/has_audio_input.hpp"
@@ -50,6 +51,7 @@ constexpr std::array kCommands{
     CommandEntry{"save_neck_raw_session", Runs::Inline, save_neck_raw_session},
     CommandEntry{"read_neck_raw_sessions", Runs::Inline, read_neck_raw_sessions},
     CommandEntry{"restore_neck_raw_sessions", Runs::Inline, restore_neck_raw_sessions},
+    CommandEntry{"post_training_records", Runs::Task, post_training_records_command},
 };
 
 // Nothing may escape a body: an exception becomes the request's error text

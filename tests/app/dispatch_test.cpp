@@ -75,6 +75,7 @@ TEST_F(KnownCommands, EachIsAnsweredExactlyOnce) {
       {"save_neck_raw_session", {{"accountId", "a"}}, false},
       {"read_neck_raw_sessions", {{"accountIds", {"a"}}}, false},
       {"restore_neck_raw_sessions", {{"sessions", {{"a", {{"t", {1}}}}}}}, false},
+      {"post_training_records", {{"url", "ftp://x.example/api/records/upload"}, {"body", "{}"}}, true},
   };
   ReplyRecorder recorder;
   int request = 0;
