@@ -401,6 +401,39 @@ describe('prescriptions', () => {
     expect(screen.getByRole('region', { name: '今日处方' })).toHaveTextContent('1/3');
   });
 
+  it('an assessment neither moves an item on nor marks it done today', async () => {
+    const measured = { ...prescription, items: [{ ...prescription.items[0], bpm: 54, level: 2 }, ...prescription.items.slice(1)] };
+    env = storageEnv({
+      shell: false,
+      cache: { ...signedIn(), ...dataCache('t', [participant('p1', '甲', 't')]), [prescriptionKey]: JSON.stringify({ p1: measured }) },
+    });
+    render(<RhythmApp />);
+    await homeReady();
+    await userEvent.click(screen.getByRole('button', { name: '开始节拍评估' }));
+    await userEvent.click(await screen.findByRole('button', { name: 'complete assessment' }));
+    await screen.findByText('节拍评估报告');
+    expect(storedData(env.storage, 't').sessions[0]).toMatchObject({ task: 'rhythm', bpm: 54, protocolVersion: 'rhythm-assessment-v1' });
+    expect(JSON.parse(env.storage.getItem(prescriptionKey)!).p1).toEqual(measured);
+    await userEvent.click(screen.getByRole('button', { name: '返回首页' }));
+    await homeReady();
+    const box = screen.getByRole('region', { name: '今日处方' });
+    expect(box).toHaveTextContent('0/3');
+    expect(within(box).queryByText('✓')).toBeNull();
+  });
+
+  it('a stored prescription with damaged items still opens home, showing the sound items', async () => {
+    const damaged = { ...prescription, items: [null, ...prescription.items.slice(1), { task: 'rhythm' }] };
+    env = storageEnv({
+      shell: false,
+      cache: { ...signedIn(), ...dataCache('t', [participant('p1', '甲', 't')]), [prescriptionKey]: JSON.stringify({ p1: damaged }) },
+    });
+    render(<RhythmApp />);
+    await homeReady();
+    const box = screen.getByRole('region', { name: '今日处方' });
+    expect(box).toHaveTextContent('0/2');
+    expect(within(box).getAllByRole('button').map((b) => b.textContent)).toEqual(['1节奏鼓阵', '2切水果', '复测']);
+  });
+
   it('shows a prescription only for its own participant', async () => {
     env = storageEnv({
       shell: false,
@@ -415,6 +448,46 @@ describe('prescriptions', () => {
     expect(screen.getByRole('region', { name: '今日处方' })).toBeInTheDocument();
     await userEvent.selectOptions(topSelect(), 'p2');
     expect(screen.queryByRole('region', { name: '今日处方' })).toBeNull();
+  });
+});
+
+describe('home figures and older records', () => {
+  it('home counts every training round as the records view does, drive rounds included, assessments not', async () => {
+    const drive = record({ task: 'rhythmDrive', bpm: undefined, startLevel: 1, driveConfig: { durationSeconds: 60, difficulty: 1 }, startedAt: '2026-03-02T08:00:00.000Z' });
+    const assessment = buildAssessmentRecord('p1', assessmentData({ taps: tapsOnEveryTarget(() => 0) }), '2026-03-03T08:00:00.000Z');
+    env = storageEnv({
+      shell: false,
+      cache: { ...signedIn(), ...dataCache('t', [participant('p1', '甲', 't')], [record({ participantId: 'p1' }), drive, assessment]) },
+    });
+    render(<RhythmApp />);
+    await homeReady();
+    const homeCount = screen.getByText('累计训练').previousElementSibling?.textContent;
+    await userEvent.click(screen.getByRole('button', { name: /训练记录/ }));
+    await screen.findByRole('heading', { name: '训练记录' });
+    expect(homeCount).toBe('2');
+    expect(screen.getByText('累计训练').previousElementSibling).toHaveTextContent('2');
+  });
+
+  it('an older colour challenge without a start level is shown, and continued, at the level of its settings', async () => {
+    const colourTrials = Array.from({ length: 40 }, (_, i) => ({
+      id: `c${i}`, expectedAtMs: 0, tapAtMs: 0, timingErrorMs: 0, correct: true, reactionTimeMs: 0, answeredAt: '', inputSource: 'keyboard',
+      shouldRespond: true, responded: true, timingTask: 'rhythm', trainingTask: 'sync',
+    }));
+    const legacy = record({ task: 'rhythmColor', startLevel: undefined, colorConfig: { level: 4, mode: 'inhibit', play: 'challenge', input: 'single', task: 'sync' }, trials: colourTrials });
+    delete legacy.startLevel;
+    env = storageEnv({
+      shell: false,
+      cache: { ...signedIn(), ...dataCache('t', [participant('p1', '甲', 't')], [legacy]), [COLOR_SETTINGS_KEY]: JSON.stringify({ level: 8, play: 'challenge' }) },
+    });
+    render(<RhythmApp />);
+    await homeReady();
+    await userEvent.click(screen.getByRole('button', { name: /训练记录/ }));
+    await userEvent.click(await screen.findByRole('tab', { name: '最近训练' }));
+    await userEvent.click(within(screen.getByRole('tabpanel')).getByRole('button', { name: /毛球节拍/ }));
+    expect(await screen.findByText('第 4 关 · 闯关通过')).toBeInTheDocument();
+    await userEvent.click(screen.getByRole('button', { name: '进入第 5 关' }));
+    await screen.findByRole('region', { name: '毛球节拍设置' });
+    expect(JSON.parse(env.storage.getItem(COLOR_SETTINGS_KEY)!)).toMatchObject({ level: 5 });
   });
 });
 

@@ -30,6 +30,7 @@ import { OrgStudio } from './OrgStudio';
 import { loadPrescription, savePrescription } from './prescriptionStore';
 import { buildPrescription, prescriptionHint, updatePrescriptionProgress, type PrescriptionItem } from './prescriptions';
 import RecordsView from './RecordsView';
+import { colorRecordLevel } from './resultLines';
 import ResultScreen from './ResultScreen';
 import { activeParticipants, addParticipant, initialSelection, loadAccountData, withStudentParticipant } from './rootData';
 import {
@@ -305,8 +306,9 @@ export default function RhythmApp() {
   };
 
   const nextColorLevel = () => {
-    const from = typeof session?.startLevel === 'number' ? session.startLevel : colorConfig.level;
-    setColorConfig({ ...colorConfig, level: Math.min(10, from + 1) });
+    if (!session) return;
+    setColorConfig({ ...colorConfig, level: Math.min(10, colorRecordLevel(session) + 1) });
+    setTask('rhythmColor'); // a round opened from the records may not be of the current task
     setView('settings');
   };
 

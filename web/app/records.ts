@@ -49,8 +49,13 @@ const oldestFirst = (a: SessionRecord, b: SessionRecord) => startOf(a) - startOf
 const newestFirst = (a: SessionRecord, b: SessionRecord) => startOf(b) - startOf(a);
 const hasTime = (record: SessionRecord) => !Number.isNaN(startOf(record));
 
+/** The training rounds among a participant's records: every record but the assessments. */
+export function trainingRounds(records: readonly SessionRecord[]): SessionRecord[] {
+  return records.filter((r) => !isAssessmentRecord(r));
+}
+
 export function recordsOverview(records: readonly SessionRecord[], now: Date = new Date()): RecordsOverview {
-  const kept = records.filter((r) => !isAssessmentRecord(r));
+  const kept = trainingRounds(records);
   const today = localDayStart(now) as Date;
   const weekAgo = new Date(today.getFullYear(), today.getMonth(), today.getDate() - 6).getTime();
   const earliest = kept.filter(hasTime).sort(oldestFirst)[0];

@@ -20,11 +20,20 @@ function colorConfigOf(record: SessionRecord): ColorSettings | undefined {
   return typeof config === 'object' && config !== null ? (config as ColorSettings) : undefined;
 }
 
+const isLevel = (value: unknown): value is number => typeof value === 'number' && Number.isInteger(value) && value >= 1 && value <= 10;
+
+/** The level a colour round was played at: its start level, else (older records) the level of its settings, else 1. */
+export function colorRecordLevel(record: SessionRecord): number {
+  if (isLevel(record.startLevel)) return record.startLevel;
+  const configured = colorConfigOf(record)?.level;
+  return isLevel(configured) ? configured : 1;
+}
+
 function colorChallenge(record: SessionRecord): { passed: boolean; level: number } | undefined {
   const config = colorConfigOf(record);
   if (record.task !== 'rhythmColor' || config?.play !== 'challenge') return undefined;
   const trials = (Array.isArray(record.trials) ? record.trials : []) as ColorTrialFields[];
-  return { passed: colorSummary(trials, config).passed, level: typeof record.startLevel === 'number' ? record.startLevel : 1 };
+  return { passed: colorSummary(trials, config).passed, level: colorRecordLevel(record) };
 }
 
 export function resultGameName(record: SessionRecord): string {
@@ -48,7 +57,7 @@ export function resultStatusLine(record: SessionRecord): string | undefined {
   const challenge = colorChallenge(record);
   if (challenge) {
     const outcome = !challenge.passed ? '再练一次' : challenge.level >= 10 ? '全部关卡完成' : '闯关通过';
-    return `第 ${record.startLevel} 关 · ${outcome}`;
+    return `第 ${challenge.level} 关 · ${outcome}`;
   }
   if (record.task === 'rhythmDrive') {
     if (record.endReason === 'collisions') return '累计 3 次碰撞，本轮结束';
