@@ -226,6 +226,19 @@ describe('starting a round', () => {
     expect(screen.getByText('浏览器恢复缓存写入失败，请检查本机存储空间。')).toBeInTheDocument();
   });
 
+  it('a round without a single trial is not saved, and the user is told so', async () => {
+    setUp({ [PLAY_MODE_KEY]: 'free' }, []);
+    await homeReady();
+    await userEvent.click(screen.getByRole('button', { name: /节拍命中/ }));
+    await userEvent.click(screen.getByRole('button', { name: '开始训练' }));
+    await userEvent.click(await screen.findByRole('button', { name: 'finish without a beat' }));
+    expect(await screen.findByRole('alert')).toHaveTextContent('本轮没有记录到任何一拍，成绩没有保存。');
+    expect(storedData(env.storage, 't').sessions).toEqual([]);
+    expect(screen.queryByText('第一次训练')).toBeNull();
+    await userEvent.click(screen.getByRole('button', { name: '返回' }));
+    expect(await screen.findByRole('button', { name: '开始训练' })).toBeInTheDocument();
+  });
+
   it('two rounds saved at once are both kept', async () => {
     setUp({ [PLAY_MODE_KEY]: 'free' }, []);
     await homeReady();
