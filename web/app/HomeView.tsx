@@ -1,6 +1,6 @@
 import { useMemo, type ReactNode } from 'react';
 import type { Participant, SessionRecord } from '../frame/trainingTypes';
-import { isTaskPlayable } from './gameModules';
+import { isTaskPlayable } from './gameRegistry';
 import PrescriptionBox from './PrescriptionBox';
 import type { Prescription, PrescriptionItem } from './prescriptions';
 import { trainingRounds } from './records';

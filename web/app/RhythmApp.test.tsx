@@ -4,8 +4,7 @@ import { buildAssessmentRecord } from '../assessment/assessmentRecord';
 import { assessmentData, tapsOnEveryTarget } from '../assessment/testData';
 import { reportStorageIssue } from '../frame/storageIssues';
 import { storageEnv, type StorageEnv } from '../frame/testing/storageEnv';
-import { COLOR_SETTINGS_KEY } from '../games/color/colorSettingsStorage';
-import { setGameLoader } from './gameModules';
+import { colorGame, restoreGameLoader, setGameLoader } from './gameRegistry';
 import { prescriptionKey } from './prescriptionStore';
 import type { Prescription } from './prescriptions';
 import RhythmApp from './RhythmApp';
@@ -20,6 +19,8 @@ vi.mock('../assessment/RhythmAssessment', () => import('./testing/FakeAssessment
 // Each password hash runs 310000 PBKDF2 rounds; under a loaded machine that takes seconds.
 vi.setConfig({ testTimeout: 30_000 });
 configure({ asyncUtilTimeout: 10_000 });
+
+const [COLOR_SETTINGS_KEY] = colorGame.storageKeys;
 
 let env: StorageEnv;
 beforeEach(() => {
@@ -280,8 +281,8 @@ describe('starting a round', () => {
     setGameLoader('drive', undefined);
     setGameLoader('fruit', undefined);
     onTestFinished(() => {
-      setGameLoader('drive', () => import('../games/drive/RhythmDriveGame'));
-      setGameLoader('fruit', () => import('../games/fruit/RhythmFruitGame'));
+      restoreGameLoader('drive');
+      restoreGameLoader('fruit');
     });
     setUp({ [PLAY_MODE_KEY]: 'free' });
     await homeReady();

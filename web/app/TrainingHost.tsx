@@ -2,11 +2,9 @@ import { useState } from 'react';
 import { buildColorRecord, buildDualRecord } from '../frame/sessionRecords';
 import type { SessionRecord } from '../frame/trainingTypes';
 import type { AudioVolumes, SoundMode } from '../engine/audioVolumes';
-import type { ColorSettings } from '../games/color/colorModel';
-import type { DualRhythmConfig } from '../games/dual/dualRhythmConfig';
-import { gameComponent, gameOfTask } from './gameModules';
 import type { DriveSettings, FinishRound } from './gameProps';
-import { buildDriveRecord, engineGameExtras, engineRecordBuilders } from './trainingRecords';
+import { driveGame, engineGameExtras, gameComponent, gameOfTask, type ColorSettings, type DualRhythmConfig } from './gameRegistry';
+import { engineRecordBuilders } from './trainingRecords';
 import './TrainingHost.css';
 
 export interface TrainingHostProps {
@@ -60,7 +58,7 @@ export default function TrainingHost(props: TrainingHostProps) {
       <Drive
         initialConfig={props.driveReplayConfig}
         cancel={cancel}
-        finish={(trials, startedAt, config, run) => save(buildDriveRecord(participantId, trials, startedAt, config, run))}
+        finish={(trials, startedAt, config, run) => save(driveGame.buildRecord(participantId, trials, startedAt, config, run))}
       />
     );
   }

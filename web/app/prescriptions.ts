@@ -155,7 +155,7 @@ export function updatePrescriptionProgress(
 /** Per item: whether a training round of its game (never an assessment) started today, after the prescription was made. */
 export function prescriptionDoneToday(
   prescription: Prescription,
-  sessions: readonly Pick<SessionRecord, 'task' | 'startedAt' | 'protocolVersion'>[],
+  sessions: ReadonlyArray<Pick<SessionRecord, 'task' | 'startedAt'> & { protocolVersion?: unknown }>,
   now: Date = new Date(),
 ): boolean[] {
   const midnight = (localDayStart(now) as Date).getTime();
