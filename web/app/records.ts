@@ -1,10 +1,9 @@
 // Figures of a participant's training history, computed when the records view renders.
 import type { SessionRecord } from '../frame/trainingTypes';
 import { isAssessmentRecord } from './assessmentRecords';
-import { localDayKey, localDayStart, mondayWeekStart } from './calendar';
+import { currentStreakDays, localDayKey, localDayStart, mondayWeekStart } from './calendar';
 import { heroValue } from './resultAnalytics';
 import { rhythmStats } from './rhythmStats';
-import { currentStreakDays } from './trainingDays';
 
 export interface RecordsOverview {
   total: number;

@@ -4,7 +4,7 @@ import type { RhythmTrial, SessionRecord } from '../frame/trainingTypes';
 import { isAssessmentRecord } from './assessmentRecords';
 import type { RecordSummary, StatTile } from './gameDescriptor';
 import { recordSummaryOf } from './gameRegistry';
-import { currentStreakDays } from './trainingDays';
+import { currentStreakDays } from './calendar';
 import { wholeShares } from './timingColors';
 
 export type SessionKind = 'rhythm' | 'color' | 'drive';

@@ -47,8 +47,6 @@ export interface DriveSummary {
   omissions: number;
 }
 
-export const driveMedian = roundedMedian;
-
 function rate(trials: DriveTrialFields[]): number {
   return percent(trials.filter((t) => t.decisionCorrect).length, trials.length);
 }
@@ -90,9 +88,9 @@ export function driveSummary(trials: DriveTrialFields[]): DriveSummary {
     simultaneousTotal: simultaneous.length,
     simultaneousRate: rate(simultaneous),
     reactionCount: reactions.length,
-    reactionMs: driveMedian(reactions.map((t) => t.reactionTimeMs ?? 0)),
+    reactionMs: roundedMedian(reactions.map((t) => t.reactionTimeMs ?? 0)),
     timingCount: timed.length,
-    timingMs: driveMedian(timed.map((t) => Math.abs(t.timingErrorMs ?? 0))),
+    timingMs: roundedMedian(timed.map((t) => Math.abs(t.timingErrorMs ?? 0))),
     premature: trials.filter((t) => t.responseKind === 'premature' || t.responseKind === 'early').length,
     omissions: trials.filter((t) => t.responseKind === 'miss').length,
   };
