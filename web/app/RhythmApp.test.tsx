@@ -387,13 +387,18 @@ describe('prescriptions', () => {
   });
   afterEach(() => vi.useRealTimers());
 
-  it('an item opens its game in free play with the prescribed settings, and a round played so moves it on', async () => {
+  /** Opens home for participant 甲 with the stored prescription (as stored: it may be damaged). */
+  function homeWithPrescription(stored: unknown) {
     env = storageEnv({
       shell: false,
-      cache: { ...signedIn(), ...dataCache('t', [participant('p1', '甲', 't')]), [prescriptionKey]: JSON.stringify({ p1: prescription }) },
+      cache: { ...signedIn(), ...dataCache('t', [participant('p1', '甲', 't')]), [prescriptionKey]: JSON.stringify({ p1: stored }) },
     });
     render(<RhythmApp />);
-    await homeReady();
+    return homeReady();
+  }
+
+  it('an item opens its game in free play with the prescribed settings, and a round played so moves it on', async () => {
+    await homeWithPrescription(prescription);
     const box = screen.getByRole('region', { name: '今日处方' });
     expect(box).toHaveTextContent('0/3');
     await userEvent.click(within(box).getByRole('button', { name: /节拍命中/ }));
@@ -417,12 +422,7 @@ describe('prescriptions', () => {
 
   it('an assessment neither moves an item on nor marks it done today', async () => {
     const measured = { ...prescription, items: [{ ...prescription.items[0], bpm: 54, level: 2 }, ...prescription.items.slice(1)] };
-    env = storageEnv({
-      shell: false,
-      cache: { ...signedIn(), ...dataCache('t', [participant('p1', '甲', 't')]), [prescriptionKey]: JSON.stringify({ p1: measured }) },
-    });
-    render(<RhythmApp />);
-    await homeReady();
+    await homeWithPrescription(measured);
     await userEvent.click(screen.getByRole('button', { name: '开始节拍评估' }));
     await userEvent.click(await screen.findByRole('button', { name: 'complete assessment' }));
     await screen.findByText('节拍评估报告');
@@ -437,12 +437,7 @@ describe('prescriptions', () => {
 
   it('a stored prescription with damaged items still opens home, showing the sound items', async () => {
     const damaged = { ...prescription, items: [null, ...prescription.items.slice(1), { task: 'rhythm' }] };
-    env = storageEnv({
-      shell: false,
-      cache: { ...signedIn(), ...dataCache('t', [participant('p1', '甲', 't')]), [prescriptionKey]: JSON.stringify({ p1: damaged }) },
-    });
-    render(<RhythmApp />);
-    await homeReady();
+    await homeWithPrescription(damaged);
     const box = screen.getByRole('region', { name: '今日处方' });
     expect(box).toHaveTextContent('0/2');
     expect(within(box).getAllByRole('button').map((b) => b.textContent)).toEqual(['1节奏鼓阵', '2切水果', '复测']);
