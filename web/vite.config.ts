@@ -19,10 +19,6 @@ export default defineConfig({
     environment: 'jsdom',
     globals: true,
     setupFiles: ['./test/setup.ts'],
-    // Tests wait on conditions; on a loaded machine loading a game's module graph
-    // alone can take seconds, so no test is cut off by the 5 s default.
-    testTimeout: 60_000,
-    hookTimeout: 60_000,
     include: ['**/*.test.{ts,tsx}'],
     passWithNoTests: true,
     exclude: ['node_modules/**', 'dist/**'],
