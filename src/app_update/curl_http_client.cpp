@@ -56,7 +56,8 @@ struct Transfer {
       return false;
     }
     if (request->total_timeout_from_head) {
-      if (const auto limit = request->total_timeout_from_head(head); limit.count() > 0) deadline = started + limit;
+      if (const auto limit = request->total_timeout_from_head(head); limit.count() > 0)
+        deadline = started + limit;
     }
     return true;
   }

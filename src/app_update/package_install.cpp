@@ -49,7 +49,9 @@ struct ArchiveDeleter {
   void operator()(archive* a) const { archive_read_free(a); }
 };
 
-std::string os_error(std::string_view what, int err) { return std::string(what) + ": " + shell::os_error_text(err); }
+std::string os_error(std::string_view what, int err) {
+  return std::string(what) + ": " + shell::os_error_text(err);
+}
 
 std::vector<std::string_view> split_path(std::string_view path) {
   std::vector<std::string_view> parts;

@@ -21,16 +21,16 @@ shell::Result<std::optional<std::uint64_t>> timeout_arg(const shell::Invoke& inv
   const shell::json& v = **value;
   if (v.is_number_unsigned()) return std::optional<std::uint64_t>(v.get<std::uint64_t>());
   if (v.is_number_integer()) {
-    return shell::fail(
-        shell::arg_type_error(invoke, "timeoutMs", "invalid value: integer `" + v.dump() + "`, expected u64"));
+    return shell::fail(shell::arg_type_error(invoke, "timeoutMs",
+                                             "invalid value: integer `" + v.dump() + "`, expected u64"));
   }
   if (v.is_number_float()) {
-    return shell::fail(
-        shell::arg_type_error(invoke, "timeoutMs", "invalid type: floating point `" + v.dump() + "`, expected u64"));
+    return shell::fail(shell::arg_type_error(
+        invoke, "timeoutMs", "invalid type: floating point `" + v.dump() + "`, expected u64"));
   }
-  return shell::fail(
-      shell::arg_type_error(invoke, "timeoutMs",
-                     "invalid type: " + std::string(v.type_name()) + " " + v.dump() + ", expected u64"));
+  return shell::fail(shell::arg_type_error(
+      invoke, "timeoutMs",
+      "invalid type: " + std::string(v.type_name()) + " " + v.dump() + ", expected u64"));
 }
 
 }  // namespace

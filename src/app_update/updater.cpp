@@ -187,7 +187,8 @@ shell::Result<void> updater_download_install(const FoundUpdate& update, const Ch
   return {};
 }
 
-std::chrono::milliseconds download_time_limit(const UpdaterConfig& config, std::optional<std::uint64_t> length) {
+std::chrono::milliseconds download_time_limit(const UpdaterConfig& config,
+                                              std::optional<std::uint64_t> length) {
   const auto ceiling = config.download_time_ceiling;
   const std::uint64_t rate = config.download_min_bytes_per_second;
   if (!length || rate == 0) return ceiling;

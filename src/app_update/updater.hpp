@@ -72,7 +72,8 @@ shell::Result<void> updater_download_install(const FoundUpdate& update, const Ch
 inline constexpr std::string_view kUpdateCancelled = "已取消更新";
 
 // The whole download's time limit for an announced length (none: the ceiling).
-std::chrono::milliseconds download_time_limit(const UpdaterConfig& config, std::optional<std::uint64_t> length);
+std::chrono::milliseconds download_time_limit(const UpdaterConfig& config,
+                                              std::optional<std::uint64_t> length);
 
 // Starts the installed program through `current`, then ends this process.
 // Returns only when the new program could not be started.

@@ -25,8 +25,8 @@ shell::Result<void> register_updater(const shell::AppHandle& app, std::string_vi
     config.pubkey = std::string(pubkey);
     config.current_version = TEMPOVIA_VERSION;
     config.install_root = app.data_dir / "install";
-    app.states->manage(std::make_shared<Updater>(Updater{
-        std::move(config), std::make_shared<CurlHttpClient>(), shell::system_process_launcher()}));
+    app.states->manage(std::make_shared<Updater>(
+        Updater{std::move(config), std::make_shared<CurlHttpClient>(), shell::system_process_launcher()}));
   }
   app.states->manage(std::make_shared<PendingUpdateState>());
   return {};

@@ -21,8 +21,9 @@ Result<std::vector<std::uint8_t>> base64_decode(std::string_view text, std::stri
   std::vector<std::uint8_t> out(text.size() / 4 * 3 + 3);
   std::size_t length = 0;
   const char* end = nullptr;
-  if (sodium_base642bin(out.data(), out.size(), text.data(), text.size(), skipped.empty() ? nullptr : skipped.c_str(),
-                        &length, &end, sodium_base64_VARIANT_ORIGINAL_NO_PADDING) != 0 ||
+  if (sodium_base642bin(out.data(), out.size(), text.data(), text.size(),
+                        skipped.empty() ? nullptr : skipped.c_str(), &length, &end,
+                        sodium_base64_VARIANT_ORIGINAL_NO_PADDING) != 0 ||
       end != text.data() + text.size()) {
     return fail("invalid base64 text");
   }

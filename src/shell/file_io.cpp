@@ -79,17 +79,20 @@ std::string os_error_text(int error_number) {
 
 namespace {
 
-std::expected<void, ReplaceFailure> replace_via(const fs::path& path, const fs::path& temp, std::string_view bytes,
-                                                int create_flags, bool* created = nullptr) {
+std::expected<void, ReplaceFailure> replace_via(const fs::path& path, const fs::path& temp,
+                                                std::string_view bytes, int create_flags,
+                                                bool* created = nullptr) {
   const auto failed = [](ReplaceStep step, std::string text) {
     return std::unexpected(ReplaceFailure{step, std::move(text)});
   };
   FileDescriptor fd(::open(temp.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | create_flags, 0666));
   if (fd.get() < 0) return failed(ReplaceStep::write, os_error_text(errno));
   if (created) *created = true;
-  if (auto written = write_all_and_sync(fd, bytes); !written) return failed(ReplaceStep::write, written.error());
+  if (auto written = write_all_and_sync(fd, bytes); !written)
+    return failed(ReplaceStep::write, written.error());
   if (::rename(temp.c_str(), path.c_str()) != 0) return failed(ReplaceStep::commit, os_error_text(errno));
-  if (auto synced = sync_directory(path.parent_path()); !synced) return failed(ReplaceStep::commit, synced.error());
+  if (auto synced = sync_directory(path.parent_path()); !synced)
+    return failed(ReplaceStep::commit, synced.error());
   return {};
 }
 

@@ -23,7 +23,8 @@ Result<void> StoreFile::reload() {
     auto text = read_whole_file(path_);
     if (!text) return fail("cannot read store file " + path_.string() + ": " + text.error());
     auto parsed = parse_json(*text);
-    if (!parsed) return fail("store file " + path_.string() + " is damaged (not valid JSON): " + parsed.error());
+    if (!parsed)
+      return fail("store file " + path_.string() + " is damaged (not valid JSON): " + parsed.error());
     if (!parsed->is_object()) return fail("store file " + path_.string() + " is damaged (not a JSON object)");
     for (auto& [key, value] : parsed->items()) loaded[key] = std::move(value);
   }

@@ -124,7 +124,8 @@ TEST_F(HostileInput, MalformedRequestsAreRefusedForEveryCommand) {
         {"array 30,000 deep as the arguments", request(name, too_deep_array)},
         {"object 30,000 deep as the arguments", request(name, too_deep_object)},
         {"nesting one past the limit in an argument", request(name, R"({"samples":)" + just_too_deep + "}")},
-        {"nesting far past the limit after the name", request(name, "{}").insert(1, R"("x":)" + too_deep_array + ",")},
+        {"nesting far past the limit after the name",
+         request(name, "{}").insert(1, R"("x":)" + too_deep_array + ",")},
         {"unclosed nesting", request(name, std::string(100000, '['))},
         {"truncated text", request(name, R"({"accountId":"a")").substr(0, 30)},
         {"invalid UTF-8", request(name, "{\"contents\":\"\xff\xfe\"}")},
@@ -147,7 +148,7 @@ TEST_F(HostileInput, MalformedRequestsAreRefusedForEveryCommand) {
 TEST_F(HostileInput, ArgumentsOfTheWrongShapeAreRefused) {
   const std::string big(16 << 20, 'x');
   for (const auto& command : kArgCommands) {
-    const json wrong_values[] = {nullptr,        7, -1.5, true, "text", big, json::array({json::array({1})}),
+    const json wrong_values[] = {nullptr,       7, -1.5, true, "text", big, json::array({json::array({1})}),
                                  json::object()};
     for (const auto& [key, good] : command.args.items()) {
       for (const auto& wrong : wrong_values) {
@@ -155,11 +156,13 @@ TEST_F(HostileInput, ArgumentsOfTheWrongShapeAreRefused) {
         json args = command.args;
         args[key] = wrong;
         const auto reply = post(request(command.name, args.dump()));
-        EXPECT_NE(as_error(reply), nullptr) << command.name << " " << key << " = " << wrong.dump().substr(0, 40);
+        EXPECT_NE(as_error(reply), nullptr)
+            << command.name << " " << key << " = " << wrong.dump().substr(0, 40);
       }
     }
     for (const std::string& body : {std::string("7"), std::string("\"x\""), std::string("[1]"), big}) {
-      const std::string text = body == big ? request(command.name, json(big).dump()) : request(command.name, body);
+      const std::string text =
+          body == big ? request(command.name, json(big).dump()) : request(command.name, body);
       EXPECT_NE(as_error(post(text)), nullptr) << command.name << " body " << body.substr(0, 20);
     }
     // A valid Base64 body where named arguments are read.
@@ -173,7 +176,8 @@ TEST_F(HostileInput, ArgumentsOfTheWrongShapeAreRefused) {
 // stored and read back.
 TEST_F(HostileInput, NestingWithinTheLimitIsKept) {
   const std::string samples = nested("[", "]", shell::kMaxJsonDepth - 2);
-  const auto saved = post(request("save_neck_raw_session", R"({"accountId":"a","sessionId":"s","samples":)" + samples + "}"));
+  const auto saved = post(
+      request("save_neck_raw_session", R"({"accountId":"a","sessionId":"s","samples":)" + samples + "}"));
   ASSERT_NE(as_json(saved), nullptr) << *as_error(saved);
   const auto read = post(request("read_neck_raw_sessions", R"({"accountIds":["a"]})"));
   ASSERT_NE(as_json(read), nullptr) << *as_error(read);

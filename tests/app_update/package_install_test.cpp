@@ -46,7 +46,8 @@ TEST_F(PackageInstallTest, UnpacksIntoVersionsAndSwitchesCurrent) {
 TEST_F(PackageInstallTest, KeepsOnlyTheCurrentAndThePreviousVersion) {
   const fs::path root = dir.path() / "install";
   for (const char* version : {"2.0.0", "2.1.0", "2.2.0", "2.3.0"}) {
-    auto installed = app_update::install_package(layout(), version, test_support::make_program_package(version));
+    auto installed =
+        app_update::install_package(layout(), version, test_support::make_program_package(version));
     ASSERT_TRUE(installed) << version << ": " << installed.error();
   }
   fs::create_directories(root / "versions" / ".staging-2.4.0-abcdef");  // an install cut short

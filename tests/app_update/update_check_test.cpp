@@ -140,8 +140,6 @@ TEST_F(UpdateCheckTest, LaterFindReplacesThePendingUpdateAndAFailedOrEmptyCheckK
   EXPECT_EQ(h.pending->update->version, "2.1.0");
 }
 
-
-
 TEST(UpdateCheckWithoutKey, RefusesBeforeLookingAtTheArguments) {
   test_support::UpdateHarness h;  // no updater registered
   testing::internal::CaptureStderr();

@@ -18,7 +18,8 @@ const ByteVector kEightBytes{'1', '2', '3', '4', '5', '6', '7', '8'};
 // package is being verified and installed.
 class CancelOnFinish : public shell::ChannelSink {
  public:
-  explicit CancelOnFinish(std::shared_ptr<app_update::PendingUpdateState> pending) : pending_(std::move(pending)) {}
+  explicit CancelOnFinish(std::shared_ptr<app_update::PendingUpdateState> pending)
+      : pending_(std::move(pending)) {}
   void send(std::uint64_t, const shell::json& message) override {
     if (message.value("event", "") == "finished") app_update::app_update_cancel(*pending_);
   }

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "app_update/pending_update.hpp"
 #include "app_update/fixtures.hpp"
+#include "app_update/pending_update.hpp"
 #include "app_update/updater.hpp"
 
 namespace {

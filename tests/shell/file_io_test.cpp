@@ -19,7 +19,8 @@ namespace fs = std::filesystem;
 std::string contents_of(const fs::path& p) { return shell::read_whole_file(p).value_or("<missing>"); }
 
 std::size_t open_descriptors() {
-  return static_cast<std::size_t>(std::distance(fs::directory_iterator("/proc/self/fd"), fs::directory_iterator()));
+  return static_cast<std::size_t>(
+      std::distance(fs::directory_iterator("/proc/self/fd"), fs::directory_iterator()));
 }
 
 #if defined(__x86_64__)
@@ -59,7 +60,8 @@ std::vector<Syscall> run_traced(const std::function<void()>& body,
     in_call = !in_call;
     if (call.number == SYS_fsync && !call.after) {
       std::error_code ec;
-      call.fsync_path = fs::read_symlink("/proc/" + std::to_string(child) + "/fd/" + std::to_string(regs.rdi), ec);
+      call.fsync_path =
+          fs::read_symlink("/proc/" + std::to_string(child) + "/fd/" + std::to_string(regs.rdi), ec);
     }
     seen.push_back(call);
     if (kill_at(seen)) {
@@ -77,7 +79,9 @@ int count(const std::vector<Syscall>& seen, long number, bool after) {
   return n;
 }
 
-bool is_rename(long number) { return number == SYS_rename || number == SYS_renameat || number == SYS_renameat2; }
+bool is_rename(long number) {
+  return number == SYS_rename || number == SYS_renameat || number == SYS_renameat2;
+}
 
 // A crash at any point of a replacement leaves the old file or the new one,
 // whole; once the rename has returned it is the new one.
@@ -114,7 +118,8 @@ TEST(ReplaceFileAtomically, AKillAtAnyStepLeavesTheOldOrTheNewFileWhole) {
                  if (!match || last.after != point.after) return false;
                  int n = 0;
                  for (const auto& s : seen)
-                   n += (point.number == 0 ? is_rename(s.number) : s.number == point.number) && s.after == point.after;
+                   n += (point.number == 0 ? is_rename(s.number) : s.number == point.number) &&
+                        s.after == point.after;
                  killed = n == point.occurrence;
                  return killed;
                });
@@ -133,7 +138,8 @@ TEST(ReplaceFileAtomically, FlushesTheFileThenTheFolderAndEveryNewFolder) {
   const fs::path target = folder / "data.json";
   std::vector<Syscall> seen = run_traced(
       [&] {
-        if (shell::create_directories_durably(folder) && shell::replace_file_atomically(target, "new")) ::_exit(0);
+        if (shell::create_directories_durably(folder) && shell::replace_file_atomically(target, "new"))
+          ::_exit(0);
         ::_exit(1);
       },
       [](const std::vector<Syscall>&) { return false; });
@@ -146,7 +152,8 @@ TEST(ReplaceFileAtomically, FlushesTheFileThenTheFolderAndEveryNewFolder) {
   }
   ASSERT_GE(rename_at, 1);
   // Folders: the parent of each new one, after its mkdir.
-  EXPECT_NE(std::find(flushed.begin(), flushed.begin() + rename_at, dir.path().string()), flushed.begin() + rename_at);
+  EXPECT_NE(std::find(flushed.begin(), flushed.begin() + rename_at, dir.path().string()),
+            flushed.begin() + rename_at);
   EXPECT_NE(std::find(flushed.begin(), flushed.begin() + rename_at, (dir.path() / "a").string()),
             flushed.begin() + rename_at);
   // The temp file just before the rename, the target's folder after it.

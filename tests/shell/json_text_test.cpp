@@ -22,11 +22,14 @@ TEST(ParseJson, RefusesDeeperNestingAndBrokenText) {
     const char* error_part;
   } cases[] = {
       {"one past the limit", nested_arrays(shell::kMaxJsonDepth + 1), "nested deeper than 256"},
-      {"objects past the limit", std::string(300 * 5, ' ').replace(0, 0, [] {
-         std::string s;
-         for (int i = 0; i < 300; ++i) s += R"({"k":)";
-         return s;
-       }()),
+      {"objects past the limit",
+       std::string(300 * 5, ' ')
+           .replace(0, 0,
+                    [] {
+                      std::string s;
+                      for (int i = 0; i < 300; ++i) s += R"({"k":)";
+                      return s;
+                    }()),
        "nested deeper than 256"},
       {"a million open brackets", std::string(1000000, '['), "nested deeper than 256"},
       {"empty", "", "parse_error"},
