@@ -35,6 +35,8 @@ constexpr const char* kCommands[] = {
     "bluetooth_motion_status",
     "app_update_check",
     "app_update_install",
+    "app_update_cancel",
+    "post_training_records",
     "save_neck_raw_session",
     "read_neck_raw_sessions",
     "restore_neck_raw_sessions",
