@@ -9,6 +9,7 @@ import { APP_VERSION } from '../frame/config';
 import SignInScreen from '../frame/SignInScreen';
 import StorageIssueBanner from '../frame/StorageIssueBanner';
 import { onStorageIssue, type StorageIssue } from '../frame/storageIssues';
+import { setRoundActive } from '../frame/roundActivity';
 import { appendSessionVerified, loadTrainingData } from '../frame/trainingData';
 import { isRhythmTask, isRhythmTaskOrLegacy } from '../frame/sessionScoring';
 import { emptyTrainingData, type Gender, type SessionRecord, type TrainingData } from '../frame/trainingTypes';
@@ -154,6 +155,11 @@ export default function RhythmApp() {
   useEffect(() => {
     if (view === 'settings' || (view === 'training' && task === 'rhythmDrive')) window.scrollTo(0, 0);
   }, [view, task]);
+
+  useEffect(() => {
+    setRoundActive(view === 'training' || view === 'assessment');
+    return () => setRoundActive(false);
+  }, [view]);
 
   /** Loads the account's data again; false when the account was signed out meanwhile and nothing was applied. */
   const reload = async (current: Account | undefined = account): Promise<boolean> => {

@@ -2,7 +2,8 @@ import { act, render } from '@testing-library/react';
 import { StrictMode } from 'react';
 import { listAccounts } from '../frame/accountStore';
 import { scoreSession } from '../frame/sessionScoring';
-import { loadTrainingDataForAccounts } from '../frame/trainingData';
+import { setRoundActive } from '../frame/roundActivity';
+import * as trainingData from '../frame/trainingData';
 import CloudRecordSync, { SYNC_INTERVAL_MS, syncDependencies } from './CloudRecordSync';
 import { postJson } from './postJson';
 import { recordTaskNames } from './recordTaskNames';
@@ -119,14 +120,38 @@ describe('CloudRecordSync', () => {
   });
 });
 
+describe('CloudRecordSync during a round', () => {
+  afterEach(() => setRoundActive(false));
+
+  it('drops the ticks that fall into a round and runs the first one after it', async () => {
+    setRoundActive(true);
+    const view = render(<CloudRecordSync server="https://records.example" appVersion="0.159.0" />);
+    await tick(3 * SYNC_INTERVAL_MS);
+    expect(pass).not.toHaveBeenCalled();
+    setRoundActive(false);
+    await tick();
+    expect(pass).toHaveBeenCalledTimes(1);
+    view.unmount();
+  });
+});
+
 describe('syncDependencies', () => {
+  it('reads only the sessions not sent yet', async () => {
+    const unsent = vi.spyOn(trainingData, 'loadUnsentTrainingData').mockResolvedValue({} as never);
+    await syncDependencies('https://records.example', '0.159.0').data(['a'], new Set(['s1']));
+    const isSent = unsent.mock.calls[0][1];
+    expect(unsent.mock.calls[0][0]).toEqual(['a']);
+    expect([isSent('s1'), isSent('s2')]).toEqual([true, false]);
+    unsent.mockRestore();
+  });
+
   it('wires the pass to the stores, the scoring, the token and the transport', () => {
     expect(syncDependencies('https://records.example', '0.159.0')).toEqual({
       server: 'https://records.example',
       appVersion: '0.159.0',
       getToken: getUploadToken,
       accounts: listAccounts,
-      data: loadTrainingDataForAccounts,
+      data: expect.any(Function),
       taskName: recordTaskNames,
       score: scoreSession,
       synced: syncedSessionStore,

@@ -1,7 +1,8 @@
 import { useEffect } from 'react';
 import { listAccounts } from '../frame/accountStore';
 import { scoreSession } from '../frame/sessionScoring';
-import { loadTrainingDataForAccounts } from '../frame/trainingData';
+import { isRoundActive } from '../frame/roundActivity';
+import { loadUnsentTrainingData } from '../frame/trainingData';
 import { postJson } from './postJson';
 import { recordTaskNames } from './recordTaskNames';
 import { syncRecordsOnce, type SyncDependencies } from './syncRecordsOnce';
@@ -16,7 +17,7 @@ export function syncDependencies(server: string, appVersion: string): SyncDepend
     appVersion,
     getToken: getUploadToken,
     accounts: listAccounts,
-    data: loadTrainingDataForAccounts,
+    data: (accountIds, sent) => loadUnsentTrainingData(accountIds, (id) => sent.has(id)),
     taskName: recordTaskNames,
     score: scoreSession,
     synced: syncedSessionStore,
@@ -28,8 +29,10 @@ export function syncDependencies(server: string, appVersion: string): SyncDepend
 // twice, and two passes side by side would both send the same unsent sessions.
 let passRunning = false;
 
+// A tick during a round is dropped like one during a pass: the upload waits
+// for the next tick rather than compete with the round.
 function startPass(server: string, appVersion: string): void {
-  if (passRunning) return;
+  if (passRunning || isRoundActive()) return;
   passRunning = true;
   void syncRecordsOnce(syncDependencies(server, appVersion))
     .catch(() => undefined)

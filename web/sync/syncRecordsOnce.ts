@@ -22,7 +22,8 @@ export interface SyncDependencies {
   appVersion: string;
   getToken: () => string | null | undefined | Promise<string | null | undefined>;
   accounts: () => Promise<Account[]>;
-  data: (accountIds: string[]) => Promise<TrainingData>;
+  /** The accounts' data; sessions in `sent` may be left out (they are never sent again). */
+  data: (accountIds: string[], sent: ReadonlySet<string>) => Promise<TrainingData>;
   taskName: (taskId: string) => string | undefined;
   score: (session: SessionRecord) => SessionMetrics;
   synced: SyncedSessionStore;
@@ -55,8 +56,11 @@ export async function syncRecordsOnce(deps: SyncDependencies): Promise<SyncResul
   if (!token) return result;
 
   const accounts = await deps.accounts();
-  const data = await deps.data(accounts.map((a) => a.id));
   const uploaded = deps.synced.load();
+  const data = await deps.data(
+    accounts.map((a) => a.id),
+    uploaded,
+  );
   const phones = new Map<string, string>();
   for (const account of accounts) {
     if (account.role === 'student' && account.phone) phones.set(account.id, account.phone);
