@@ -132,7 +132,7 @@ const FINISH_AND_WAIT = `
   const saveMs = performance.now() - t0;
   running = false;
   await hostProbe;
-  const warned = document.body.textContent.includes('记录尚未保存到本机');
+  const warned = document.querySelector('.rs-warning') !== null;
   return { saveMs, pageStall, hostStall, warned };
 `;
 

@@ -6,41 +6,17 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { existsSync } from 'node:fs';
 import { readFile } from 'node:fs/promises';
-import { By, until } from 'selenium-webdriver';
 import { inPage } from '../lib/desktop.js';
+import { pageSteps, playEmptyBeatRound, signUpWithParticipant } from '../lib/desktopFlows.js';
 import { useDesktopSuite } from '../lib/desktopSuite.js';
 import { assertShowsShareCard, pngPixelStats } from '../lib/pngPixels.js';
 
 const suite = useDesktopSuite({ saveAs: '成绩卡/card.png' });
 
-const WAIT_MS = 20_000;
-const literal = (text) => `'${text}'`;
-const find = (xpath) => suite.app.wait(until.elementLocated(By.xpath(xpath)), WAIT_MS, `no ${xpath}`);
-const button = (name) => find(`//button[normalize-space()=${literal(name)}]`);
-const click = async (xpath) => (await find(xpath)).click();
-const clickButton = async (name) => (await button(name)).click();
-const fill = async (label, value) => (await find(`//label[contains(normalize-space(), ${literal(label)})]//input`)).sendKeys(value);
-
 test('saving the share card writes the PNG to the path the save dialog returned', async () => {
-  await click("//input[@type='checkbox']");
-  await click("//button[contains(@class, 'lg-go')]");
-  await clickButton('注册');
-  await fill('姓名或昵称', '王老师');
-  await fill('手机号码', '13800000001');
-  await fill('登录密码', '12345678');
-  await fill('确认密码', '12345678');
-  await clickButton('注册并登录');
-  await find("//*[normalize-space()='建立训练对象']");
-  await fill('姓名', '小红');
-  await click("//*[@role='radio' and normalize-space()='女']");
-  await clickButton('保存并开始训练');
-
-  await find("//*[normalize-space()='让动作跟上节拍']");
-  await click("//button[contains(normalize-space(), '节拍命中')]");
-  await clickButton('自由练习');
-  await clickButton('不限时');
-  await clickButton('开始训练');
-  await clickButton('完成训练');
+  const { find, clickButton } = pageSteps(suite.app);
+  await signUpWithParticipant(suite.app);
+  await playEmptyBeatRound(suite.app);
 
   await clickButton('分享卡');
   await find("//*[normalize-space()='已保存，可以发给家长']");

@@ -7,12 +7,9 @@ import assert from 'node:assert/strict';
 import { spawn } from 'node:child_process';
 import { readdirSync, statSync } from 'node:fs';
 import { join } from 'node:path';
-import { By, until } from 'selenium-webdriver';
 import { BINARY, closeApp, inPage, makeProfile, openApp, startDriver, withTimeout } from '../lib/desktop.js';
+import { HOME, pageSteps, playEmptyBeatRound, signUpWithParticipant } from '../lib/desktopFlows.js';
 import { readStoredSessions } from '../lib/storedSessions.js';
-
-const WAIT_MS = 20_000;
-const literal = (text) => `'${text}'`;
 
 let profile;
 let driver;
@@ -28,39 +25,17 @@ after(async () => {
   await profile?.remove();
 });
 
-const find = (xpath) => app.wait(until.elementLocated(By.xpath(xpath)), WAIT_MS, `no ${xpath}`);
-const click = async (xpath) => (await find(xpath)).click();
-const clickButton = (name) => click(`//button[normalize-space()=${literal(name)}]`);
-const fill = async (label, value) => (await find(`//label[contains(normalize-space(), ${literal(label)})]//input`)).sendKeys(value);
-
-async function signUpAndPlayOneRound() {
-  await click("//input[@type='checkbox']");
-  await click("//button[contains(@class, 'lg-go')]");
-  await clickButton('注册');
-  await fill('姓名或昵称', '王老师');
-  await fill('手机号码', '13800000001');
-  await fill('登录密码', '12345678');
-  await fill('确认密码', '12345678');
-  await clickButton('注册并登录');
-  await find("//*[normalize-space()='建立训练对象']");
-  await fill('姓名', '小红');
-  await click("//*[@role='radio' and normalize-space()='女']");
-  await clickButton('保存并开始训练');
-  await find("//*[normalize-space()='让动作跟上节拍']");
-  await click("//button[contains(normalize-space(), '节拍命中')]");
-  await clickButton('自由练习');
-  await clickButton('不限时');
-  await clickButton('开始训练');
-  await clickButton('完成训练');
-  await clickButton('分享卡'); // the result view is open
-}
+const WAIT_MS = 20_000;
+const steps = () => pageSteps(app, WAIT_MS);
 
 function modeOf(path) {
   return statSync(path).mode & 0o777;
 }
 
 test('a finished round is on disk when its result shows and is read back after a restart', async () => {
-  await signUpAndPlayOneRound();
+  await signUpWithParticipant(app);
+  await playEmptyBeatRound(app);
+  await steps().find("//button[normalize-space()='分享卡']"); // the result view is open
   const onDisk = readStoredSessions(profile);
   assert.equal(onDisk.length, 1, 'one session line in the account log');
   assert.equal(onDisk[0].task, 'rhythm');
@@ -75,7 +50,7 @@ test('a finished round is on disk when its result shows and is read back after a
 
   await closeApp(app);
   app = await openApp(driver.url);
-  await find("//*[normalize-space()='让动作跟上节拍']");
+  await steps().find(HOME);
   const read = await inPage(app, `return await window.__HOST__.invoke('read_training_account', { accountId: args[0] });`, accountId);
   assert.equal(read.ok, true, read.error);
   assert.deepEqual(
@@ -86,7 +61,7 @@ test('a finished round is on disk when its result shows and is read back after a
 });
 
 test('a second start brings the running window to the front and ends', async () => {
-  await find("//*[normalize-space()='让动作跟上节拍']");
+  await steps().find(HOME);
   const second = spawn(BINARY, [], { env: { ...process.env, ...profile.env }, stdio: ['ignore', 'ignore', 'pipe'] });
   let stderr = '';
   second.stderr.on('data', (chunk) => (stderr += chunk));
