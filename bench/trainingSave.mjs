@@ -1,13 +1,15 @@
 // Saving a finished round and starting the program, in the real desktop
 // window, for an account with no sessions and for one with 5,000 sessions of
 // 60 trials (written straight into its files before the program starts).
-// Reports, per size: start-to-home, finish-round-to-saved (the result view,
-// which opens once the host has read the appended session back from the
-// disk), and the longest stall during the save of the page's main thread and
-// of the host's main thread (the round trip of an inline host command).
+// Reports, per size: start-to-home; finish-to-on-disk (the click on "完成训练"
+// to the session's line appearing in the account's log, watched from outside);
+// finish-to-result-view (the result view opens once the host has read the
+// line back from the disk and the view's figures over the whole history are
+// computed); and the longest stall during the save of the page's main thread
+// and of the host's main thread (the round trip of an inline host command).
 // usage (under a display, from the repository root, after the build):
 //   node bench/trainingSave.mjs [binary] [rounds] [sessions]
-import { mkdirSync, writeFileSync } from 'node:fs';
+import { closeSync, fsyncSync, mkdirSync, openSync, watch, writeFileSync } from 'node:fs';
 import { join, resolve } from 'node:path';
 import { By, until } from '../e2e/node_modules/selenium-webdriver/index.js';
 import { closeApp, inPage, makeProfile, openApp, startDriver } from '../e2e/lib/desktop.js';
@@ -64,6 +66,10 @@ function seed(profile, count) {
   const lines = [];
   for (let n = 0; n < count; n += 1) lines.push(`${JSON.stringify(session(n))}\n`);
   writeFileSync(join(folder, 'sessions.jsonl'), lines.join(''), { mode: 0o600 });
+  // On disk already, as a real account's log is: the first save must not pay for the seeding.
+  const fd = openSync(join(folder, 'sessions.jsonl'), 'r');
+  fsyncSync(fd);
+  closeSync(fd);
   const participant = {
     id: PARTICIPANT, accountId: ACCOUNT, name: '小红', gender: 'female', notes: '', archived: false,
     createdAt: '2024-01-01T00:00:00.000Z', updatedAt: '2024-01-01T00:00:00.000Z',
@@ -122,6 +128,7 @@ const FINISH_AND_WAIT = `
     }
   })();
   const t0 = performance.now();
+  const clickedAt = performance.timeOrigin + t0;
   finish.click();
   await new Promise((ok) => {
     const done = () => [...document.querySelectorAll('button')].some((b) => b.textContent.trim() === '分享卡');
@@ -133,19 +140,27 @@ const FINISH_AND_WAIT = `
   running = false;
   await hostProbe;
   const warned = document.querySelector('.rs-warning') !== null;
-  return { saveMs, pageStall, hostStall, warned };
+  return { saveMs, pageStall, hostStall, warned, clickedAt };
 `;
 
-async function playAndSave(app) {
+async function playAndSave(app, log) {
   await find(app, HOME);
   await (await find(app, "//button[contains(normalize-space(), '节拍命中')]")).click();
   await clickButton(app, '自由练习');
   await clickButton(app, '不限时');
   await clickButton(app, '开始训练');
   await find(app, "//button[normalize-space()='完成训练']");
+  // The session's line reaching the account's log, seen from outside the program.
+  let writtenAt;
+  const watcher = watch(log, () => {
+    writtenAt ??= performance.timeOrigin + performance.now();
+  });
   const result = await inPage(app, FINISH_AND_WAIT);
+  watcher.close();
   if (!result.ok) throw new Error(result.error);
+  result.value.onDiskMs = writtenAt - result.value.clickedAt;
   if (result.value.warned) throw new Error('the save failed');
+  if (process.env.BENCH_VERBOSE) console.error(JSON.stringify(result.value));
   return result.value;
 }
 
@@ -155,6 +170,7 @@ const max = (xs) => Math.max(...xs);
 async function scenario(count) {
   const profile = await makeProfile();
   const bytes = seed(profile, count);
+  const log = join(profile.dataDir, 'training', ACCOUNT, 'sessions.jsonl');
   const driver = await startDriver(profile);
   const starts = [];
   const saves = [];
@@ -162,7 +178,7 @@ async function scenario(count) {
     for (let i = 0; i < rounds; i += 1) {
       const { app, ms } = await startToHome(driver);
       starts.push(ms);
-      saves.push(await playAndSave(app));
+      saves.push(await playAndSave(app, log));
       await closeApp(app);
     }
   } finally {
@@ -174,6 +190,7 @@ async function scenario(count) {
     mb: bytes / 1e6,
     startMs: median(starts),
     saveMs: median(saves.map((s) => s.saveMs)),
+    onDiskMs: median(saves.map((s) => s.onDiskMs)),
     pageStallMs: max(saves.map((s) => s.pageStall)),
     hostStallMs: max(saves.map((s) => s.hostStall)),
   };
@@ -184,7 +201,11 @@ const large = await scenario(bigSessions);
 for (const r of [small, large]) {
   console.log(
     `${String(r.count).padStart(5)} sessions (${r.mb.toFixed(1).padStart(5)} MB)  start-to-home ${r.startMs.toFixed(0).padStart(6)} ms` +
-      `  finish-to-saved ${r.saveMs.toFixed(0).padStart(5)} ms  longest stall: page ${r.pageStallMs.toFixed(0)} ms, host ${r.hostStallMs.toFixed(0)} ms`,
+      `  finish-to-on-disk ${r.onDiskMs.toFixed(0).padStart(4)} ms  finish-to-result-view ${r.saveMs.toFixed(0).padStart(5)} ms` +
+      `  longest stall: page ${r.pageStallMs.toFixed(0)} ms, host ${r.hostStallMs.toFixed(0)} ms`,
   );
 }
-console.log(`ratio finish-to-saved ${bigSessions}/0: ${(large.saveMs / small.saveMs).toFixed(2)}x (goal <= 1.5x and < 150 ms)`);
+console.log(
+  `ratio ${bigSessions}/0: finish-to-on-disk ${(large.onDiskMs / small.onDiskMs).toFixed(2)}x, ` +
+    `finish-to-result-view ${(large.saveMs / small.saveMs).toFixed(2)}x (goal <= 1.5x and < 150 ms)`,
+);

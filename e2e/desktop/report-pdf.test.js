@@ -1,7 +1,8 @@
 // The assessment report's PDF export inside the desktop program: a stored
-// assessment (built by the front end's own record code) is opened from the
-// records view, "导出 PDF" is pressed, and the save dialog (answered by the
-// test seam with a path in the profile) gets a three-page PDF written whole.
+// assessment (built by the front end's own record code and appended to the
+// account's session log) is opened from the records view, "导出 PDF" is
+// pressed, and the save dialog (answered by the test seam with a path in the
+// profile) gets a three-page PDF written whole.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
@@ -45,29 +46,21 @@ test('exporting a stored assessment report writes a three-page PDF to the chosen
   await clickButton('保存并开始训练');
   await waitForShown(suite.app, '*', { text: '让动作跟上节拍' });
 
-  // The record goes into the shell's data file; the page reads it back on reload.
+  // The record goes into the account's session log; the page reads it back on reload.
   const record = await loadRecordBuilder(suite.profile.root);
   const seeded = await inPage(
     suite.app,
-    `const host = window.__HOST__;
-     const path = 'corvina-data.json';
-     const rid = (await host.invoke('plugin:store|get_store', { path })) ?? (await host.invoke('plugin:store|load', { path }));
-     const entries = await host.invoke('plugin:store|entries', { rid });
-     const [key, data] = entries.find(([k]) => /^primary:./.test(k));
-     return { key, participantId: data.participants[0].id };`,
+    `const accountId = JSON.parse(localStorage.getItem('corvina-auth-v1')).currentAccountId;
+     const account = await window.__HOST__.invoke('read_training_account', { accountId });
+     return { accountId, participantId: account.meta.participants[0].id };`,
   );
   assert.equal(seeded.ok, true, seeded.error);
   const stored = record(seeded.value.participantId, '2026-03-02T08:30:00.000Z');
   const written = await inPage(
     suite.app,
-    `const host = window.__HOST__;
-     const path = 'corvina-data.json';
-     const rid = await host.invoke('plugin:store|get_store', { path });
-     const [value] = await host.invoke('plugin:store|get', { rid, key: args[0] });
-     await host.invoke('plugin:store|set', { rid, key: args[0], value: { ...value, sessions: [args[1], ...value.sessions] } });
-     await host.invoke('plugin:store|save', { rid });
+    `await window.__HOST__.invoke('append_training_session', { accountId: args[0], session: args[1] });
      return true;`,
-    seeded.value.key,
+    seeded.value.accountId,
     stored,
   );
   assert.equal(written.ok, true, written.error);

@@ -62,17 +62,30 @@ test('a finished round is on disk when its result shows and is read back after a
 
 test('a second start brings the running window to the front and ends', async () => {
   await steps().find(HOME);
-  const second = spawn(BINARY, [], { env: { ...process.env, ...profile.env }, stdio: ['ignore', 'ignore', 'pipe'] });
-  let stderr = '';
-  second.stderr.on('data', (chunk) => (stderr += chunk));
-  const code = await withTimeout(new Promise((ok) => second.once('exit', ok)), 30_000, 'the second start');
-  assert.equal(code, 0, stderr);
-  // The first program answered (and removed) the request and has the focus.
-  assert.deepEqual(
-    readdirSync(profile.dataDir).filter((n) => n.startsWith('.present-request-')),
-    [],
-  );
-  await app.wait(async () => app.executeScript('return document.hasFocus();'), WAIT_MS, 'the first window did not get the focus');
-  const still = await inPage(app, `return document.title;`);
-  assert.equal(still.value, 'Tempovia');
+  const hasFocus = () => app.executeScript('return document.hasFocus();');
+  // Another program (its own data folder) takes the focus first.
+  const otherProfile = await makeProfile();
+  const other = spawn(BINARY, [], { env: { ...process.env, ...otherProfile.env }, stdio: 'ignore' });
+  try {
+    await app.wait(async () => !(await hasFocus()), WAIT_MS, 'the other window did not take the focus');
+
+    const second = spawn(BINARY, [], { env: { ...process.env, ...profile.env }, stdio: ['ignore', 'ignore', 'pipe'] });
+    let stderr = '';
+    second.stderr.on('data', (chunk) => (stderr += chunk));
+    const code = await withTimeout(new Promise((ok) => second.once('exit', ok)), 30_000, 'the second start');
+    assert.equal(code, 0, stderr);
+    await app.wait(hasFocus, WAIT_MS, 'the first window did not come to the front');
+    // The first program answered (and removed) the request and runs on.
+    assert.deepEqual(
+      readdirSync(profile.dataDir).filter((n) => n.startsWith('.present-request-')),
+      [],
+    );
+    const still = await inPage(app, 'return document.title;');
+    assert.equal(still.value, 'Tempovia');
+  } finally {
+    const gone = new Promise((ok) => other.once('exit', ok));
+    other.kill('SIGTERM');
+    await withTimeout(gone, 10_000, 'closing the other program').catch(() => other.kill('SIGKILL'));
+    await otherProfile.remove();
+  }
 });
