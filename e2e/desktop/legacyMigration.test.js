@@ -2,36 +2,29 @@
 // data in one file. The first start moves it into the per-account files, keeps
 // the old file byte for byte under a new name, and the account's participants
 // and sessions show as before.
-import { test, before, after } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { copyFileSync, existsSync, mkdirSync, readFileSync, readdirSync, writeFileSync } from 'node:fs';
 import { join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { closeApp, inPage, makeProfile, openApp, startDriver } from '../lib/desktop.js';
+import { inPage } from '../lib/desktop.js';
 import { HOME, pageSteps } from '../lib/desktopFlows.js';
+import { useDesktopSuite } from '../lib/desktopSuite.js';
 import { readStoredSessions } from '../lib/storedSessions.js';
 
 const fixture = resolve(fileURLToPath(new URL('../../tests/app/fixtures/legacy-corvina-data.json', import.meta.url)));
 
-let profile;
-let driver;
-let app;
-before(async () => {
-  profile = await makeProfile();
-  mkdirSync(profile.dataDir, { recursive: true });
-  copyFileSync(fixture, join(profile.dataDir, 'corvina-data.json'));
-  const account = { id: 'acc-1', phone: '13800000001', name: '王老师', role: 'staff', createdAt: '2024-01-01T00:00:00.000Z' };
-  writeFileSync(join(profile.dataDir, 'corvina-auth.json'), JSON.stringify({ auth: { accounts: [account], currentAccountId: 'acc-1' } }));
-  driver = await startDriver(profile);
-  app = await openApp(driver.url);
-});
-after(async () => {
-  if (app) await closeApp(app);
-  await driver?.stop();
-  await profile?.remove();
+const suite = useDesktopSuite({
+  prepare(profile) {
+    mkdirSync(profile.dataDir, { recursive: true });
+    copyFileSync(fixture, join(profile.dataDir, 'corvina-data.json'));
+    const account = { id: 'acc-1', phone: '13800000001', name: '王老师', role: 'staff', createdAt: '2024-01-01T00:00:00.000Z' };
+    writeFileSync(join(profile.dataDir, 'corvina-auth.json'), JSON.stringify({ auth: { accounts: [account], currentAccountId: 'acc-1' } }));
+  },
 });
 
 test('the legacy store is moved into the account files and kept aside unchanged', async () => {
+  const { app, profile } = suite;
   const { find, click } = pageSteps(app);
   await click("//input[@type='checkbox']");
   await click("//button[contains(@class, 'lg-go')]");

@@ -2,37 +2,28 @@
 // account's session log on disk when the result shows, is read back from the
 // files after a restart, and the files are for the user alone. A second start
 // of the program brings the running window to the front and ends.
-import { test, before, after } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { spawn } from 'node:child_process';
 import { readdirSync, statSync } from 'node:fs';
 import { join } from 'node:path';
-import { BINARY, closeApp, inPage, makeProfile, openApp, startDriver, withTimeout } from '../lib/desktop.js';
+import { BINARY, closeApp, inPage, makeProfile, openApp, withTimeout } from '../lib/desktop.js';
 import { HOME, pageSteps, playEmptyBeatRound, signUpWithParticipant } from '../lib/desktopFlows.js';
+import { useDesktopSuite } from '../lib/desktopSuite.js';
 import { readStoredSessions } from '../lib/storedSessions.js';
 
-let profile;
-let driver;
-let app;
-before(async () => {
-  profile = await makeProfile();
-  driver = await startDriver(profile);
-  app = await openApp(driver.url);
-});
-after(async () => {
-  if (app) await closeApp(app);
-  await driver?.stop();
-  await profile?.remove();
-});
+const suite = useDesktopSuite();
 
 const WAIT_MS = 20_000;
-const steps = () => pageSteps(app, WAIT_MS);
+const steps = () => pageSteps(suite.app, WAIT_MS);
 
 function modeOf(path) {
   return statSync(path).mode & 0o777;
 }
 
 test('a finished round is on disk when its result shows and is read back after a restart', async () => {
+  const { profile } = suite;
+  let { app } = suite;
   await signUpWithParticipant(app);
   await playEmptyBeatRound(app);
   await steps().find("//button[normalize-space()='分享卡']"); // the result view is open
@@ -49,7 +40,7 @@ test('a finished round is on disk when its result shows and is read back after a
   assert.equal(modeOf(join(profile.dataDir, 'corvina-auth.json')), 0o600);
 
   await closeApp(app);
-  app = await openApp(driver.url);
+  app = suite.app = await openApp(suite.driver.url);
   await steps().find(HOME);
   const read = await inPage(app, `return await window.__HOST__.invoke('read_training_account', { accountId: args[0] });`, accountId);
   assert.equal(read.ok, true, read.error);
@@ -61,6 +52,7 @@ test('a finished round is on disk when its result shows and is read back after a
 });
 
 test('a second start brings the running window to the front and ends', async () => {
+  const { app, profile } = suite;
   await steps().find(HOME);
   const hasFocus = () => app.executeScript('return document.hasFocus();');
   // Another program (its own data folder) takes the focus first.

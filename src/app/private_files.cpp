@@ -47,21 +47,24 @@ void narrow(const fs::path& path, mode_t wanted, UpkeepReport& report) {
   if (::chmod(path.c_str(), st.st_mode & wanted) == 0) ++report.tightened;
 }
 
-void walk(const fs::path& dir, bool remove_temps, UpkeepReport& report) {
+// `top` is the data folder itself, whose "webview" folder is WebKit's own
+// storage: narrowed, never pruned.
+void walk(const fs::path& dir, bool remove_temps, bool top, UpkeepReport& report) {
   std::error_code ec;
   for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
     const fs::path path = it->path();
     const auto type = it->symlink_status(ec).type();
     if (ec) break;
     const std::string name = path.filename().string();
-    if (remove_temps && is_stale_temp_name(name) && type != fs::file_type::symlink) {
+    const bool prune = remove_temps && !(top && name == "webview");
+    if (prune && is_stale_temp_name(name) && type != fs::file_type::symlink) {
       std::error_code gone;
       if (fs::remove_all(path, gone) > 0 && !gone) ++report.removed_temps;
       continue;
     }
     if (type == fs::file_type::directory) {
       narrow(path, 0700, report);
-      walk(path, remove_temps, report);
+      walk(path, prune, false, report);
     } else if (type == fs::file_type::regular) {
       narrow(path, 0600, report);
     }
@@ -73,26 +76,7 @@ void walk(const fs::path& dir, bool remove_temps, UpkeepReport& report) {
 UpkeepReport tidy_data_folder(const fs::path& data_dir) {
   UpkeepReport report;
   narrow(data_dir, 0700, report);
-  std::error_code ec;
-  for (fs::directory_iterator it(data_dir, ec), end; !ec && it != end; it.increment(ec)) {
-    const fs::path path = it->path();
-    const auto type = it->symlink_status(ec).type();
-    if (ec) break;
-    const std::string name = path.filename().string();
-    // The web view's storage is WebKit's: narrowed, never pruned.
-    const bool webview = name == "webview";
-    if (!webview && is_stale_temp_name(name) && type != fs::file_type::symlink) {
-      std::error_code gone;
-      if (fs::remove_all(path, gone) > 0 && !gone) ++report.removed_temps;
-      continue;
-    }
-    if (type == fs::file_type::directory) {
-      narrow(path, 0700, report);
-      walk(path, !webview, report);
-    } else if (type == fs::file_type::regular) {
-      narrow(path, 0600, report);
-    }
-  }
+  walk(data_dir, true, true, report);
   return report;
 }
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/private_files.hpp"
+#include "app/safe_id.hpp"
 #include "shell/file_io.hpp"
 
 namespace app {
@@ -20,10 +21,6 @@ using shell::Result;
 namespace {
 
 constexpr const char* kInvalidAccountId = "训练数据账号标识无效";
-
-bool is_id_char(unsigned char c) {
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '_';
-}
 
 std::string encode_line(const json& record) { return record.dump() + '\n'; }
 
@@ -124,10 +121,7 @@ TrainingFiles::TrainingFiles(fs::path data_dir, Probe probe) : data_dir_(std::mo
 fs::path TrainingFiles::root_dir(const fs::path& data_dir) { return data_dir / "training"; }
 
 Result<void> TrainingFiles::validate_account_id(const std::string& id) {
-  if (id.empty() || id.size() > 128) return fail(kInvalidAccountId);
-  for (const char c : id) {
-    if (!is_id_char(static_cast<unsigned char>(c))) return fail(kInvalidAccountId);
-  }
+  if (id.size() > 128 || !is_safe_id(id)) return fail(kInvalidAccountId);
   return {};
 }
 
