@@ -15,8 +15,8 @@ shell::Result<void> make_private_dirs(const std::filesystem::path& dir);
 void sync_dir(const std::filesystem::path& dir);
 
 struct UpkeepReport {
-  int tightened = 0;     // files and folders whose mode was narrowed
-  int removed_temps = 0; // leftovers of writes that a crash interrupted
+  int tightened = 0;      // files and folders whose mode was narrowed
+  int removed_temps = 0;  // leftovers of writes that a crash interrupted
 };
 
 // Run at start, while this process holds the single-instance lock: narrows

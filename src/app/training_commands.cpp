@@ -24,16 +24,19 @@ namespace {
 
 std::shared_ptr<TrainingStoreState> state_of(const shell::Invoke& invoke) {
   if (!invoke.app.states) return std::make_shared<TrainingStoreState>();
-  return invoke.app.states->get_or_manage<TrainingStoreState>([] { return std::make_shared<TrainingStoreState>(); });
+  return invoke.app.states->get_or_manage<TrainingStoreState>(
+      [] { return std::make_shared<TrainingStoreState>(); });
 }
 
-using Body = std::function<shell::Result<json>(const TrainingFiles&, TrainingStoreState&, const std::string& account_id)>;
+using Body = std::function<shell::Result<json>(const TrainingFiles&, TrainingStoreState&,
+                                               const std::string& account_id)>;
 
 // Runs the body on the account's strand (inline without a runtime) and answers.
 void on_account(shell::Invoke& invoke, Body body) {
   auto account_id = shell::required_arg<std::string>(invoke, "accountId");
   if (!account_id) return invoke.responder.error(account_id.error());
-  if (auto ok = TrainingFiles::validate_account_id(*account_id); !ok) return invoke.responder.error(ok.error());
+  if (auto ok = TrainingFiles::validate_account_id(*account_id); !ok)
+    return invoke.responder.error(ok.error());
   auto state = state_of(invoke);
   if (state->migration_error()) return invoke.responder.error(*state->migration_error());
   auto work = [files = TrainingFiles(invoke.app.data_dir), state, body = std::move(body), id = *account_id,
@@ -51,17 +54,20 @@ void on_account(shell::Invoke& invoke, Body body) {
 }  // namespace
 
 void read_training_account(shell::Invoke& invoke) {
-  on_account(invoke, [](const TrainingFiles& files, TrainingStoreState& state, const std::string& id) -> shell::Result<json> {
-    auto read = files.read_account(id);
-    if (read && state.take_legacy_damaged()) (*read)["legacyDamaged"] = true;
-    return read;
-  });
+  on_account(invoke,
+             [](const TrainingFiles& files, TrainingStoreState& state,
+                const std::string& id) -> shell::Result<json> {
+               auto read = files.read_account(id);
+               if (read && state.take_legacy_damaged()) (*read)["legacyDamaged"] = true;
+               return read;
+             });
 }
 
 void append_training_session(shell::Invoke& invoke) {
   auto session = shell::required_arg<json>(invoke, "session");
   if (!session) return invoke.responder.error(session.error());
-  on_account(invoke, [session = std::move(*session)](const TrainingFiles& files, TrainingStoreState&, const std::string& id) {
+  on_account(invoke, [session = std::move(*session)](const TrainingFiles& files, TrainingStoreState&,
+                                                     const std::string& id) {
     return files.append_session(id, session);
   });
 }
@@ -69,9 +75,8 @@ void append_training_session(shell::Invoke& invoke) {
 void write_training_meta(shell::Invoke& invoke) {
   auto meta = shell::required_arg<json>(invoke, "meta");
   if (!meta) return invoke.responder.error(meta.error());
-  on_account(invoke, [meta = std::move(*meta)](const TrainingFiles& files, TrainingStoreState&, const std::string& id) {
-    return files.write_meta(id, meta);
-  });
+  on_account(invoke, [meta = std::move(*meta)](const TrainingFiles& files, TrainingStoreState&,
+                                               const std::string& id) { return files.write_meta(id, meta); });
 }
 
 void replace_training_account(shell::Invoke& invoke) {
@@ -81,10 +86,11 @@ void replace_training_account(shell::Invoke& invoke) {
   if (!meta) return invoke.responder.error(meta.error());
   auto adopt = shell::optional_arg<bool>(invoke, "adoptLegacy");
   if (!adopt) return invoke.responder.error(adopt.error());
-  on_account(invoke, [sessions = std::move(*sessions), meta = std::move(*meta), adopt = adopt->value_or(false)](
-                         const TrainingFiles& files, TrainingStoreState&, const std::string& id) {
-    return files.replace_account(id, sessions, meta, adopt);
-  });
+  on_account(invoke,
+             [sessions = std::move(*sessions), meta = std::move(*meta), adopt = adopt->value_or(false)](
+                 const TrainingFiles& files, TrainingStoreState&, const std::string& id) {
+               return files.replace_account(id, sessions, meta, adopt);
+             });
 }
 
 }  // namespace app

@@ -25,7 +25,8 @@ class TrainingStoreState {
   // True once: the first read after a migration that found the legacy
   // single-user value damaged reports it.
   bool take_legacy_damaged() { return legacy_damaged_.exchange(false); }
-  asio::strand<asio::any_io_executor> strand_for(const std::string& account_id, const asio::any_io_executor& executor);
+  asio::strand<asio::any_io_executor> strand_for(const std::string& account_id,
+                                                 const asio::any_io_executor& executor);
 
  private:
   const std::optional<std::string> migration_error_;

@@ -16,8 +16,8 @@ using shell::json;
 namespace {
 
 constexpr std::string_view kPrimaryPrefix = "primary:";
-constexpr const char* kLists[] = {"participants", "sessions", "fullAssessments", "fullAssessmentDrafts", "neckProfiles",
-                                  "neckSessions"};
+constexpr const char* kLists[] = {"participants",         "sessions",     "fullAssessments",
+                                  "fullAssessmentDrafts", "neckProfiles", "neckSessions"};
 
 bool is_absent(const json& v) {
   return v.is_null() || (v.is_boolean() && !v.get<bool>()) || (v.is_number() && v == 0) ||
@@ -67,12 +67,15 @@ shell::Result<void> write_account(const fs::path& root, const std::string& id, c
   if (!log.empty()) {
     if (auto w = shell::replace_file_atomically(staging / kSessionLogName, log); !w) return w;
   }
-  if (auto w = shell::replace_file_atomically(staging / kMetaName, meta_of(primary, saved != store.end() ? &*saved : nullptr).dump());
+  if (auto w = shell::replace_file_atomically(
+          staging / kMetaName, meta_of(primary, saved != store.end() ? &*saved : nullptr).dump());
       !w) {
     return w;
   }
   if (backup != store.end() && !is_absent(*backup)) {
-    if (auto w = shell::replace_file_atomically(staging / kMetaBackupName, meta_of(*backup, nullptr).dump()); !w) return w;
+    if (auto w = shell::replace_file_atomically(staging / kMetaBackupName, meta_of(*backup, nullptr).dump());
+        !w)
+      return w;
   }
   sync_dir(staging);
   fs::rename(staging, root / id, ec);
@@ -93,7 +96,8 @@ shell::Result<MigrationOutcome> migrate_legacy_training_data(const fs::path& dat
   json store = json::object();
   if (text->find_first_not_of(" \t\r\n") != std::string::npos) {
     store = parse_stored_json(*text);
-    if (store.is_discarded() || !store.is_object()) return fail("主数据文件已损坏，未迁移：" + legacy_path.string());
+    if (store.is_discarded() || !store.is_object())
+      return fail("主数据文件已损坏，未迁移：" + legacy_path.string());
   }
   const fs::path root = TrainingFiles::root_dir(data_dir);
   if (auto made = make_private_dirs(root); !made) return fail("无法创建训练数据目录：" + made.error());
@@ -102,7 +106,8 @@ shell::Result<MigrationOutcome> migrate_legacy_training_data(const fs::path& dat
     if (!key.starts_with(kPrimaryPrefix) || is_absent(value)) continue;
     const std::string id = key.substr(kPrimaryPrefix.size());
     if (!TrainingFiles::validate_account_id(id) || fs::exists(root / id, ec)) continue;
-    if (auto written = write_account(root, id, store); !written) return fail("旧版训练数据迁移失败：" + written.error());
+    if (auto written = write_account(root, id, store); !written)
+      return fail("旧版训练数据迁移失败：" + written.error());
     ++outcome.accounts;
   }
 

@@ -12,10 +12,10 @@ namespace app {
 inline constexpr const char* kLegacyStoreName = "corvina-data.json";
 
 struct MigrationOutcome {
-  bool migrated = false;       // a legacy file was found and split up
-  int accounts = 0;            // account folders written
-  bool legacy_damaged = false; // the single-user "primary" value was unusable
-  std::filesystem::path kept_as; // where the untouched legacy file now lies
+  bool migrated = false;          // a legacy file was found and split up
+  int accounts = 0;               // account folders written
+  bool legacy_damaged = false;    // the single-user "primary" value was unusable
+  std::filesystem::path kept_as;  // where the untouched legacy file now lies
 };
 
 // Splits corvina-data.json into the per-account layout of training_store and

@@ -45,7 +45,8 @@ Result<off_t> end_of_last_line(int fd, off_t size) {
   while (end > 0) {
     const off_t start = end > static_cast<off_t>(sizeof buffer) ? end - static_cast<off_t>(sizeof buffer) : 0;
     const auto want = static_cast<std::size_t>(end - start);
-    if (::pread(fd, buffer, want, start) != static_cast<ssize_t>(want)) return fail(shell::os_error_text(errno));
+    if (::pread(fd, buffer, want, start) != static_cast<ssize_t>(want))
+      return fail(shell::os_error_text(errno));
     for (std::size_t i = want; i > 0; --i) {
       if (buffer[i - 1] == '\n') return start + static_cast<off_t>(i);
     }
@@ -100,7 +101,8 @@ Result<ParsedLog> parse_log(const std::string& text) {
     start = end + 1;
     log.complete_bytes = static_cast<off_t>(start);
   }
-  for (auto it = oldest_first.rbegin(); it != oldest_first.rend(); ++it) log.sessions.push_back(std::move(*it));
+  for (auto it = oldest_first.rbegin(); it != oldest_first.rend(); ++it)
+    log.sessions.push_back(std::move(*it));
   return log;
 }
 
@@ -116,7 +118,8 @@ Result<void> replace_and_verify(const fs::path& path, const std::string& bytes) 
 
 json parse_stored_json(std::string_view text) { return json::parse(text, nullptr, false); }
 
-TrainingFiles::TrainingFiles(fs::path data_dir, Probe probe) : data_dir_(std::move(data_dir)), probe_(std::move(probe)) {}
+TrainingFiles::TrainingFiles(fs::path data_dir, Probe probe)
+    : data_dir_(std::move(data_dir)), probe_(std::move(probe)) {}
 
 fs::path TrainingFiles::root_dir(const fs::path& data_dir) { return data_dir / "training"; }
 
@@ -134,7 +137,7 @@ Result<fs::path> TrainingFiles::account_dir(const std::string& account_id) const
 Result<json> TrainingFiles::read_account(const std::string& account_id) const {
   auto dir = account_dir(account_id);
   if (!dir) return fail(dir.error());
-  json out = {{"exists", false},        {"sessions", json::array()}, {"meta", nullptr},
+  json out = {{"exists", false},          {"sessions", json::array()}, {"meta", nullptr},
               {"tornLineDropped", false}, {"legacy", nullptr},         {"legacyDamaged", false}};
   const fs::path log_path = *dir / kSessionLogName;
   const fs::path meta_path = *dir / kMetaName;
@@ -248,13 +251,14 @@ Result<json> TrainingFiles::write_meta(const std::string& account_id, const json
     }
   }
   probe("meta:before-replace");
-  if (auto done = replace_and_verify(meta_path, bytes); !done) return fail("训练数据写入失败：" + done.error());
+  if (auto done = replace_and_verify(meta_path, bytes); !done)
+    return fail("训练数据写入失败：" + done.error());
   probe("meta:replaced");
   return nullptr;
 }
 
-Result<json> TrainingFiles::replace_account(const std::string& account_id, const json& sessions, const json& meta,
-                                            bool adopt_legacy) const {
+Result<json> TrainingFiles::replace_account(const std::string& account_id, const json& sessions,
+                                            const json& meta, bool adopt_legacy) const {
   auto dir = account_dir(account_id);
   if (!dir) return fail(dir.error());
   if (!sessions.is_array()) return fail("训练记录格式无效");

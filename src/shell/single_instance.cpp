@@ -57,7 +57,9 @@ static void on_directory_changed(GFileMonitor*, GFile* file, GFile*, GFileMonito
   g_file_delete(file, nullptr, nullptr);
 }
 
-static void on_window_destroyed(GtkWidget*, gpointer data) { static_cast<InstanceLock::Watch*>(data)->window = nullptr; }
+static void on_window_destroyed(GtkWidget*, gpointer data) {
+  static_cast<InstanceLock::Watch*>(data)->window = nullptr;
+}
 
 namespace {
 
@@ -102,11 +104,13 @@ void InstanceLock::watch_present_requests(GtkWindow* window) {
 Result<InstanceClaim> claim_instance(const fs::path& data_dir, std::chrono::milliseconds answer_wait,
                                      std::chrono::milliseconds lock_wait) {
   const fs::path lock_path = data_dir / ".instance.lock";
-  if (const int fd = try_lock(lock_path); fd >= 0) return InstanceClaim{InstanceStart::First, InstanceLockAccess::make(data_dir, fd)};
+  if (const int fd = try_lock(lock_path); fd >= 0)
+    return InstanceClaim{InstanceStart::First, InstanceLockAccess::make(data_dir, fd)};
   if (errno != EWOULDBLOCK) return fail("cannot lock " + lock_path.string() + ": " + os_error_text(errno));
 
   const fs::path request = data_dir / (std::string(kPresentRequestPrefix) + std::to_string(::getpid()));
-  if (auto made = write_synced(request, "present\n"); !made) return fail("cannot ask the running program to show itself: " + made.error());
+  if (auto made = write_synced(request, "present\n"); !made)
+    return fail("cannot ask the running program to show itself: " + made.error());
   const auto answer_deadline = std::chrono::steady_clock::now() + answer_wait;
   std::error_code ec;
   while (std::chrono::steady_clock::now() < answer_deadline) {
@@ -117,7 +121,8 @@ Result<InstanceClaim> claim_instance(const fs::path& data_dir, std::chrono::mill
   // No answer: the running program is probably closing; take over once it has.
   const auto lock_deadline = std::chrono::steady_clock::now() + lock_wait;
   while (std::chrono::steady_clock::now() < lock_deadline) {
-    if (const int fd = try_lock(lock_path); fd >= 0) return InstanceClaim{InstanceStart::First, InstanceLockAccess::make(data_dir, fd)};
+    if (const int fd = try_lock(lock_path); fd >= 0)
+      return InstanceClaim{InstanceStart::First, InstanceLockAccess::make(data_dir, fd)};
     std::this_thread::sleep_for(50ms);
   }
   return fail("another Tempovia is running with " + data_dir.string() + " and does not answer");

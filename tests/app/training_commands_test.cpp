@@ -35,21 +35,25 @@ class TrainingCommands : public ::testing::Test {
     return recorder.answers().back().reply;
   }
   void TearDown() override {
-    for (int i = 0; i < 5000 && runtime.use_count() > 1; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    for (int i = 0; i < 5000 && runtime.use_count() > 1; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
 };
 
 TEST_F(TrainingCommands, AppendedSessionsAreReadBackInOrder) {
   for (const char* id : {"s-1", "s-2"}) {
-    auto reply = call("append_training_session", {{"accountId", "acc"}, {"session", {{"id", id}, {"bpm", 60.5}}}});
+    auto reply =
+        call("append_training_session", {{"accountId", "acc"}, {"session", {{"id", id}, {"bpm", 60.5}}}});
     ASSERT_NE(as_json(reply), nullptr) << *as_error(reply);
     EXPECT_EQ((*as_json(reply))["verified"], true);
   }
-  auto meta = call("write_training_meta", {{"accountId", "acc"}, {"meta", {{"participants", json::array()}}}});
+  auto meta =
+      call("write_training_meta", {{"accountId", "acc"}, {"meta", {{"participants", json::array()}}}});
   ASSERT_NE(as_json(meta), nullptr);
   auto read = call("read_training_account", {{"accountId", "acc"}});
   ASSERT_NE(as_json(read), nullptr);
-  EXPECT_EQ((*as_json(read))["sessions"], json::parse(R"([{"id":"s-2","bpm":60.5},{"id":"s-1","bpm":60.5}])"));
+  EXPECT_EQ((*as_json(read))["sessions"],
+            json::parse(R"([{"id":"s-2","bpm":60.5},{"id":"s-1","bpm":60.5}])"));
   EXPECT_EQ((*as_json(read))["meta"], json::parse(R"({"participants":[]})"));
 }
 

@@ -97,16 +97,18 @@ TEST_P(AppendKill, EveryAcknowledgedSessionSurvivesAndTheNextSaveWorks) {
   // At most the one in flight may be there beyond the acknowledged ones.
   EXPECT_LE(stored.size(), run.acknowledged.size() + 1);
 
-  const std::string log = *shell::read_whole_file(TrainingFiles::root_dir(dir.path()) / "acc" / kSessionLogName);
+  const std::string log =
+      *shell::read_whole_file(TrainingFiles::root_dir(dir.path()) / "acc" / kSessionLogName);
   EXPECT_TRUE(log.empty() || log.back() == '\n') << "a torn line survived";
   ASSERT_TRUE(files.append_session("acc", json{{"id", "after"}, {"n", 1000}}));
   EXPECT_EQ(files.read_account("acc")->at("sessions")[0].at("id"), "after");
 }
 
-INSTANTIATE_TEST_SUITE_P(KillPoints, AppendKill,
-                         ::testing::Values(KillPoint{"append:before-write", 1}, KillPoint{"append:before-write", 7},
-                                           KillPoint{"append:before-sync", 1}, KillPoint{"append:before-sync", 4},
-                                           KillPoint{"append:before-verify", 3}, KillPoint{"append:verified", 5}));
+INSTANTIATE_TEST_SUITE_P(
+    KillPoints, AppendKill,
+    ::testing::Values(KillPoint{"append:before-write", 1}, KillPoint{"append:before-write", 7},
+                      KillPoint{"append:before-sync", 1}, KillPoint{"append:before-sync", 4},
+                      KillPoint{"append:before-verify", 3}, KillPoint{"append:verified", 5}));
 
 class MetaKill : public ::testing::TestWithParam<KillPoint> {};
 
@@ -130,8 +132,10 @@ TEST_P(MetaKill, TheMetaFileIsAlwaysAWholeVersion) {
 }
 
 INSTANTIATE_TEST_SUITE_P(KillPoints, MetaKill,
-                         ::testing::Values(KillPoint{"meta:before-replace", 1}, KillPoint{"meta:before-backup", 1},
-                                           KillPoint{"meta:before-replace", 3}, KillPoint{"meta:replaced", 2}));
+                         ::testing::Values(KillPoint{"meta:before-replace", 1},
+                                           KillPoint{"meta:before-backup", 1},
+                                           KillPoint{"meta:before-replace", 3},
+                                           KillPoint{"meta:replaced", 2}));
 
 }  // namespace
 }  // namespace app

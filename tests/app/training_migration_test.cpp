@@ -70,7 +70,8 @@ TEST_F(MigrationTest, RunsOnceAndNeverOverwritesMigratedAccounts) {
   TrainingFiles files(dir.path());
   ASSERT_TRUE(files.append_session("acc-1", json{{"id", "new"}}));
   // An older build ran meanwhile and wrote a fresh legacy file.
-  put_legacy(R"({"primary:acc-1":{"participants":[],"sessions":[]},"primary:acc-3":{"sessions":[{"id":"z"}]}})");
+  put_legacy(
+      R"({"primary:acc-1":{"participants":[],"sessions":[]},"primary:acc-3":{"sessions":[{"id":"z"}]}})");
   auto again = migrate_legacy_training_data(dir.path());
   ASSERT_TRUE(again) << again.error();
   EXPECT_EQ(again->accounts, 1);
@@ -103,14 +104,14 @@ TEST_P(MigrationVariant, DamagedOrEmptyStores) {
   EXPECT_EQ(text_of(kept_file()), GetParam().text);
 }
 
-INSTANTIATE_TEST_SUITE_P(Stores, MigrationVariant,
-                         ::testing::Values(Variant{"empty_file", "", true, false},
-                                           Variant{"blank_file", " \n", true, false},
-                                           Variant{"empty_object", "{}", true, false},
-                                           Variant{"truncated", R"({"primary:acc-1": {"sessions": [)", false, false},
-                                           Variant{"not_an_object", "[1,2]", false, false},
-                                           Variant{"damaged_single_user", R"({"primary": {"sessions": 5}})", true, true}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Stores, MigrationVariant,
+    ::testing::Values(Variant{"empty_file", "", true, false}, Variant{"blank_file", " \n", true, false},
+                      Variant{"empty_object", "{}", true, false},
+                      Variant{"truncated", R"({"primary:acc-1": {"sessions": [)", false, false},
+                      Variant{"not_an_object", "[1,2]", false, false},
+                      Variant{"damaged_single_user", R"({"primary": {"sessions": 5}})", true, true}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace app

@@ -18,7 +18,9 @@ namespace {
 namespace fs = std::filesystem;
 using shell::json;
 
-json session(const std::string& id) { return json{{"id", id}, {"task", "rhythm"}, {"trials", json::array({{{"timingErrorMs", 1.25}}})}}; }
+json session(const std::string& id) {
+  return json{{"id", id}, {"task", "rhythm"}, {"trials", json::array({{{"timingErrorMs", 1.25}}})}};
+}
 
 std::string read_text(const fs::path& p) { return shell::read_whole_file(p).value_or(""); }
 
@@ -38,7 +40,9 @@ class TrainingStoreTest : public ::testing::Test {
  protected:
   test_support::TempDir dir;
   TrainingFiles files{dir.path()};
-  fs::path log_of(const std::string& id) { return TrainingFiles::root_dir(dir.path()) / id / kSessionLogName; }
+  fs::path log_of(const std::string& id) {
+    return TrainingFiles::root_dir(dir.path()) / id / kSessionLogName;
+  }
 };
 
 TEST_F(TrainingStoreTest, AnAccountWithoutFilesReadsAsAbsent) {
@@ -66,7 +70,8 @@ TEST_F(TrainingStoreTest, AppendedSessionsReadBackNewestFirstInPrivateFiles) {
 }
 
 TEST_F(TrainingStoreTest, AccountIdsThatCouldLeaveTheFolderAreRefused) {
-  const std::string bad[] = {"", "..", ".", "a/b", "../x", std::string("a\0b", 3), "a b", "ä", std::string(129, 'a')};
+  const std::string bad[] = {
+      "", "..", ".", "a/b", "../x", std::string("a\0b", 3), "a b", "ä", std::string(129, 'a')};
   for (const auto& id : bad) {
     EXPECT_FALSE(files.append_session(id, session("s"))) << id;
     EXPECT_FALSE(files.read_account(id)) << id;
@@ -124,7 +129,8 @@ TEST_F(TrainingStoreTest, MetaIsReplacedWholeWithThePreviousVersionKept) {
 TEST_F(TrainingStoreTest, LegacyDataGoesToOneAccountOnly) {
   const fs::path root = TrainingFiles::root_dir(dir.path());
   fs::create_directories(root);
-  const json legacy = {{"primary", {{"participants", json::array()}, {"sessions", json::array({session("old")})}}}};
+  const json legacy = {
+      {"primary", {{"participants", json::array()}, {"sessions", json::array({session("old")})}}}};
   ASSERT_TRUE(shell::replace_file_atomically(root / kLegacyName, legacy.dump()));
 
   auto first = files.read_account("acc-1");
@@ -141,7 +147,8 @@ TEST_F(TrainingStoreTest, LegacyDataGoesToOneAccountOnly) {
 TEST_F(TrainingStoreTest, ReplacingTheAccountRewritesTheLog) {
   ASSERT_TRUE(files.append_session("acc", session("s-1")));
   ASSERT_TRUE(files.append_session("acc", session("s-2")));
-  ASSERT_TRUE(files.replace_account("acc", json::array({session("s-3"), session("s-1")}), json::object(), false));
+  ASSERT_TRUE(
+      files.replace_account("acc", json::array({session("s-3"), session("s-1")}), json::object(), false));
   EXPECT_EQ(ids_of(*files.read_account("acc")), (std::vector<std::string>{"s-3", "s-1"}));
   EXPECT_FALSE(files.replace_account("acc", json::array({1}), json::object(), false));
 }
