@@ -13,6 +13,7 @@ import { closeSync, fsyncSync, mkdirSync, openSync, watch, writeFileSync } from 
 import { join, resolve } from 'node:path';
 import { By, until } from '../e2e/node_modules/selenium-webdriver/index.js';
 import { closeApp, inPage, makeProfile, openApp, startDriver } from '../e2e/lib/desktop.js';
+import { SECOND_BEAT, startBeatRound } from '../e2e/lib/desktopFlows.js';
 
 const binary = resolve(process.argv[2] ?? 'build/tempovia');
 const rounds = Number(process.argv[3] ?? 5);
@@ -82,9 +83,7 @@ function seed(profile, count) {
   return lines.reduce((n, l) => n + l.length, 0);
 }
 
-const literal = (text) => `'${text}'`;
 const find = (app, xpath) => app.wait(until.elementLocated(By.xpath(xpath)), WAIT_MS, `no ${xpath}`);
-const clickButton = async (app, name) => (await find(app, `//button[normalize-space()=${literal(name)}]`)).click();
 const HOME = "//*[normalize-space()='让动作跟上节拍']";
 
 async function startToHome(driver) {
@@ -144,12 +143,8 @@ const FINISH_AND_WAIT = `
 `;
 
 async function playAndSave(app, log) {
-  await find(app, HOME);
-  await (await find(app, "//button[contains(normalize-space(), '节拍命中')]")).click();
-  await clickButton(app, '自由练习');
-  await clickButton(app, '不限时');
-  await clickButton(app, '开始训练');
-  await find(app, "//button[normalize-space()='完成训练']");
+  await startBeatRound(app);
+  await find(app, SECOND_BEAT); // a round with a beat counts and is saved
   // The session's line reaching the account's log, seen from outside the program.
   let writtenAt;
   const watcher = watch(log, () => {

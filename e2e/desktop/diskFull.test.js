@@ -9,7 +9,7 @@ import { spawnSync } from 'node:child_process';
 import { chmodSync, mkdirSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { BINARY, closeApp, inPage, makeProfile, openApp, startDriver } from '../lib/desktop.js';
-import { pageSteps, playEmptyBeatRound } from '../lib/desktopFlows.js';
+import { pageSteps, playBeatRound } from '../lib/desktopFlows.js';
 
 const PAGE = 4096;
 const PAGES = 16; // the log takes 15, the meta file 1
@@ -72,7 +72,7 @@ test('a round that cannot be written is reported failed and the log stays whole'
   const { find, click } = pageSteps(app);
   await click("//input[@type='checkbox']");
   await click("//button[contains(@class, 'lg-go')]");
-  await playEmptyBeatRound(app);
+  await playBeatRound(app);
 
   await find("//*[contains(@class, 'rs-warning')]");
   const banner = await find("//*[contains(@class, 'rhythm-storage-issue')]");

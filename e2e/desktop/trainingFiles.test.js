@@ -8,7 +8,7 @@ import { spawn } from 'node:child_process';
 import { readdirSync, statSync } from 'node:fs';
 import { join } from 'node:path';
 import { BINARY, closeApp, inPage, makeProfile, openApp, withTimeout } from '../lib/desktop.js';
-import { HOME, pageSteps, playEmptyBeatRound, signUpWithParticipant } from '../lib/desktopFlows.js';
+import { HOME, pageSteps, playBeatRound, signUpWithParticipant } from '../lib/desktopFlows.js';
 import { useDesktopSuite } from '../lib/desktopSuite.js';
 import { readStoredSessions } from '../lib/storedSessions.js';
 
@@ -25,7 +25,7 @@ test('a finished round is on disk when its result shows and is read back after a
   const { profile } = suite;
   let { app } = suite;
   await signUpWithParticipant(app);
-  await playEmptyBeatRound(app);
+  await playBeatRound(app);
   await steps().find("//button[normalize-space()='分享卡']"); // the result view is open
   const onDisk = readStoredSessions(profile);
   assert.equal(onDisk.length, 1, 'one session line in the account log');

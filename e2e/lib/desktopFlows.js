@@ -34,13 +34,24 @@ export async function signUpWithParticipant(app) {
   await find(HOME);
 }
 
-/** From the home view: a free, untimed round of the beat-hit game, ended at once (no taps). */
-export async function playEmptyBeatRound(app) {
+/** From the home view to a running free, untimed round of the beat-hit game. */
+export async function startBeatRound(app) {
   const { find, click, clickButton } = pageSteps(app);
   await find(HOME);
   await click("//button[contains(normalize-space(), '节拍命中')]");
   await clickButton('自由练习');
   await clickButton('不限时');
   await clickButton('开始训练');
+}
+
+// Untimed rounds count the beats begun: from the second on, the first is a missed beat of the round.
+export const SECOND_BEAT =
+  "//*[starts-with(@aria-label, '第 ') and substring-after(@aria-label, '第 ') != '0 拍' and substring-after(@aria-label, '第 ') != '1 拍']";
+
+/** A round that counts (one missed beat, no taps): started, its second beat awaited, finished. */
+export async function playBeatRound(app) {
+  const { find, clickButton } = pageSteps(app);
+  await startBeatRound(app);
+  await find(SECOND_BEAT);
   await clickButton('完成训练');
 }

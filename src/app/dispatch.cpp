@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "app/neck_raw_commands.hpp"
+#include "app/record_upload_command.hpp"
 #include "app/training_commands.hpp"
 #include "app_update/update_commands.hpp"
 #include "audio_device/audio_commands.hpp"
@@ -12,6 +13,7 @@
 #include "bluetooth_motion/commands.hpp"
 #include "mic_capture/calibration_files.hpp"
 #include "mic_capture/commands.hpp"
+#include "motion_device/clock_command.hpp"
 #include "motion_device/connect.hpp"
 
 namespace app {
@@ -38,6 +40,7 @@ constexpr std::array kCommands{
     CommandEntry{"default_audio_output_name", Runs::Task, audio_device::default_audio_output_name},
     CommandEntry{"open_microphone_settings", Runs::Inline, audio_device::open_microphone_settings},
     CommandEntry{"connect_motion_device", Runs::Inline, motion_device::connect_motion_device_command},
+    CommandEntry{"motion_clock_now", Runs::Inline, motion_device::motion_clock_now},
     CommandEntry{"scan_bluetooth_motion_devices", Runs::Task, bluetooth_motion::scan_bluetooth_motion_devices},
     CommandEntry{"select_bluetooth_motion_device", Runs::Task, bluetooth_motion::select_bluetooth_motion_device},
     CommandEntry{"select_bluetooth_motion_devices", Runs::Task, bluetooth_motion::select_bluetooth_motion_devices},
@@ -53,6 +56,7 @@ constexpr std::array kCommands{
     CommandEntry{"append_training_session", Runs::Task, append_training_session},
     CommandEntry{"write_training_meta", Runs::Task, write_training_meta},
     CommandEntry{"replace_training_account", Runs::Task, replace_training_account},
+    CommandEntry{"post_training_records", Runs::Task, post_training_records_command},
 };
 
 // Nothing may escape a body: an exception becomes the request's error text

@@ -1,12 +1,19 @@
-// Whether a training round or an assessment is being played. Background work
-// that would compete with the round's timing (the upload pass) waits for it.
+// Whether a round (a game or the assessment) is on screen, for background
+// work that must not compete with it.
 
-let active = false;
+let open = 0;
 
-export function setRoundActive(value: boolean): void {
-  active = value;
+/** Marks a round as running until the returned function is called (once is enough). */
+export function markRoundRunning(): () => void {
+  open += 1;
+  let ended = false;
+  return () => {
+    if (ended) return;
+    ended = true;
+    open -= 1;
+  };
 }
 
-export function isRoundActive(): boolean {
-  return active;
+export function isRoundRunning(): boolean {
+  return open > 0;
 }

@@ -2,7 +2,7 @@
 // files and the web view's browser storage.
 
 import { hostTrainingFiles } from '../host/trainingFiles';
-import { createTrainingDataStore, type TrainingDataStore } from './trainingDataStore';
+import { createTrainingDataStore, type TrainingDataStore, type UnsentTrainingData } from './trainingDataStore';
 import { isDesktopShell } from '../host/bridge';
 import type { SessionRecord, TrainingData } from './trainingTypes';
 
@@ -28,7 +28,7 @@ export function loadTrainingDataForAccounts(accountIds: string[]): Promise<Train
 }
 
 /** The accounts' data with only the sessions not yet sent: what an upload pass reads. */
-export function loadUnsentTrainingData(accountIds: string[], isSent: (sessionId: string) => boolean): Promise<TrainingData> {
+export function loadUnsentTrainingData(accountIds: string[], isSent: (sessionId: string) => boolean): Promise<UnsentTrainingData> {
   return store.loadUnsentTrainingData(accountIds, isSent);
 }
 

@@ -1,5 +1,5 @@
 import { FakeTrainingFiles } from '../host/testing/fakeTrainingFiles';
-import { FakeStorage } from '../test/fakeStorage';
+import { FakeStorage } from '../host/testing/fakeStorage';
 import { recoveryCacheKey, recoveryCachePartialKey } from './recoveryCache';
 import { onStorageIssue } from './storageIssues';
 import { trainingDataMessages as texts } from './trainingDataMessages';

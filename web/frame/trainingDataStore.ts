@@ -21,11 +21,13 @@ export interface TrainingDataStoreDeps {
   now?: () => Date;
 }
 
+export type UnsentTrainingData = TrainingData & { storedIds: Set<string> };
+
 export interface TrainingDataStore {
   loadTrainingData(accountId: string): Promise<TrainingData>;
   loadTrainingDataForAccounts(accountIds: string[]): Promise<TrainingData>;
-  /** The accounts' merged data with only the sessions `isSent` does not know. */
-  loadUnsentTrainingData(accountIds: string[], isSent: (sessionId: string) => boolean): Promise<TrainingData>;
+  /** The accounts' merged data with only the sessions `isSent` does not know, and the ids of all stored sessions. */
+  loadUnsentTrainingData(accountIds: string[], isSent: (sessionId: string) => boolean): Promise<UnsentTrainingData>;
   saveTrainingData(data: TrainingData, accountId: string): Promise<void>;
   appendSessionVerified(data: TrainingData, record: SessionRecord, accountId: string): Promise<TrainingData>;
 }
@@ -208,9 +210,10 @@ export function createTrainingDataStore(deps: TrainingDataStoreDeps): TrainingDa
     return merge(await Promise.all(accountIds.map((id) => loadTrainingData(id))));
   }
 
-  async function loadUnsentTrainingData(accountIds: string[], isSent: (sessionId: string) => boolean): Promise<TrainingData> {
+  async function loadUnsentTrainingData(accountIds: string[], isSent: (sessionId: string) => boolean): Promise<UnsentTrainingData> {
     const all = await Promise.all(accountIds.map((id) => loadTrainingData(id)));
-    return merge(all.map((d) => ({ ...d, sessions: d.sessions.filter((s) => !isSent(s.id)) })));
+    const storedIds = new Set(all.flatMap((d) => d.sessions.map((s) => s.id)));
+    return { ...merge(all.map((d) => ({ ...d, sessions: d.sessions.filter((s) => !isSent(s.id)) }))), storedIds };
   }
 
   async function saveTrainingData(input: TrainingData, accountId: string): Promise<void> {

@@ -1,8 +1,9 @@
 import { act, render } from '@testing-library/react';
 import { StrictMode } from 'react';
 import { listAccounts } from '../frame/accountStore';
+import { hasAcceptedAgreement } from '../frame/agreement';
+import { isRoundRunning } from '../frame/roundActivity';
 import { scoreSession } from '../frame/sessionScoring';
-import { setRoundActive } from '../frame/roundActivity';
 import * as trainingData from '../frame/trainingData';
 import CloudRecordSync, { SYNC_INTERVAL_MS, syncDependencies } from './CloudRecordSync';
 import { postJson } from './postJson';
@@ -120,21 +121,6 @@ describe('CloudRecordSync', () => {
   });
 });
 
-describe('CloudRecordSync during a round', () => {
-  afterEach(() => setRoundActive(false));
-
-  it('drops the ticks that fall into a round and runs the first one after it', async () => {
-    setRoundActive(true);
-    const view = render(<CloudRecordSync server="https://records.example" appVersion="0.159.0" />);
-    await tick(3 * SYNC_INTERVAL_MS);
-    expect(pass).not.toHaveBeenCalled();
-    setRoundActive(false);
-    await tick();
-    expect(pass).toHaveBeenCalledTimes(1);
-    view.unmount();
-  });
-});
-
 describe('syncDependencies', () => {
   it('reads only the sessions not sent yet', async () => {
     const unsent = vi.spyOn(trainingData, 'loadUnsentTrainingData').mockResolvedValue({} as never);
@@ -149,6 +135,8 @@ describe('syncDependencies', () => {
     expect(syncDependencies('https://records.example', '0.159.0')).toEqual({
       server: 'https://records.example',
       appVersion: '0.159.0',
+      consented: hasAcceptedAgreement,
+      roundRunning: isRoundRunning,
       getToken: getUploadToken,
       accounts: listAccounts,
       data: expect.any(Function),

@@ -1,7 +1,8 @@
 import { useEffect } from 'react';
 import { listAccounts } from '../frame/accountStore';
+import { hasAcceptedAgreement } from '../frame/agreement';
+import { isRoundRunning } from '../frame/roundActivity';
 import { scoreSession } from '../frame/sessionScoring';
-import { isRoundActive } from '../frame/roundActivity';
 import { loadUnsentTrainingData } from '../frame/trainingData';
 import { postJson } from './postJson';
 import { recordTaskNames } from './recordTaskNames';
@@ -15,6 +16,8 @@ export function syncDependencies(server: string, appVersion: string): SyncDepend
   return {
     server,
     appVersion,
+    consented: hasAcceptedAgreement,
+    roundRunning: isRoundRunning,
     getToken: getUploadToken,
     accounts: listAccounts,
     data: (accountIds, sent) => loadUnsentTrainingData(accountIds, (id) => sent.has(id)),
@@ -29,10 +32,8 @@ export function syncDependencies(server: string, appVersion: string): SyncDepend
 // twice, and two passes side by side would both send the same unsent sessions.
 let passRunning = false;
 
-// A tick during a round is dropped like one during a pass: the upload waits
-// for the next tick rather than compete with the round.
 function startPass(server: string, appVersion: string): void {
-  if (passRunning || isRoundActive()) return;
+  if (passRunning) return;
   passRunning = true;
   void syncRecordsOnce(syncDependencies(server, appVersion))
     .catch(() => undefined)
