@@ -1,7 +1,8 @@
 // The assessment report's PDF export inside the desktop program: stored
-// assessments (built by the front end's own record code) are opened from the
-// records view, "导出 PDF" is pressed, and the save dialog (answered by the
-// test seam with a path in the profile) gets the PDF written whole: three
+// assessments (built by the front end's own record code and appended to the
+// account's session log) are opened from the records view, "导出 PDF" is
+// pressed, and the save dialog (answered by the test seam with a path in the
+// profile) gets the PDF written whole: three
 // pages for a usual run, more record pages for a long per-beat table, and no
 // detail page, with a word why, for a run without a conclusion.
 import { test } from 'node:test';
@@ -73,16 +74,13 @@ test('exporting stored assessment reports writes their PDFs to the chosen path',
   await clickButton('保存并开始训练');
   await waitForShown(suite.app, '*', { text: '让动作跟上节拍' });
 
-  // The records go into the shell's data file; the page reads them back on reload.
+  // The records go into the account's session log; the page reads them back on reload.
   const record = await loadRecordBuilder(suite.profile.root);
   const seeded = await inPage(
     suite.app,
-    `const host = window.__HOST__;
-     const path = 'corvina-data.json';
-     const rid = (await host.invoke('plugin:store|get_store', { path })) ?? (await host.invoke('plugin:store|load', { path }));
-     const entries = await host.invoke('plugin:store|entries', { rid });
-     const [key, data] = entries.find(([k]) => /^primary:./.test(k));
-     return { key, participantId: data.participants[0].id };`,
+    `const accountId = JSON.parse(localStorage.getItem('corvina-auth-v1')).currentAccountId;
+     const account = await window.__HOST__.invoke('read_training_account', { accountId });
+     return { accountId, participantId: account.meta.participants[0].id };`,
   );
   assert.equal(seeded.ok, true, seeded.error);
   const { participantId } = seeded.value;
@@ -94,14 +92,11 @@ test('exporting stored assessment reports writes their PDFs to the chosen path',
   ];
   const written = await inPage(
     suite.app,
-    `const host = window.__HOST__;
-     const path = 'corvina-data.json';
-     const rid = await host.invoke('plugin:store|get_store', { path });
-     const [value] = await host.invoke('plugin:store|get', { rid, key: args[0] });
-     await host.invoke('plugin:store|set', { rid, key: args[0], value: { ...value, sessions: [...args[1], ...value.sessions] } });
-     await host.invoke('plugin:store|save', { rid });
+    `for (const session of [...args[1]].reverse()) {
+       await window.__HOST__.invoke('append_training_session', { accountId: args[0], session });
+     }
      return true;`,
-    seeded.value.key,
+    seeded.value.accountId,
     stored,
   );
   assert.equal(written.ok, true, written.error);

@@ -7,65 +7,29 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { existsSync } from 'node:fs';
 import { readFile } from 'node:fs/promises';
-import { By, until } from 'selenium-webdriver';
 import { inPage } from '../lib/desktop.js';
+import { pageSteps, SECOND_BEAT, signUpWithParticipant, startBeatRound } from '../lib/desktopFlows.js';
 import { useDesktopSuite } from '../lib/desktopSuite.js';
 import { assertShowsShareCard, pngPixelStats } from '../lib/pngPixels.js';
+import { readStoredSessions } from '../lib/storedSessions.js';
 
 const suite = useDesktopSuite({ saveAs: '成绩卡/card.png' });
 
-const WAIT_MS = 20_000;
-const literal = (text) => `'${text}'`;
-const find = (xpath) => suite.app.wait(until.elementLocated(By.xpath(xpath)), WAIT_MS, `no ${xpath}`);
-const button = (name) => find(`//button[normalize-space()=${literal(name)}]`);
-const click = async (xpath) => (await find(xpath)).click();
-const clickButton = async (name) => (await button(name)).click();
-const fill = async (label, value) => (await find(`//label[contains(normalize-space(), ${literal(label)})]//input`)).sendKeys(value);
-
-const storedSessions = async () => {
-  const read = await inPage(
-    suite.app,
-    `const host = window.__HOST__;
-     const path = 'corvina-data.json';
-     const rid = (await host.invoke('plugin:store|get_store', { path })) ?? (await host.invoke('plugin:store|load', { path }));
-     const entries = await host.invoke('plugin:store|entries', { rid });
-     const [, data] = entries.find(([k]) => /^primary:./.test(k));
-     return data.sessions.length;`,
-  );
-  assert.equal(read.ok, true, read.error);
-  return read.value;
-};
-
 test('a round ended before its first beat is not saved, and the window says so', async () => {
-  await click("//input[@type='checkbox']");
-  await click("//button[contains(@class, 'lg-go')]");
-  await clickButton('注册');
-  await fill('姓名或昵称', '王老师');
-  await fill('手机号码', '13800000001');
-  await fill('登录密码', '12345678');
-  await fill('确认密码', '12345678');
-  await clickButton('注册并登录');
-  await find("//*[normalize-space()='建立训练对象']");
-  await fill('姓名', '小红');
-  await click("//*[@role='radio' and normalize-space()='女']");
-  await clickButton('保存并开始训练');
-
-  await find("//*[normalize-space()='让动作跟上节拍']");
-  await click("//button[contains(normalize-space(), '节拍命中')]");
-  await clickButton('自由练习');
-  await clickButton('不限时');
-  await clickButton('开始训练');
+  const { find, clickButton } = pageSteps(suite.app);
+  await signUpWithParticipant(suite.app);
+  await startBeatRound(suite.app);
   await clickButton('完成训练');
   await find("//*[@role='alert' and contains(normalize-space(), '本轮没有记录到任何一拍，成绩没有保存。')]");
-  assert.equal(await storedSessions(), 0);
+  assert.deepEqual(readStoredSessions(suite.profile), []);
   await clickButton('返回');
-  await button('开始训练');
+  await find("//button[normalize-space()='开始训练']");
 });
 
 test('saving the share card writes the PNG to the path the save dialog returned', async () => {
+  const { find, clickButton } = pageSteps(suite.app);
   await clickButton('开始训练');
-  // unlimited rounds count the beats begun: from the second on, the first is a missed beat of the round
-  await find("//*[starts-with(@aria-label, '第 ') and substring-after(@aria-label, '第 ') != '0 拍' and substring-after(@aria-label, '第 ') != '1 拍']");
+  await find(SECOND_BEAT);
   await clickButton('完成训练');
 
   await clickButton('分享卡');

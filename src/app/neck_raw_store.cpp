@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 #include <system_error>
 
+#include "app/safe_id.hpp"
 #include "shell/file_io.hpp"
 #include "shell/json_text.hpp"
 
@@ -14,10 +15,6 @@ using shell::json;
 namespace {
 
 constexpr const char* kInvalidId = "颈部训练原始数据标识无效";
-
-bool is_id_char(unsigned char c) {
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '_';
-}
 
 bool is_valid_utf8(const std::string& s) {
   std::size_t i = 0;
@@ -92,10 +89,7 @@ shell::Result<fs::path> neck_raw_root_dir(const fs::path& data_dir) {
 }
 
 shell::Result<void> validate_neck_raw_id(const std::string& id) {
-  if (id.empty()) return fail(kInvalidId);
-  for (const char c : id) {
-    if (!is_id_char(static_cast<unsigned char>(c))) return fail(kInvalidId);
-  }
+  if (!is_safe_id(id)) return fail(kInvalidId);
   return {};
 }
 

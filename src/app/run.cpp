@@ -1,6 +1,7 @@
 #include "app/run.hpp"
 
 #include <pthread.h>
+#include <sys/stat.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -14,6 +15,7 @@
 #include "app/handle_invoke.hpp"
 #include "app/managed_states.hpp"
 #include "app/setup.hpp"
+#include "app/start_data_folder.hpp"
 #include "shell/application.hpp"
 #include "shell/fatal.hpp"
 
@@ -71,7 +73,15 @@ shell::Context build_context(ContextBody make) {
 void run_with(ContextBody make, const std::function<void(shell::Builder&)>& adjust) {
   shell::Context context = build_context(make);
 
+  // Everything the program creates is for its user alone (folders 0700, files 0600).
+  ::umask(077);
+  auto folder = start_data_folder(shell::app_data_dir(context.package.identifier));
+  if (!folder) shell::fatal("Failed to setup app: " + folder.error());
+  if (!folder->lock) std::exit(0);  // the running program was brought to the front
+
   shell::Builder builder;
+  builder.instance_lock(std::move(folder->lock));
+  builder.manage(std::move(folder->training));
   register_managed_states(builder.states());
   builder.invoke_handler(handle_invoke);
   builder.setup([](const shell::AppHandle& app, const shell::Context& ctx, shell::WindowGeometry* window) {

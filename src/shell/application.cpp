@@ -10,6 +10,7 @@
 #include "shell/app_uri.hpp"
 #include "shell/automation.hpp"
 #include "shell/save_choosers.hpp"
+#include "shell/single_instance.hpp"
 #include "shell/store_plugin.hpp"
 #include "shell/bridge.hpp"
 #include "shell/fatal.hpp"
@@ -28,6 +29,7 @@ struct App::Impl {
   CommandHandler handler;
   SetupHook setup;
   std::function<void(WebKitWebView*)> web_view_hook;
+  std::shared_ptr<InstanceLock> instance_lock;
   bool automation = false;
   GObjectPtr<GtkApplication> application;
   GObjectPtr<WebKitWebContext> web_context;
@@ -43,7 +45,7 @@ std::string page_uri(const WindowConfig& config) {
 }
 
 void make_folders(AppHandle& handle, const std::string& identifier) {
-  handle.data_dir = fs::path(g_get_user_data_dir()) / identifier;
+  handle.data_dir = app_data_dir(identifier);
   handle.log_dir = handle.data_dir / "logs";
   std::error_code error;
   fs::create_directories(handle.log_dir, error);
@@ -98,6 +100,7 @@ void on_activate(GtkApplication*, gpointer data) {
   install_save_chooser(*app.states, app.automation, [&app] { return app.main_window; });
   app.web_context = make_web_context(app);
   for (const auto& config : app.context.windows) open_window(app, config);
+  if (app.instance_lock) app.instance_lock->watch_present_requests(app.main_window);
 
   auto geometry = app.main_window ? window_geometry(app.main_window) : nullptr;
   if (app.setup) {
@@ -109,7 +112,14 @@ void on_activate(GtkApplication*, gpointer data) {
 
 }  // namespace
 
+fs::path app_data_dir(const std::string& identifier) { return fs::path(g_get_user_data_dir()) / identifier; }
+
 Builder::Builder() : states_(std::make_shared<StateRegistry>()) {}
+
+Builder& Builder::instance_lock(std::shared_ptr<InstanceLock> lock) {
+  instance_lock_ = std::move(lock);
+  return *this;
+}
 
 Builder& Builder::invoke_handler(CommandHandler handler) {
   handler_ = std::move(handler);
@@ -133,6 +143,7 @@ Result<std::unique_ptr<App>> Builder::build(Context context) {
   impl->handler = handler_;
   impl->setup = setup_;
   impl->web_view_hook = web_view_hook_;
+  impl->instance_lock = instance_lock_;
   impl->automation = automation_requested();
   impl->application.reset(gtk_application_new(context.package.identifier.c_str(), G_APPLICATION_NON_UNIQUE));
   if (!impl->application) return fail("invalid application identifier " + context.package.identifier);

@@ -359,12 +359,18 @@ describe('records, leaderboard and the assessment', () => {
     await homeReady();
     await userEvent.click(screen.getByRole('button', { name: '开始节拍评估' }));
     await screen.findByRole('button', { name: 'complete assessment' });
-    env.plugin!.failures.set('set', 'No space left on device');
+    env.training!.failures.set('append_training_session', 'No space left on device');
     await userEvent.click(screen.getByRole('button', { name: 'complete assessment' }));
     expect(await screen.findByText('记录尚未保存到本机')).toBeInTheDocument();
-    env.plugin!.failures.delete('set');
+    // Still full: saving again fails and the warning stays.
     await userEvent.click(screen.getByRole('button', { name: '重试保存' }));
-    await vi.waitFor(() => expect(env.plugin!.files.get('corvina-data.json')).toContain('rhythm-assessment-v1'));
+    // The reload tries to put the cached record back, then the save tries again.
+    await vi.waitFor(() => expect(env.training!.callsOf('append_training_session')).toBe(3));
+    expect(screen.getByText('记录尚未保存到本机')).toBeInTheDocument();
+    expect(env.training!.sessionsOf('t')).toEqual([]);
+    env.training!.failures.delete('append_training_session');
+    await userEvent.click(screen.getByRole('button', { name: '重试保存' }));
+    await vi.waitFor(() => expect(env.training!.sessionsOf('t').map((s) => s.protocolVersion)).toEqual(['rhythm-assessment-v1']));
     await vi.waitFor(() => expect(screen.queryByText('记录尚未保存到本机')).toBeNull());
     expect(screen.getByText('节拍评估报告')).toBeInTheDocument();
   });

@@ -40,7 +40,10 @@ export function answeredBeats<T extends Partial<RhythmTrial>>(trials: T[]): T[] 
 }
 
 export function scoreRhythmTrials(trials: TrialLike[]): SessionMetrics {
-  const errors = answeredBeats(trials).map((t) => t.timingErrorMs ?? 0);
+  // A tap without a measured error has no timing to score (not a 0 ms hit).
+  const errors = answeredBeats(trials)
+    .map((t) => t.timingErrorMs)
+    .filter((e): e is number => typeof e === 'number' && Number.isFinite(e));
   const mean = errors.length === 0 ? 0 : errors.reduce((s, e) => s + e, 0) / errors.length;
   const spread =
     errors.length >= 2
