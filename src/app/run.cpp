@@ -1,7 +1,6 @@
 #include "app/run.hpp"
 
 #include <pthread.h>
-#include <sys/stat.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -18,6 +17,7 @@
 #include "app/start_data_folder.hpp"
 #include "shell/application.hpp"
 #include "shell/fatal.hpp"
+#include "shell/file_modes.hpp"
 
 namespace app {
 namespace {
@@ -73,8 +73,7 @@ shell::Context build_context(ContextBody make) {
 void run_with(ContextBody make, const std::function<void(shell::Builder&)>& adjust) {
   shell::Context context = build_context(make);
 
-  // Everything the program creates is for its user alone (folders 0700, files 0600).
-  ::umask(077);
+  shell::keep_created_files_private();
   auto folder = start_data_folder(shell::app_data_dir(context.package.identifier));
   if (!folder) shell::fatal("Failed to setup app: " + folder.error());
   if (!folder->lock) std::exit(0);  // the running program was brought to the front

@@ -11,6 +11,7 @@
 #include "app/private_files.hpp"
 #include "app/safe_id.hpp"
 #include "shell/file_io.hpp"
+#include "shell/json_text.hpp"
 
 namespace app {
 namespace fs = std::filesystem;
@@ -116,7 +117,10 @@ Result<void> replace_and_verify(const fs::path& path, const std::string& bytes) 
 
 }  // namespace
 
-json parse_stored_json(std::string_view text) { return json::parse(text, nullptr, false); }
+json parse_stored_json(std::string_view text) {
+  auto parsed = shell::parse_json(text);
+  return parsed ? std::move(*parsed) : json(json::value_t::discarded);
+}
 
 TrainingFiles::TrainingFiles(fs::path data_dir, Probe probe)
     : data_dir_(std::move(data_dir)), probe_(std::move(probe)) {}

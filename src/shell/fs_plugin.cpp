@@ -1,8 +1,13 @@
 #include "shell/fs_plugin.hpp"
 
+#include <sys/stat.h>
+
+#include <cerrno>
+
 #include "shell/answer.hpp"
 #include "shell/dialog_plugin.hpp"
 #include "shell/file_io.hpp"
+#include "shell/file_modes.hpp"
 #include "shell/percent_decode.hpp"
 
 namespace shell {
@@ -36,6 +41,10 @@ void write_file(Invoke& invoke) {
     auto written = replace_file_atomically(
         path, std::string_view(reinterpret_cast<const char*>(data.data()), data.size()));
     if (!written) return responder.error("cannot write " + path.string() + ": " + written.error());
+    // The program's own files are private; a file the user saved where they chose is not.
+    if (::chmod(path.c_str(), user_chosen_file_mode()) != 0) {
+      return responder.error("cannot write " + path.string() + ": " + os_error_text(errno));
+    }
     responder.ok(nullptr);
   };
   if (invoke.app.runtime) {
