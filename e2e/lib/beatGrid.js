@@ -3,14 +3,15 @@
 import { pressSpaceAt, waitUntilEpoch } from './harness.js';
 
 /**
- * Runs in the page before its own scripts: records the start time of every
- * scheduled sound per audio context and offers `__beatGrid.beatAt(k, bpm)`.
- * A round's first sound is its first lead-in click (sounds start 4 ms early);
- * beat 0 follows three lead-in clicks.
+ * Runs in the page before the round's sounds are scheduled: records the start
+ * time of every scheduled sound per audio context and the time stamp of every
+ * key press, and offers `__beatGrid.beatAt(k, bpm, leadIn)`. A round's first
+ * sound is its first lead-in click (sounds start up to 4 ms early); beat 0
+ * follows `leadIn` lead-in clicks, one beat apart.
  */
-function recordScheduledSounds() {
+export function recordScheduledSounds() {
+  if (window.__beatGrid) return;
   const PRE_ROLL_SECONDS = 0.004;
-  const LEAD_IN_CLICKS = 3;
   const starts = new Map();
   const nativeStart = AudioScheduledSourceNode.prototype.start;
   AudioScheduledSourceNode.prototype.start = function start(...args) {
@@ -19,17 +20,34 @@ function recordScheduledSounds() {
     starts.set(this.context, list);
     return nativeStart.apply(this, args);
   };
+  const finite = (v) => (typeof v === 'number' && Number.isFinite(v) ? v : 0);
+  // Page time (ms) at which audio time s of the context is heard. WebKitGTK
+  // answers output stamps from the page's future; those are not used.
+  const pageTimeOf = (context, s) => {
+    const now = performance.now();
+    const stamp = context.getOutputTimestamp?.();
+    if (stamp && stamp.performanceTime > 0 && stamp.performanceTime <= now + 1) {
+      return stamp.performanceTime + (s - stamp.contextTime) * 1000;
+    }
+    const heard = context.currentTime - finite(context.baseLatency) - finite(context.outputLatency);
+    return now + (s - heard) * 1000;
+  };
+  const keys = [];
+  window.addEventListener('keydown', (e) => {
+    if (!e.repeat) keys.push({ code: e.code, at: e.timeStamp > 1e12 ? e.timeStamp - performance.timeOrigin : e.timeStamp });
+  }, true);
   window.__beatGrid = {
-    /** Page time (ms) of beat k of the running round (the open context with most sounds); null before its lead-in. */
-    beatAt(k, bpm) {
+    keys,
+    /** Page time (ms) of beat k of the running round (the open context with most sounds); null before its lead-in is scheduled. */
+    beatAt(k, bpm, leadIn = 3) {
       let context = null;
       for (const [c, list] of starts) {
         if (c.state !== 'closed' && (!context || list.length > starts.get(context).length)) context = c;
       }
-      if (!context || starts.get(context).length <= LEAD_IN_CLICKS) return null;
-      const beatZero = Math.min(...starts.get(context)) + PRE_ROLL_SECONDS + (LEAD_IN_CLICKS * 60) / bpm;
-      const stamp = context.getOutputTimestamp();
-      return stamp.performanceTime + (beatZero - stamp.contextTime) * 1000 + (k * 60000) / bpm;
+      const timed = context ? starts.get(context).filter((t) => t > 0) : [];
+      if (timed.length < Math.max(1, leadIn)) return null;
+      const first = Math.min(...timed);
+      return pageTimeOf(context, first + PRE_ROLL_SECONDS + ((leadIn + k) * 60) / bpm);
     },
   };
 }

@@ -1,0 +1,208 @@
+// Every timed game and the beat assessment played in the real window: keys
+// pressed through WebDriver near the beats and once well off, the round seen
+// through to its result, and the session the program wrote to disk read back
+// with each press's timing error.
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import { By, Key } from 'selenium-webdriver';
+import { waitForApp } from '../lib/desktop.js';
+import { useDesktopSuite } from '../lib/desktopSuite.js';
+import { installBeatGrid, pressOnBeats } from '../lib/desktopBeats.js';
+import { clickButton, signUpWithParticipant, waitForShown } from '../lib/desktopPage.js';
+import { readStoredSessions } from '../lib/storedSessions.js';
+
+const suite = useDesktopSuite();
+const BPM = 90;
+const ROUND_MS = 120_000;
+// How far a stored error may lie from the offset the press really had: the
+// test reads the beat from the scheduled sounds, the game through its own clock mapping.
+const MAPPING_MS = 40;
+const NEAR_MS = 100;
+const OFF_MS = 200;
+
+/** Presses near beats first..first+4, the fourth one well late. */
+const nearAndOff = (first = 0, key = 'Space') =>
+  [0, 40, -40, OFF_MS, 0].map((offset, i) => ({ beat: first + i, offset, key }));
+
+async function setting(app, label) {
+  await clickButton(app, label);
+}
+
+/** The free-practice settings of an engine game: 90 BPM, no time limit, the easiest level. */
+async function freeEngineRound(app) {
+  await setting(app, '自由练习');
+  await setting(app, '90 BPM');
+  await setting(app, '不限时');
+  await setting(app, '初级');
+  await setting(app, '开始训练');
+}
+
+/** Pauses an engine game with Escape and ends it from the pause dialog. */
+async function endFromPause(app) {
+  await app.actions().keyDown(Key.ESCAPE).keyUp(Key.ESCAPE).perform();
+  await clickButton(app, '结束并保存本次练习');
+}
+
+const inputValue = (app, css) => app.findElement(By.css(css)).getAttribute('value').then(Number);
+
+/** The beat of the drive's next target after the last press, once the road shows it. */
+async function nextDriveTarget(app, grid, previous) {
+  const beatMs = 60000 / grid.bpm;
+  const after = previous?.beat ?? -1;
+  return app.wait(async () => {
+    const hitMs = await app.executeScript("return document.querySelector('.drive-game')?.dataset.nextHitMs ?? null;");
+    const beat = hitMs === null || hitMs === '' ? null : Math.round(Number(hitMs) / beatMs);
+    return beat !== null && beat > after ? beat : null;
+  }, 30_000, 'the drive showed no next target');
+}
+
+const engineGame = (task, card) => ({
+  task, card, open: freeEngineRound, bpm: BPM, presses: nearAndOff(), end: endFromPause,
+});
+
+const rounds = [
+  { ...engineGame('rhythm', '节拍命中'), end: (app) => clickButton(app, '完成训练') },
+  {
+    // eight heard beats, then the silent ones that are scored
+    ...engineGame('rhythmContinue', '节拍消失'),
+    presses: [...Array.from({ length: 8 }, (_, beat) => ({ beat, offset: 0, scored: false })), ...nearAndOff(8).slice(0, 4)],
+    end: (app) => clickButton(app, '完成训练'),
+  },
+  engineGame('rhythmFruit', '切水果'),
+  engineGame('rhythmDrum', '节奏鼓阵'),
+  engineGame('rhythmBasketball', '投篮'),
+  engineGame('rhythmSoccer', '足球射门'),
+  engineGame('rhythmCannon', '大炮射击'),
+  engineGame('rhythmPaintball', '彩弹射击'),
+  {
+    name: 'rhythmDual (跟拍)',
+    task: 'rhythmDual',
+    card: '双手节奏基本功',
+    open: async (app) => {
+      await setting(app, '跟拍');
+      await setting(app, '90 BPM');
+      await setting(app, '不限时');
+      await setting(app, '开始训练');
+    },
+    bpm: BPM,
+    // the left hand plays every beat
+    presses: nearAndOff(0, 'KeyA'),
+    end: (app) => clickButton(app, '完成训练'),
+  },
+  {
+    name: 'rhythmDual (带练)',
+    task: 'rhythmDual',
+    card: '双手节奏基本功',
+    open: async (app) => {
+      await setting(app, '带练');
+      await setting(app, '90 BPM');
+      await setting(app, '开始训练');
+      // the demonstration plays by itself; the left hand's stage is played
+      await setting(app, '开始示范');
+      await clickButton(app, '开始练左手', { ms: 30_000 });
+    },
+    bpm: BPM,
+    presses: nearAndOff(0, 'KeyA'),
+    // the stage ends after its beats; its review offers to save
+    end: async (app) => {
+      await waitForShown(app, 'h1,h2', { text: '左手这一段结束', ms: 30_000 });
+      await clickButton(app, '结束并保存');
+    },
+  },
+  {
+    task: 'rhythmColor',
+    card: '毛球节拍',
+    open: async (app) => {
+      await setting(app, '跟节拍');
+      const seconds = await app.findElement(By.xpath("//label[contains(., '训练时长')]//input"));
+      await seconds.clear();
+      await seconds.sendKeys('10');
+      const bpm = await inputValue(app, '.color-settings input[type=number]');
+      await setting(app, '开始训练');
+      await setting(app, '开始练习');
+      return bpm;
+    },
+    presses: nearAndOff(),
+    // a ten-second round ends by itself
+    end: async () => {},
+  },
+  {
+    task: 'rhythmDrive',
+    card: '节奏驾车',
+    open: async (app) => {
+      await setting(app, '按拍换道');
+      const bpm = await inputValue(app, '.drive-bpm input');
+      await setting(app, '开始驾车');
+      return bpm;
+    },
+    // a press on each target's beat changes lane there
+    presses: [0, 40, -40, OFF_MS].map((offset) => ({ beat: nextDriveTarget, offset })),
+    end: (app) => clickButton(app, '结束训练'),
+  },
+  {
+    name: 'assessment',
+    task: 'rhythm',
+    protocolVersion: 'rhythm-assessment-v1',
+    open: async (app) => {
+      await setting(app, '开始节拍评估');
+      await setting(app, '开始评估');
+    },
+    bpm: 54,
+    presses: nearAndOff(),
+    // the assessment runs its full minute
+    end: async () => {},
+    result: '节拍评估报告',
+  },
+];
+
+/** Answered trials sorted by tap time, each held against the press it came from. */
+function checkTrials(session, pressed) {
+  const scored = pressed.filter((p) => p.scored !== false);
+  const answered = session.trials.filter((t) => t.inputSource !== 'none' && !t.extraTap).sort((a, b) => a.tapAtMs - b.tapAtMs);
+  const seen = JSON.stringify(answered.map((t) => [t.expectedAtMs, t.tapAtMs, t.timingErrorMs]));
+  const intended = JSON.stringify(scored.map((p) => [p.beat, p.offset, Math.round(p.realOffset)]));
+  assert.equal(answered.length, scored.length, `trials ${seen} for presses ${intended}`);
+  answered.forEach((t, i) => {
+    const p = scored[i];
+    const what = `press ${i} (beat ${p.beat}, ${Math.round(p.realOffset)} ms off): ${seen}`;
+    assert.ok(Math.abs(t.timingErrorMs - (t.tapAtMs - t.expectedAtMs)) <= 1, `error against its own times, ${what}`);
+    assert.ok(Math.abs(t.timingErrorMs - p.realOffset) <= MAPPING_MS, `error against the press, ${what}`);
+    if (p.offset === OFF_MS) assert.ok(t.timingErrorMs > 150, `the off press is off, ${what}`);
+    else assert.ok(Math.abs(t.timingErrorMs) <= NEAR_MS, `a near press is near, ${what}`);
+    // the stored taps keep the presses' spacing whatever clock they are kept on
+    const spacing = (t.tapAtMs - answered[0].tapAtMs) - (p.at - scored[0].at);
+    assert.ok(Math.abs(spacing) <= 10, `tap spacing off by ${spacing} ms, ${what}`);
+  });
+}
+
+async function storedCount() {
+  return readStoredSessions(suite.profile).then((s) => s.length, () => 0);
+}
+
+test('a new teacher signs up with a participant', async () => {
+  await signUpWithParticipant(suite.app, '小红');
+});
+
+for (const round of rounds) {
+  test(`${round.name ?? round.task}: a round with key presses is played to its result and stored`, { timeout: ROUND_MS }, async () => {
+    const { app } = suite;
+    await app.navigate().refresh();
+    await waitForApp(app);
+    await waitForShown(app, '*', { text: '让动作跟上节拍' });
+    await installBeatGrid(app);
+    const before = await storedCount();
+
+    if (round.card) await clickButton(app, round.card);
+    const bpm = (await round.open(app)) ?? round.bpm;
+    const grid = { bpm, leadIn: 3 };
+    const pressed = await pressOnBeats(app, grid, round.presses);
+    await round.end(app);
+    await waitForShown(app, 'button,h1,h2', { text: round.result ?? '分享卡', ms: 90_000 });
+
+    await app.wait(async () => (await storedCount()) > before, 15_000, 'the session was not written to disk');
+    const [session] = await readStoredSessions(suite.profile);
+    assert.equal(session.task, round.task);
+    if (round.protocolVersion) assert.equal(session.protocolVersion, round.protocolVersion);
+    checkTrials(session, pressed);
+  });
+}
