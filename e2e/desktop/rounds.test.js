@@ -4,11 +4,13 @@
 // with each press's timing error.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
+import { writeFile } from 'node:fs/promises';
+import { join } from 'node:path';
 import { By, Key } from 'selenium-webdriver';
 import { waitForApp } from '../lib/desktop.js';
 import { useDesktopSuite } from '../lib/desktopSuite.js';
 import { installBeatGrid, pressOnBeats } from '../lib/desktopBeats.js';
-import { clickButton, signUpWithParticipant, waitForShown } from '../lib/desktopPage.js';
+import { clickButton, POLL_MS, signUpWithParticipant, waitForShown } from '../lib/desktopPage.js';
 import { readStoredSessions } from '../lib/storedSessions.js';
 
 const suite = useDesktopSuite();
@@ -19,6 +21,7 @@ const ROUND_MS = 120_000;
 const MAPPING_MS = 40;
 const NEAR_MS = 100;
 const OFF_MS = 200;
+const DELIVERY_MS = 100;
 
 /** Presses near beats first..first+4, the fourth one well late. */
 const nearAndOff = (first = 0, key = 'Space') =>
@@ -43,6 +46,13 @@ async function endFromPause(app) {
   await clickButton(app, '结束并保存本次练习');
 }
 
+/** Replaces the text of a number field key by key, as a user would. */
+async function retype(field, text) {
+  const input = await field;
+  const old = await input.getAttribute('value');
+  await input.sendKeys(...Array.from(old, () => Key.BACK_SPACE), text);
+}
+
 const inputValue = (app, css) => app.findElement(By.css(css)).getAttribute('value').then(Number);
 
 /** The beat of the drive's next target after the last press, once the road shows it. */
@@ -53,7 +63,7 @@ async function nextDriveTarget(app, grid, previous) {
     const hitMs = await app.executeScript("return document.querySelector('.drive-game')?.dataset.nextHitMs ?? null;");
     const beat = hitMs === null || hitMs === '' ? null : Math.round(Number(hitMs) / beatMs);
     return beat !== null && beat > after ? beat : null;
-  }, 30_000, 'the drive showed no next target');
+  }, 30_000, 'the drive showed no next target', POLL_MS);
 }
 
 const engineGame = (task, card) => ({
@@ -114,14 +124,12 @@ const rounds = [
     card: '毛球节拍',
     open: async (app) => {
       await setting(app, '跟节拍');
-      const seconds = await app.findElement(By.xpath("//label[contains(., '训练时长')]//input"));
-      await seconds.clear();
-      await seconds.sendKeys('10');
-      const bpm = await inputValue(app, '.color-settings input[type=number]');
+      await retype(app.findElement(By.css('.color-settings input[type=number]')), String(BPM));
+      await retype(app.findElement(By.xpath("//label[contains(., '训练时长')]//input")), '10');
       await setting(app, '开始训练');
       await setting(app, '开始练习');
-      return bpm;
     },
+    bpm: BPM,
     presses: nearAndOff(),
     // a ten-second round ends by itself
     end: async () => {},
@@ -132,6 +140,8 @@ const rounds = [
     open: async (app) => {
       await setting(app, '按拍换道');
       const bpm = await inputValue(app, '.drive-bpm input');
+      // the drive keeps its own run time, with a beat on every whole beat of it
+      await app.executeScript("window.__beatGrid.followRunClock('.drive-game', 'data-elapsed-ms');");
       await setting(app, '开始驾车');
       return bpm;
     },
@@ -155,23 +165,35 @@ const rounds = [
   },
 ];
 
-/** Answered trials sorted by tap time, each held against the press it came from. */
-function checkTrials(session, pressed) {
+/**
+ * The answered trials, sorted by tap time, each held against the press it came
+ * from. A press too far from every note of its hand may be kept as an extra
+ * tap (the two-hand games do that) rather than graded against a beat.
+ */
+function checkTrials(t0, session, pressed) {
   const scored = pressed.filter((p) => p.scored !== false);
-  const answered = session.trials.filter((t) => t.inputSource !== 'none' && !t.extraTap).sort((a, b) => a.tapAtMs - b.tapAtMs);
-  const seen = JSON.stringify(answered.map((t) => [t.expectedAtMs, t.tapAtMs, t.timingErrorMs]));
+  const answered = session.trials.filter((t) => t.inputSource !== 'none').sort((a, b) => a.tapAtMs - b.tapAtMs);
+  const seen = JSON.stringify(answered.map((t) => [t.expectedAtMs, t.tapAtMs, t.timingErrorMs, t.extraTap ? 'extra' : t.correct]));
   const intended = JSON.stringify(scored.map((p) => [p.beat, p.offset, Math.round(p.realOffset)]));
+  t0.diagnostic(`stored [beat, tap, error, correct]: ${seen}; pressed [beat, aimed, real offset]: ${intended}`);
   assert.equal(answered.length, scored.length, `trials ${seen} for presses ${intended}`);
   answered.forEach((t, i) => {
     const p = scored[i];
     const what = `press ${i} (beat ${p.beat}, ${Math.round(p.realOffset)} ms off): ${seen}`;
-    assert.ok(Math.abs(t.timingErrorMs - (t.tapAtMs - t.expectedAtMs)) <= 1, `error against its own times, ${what}`);
-    assert.ok(Math.abs(t.timingErrorMs - p.realOffset) <= MAPPING_MS, `error against the press, ${what}`);
-    if (p.offset === OFF_MS) assert.ok(t.timingErrorMs > 150, `the off press is off, ${what}`);
-    else assert.ok(Math.abs(t.timingErrorMs) <= NEAR_MS, `a near press is near, ${what}`);
+    // a press that reached the page far from its aim cannot show what it was meant to
+    assert.ok(Math.abs(p.realOffset - p.offset) <= DELIVERY_MS, `the key press came late, ${what}`);
     // the stored taps keep the presses' spacing whatever clock they are kept on
     const spacing = (t.tapAtMs - answered[0].tapAtMs) - (p.at - scored[0].at);
     assert.ok(Math.abs(spacing) <= 10, `tap spacing off by ${spacing} ms, ${what}`);
+    if (p.offset === OFF_MS) {
+      assert.equal(t.correct, false, `the off press is not correct, ${what}`);
+      if (t.extraTap) return;
+      assert.ok(t.timingErrorMs > 150, `the off press is off, ${what}`);
+    } else {
+      assert.ok(!t.extraTap && Math.abs(t.timingErrorMs) <= NEAR_MS, `a near press is near, ${what}`);
+    }
+    assert.ok(Math.abs(t.timingErrorMs - (t.tapAtMs - t.expectedAtMs)) <= 1, `error against its own times, ${what}`);
+    assert.ok(Math.abs(t.timingErrorMs - p.realOffset) <= MAPPING_MS, `error against the press, ${what}`);
   });
 }
 
@@ -184,7 +206,7 @@ test('a new teacher signs up with a participant', async () => {
 });
 
 for (const round of rounds) {
-  test(`${round.name ?? round.task}: a round with key presses is played to its result and stored`, { timeout: ROUND_MS }, async () => {
+  test(`${round.name ?? round.task}: a round with key presses is played to its result and stored`, { timeout: ROUND_MS }, async (t) => {
     const { app } = suite;
     await app.navigate().refresh();
     await waitForApp(app);
@@ -192,17 +214,25 @@ for (const round of rounds) {
     await installBeatGrid(app);
     const before = await storedCount();
 
-    if (round.card) await clickButton(app, round.card);
-    const bpm = (await round.open(app)) ?? round.bpm;
-    const grid = { bpm, leadIn: 3 };
-    const pressed = await pressOnBeats(app, grid, round.presses);
-    await round.end(app);
-    await waitForShown(app, 'button,h1,h2', { text: round.result ?? '分享卡', ms: 90_000 });
+    let pressed;
+    try {
+      if (round.card) await clickButton(app, round.card);
+      const bpm = (await round.open(app)) ?? round.bpm;
+      pressed = await pressOnBeats(app, { bpm, leadIn: 3 }, round.presses);
+      await round.end(app);
+      await waitForShown(app, '*', { text: round.result ?? '分享卡', ms: 90_000 });
+    } catch (failure) {
+      if (process.env.TEMPOVIA_ROUNDS_SHOTS) {
+        const shot = join(process.env.TEMPOVIA_ROUNDS_SHOTS, `${(round.name ?? round.task).replace(/\W+/g, '-')}.png`);
+        await writeFile(shot, await app.takeScreenshot(), 'base64');
+      }
+      throw failure;
+    }
 
-    await app.wait(async () => (await storedCount()) > before, 15_000, 'the session was not written to disk');
+    await app.wait(async () => (await storedCount()) > before, 15_000, 'the session was not written to disk', POLL_MS);
     const [session] = await readStoredSessions(suite.profile);
     assert.equal(session.task, round.task);
     if (round.protocolVersion) assert.equal(session.protocolVersion, round.protocolVersion);
-    checkTrials(session, pressed);
+    checkTrials(t, session, pressed);
   });
 }

@@ -36,18 +36,48 @@ export function recordScheduledSounds() {
   window.addEventListener('keydown', (e) => {
     if (!e.repeat) keys.push({ code: e.code, at: e.timeStamp > 1e12 ? e.timeStamp - performance.timeOrigin : e.timeStamp });
   }, true);
+  let round = null;
+  let runClock = null;
+  let runZero = null;
   window.__beatGrid = {
     keys,
-    /** Page time (ms) of beat k of the running round (the open context with most sounds); null before its lead-in is scheduled. */
+    /** Forgets the round and the key presses seen so far. */
+    forget() {
+      round = null;
+      runZero = null;
+      keys.length = 0;
+    },
+    /**
+     * Takes the beats from a game that keeps its own run time (beat k at run
+     * time k beats) and publishes it in a data attribute: each published
+     * value places run time 0 on the page clock.
+     */
+    followRunClock(selector, attribute) {
+      runClock?.disconnect();
+      runClock = new MutationObserver(() => {
+        const elapsed = Number(document.querySelector(selector)?.getAttribute(attribute));
+        if (elapsed > 0) runZero = performance.now() - elapsed;
+      });
+      runClock.observe(document.body, { subtree: true, attributes: true, attributeFilter: [attribute] });
+    },
+    /**
+     * Page time (ms) of beat k of the running round; null before its lead-in
+     * is scheduled. The round is the open context with most sounds when first
+     * asked, kept until it closes, so effect sounds on other contexts never move it.
+     */
     beatAt(k, bpm, leadIn = 3) {
-      let context = null;
-      for (const [c, list] of starts) {
-        if (c.state !== 'closed' && (!context || list.length > starts.get(context).length)) context = c;
+      if (runClock) return runZero === null ? null : runZero + (k * 60000) / bpm;
+      if (!round || round.context.state === 'closed') {
+        round = null;
+        let context = null;
+        for (const [c, list] of starts) {
+          if (c.state !== 'closed' && (!context || list.length > starts.get(context).length)) context = c;
+        }
+        const timed = context ? starts.get(context).filter((t) => t > 0) : [];
+        if (timed.length < Math.max(1, leadIn)) return null;
+        round = { context, first: Math.min(...timed) };
       }
-      const timed = context ? starts.get(context).filter((t) => t > 0) : [];
-      if (timed.length < Math.max(1, leadIn)) return null;
-      const first = Math.min(...timed);
-      return pageTimeOf(context, first + PRE_ROLL_SECONDS + ((leadIn + k) * 60) / bpm);
+      return pageTimeOf(round.context, round.first + PRE_ROLL_SECONDS + ((leadIn + k) * 60) / bpm);
     },
   };
 }

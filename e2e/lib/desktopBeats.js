@@ -6,56 +6,77 @@
 import { Key } from 'selenium-webdriver';
 import { recordScheduledSounds } from './beatGrid.js';
 import { waitUntilEpoch } from './harness.js';
+import { POLL_MS } from './desktopPage.js';
 
 const KEYS = { Space: Key.SPACE, KeyA: 'a', KeyL: 'l' };
 const LEAD_IN_WAIT_MS = 30_000;
+const PLACING_READS = 5;
 
 /** Starts recording scheduled sounds and key presses in the page; call before a round starts. */
 export async function installBeatGrid(driver) {
-  await driver.executeScript(`(${recordScheduledSounds})(); window.__beatGrid.keys.length = 0;`);
+  await driver.executeScript(`(${recordScheduledSounds})();`);
 }
 
-/** Epoch ms (Node's clock) at which the page's beat k falls, or null before the lead-in. */
+/** Epoch ms at which the page's beat k falls, or null before the lead-in. */
 async function beatEpoch(driver, k, grid) {
   const sent = Date.now();
   const untilBeat = await driver.executeScript(
     'const at = window.__beatGrid.beatAt(arguments[0], arguments[1], arguments[2]); return at === null ? null : at - performance.now();',
     k, grid.bpm, grid.leadIn,
   );
-  if (untilBeat === null) return null;
-  return (sent + Date.now()) / 2 + untilBeat;
+  const answered = Date.now();
+  return untilBeat === null ? null : { at: (sent + answered) / 2 + untilBeat, roundTrip: answered - sent };
+}
+
+/** Beat k's epoch from the quickest of a few readings: a busy page answers late. */
+async function placeBeat(driver, k, grid) {
+  let best = null;
+  for (let i = 0; i < PLACING_READS; i += 1) {
+    const reading = await beatEpoch(driver, k, grid);
+    if (reading && (!best || reading.roundTrip < best.roundTrip)) best = reading;
+  }
+  return best.at - k * (60000 / grid.bpm);
 }
 
 /**
  * Presses keys at offsets from beats: presses is a list of { beat, offset, key }
  * in time order (key defaults to Space; beat may be a function of the driver,
- * the grid and the press before, answering the beat); grid is { bpm, leadIn }. Answers, per
- * press, the key event's page time and the offset from its beat that the
- * press really had, both read in the page.
+ * the grid and the press before, answering the beat); grid is { bpm, leadIn }.
+ * The beats are placed once, before the first press, so that a busy page
+ * never holds up a press. Answers, per press, the key event's page time and
+ * the offset from its beat that the press really had.
  */
 export async function pressOnBeats(driver, grid, presses) {
-  await driver.wait(async () => (await beatEpoch(driver, 0, grid)) !== null, LEAD_IN_WAIT_MS, 'the round did not schedule its beats');
+  const beatMs = 60000 / grid.bpm;
+  await driver.executeScript('window.__beatGrid.forget();');
+  await driver.wait(() => beatEpoch(driver, 0, grid), LEAD_IN_WAIT_MS, 'the round did not schedule its beats', POLL_MS);
+  let zero = await placeBeat(driver, 0, grid);
   const done = [];
   for (const spec of presses) {
-    const beat = typeof spec.beat === 'function' ? await spec.beat(driver, grid, done.at(-1)) : spec.beat;
-    const press = { ...spec, beat };
-    const code = press.key ?? 'Space';
-    // the clock mapping is read again shortly before each press
-    await waitUntilEpoch((await beatEpoch(driver, press.beat, grid)) + press.offset - 200);
-    await waitUntilEpoch((await beatEpoch(driver, press.beat, grid)) + press.offset - 2);
+    let { beat } = spec;
+    if (typeof beat === 'function') {
+      beat = await beat(driver, grid, done.at(-1));
+      zero = await placeBeat(driver, beat, grid);
+    }
+    const code = spec.key ?? 'Space';
+    await waitUntilEpoch(zero + beat * beatMs + spec.offset - 1);
     await driver.actions().keyDown(KEYS[code]).keyUp(KEYS[code]).perform();
-    const seen = await driver.wait(
-      () => driver.executeScript(
-        `const g = window.__beatGrid;
-         const key = g.keys[arguments[0]];
-         return key ? { code: key.code, at: key.at, beat: g.beatAt(arguments[1], arguments[2], arguments[3]) } : null;`,
-        done.length, press.beat, grid.bpm, grid.leadIn,
-      ),
-      5_000,
-      `the key press on beat ${press.beat} did not reach the page`,
-    );
-    if (seen.code !== code) throw new Error(`pressed ${code}, the page saw ${seen.code}`);
-    done.push({ ...press, at: seen.at, realOffset: seen.at - seen.beat });
+    done.push({ ...spec, beat, code });
   }
-  return done;
+  const seen = await driver.wait(
+    () => driver.executeScript(
+      `const [presses, bpm, leadIn] = arguments;
+       const g = window.__beatGrid;
+       if (g.keys.length < presses.length) return null;
+       return g.keys.slice(0, presses.length).map((key, i) => ({ code: key.code, at: key.at, beatAt: g.beatAt(presses[i].beat, bpm, leadIn) }));`,
+      done.map(({ beat }) => ({ beat })), grid.bpm, grid.leadIn,
+    ),
+    10_000,
+    'the key presses did not reach the page',
+    POLL_MS,
+  );
+  return done.map((press, i) => {
+    if (seen[i].code !== press.code) throw new Error(`pressed ${press.code}, the page saw ${seen[i].code}`);
+    return { ...press, at: seen[i].at, realOffset: seen[i].at - seen[i].beatAt };
+  });
 }

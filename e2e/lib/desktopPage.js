@@ -4,6 +4,9 @@
 import { By, until } from 'selenium-webdriver';
 
 const SHOW_MS = 20_000;
+// Each look runs a script on the page's main thread; looking without a pause
+// starves a running round's frames.
+export const POLL_MS = 100;
 
 /**
  * Waits until an element matching `css` (and containing `text`, when given)
@@ -22,6 +25,7 @@ export async function waitForShown(driver, css, { text, ms = SHOW_MS } = {}) {
       ),
     ms,
     `${css}${text ? ` with "${text}"` : ''} did not show`,
+    POLL_MS,
   );
   return found;
 }
@@ -56,6 +60,7 @@ export async function clickButton(driver, text, { ms = SHOW_MS } = {}) {
     until.elementLocated(By.xpath(`//button[contains(normalize-space(), '${text}')]`)),
     ms,
     `no button "${text}"`,
+    POLL_MS,
   );
   await button.click();
 }
