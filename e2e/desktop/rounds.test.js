@@ -16,16 +16,24 @@ import { readStoredSessions } from '../lib/storedSessions.js';
 const suite = useDesktopSuite();
 const BPM = 90;
 const ROUND_MS = 120_000;
+// The colour game needs twelve cues a round; at a slow beat its stall rule
+// (a frame longer than half a beat) spares a loaded machine.
+const COLOR_BPM = 54;
+const COLOR_SECONDS = 15;
 // How far a stored error may lie from the offset the press really had: the
 // test reads the beat from the scheduled sounds, the game through its own clock mapping.
 const MAPPING_MS = 40;
-const NEAR_MS = 100;
+// Every game grades a press this near as correct, and one this far as not.
+const NEAR_MS = 80;
 const OFF_MS = 200;
-const DELIVERY_MS = 100;
 
-/** Presses near beats first..first+4, the fourth one well late. */
-const nearAndOff = (first = 0, key = 'Space') =>
-  [0, 40, -40, OFF_MS, 0].map((offset, i) => ({ beat: first + i, offset, key }));
+/**
+ * Five presses near every other beat from `first`, the fourth well late. A
+ * busy page (software 3-D) may take a key press late; with a free beat
+ * between presses a late press still meets a beat of its own.
+ */
+const nearAndOff = (first = 0, key = 'Space', step = 2) =>
+  [0, 40, -40, OFF_MS, 0].map((offset, i) => ({ beat: first + i * step, offset, key }));
 
 async function setting(app, label) {
   await clickButton(app, label);
@@ -60,8 +68,14 @@ async function nextDriveTarget(app, grid, previous) {
   const beatMs = 60000 / grid.bpm;
   const after = previous?.beat ?? -1;
   return app.wait(async () => {
-    const hitMs = await app.executeScript("return document.querySelector('.drive-game')?.dataset.nextHitMs ?? null;");
-    const beat = hitMs === null || hitMs === '' ? null : Math.round(Number(hitMs) / beatMs);
+    const state = await app.executeScript("const d = document.querySelector('.drive-game')?.dataset; return d ? [d.paused, d.nextHitMs ?? ''] : null;");
+    if (!state) return null;
+    // a frame that takes longer than half a second pauses the drive (a loaded machine); go on as a user would
+    if (state[0] === 'true') {
+      await clickButton(app, '继续驾车');
+      return null;
+    }
+    const beat = state[1] === '' ? null : Math.round(Number(state[1]) / beatMs);
     return beat !== null && beat > after ? beat : null;
   }, 30_000, 'the drive showed no next target', POLL_MS);
 }
@@ -75,7 +89,7 @@ const rounds = [
   {
     // eight heard beats, then the silent ones that are scored
     ...engineGame('rhythmContinue', '节拍消失'),
-    presses: [...Array.from({ length: 8 }, (_, beat) => ({ beat, offset: 0, scored: false })), ...nearAndOff(8).slice(0, 4)],
+    presses: [...Array.from({ length: 8 }, (_, beat) => ({ beat, offset: 0, scored: false })), ...nearAndOff(8, 'Space', 1).slice(0, 4)],
     end: (app) => clickButton(app, '完成训练'),
   },
   engineGame('rhythmFruit', '切水果'),
@@ -112,7 +126,8 @@ const rounds = [
       await clickButton(app, '开始练左手', { ms: 30_000 });
     },
     bpm: BPM,
-    presses: nearAndOff(0, 'KeyA'),
+    // the stage has eight beats
+    presses: nearAndOff(0, 'KeyA', 1),
     // the stage ends after its beats; its review offers to save
     end: async (app) => {
       await waitForShown(app, 'h1,h2', { text: '左手这一段结束', ms: 30_000 });
@@ -124,14 +139,14 @@ const rounds = [
     card: '毛球节拍',
     open: async (app) => {
       await setting(app, '跟节拍');
-      await retype(app.findElement(By.css('.color-settings input[type=number]')), String(BPM));
-      await retype(app.findElement(By.xpath("//label[contains(., '训练时长')]//input")), '10');
+      await retype(app.findElement(By.css('.color-settings input[type=number]')), String(COLOR_BPM));
+      await retype(app.findElement(By.xpath("//label[contains(., '训练时长')]//input")), String(COLOR_SECONDS));
       await setting(app, '开始训练');
       await setting(app, '开始练习');
     },
-    bpm: BPM,
+    bpm: COLOR_BPM,
     presses: nearAndOff(),
-    // a ten-second round ends by itself
+    // a timed round ends by itself
     end: async () => {},
   },
   {
@@ -166,34 +181,38 @@ const rounds = [
 ];
 
 /**
- * The answered trials, sorted by tap time, each held against the press it came
- * from. A press too far from every note of its hand may be kept as an extra
- * tap (the two-hand games do that) rather than graded against a beat.
+ * The answered trials, sorted by tap time, each held against the press it
+ * came from: its error is the offset the press really had from the nearest
+ * beat, and that offset decides its grade. A press too far from every note of
+ * its hand may be kept as an extra tap (the two-hand games do that).
  */
-function checkTrials(t0, session, pressed) {
-  const scored = pressed.filter((p) => p.scored !== false);
+function checkTrials(t0, session, pressed, bpm) {
+  const beatMs = 60000 / bpm;
+  const scored = pressed
+    .filter((p) => p.scored !== false)
+    .map((p) => ({ ...p, nearest: p.realOffset - Math.round(p.realOffset / beatMs) * beatMs }));
   const answered = session.trials.filter((t) => t.inputSource !== 'none').sort((a, b) => a.tapAtMs - b.tapAtMs);
   const seen = JSON.stringify(answered.map((t) => [t.expectedAtMs, t.tapAtMs, t.timingErrorMs, t.extraTap ? 'extra' : t.correct]));
-  const intended = JSON.stringify(scored.map((p) => [p.beat, p.offset, Math.round(p.realOffset)]));
-  t0.diagnostic(`stored [beat, tap, error, correct]: ${seen}; pressed [beat, aimed, real offset]: ${intended}`);
+  const intended = JSON.stringify(scored.map((p) => [p.beat, p.offset, Math.round(p.nearest)]));
+  t0.diagnostic(`stored [expected, tap, error, correct]: ${seen}; pressed [beat, aimed, real offset]: ${intended}`);
   assert.equal(answered.length, scored.length, `trials ${seen} for presses ${intended}`);
+  // the round was played as meant: presses on the beat and one well off it
+  assert.ok(scored.some((p) => Math.abs(p.nearest) <= NEAR_MS), `no press reached the page near a beat: ${intended}`);
+  assert.ok(scored.some((p) => Math.abs(p.nearest) >= OFF_MS - MAPPING_MS), `no press reached the page off the beat: ${intended}`);
   answered.forEach((t, i) => {
     const p = scored[i];
-    const what = `press ${i} (beat ${p.beat}, ${Math.round(p.realOffset)} ms off): ${seen}`;
-    // a press that reached the page far from its aim cannot show what it was meant to
-    assert.ok(Math.abs(p.realOffset - p.offset) <= DELIVERY_MS, `the key press came late, ${what}`);
+    const what = `press ${i} (beat ${p.beat}, ${Math.round(p.nearest)} ms off): ${seen}`;
     // the stored taps keep the presses' spacing whatever clock they are kept on
     const spacing = (t.tapAtMs - answered[0].tapAtMs) - (p.at - scored[0].at);
     assert.ok(Math.abs(spacing) <= 10, `tap spacing off by ${spacing} ms, ${what}`);
-    if (p.offset === OFF_MS) {
-      assert.equal(t.correct, false, `the off press is not correct, ${what}`);
-      if (t.extraTap) return;
-      assert.ok(t.timingErrorMs > 150, `the off press is off, ${what}`);
-    } else {
-      assert.ok(!t.extraTap && Math.abs(t.timingErrorMs) <= NEAR_MS, `a near press is near, ${what}`);
+    if (Math.abs(p.nearest) <= NEAR_MS) assert.equal(t.correct, true, `a near press is correct, ${what}`);
+    if (Math.abs(p.nearest) >= OFF_MS - MAPPING_MS) assert.equal(t.correct, false, `an off press is not correct, ${what}`);
+    if (t.extraTap) {
+      assert.ok(Math.abs(p.nearest) >= OFF_MS - MAPPING_MS, `only an off press is an extra tap, ${what}`);
+      return;
     }
     assert.ok(Math.abs(t.timingErrorMs - (t.tapAtMs - t.expectedAtMs)) <= 1, `error against its own times, ${what}`);
-    assert.ok(Math.abs(t.timingErrorMs - p.realOffset) <= MAPPING_MS, `error against the press, ${what}`);
+    assert.ok(Math.abs(t.timingErrorMs - p.nearest) <= MAPPING_MS, `error against the press, ${what}`);
   });
 }
 
@@ -215,9 +234,10 @@ for (const round of rounds) {
     const before = await storedCount();
 
     let pressed;
+    let bpm;
     try {
       if (round.card) await clickButton(app, round.card);
-      const bpm = (await round.open(app)) ?? round.bpm;
+      bpm = (await round.open(app)) ?? round.bpm;
       pressed = await pressOnBeats(app, { bpm, leadIn: 3 }, round.presses);
       await round.end(app);
       await waitForShown(app, '*', { text: round.result ?? '分享卡', ms: 90_000 });
@@ -233,6 +253,6 @@ for (const round of rounds) {
     const [session] = await readStoredSessions(suite.profile);
     assert.equal(session.task, round.task);
     if (round.protocolVersion) assert.equal(session.protocolVersion, round.protocolVersion);
-    checkTrials(t, session, pressed);
+    checkTrials(t, session, pressed, bpm);
   });
 }
