@@ -35,17 +35,13 @@ const OFF_MS = 200;
 const nearAndOff = (first = 0, key = 'Space', step = 2) =>
   [0, 40, -40, OFF_MS, 0].map((offset, i) => ({ beat: first + i * step, offset, key }));
 
-async function setting(app, label) {
-  await clickButton(app, label);
-}
-
 /** The free-practice settings of an engine game: 90 BPM, no time limit, the easiest level. */
 async function freeEngineRound(app) {
-  await setting(app, '自由练习');
-  await setting(app, '90 BPM');
-  await setting(app, '不限时');
-  await setting(app, '初级');
-  await setting(app, '开始训练');
+  await clickButton(app, '自由练习');
+  await clickButton(app, '90 BPM');
+  await clickButton(app, '不限时');
+  await clickButton(app, '初级');
+  await clickButton(app, '开始训练');
 }
 
 /** Pauses an engine game with Escape and ends it from the pause dialog. */
@@ -103,10 +99,10 @@ const rounds = [
     task: 'rhythmDual',
     card: '双手节奏基本功',
     open: async (app) => {
-      await setting(app, '跟拍');
-      await setting(app, '90 BPM');
-      await setting(app, '不限时');
-      await setting(app, '开始训练');
+      await clickButton(app, '跟拍');
+      await clickButton(app, '90 BPM');
+      await clickButton(app, '不限时');
+      await clickButton(app, '开始训练');
     },
     bpm: BPM,
     // the left hand plays every beat
@@ -118,11 +114,11 @@ const rounds = [
     task: 'rhythmDual',
     card: '双手节奏基本功',
     open: async (app) => {
-      await setting(app, '带练');
-      await setting(app, '90 BPM');
-      await setting(app, '开始训练');
+      await clickButton(app, '带练');
+      await clickButton(app, '90 BPM');
+      await clickButton(app, '开始训练');
       // the demonstration plays by itself; the left hand's stage is played
-      await setting(app, '开始示范');
+      await clickButton(app, '开始示范');
       await clickButton(app, '开始练左手', { ms: 30_000 });
     },
     bpm: BPM,
@@ -138,11 +134,11 @@ const rounds = [
     task: 'rhythmColor',
     card: '毛球节拍',
     open: async (app) => {
-      await setting(app, '跟节拍');
+      await clickButton(app, '跟节拍');
       await retype(app.findElement(By.css('.color-settings input[type=number]')), String(COLOR_BPM));
       await retype(app.findElement(By.xpath("//label[contains(., '训练时长')]//input")), String(COLOR_SECONDS));
-      await setting(app, '开始训练');
-      await setting(app, '开始练习');
+      await clickButton(app, '开始训练');
+      await clickButton(app, '开始练习');
     },
     bpm: COLOR_BPM,
     presses: nearAndOff(),
@@ -153,11 +149,11 @@ const rounds = [
     task: 'rhythmDrive',
     card: '节奏驾车',
     open: async (app) => {
-      await setting(app, '按拍换道');
+      await clickButton(app, '按拍换道');
       const bpm = await inputValue(app, '.drive-bpm input');
       // the drive keeps its own run time, with a beat on every whole beat of it
       await app.executeScript("window.__beatGrid.followRunClock('.drive-game', 'data-elapsed-ms');");
-      await setting(app, '开始驾车');
+      await clickButton(app, '开始驾车');
       return bpm;
     },
     // a press on each target's beat changes lane there
@@ -169,8 +165,8 @@ const rounds = [
     task: 'rhythm',
     protocolVersion: 'rhythm-assessment-v1',
     open: async (app) => {
-      await setting(app, '开始节拍评估');
-      await setting(app, '开始评估');
+      await clickButton(app, '开始节拍评估');
+      await clickButton(app, '开始评估');
     },
     bpm: 54,
     presses: nearAndOff(),
