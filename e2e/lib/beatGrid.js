@@ -4,19 +4,20 @@ import { pressSpaceAt, waitUntilEpoch } from './harness.js';
 
 /**
  * Runs in the page before the round's sounds are scheduled: records the start
- * time of every scheduled sound per audio context and the time stamp of every
- * key press, and offers `__beatGrid.beatAt(k, bpm, leadIn)`. A round's first
- * sound is its first lead-in click (sounds start up to 4 ms early); beat 0
- * follows `leadIn` lead-in clicks, one beat apart.
+ * time and voice of every scheduled sound per audio context and the time
+ * stamp of every key press, and offers `__beatGrid.beatAt(k, bpm, leadIn)`. A
+ * round's first sound is its first lead-in click (sounds start up to 4 ms
+ * early); beat 0 follows `leadIn` lead-in clicks, one beat apart.
  */
 export function recordScheduledSounds() {
   if (window.__beatGrid) return;
   const PRE_ROLL_SECONDS = 0.004;
+  const RUN_CLOCK_WINDOW_MS = 1500;
   const starts = new Map();
   const nativeStart = AudioScheduledSourceNode.prototype.start;
   AudioScheduledSourceNode.prototype.start = function start(...args) {
     const list = starts.get(this.context) ?? [];
-    list.push(args[0] ?? 0);
+    list.push({ when: args[0] ?? 0, voice: `${this.constructor.name}:${this.frequency?.value ?? ''}` });
     starts.set(this.context, list);
     return nativeStart.apply(this, args);
   };
@@ -54,9 +55,16 @@ export function recordScheduledSounds() {
      */
     followRunClock(selector, attribute) {
       runClock?.disconnect();
+      // A value is seen when the page has drawn it, a little after the game
+      // read its clock; the least late of the last few seconds places it best.
+      const recent = [];
       runClock = new MutationObserver(() => {
         const elapsed = Number(document.querySelector(selector)?.getAttribute(attribute));
-        if (elapsed > 0) runZero = performance.now() - elapsed;
+        if (!(elapsed > 0)) return;
+        const now = performance.now();
+        recent.push({ now, zero: now - elapsed });
+        while (recent[0].now < now - RUN_CLOCK_WINDOW_MS) recent.shift();
+        runZero = Math.min(...recent.map((r) => r.zero));
       });
       runClock.observe(document.body, { subtree: true, attributes: true, attributeFilter: [attribute] });
     },
@@ -73,11 +81,19 @@ export function recordScheduledSounds() {
         for (const [c, list] of starts) {
           if (c.state !== 'closed' && (!context || list.length > starts.get(context).length)) context = c;
         }
-        const timed = context ? starts.get(context).filter((t) => t > 0) : [];
+        const timed = context ? starts.get(context).filter((t) => t.when > 0) : [];
         if (timed.length < Math.max(1, leadIn)) return null;
-        round = { context, first: Math.min(...timed) };
+        const first = Math.min(...timed.map((t) => t.when));
+        const voices = new Set(timed.filter((t) => t.when - first < 0.001).map((t) => t.voice));
+        round = { context, first, voices };
       }
-      return pageTimeOf(round.context, round.first + PRE_ROLL_SECONDS + ((leadIn + k) * 60) / bpm);
+      const beat = 60 / bpm;
+      const at = round.first + PRE_ROLL_SECONDS + (leadIn + k) * beat;
+      // A game that skips a stall moves its later clicks (the lead-in's
+      // voice) along: the latest of them sets where the beats now fall.
+      const clicks = starts.get(round.context).filter((t) => t.when > 0 && round.voices.has(t.voice));
+      const latest = Math.max(...clicks.map((t) => t.when)) + PRE_ROLL_SECONDS;
+      return pageTimeOf(round.context, latest + Math.round((at - latest) / beat) * beat);
     },
   };
 }
