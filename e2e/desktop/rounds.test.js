@@ -142,8 +142,13 @@ const rounds = [
     },
     bpm: COLOR_BPM,
     presses: nearAndOff(),
-    // a timed round ends by itself
-    end: async () => {},
+    // a timed round ends by itself; a frame longer than half a beat (a loaded
+    // machine) pauses it, and a user goes on
+    end: (app) => app.wait(async () => {
+      const resume = await app.findElements(By.xpath("//button[normalize-space()='继续练习']"));
+      if (resume.length > 0) await resume[0].click();
+      return app.executeScript("return document.body.textContent.includes('分享卡');");
+    }, 90_000, 'the colour round did not end', POLL_MS),
   },
   {
     task: 'rhythmDrive',
@@ -158,7 +163,11 @@ const rounds = [
     },
     // a press on each target's beat changes lane there
     presses: [0, 40, -40, OFF_MS].map((offset) => ({ beat: nextDriveTarget, offset })),
-    end: (app) => clickButton(app, '结束训练'),
+    // the last target is judged when it reaches the car
+    end: async (app, grid, pressed) => {
+      await nextDriveTarget(app, grid, pressed.at(-1));
+      await clickButton(app, '结束训练');
+    },
   },
   {
     name: 'assessment',
@@ -234,8 +243,9 @@ for (const round of rounds) {
     try {
       if (round.card) await clickButton(app, round.card);
       bpm = (await round.open(app)) ?? round.bpm;
-      pressed = await pressOnBeats(app, { bpm, leadIn: 3 }, round.presses);
-      await round.end(app);
+      const grid = { bpm, leadIn: 3 };
+      pressed = await pressOnBeats(app, grid, round.presses);
+      await round.end(app, grid, pressed);
       await waitForShown(app, '*', { text: round.result ?? '分享卡', ms: 90_000 });
     } catch (failure) {
       if (process.env.TEMPOVIA_ROUNDS_SHOTS) {

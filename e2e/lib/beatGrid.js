@@ -88,12 +88,13 @@ export function recordScheduledSounds() {
         round = { context, first, voices };
       }
       const beat = 60 / bpm;
-      const at = round.first + PRE_ROLL_SECONDS + (leadIn + k) * beat;
+      const { context } = round;
       // A game that skips a stall moves its later clicks (the lead-in's
       // voice) along: the latest of them sets where the beats now fall.
-      const clicks = starts.get(round.context).filter((t) => t.when > 0 && round.voices.has(t.voice));
+      const at = round.first + PRE_ROLL_SECONDS + (leadIn + k) * beat;
+      const clicks = starts.get(context).filter((t) => t.when > 0 && round.voices.has(t.voice));
       const latest = Math.max(...clicks.map((t) => t.when)) + PRE_ROLL_SECONDS;
-      return pageTimeOf(round.context, latest + Math.round((at - latest) / beat) * beat);
+      return pageTimeOf(context, latest + Math.round((at - latest) / beat) * beat);
     },
   };
 }
