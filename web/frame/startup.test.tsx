@@ -5,6 +5,10 @@ import { FakeStorage, installFakeStorage } from '../host/testing/fakeStorage';
 import { APP_VERSION, SERVICE_BASE_URL } from './config';
 import { GateTree, LOADING_TEXT, mountGateTree, pageFor, showLoadingLine } from './startup';
 
+// The pages load on demand; their module graphs (three.js for the preview) take
+// long to load on a busy machine, so each wait is for the page, not for a time.
+const untilShown = (check: () => void) => vi.waitFor(check, { timeout: 60_000, interval: 20 });
+
 describe('pageFor', () => {
   it.each([
     ['/', 'main'],
@@ -26,7 +30,7 @@ describe('start-up', () => {
     expect(container.querySelector('.app-loading')).toHaveTextContent(LOADING_TEXT);
     expect(LOADING_TEXT).toBe('正在载入Velora…');
     await act(() => mountGateTree(root, '/'));
-    await vi.waitFor(() => expect(container.querySelector('.lg-gate')).not.toBeNull());
+    await untilShown(() => expect(container.querySelector('.lg-gate')).not.toBeNull());
     act(() => root.unmount());
     container.remove();
     restore();
@@ -38,7 +42,7 @@ describe('start-up', () => {
     document.body.appendChild(container);
     const root = createRoot(container);
     await act(() => mountGateTree(root, '/sports-scene-preview'));
-    await vi.waitFor(() => expect(container.querySelector('main.sports-scene-preview')).not.toBeNull());
+    await untilShown(() => expect(container.querySelector('main.sports-scene-preview')).not.toBeNull());
     expect(container.querySelectorAll('.sports-scene-panel')).toHaveLength(2);
     expect(container.querySelector('.lg-gate')).toBeNull();
     act(() => root.unmount());

@@ -1,21 +1,12 @@
 // Two wrist sensors, one per hand: the game listens to the host's tap events
 // itself so that the bound sensor decides the hand.
 import { useEffect, useRef } from 'react';
-import { loadDualHandBindings, type DualHandBindings } from '../../engine/dualRhythmDeviceBindings';
+import { dualWristHand, loadDualHandBindings } from '../../engine/dualRhythmDeviceBindings';
+import { hostClock } from '../../engine/hostClockSync';
 import { MOTION_TAP_EVENT, type MotionTap } from '../../engine/motionTypes';
 import { PeakDeduplicator } from '../../engine/peakDeduplicator';
-import { compensateTapTime } from '../../engine/tapTime';
-import { clampLatency } from '../../engine/wristTap';
 import { listen } from '../../host/listen';
 import type { ColorHand } from './colorSession';
-
-/** The hand of a sensor; nothing for unbound sensors or when both hands share one binding. */
-export function dualWristHand(bindings: DualHandBindings, deviceId: unknown): ColorHand | undefined {
-  if (typeof deviceId !== 'string' || deviceId === '' || bindings.left === bindings.right) return undefined;
-  if (deviceId === bindings.left) return 'left';
-  if (deviceId === bindings.right) return 'right';
-  return undefined;
-}
 
 export interface DualWristTapOptions {
   active: boolean;
@@ -32,6 +23,7 @@ export function useDualWristTaps(options: DualWristTapOptions): void {
     if (!active) return undefined;
     const bindings = loadDualHandBindings();
     const seen = new Map<string, PeakDeduplicator>();
+    const releaseClock = hostClock.hold();
     let released = false;
     let unlisten: (() => void) | undefined;
     listen<MotionTap>(MOTION_TAP_EVENT, ({ payload }) => {
@@ -42,8 +34,7 @@ export function useDualWristTaps(options: DualWristTapOptions): void {
       const dedup = seen.get(id) ?? new PeakDeduplicator();
       seen.set(id, dedup);
       if (!dedup.accept(payload.peakUs)) return;
-      const latency = clampLatency(payload.latencyMs);
-      latest.current.onTap(hand, compensateTapTime(performance.now() - latency, 'wrist'));
+      latest.current.onTap(hand, hostClock.tapTime(payload));
     }).then(
       (stop) => {
         if (released) stop();
@@ -55,6 +46,7 @@ export function useDualWristTaps(options: DualWristTapOptions): void {
     );
     return () => {
       released = true;
+      releaseClock();
       unlisten?.();
     };
   }, [active]);
