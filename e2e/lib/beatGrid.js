@@ -17,7 +17,8 @@ export function recordScheduledSounds() {
   const nativeStart = AudioScheduledSourceNode.prototype.start;
   AudioScheduledSourceNode.prototype.start = function start(...args) {
     const list = starts.get(this.context) ?? [];
-    list.push({ when: args[0] ?? 0, voice: `${this.constructor.name}:${this.frequency?.value ?? ''}` });
+    const when = args[0] ?? 0;
+    list.push({ when, ahead: when - this.context.currentTime, voice: `${this.constructor.name}:${this.frequency?.value ?? ''}` });
     starts.set(this.context, list);
     return nativeStart.apply(this, args);
   };
@@ -74,7 +75,6 @@ export function recordScheduledSounds() {
      * asked, kept until it closes, so effect sounds on other contexts never move it.
      */
     beatAt(k, bpm, leadIn = 3) {
-      if (runClock) return runZero === null ? null : runZero + (k * 60000) / bpm;
       if (!round || round.context.state === 'closed') {
         round = null;
         let context = null;
@@ -82,19 +82,24 @@ export function recordScheduledSounds() {
           if (c.state !== 'closed' && (!context || list.length > starts.get(context).length)) context = c;
         }
         const timed = context ? starts.get(context).filter((t) => t.when > 0) : [];
-        if (timed.length < Math.max(1, leadIn)) return null;
-        const first = Math.min(...timed.map((t) => t.when));
-        const voices = new Set(timed.filter((t) => t.when - first < 0.001).map((t) => t.voice));
-        round = { context, first, voices };
+        if (timed.length >= Math.max(1, leadIn)) {
+          const first = Math.min(...timed.map((t) => t.when));
+          const voices = new Set(timed.filter((t) => t.when - first < 0.001).map((t) => t.voice));
+          round = { context, first, voices };
+        }
       }
-      const beat = 60 / bpm;
-      const { context } = round;
-      // A game that skips a stall moves its later clicks (the lead-in's
-      // voice) along: the latest of them sets where the beats now fall.
-      const at = round.first + PRE_ROLL_SECONDS + (leadIn + k) * beat;
-      const clicks = starts.get(context).filter((t) => t.when > 0 && round.voices.has(t.voice));
-      const latest = Math.max(...clicks.map((t) => t.when)) + PRE_ROLL_SECONDS;
-      return pageTimeOf(context, latest + Math.round((at - latest) / beat) * beat);
+      const beatMs = 60000 / bpm;
+      let at;
+      if (runClock) at = runZero === null ? null : runZero + k * beatMs;
+      else at = round ? pageTimeOf(round.context, round.first + PRE_ROLL_SECONDS) + (leadIn + k) * beatMs : null;
+      if (at === null || !round) return at;
+      // A game that skips a stall moves its later clicks along, and a run
+      // time is published a little after it was read: the latest click put
+      // in place ahead of time (not one played late) sets where the beats fall.
+      const clicks = starts.get(round.context).filter((t) => t.ahead > 0.02 && (runClock || round.voices.has(t.voice)));
+      if (clicks.length === 0) return at;
+      const latest = pageTimeOf(round.context, Math.max(...clicks.map((t) => t.when)) + PRE_ROLL_SECONDS);
+      return latest + Math.round((at - latest) / beatMs) * beatMs;
     },
   };
 }
