@@ -15,7 +15,7 @@ import { fileURLToPath, pathToFileURL } from 'node:url';
 import { By, until } from 'selenium-webdriver';
 import { inPage, waitForApp } from '../lib/desktop.js';
 import { useDesktopSuite } from '../lib/desktopSuite.js';
-import { acceptAgreement, submitRegistration, waitForShown, fieldLabelled } from '../lib/desktopPage.js';
+import { clickButton as clickIn, signUpWithParticipant } from '../lib/desktopPage.js';
 
 const webDir = resolve(fileURLToPath(new URL('../../web', import.meta.url)));
 
@@ -41,7 +41,7 @@ const suite = useDesktopSuite({ saveAs: '报告/report.pdf' });
 
 const WAIT_MS = 30_000;
 const find = (xpath) => suite.app.wait(until.elementLocated(By.xpath(xpath)), WAIT_MS, `no ${xpath}`);
-const clickButton = async (text) => (await find(`//button[contains(normalize-space(), '${text}')]`)).click();
+const clickButton = (text) => clickIn(suite.app, text, { ms: WAIT_MS });
 
 const pageCount = (bytes) => (bytes.toString('latin1').match(/\/Type \/Page[^s]/g) ?? []).length;
 
@@ -66,13 +66,7 @@ async function exportAssessment(n) {
 }
 
 test('exporting stored assessment reports writes their PDFs to the chosen path', { timeout: 240_000 }, async () => {
-  await acceptAgreement(suite.app);
-  await submitRegistration(suite.app, { name: '王老师', phone: '13800000001', password: '12345678' });
-  await waitForShown(suite.app, 'h1,h2', { text: '建立训练对象' });
-  await fieldLabelled(suite.app, '姓名').sendKeys('小红');
-  await (await find("//*[@role='radio' and normalize-space()='女']")).click();
-  await clickButton('保存并开始训练');
-  await waitForShown(suite.app, '*', { text: '让动作跟上节拍' });
+  await signUpWithParticipant(suite.app, '小红');
 
   // The records go into the account's session log; the page reads them back on reload.
   const record = await loadRecordBuilder(suite.profile.root);
