@@ -44,7 +44,10 @@ export function SportsStage({ scene: sport, events, onBasketballScore, onSoccerC
       runner.frame(now, latest.current.paused);
       frame = requestAnimationFrame(step);
     });
-    const onResize = () => built.resize();
+    const onResize = () => {
+      built.resize();
+      runner.redraw();
+    };
     window.addEventListener('resize', onResize);
     return () => {
       alive = false;

@@ -235,11 +235,20 @@ export function grassBumpTexture(): CanvasTexture {
 }
 
 function blurredCopy(image: CanvasImageSource & { width: number; height: number }): CanvasTexture | null {
+  // WebKitGTK's 2-D canvas has no filter: soften by drawing a small copy back
+  // up smoothed, and brighten by 5 % by adding a faint copy of itself.
+  const small = createCanvas(Math.max(1, Math.round(image.width / 3)), Math.max(1, Math.round(image.height / 3)));
   const canvas = createCanvas(image.width, image.height);
+  const smallCtx = small.getContext('2d');
   const ctx = canvas.getContext('2d');
-  if (!ctx) return null;
-  ctx.filter = 'blur(2.2px) brightness(1.05)';
-  ctx.drawImage(image, 0, 0);
+  if (!ctx || !smallCtx) return null;
+  smallCtx.imageSmoothingQuality = 'high';
+  smallCtx.drawImage(image, 0, 0, small.width, small.height);
+  ctx.imageSmoothingQuality = 'high';
+  ctx.drawImage(small, 0, 0, image.width, image.height);
+  ctx.globalCompositeOperation = 'lighter';
+  ctx.globalAlpha = 0.05;
+  ctx.drawImage(small, 0, 0, image.width, image.height);
   const texture = new CanvasTexture(canvas);
   texture.colorSpace = SRGBColorSpace;
   return texture;

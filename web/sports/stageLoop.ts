@@ -95,6 +95,11 @@ export class SportsStageRunner {
     }
     this.trim();
     for (const net of Object.values(this.built.netRefs)) net?.deform(now, net.shake);
+    this.redraw();
+  }
+
+  /** Draws the scene as it stands; a resize clears the canvas even while paused. */
+  redraw(): void {
     this.built.renderer.render(this.built.scene, this.built.camera);
   }
 
