@@ -1,14 +1,15 @@
 // One desktop program for a test file: a fresh profile, a WebKitWebDriver and
 // a session on the program, started before its tests and ended after them.
 // With `saveAs` (a path under the profile's folder) the program's save dialog
-// answers that path, through its test seam under automation.
+// answers that path, through its test seam under automation. With
+// `consoleLines`, the page's console messages are kept in `suite.console`.
 import { before, after } from 'node:test';
 import { mkdirSync } from 'node:fs';
 import { dirname, join } from 'node:path';
 import { closeApp, makeProfile, openApp, startDriver } from './desktop.js';
 
-export function useDesktopSuite({ saveAs } = {}) {
-  const suite = { profile: undefined, driver: undefined, app: undefined, savePath: undefined };
+export function useDesktopSuite({ saveAs, consoleLines = false } = {}) {
+  const suite = { profile: undefined, driver: undefined, app: undefined, savePath: undefined, console: [] };
   before(async () => {
     suite.profile = await makeProfile();
     if (saveAs) {
@@ -16,7 +17,7 @@ export function useDesktopSuite({ saveAs } = {}) {
       mkdirSync(dirname(suite.savePath), { recursive: true });
       suite.profile.env.TEMPOVIA_TEST_SAVE_PATH = suite.savePath;
     }
-    suite.driver = await startDriver(suite.profile);
+    suite.driver = await startDriver(suite.profile, consoleLines ? { onOutput: (line) => suite.console.push(line) } : {});
     suite.app = await openApp(suite.driver.url);
   });
   after(async () => {

@@ -54,7 +54,7 @@ export function OrgStudio() {
   const mark = draft.logo ? <img src={draft.logo} alt="" /> : <span>{Array.from(shownName)[0]}</span>;
 
   return (
-    <section className="rhythm-page org-studio" style={{ '--org': color } as CSSProperties}>
+    <section className="rhythm-page org-studio cv-card" style={{ '--org': color } as CSSProperties}>
       <h2>机构装修</h2>
       <label className="org-field">
         <span>机构名称</span>

@@ -151,8 +151,9 @@ export default function RhythmApp() {
     })();
   }, [account]);
 
+  // every view starts at the top, whichever view the window was scrolled in before
   useEffect(() => {
-    if (view === 'settings' || (view === 'training' && task === 'rhythmDrive')) window.scrollTo(0, 0);
+    window.scrollTo(0, 0);
   }, [view, task]);
 
   /** Loads the account's data again; false when the account was signed out meanwhile and nothing was applied. */

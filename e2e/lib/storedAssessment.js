@@ -1,0 +1,56 @@
+// Puts a finished assessment of the first participant into the desktop
+// program's data file, built by the front end's own record code, and reloads
+// the page so the program reads it back.
+import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
+import { writeFileSync } from 'node:fs';
+import { join, resolve } from 'node:path';
+import { fileURLToPath, pathToFileURL } from 'node:url';
+import { inPage, waitForApp } from './desktop.js';
+
+const webDir = resolve(fileURLToPath(new URL('../../web', import.meta.url)));
+
+/** The front end's record builder, bundled for Node so the stored record has the real shape. */
+async function loadRecordBuilder(dir) {
+  const entry = `import { buildAssessmentRecord } from './assessment/assessmentRecord';
+    import { assessmentData, tapsOnEveryTarget } from './assessment/testData';
+    export const record = (participantId, startedAt) => buildAssessmentRecord(
+      participantId, assessmentData({ taps: tapsOnEveryTarget((k) => (k % 5 === 4 ? null : (k % 3) * 40 - 40)) }), startedAt);`;
+  const code = execFileSync(join(webDir, 'node_modules/.bin/esbuild'), [
+    '--bundle', '--format=esm', '--platform=node', '--sourcefile=recordEntry.ts', '--loader=ts',
+  ], { cwd: webDir, input: entry, stdio: ['pipe', 'pipe', 'pipe'] });
+  const file = join(dir, 'recordBuilder.mjs');
+  writeFileSync(file, code);
+  return (await import(pathToFileURL(file).href)).record;
+}
+
+/** Stores one assessment of the signed-in account's first participant; `profileRoot` holds the bundled builder. */
+export async function storeAssessment(driver, profileRoot) {
+  const record = await loadRecordBuilder(profileRoot);
+  const seeded = await inPage(
+    driver,
+    `const host = window.__HOST__;
+     const path = 'corvina-data.json';
+     const rid = (await host.invoke('plugin:store|get_store', { path })) ?? (await host.invoke('plugin:store|load', { path }));
+     const entries = await host.invoke('plugin:store|entries', { rid });
+     const [key, data] = entries.find(([k]) => /^primary:./.test(k));
+     return { key, participantId: data.participants[0].id };`,
+  );
+  assert.equal(seeded.ok, true, seeded.error);
+  const stored = record(seeded.value.participantId, '2026-03-02T08:30:00.000Z');
+  const written = await inPage(
+    driver,
+    `const host = window.__HOST__;
+     const path = 'corvina-data.json';
+     const rid = await host.invoke('plugin:store|get_store', { path });
+     const [value] = await host.invoke('plugin:store|get', { rid, key: args[0] });
+     await host.invoke('plugin:store|set', { rid, key: args[0], value: { ...value, sessions: [args[1], ...value.sessions] } });
+     await host.invoke('plugin:store|save', { rid });
+     return true;`,
+    seeded.value.key,
+    stored,
+  );
+  assert.equal(written.ok, true, written.error);
+  await driver.navigate().refresh();
+  await waitForApp(driver);
+}
