@@ -8,6 +8,7 @@ import {
   SpotLight, TorusGeometry, Vector3, WebGLRenderer, type Object3D, type Texture,
 } from 'three';
 import type { World } from 'cannon-es';
+import { wantsAntialias, type QualityRenderer } from '../app/gameKit/renderQuality';
 import { addSportColliders, createSportWorld } from './sportColliders';
 import { createGoalNet, createHoopNet, type NetRef } from './sportNets';
 import { BASKETBALL_RADIUS, SOCCER_BALL_RADIUS, goalFrame, hoopRim, penaltySpotZ, pitchScale } from './shotModel';
@@ -17,7 +18,7 @@ import { NO_CANVAS_2D, buildSoccerScreens, createCanvas } from './stadiumScreens
 import { loadSceneTexture, sceneImages, sportTextures } from './sportTextures';
 
 /** What the scene needs of a WebGL renderer; tests hand in one that draws nothing. */
-export interface SceneRenderer {
+export interface SceneRenderer extends QualityRenderer {
   domElement: HTMLCanvasElement;
   setSize: (width: number, height: number, updateStyle?: boolean) => void;
   render: (scene: Scene, camera: PerspectiveCamera) => void;
@@ -80,7 +81,7 @@ export function setGroupOpacity(group: Object3D, factor: number): void {
 }
 
 function defaultRenderer(sport: Sport): SceneRenderer {
-  const renderer = new WebGLRenderer({ antialias: true, alpha: true });
+  const renderer = new WebGLRenderer({ antialias: wantsAntialias(`sports-${sport}`), alpha: true });
   renderer.setPixelRatio(Math.min(window.devicePixelRatio || 1, 2));
   renderer.shadowMap.enabled = true;
   renderer.shadowMap.type = PCFShadowMap;
