@@ -172,3 +172,27 @@ test('going home from a scrolled result page starts at the top', async () => {
   await waitForShown(suite.app, '.rp-home');
   assert.equal(await suite.app.executeScript('return window.scrollY;'), 0);
 });
+
+test('a ball-sport round pauses during its count and redraws its stage when resized while paused', async () => {
+  await openGame('投篮');
+  await waitForShown(suite.app, '.rhythm-sports .countdown');
+  await clickText('.rhythm-sports-pause', '暂停');
+  await waitForShown(suite.app, '.adventure-pause[role=dialog]');
+  const failures = await run(contrastFailures, '.adventure-pause', 'button:not(:disabled), h2', MIN_CONTRAST);
+  assert.deepEqual(failures, [], `low contrast: ${JSON.stringify(failures)}`);
+  const win = suite.app.manage().window();
+  const { width, height } = await win.getRect();
+  try {
+    await win.setRect({ width: width - 160, height: height - 90 });
+    await suite.app.wait(async () => (await suite.app.executeScript('return innerWidth;')) < width, 10_000, 'the window kept its size');
+    await run(settle);
+    const shot = await suite.app.takeScreenshot();
+    mkdirSync(SCREENSHOTS, { recursive: true });
+    writeFileSync(join(SCREENSHOTS, 'game-basketball-paused-resized.png'), Buffer.from(shot, 'base64'));
+    // the left edge of the stage, beside the pause card: the court, not black
+    const stage = await run(imageVariety, shot, [0.02, 0.3, 0.2, 0.9]);
+    assert.ok(stage.colours > 20 && stage.spread > 4, `stage after the resize: ${JSON.stringify(stage)}`);
+  } finally {
+    await win.setRect({ width, height });
+  }
+});

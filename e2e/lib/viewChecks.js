@@ -104,8 +104,12 @@ export function contrastFailures(rootSelector, controlSelector, minimum) {
   return failures;
 }
 
-/** How varied a PNG is: the number of distinct colours (5 bits a channel) and the luminance spread. */
-export function imageVariety(base64) {
+/**
+ * How varied a PNG (or the part of it inside `region`, fractions of its width
+ * and height) is: the number of distinct colours (5 bits a channel) and the
+ * luminance spread.
+ */
+export function imageVariety(base64, region = [0, 0, 1, 1]) {
   return new Promise((resolve, reject) => {
     const image = new Image();
     image.onerror = () => reject(new Error('not a decodable image'));
@@ -115,7 +119,10 @@ export function imageVariety(base64) {
       canvas.height = image.height;
       const ctx = canvas.getContext('2d');
       ctx.drawImage(image, 0, 0);
-      const { data } = ctx.getImageData(0, 0, image.width, image.height);
+      const [x0, y0, x1, y1] = region;
+      const { data } = ctx.getImageData(
+        Math.floor(x0 * image.width), Math.floor(y0 * image.height),
+        Math.max(1, Math.floor((x1 - x0) * image.width)), Math.max(1, Math.floor((y1 - y0) * image.height)));
       const colours = new Set();
       let sum = 0;
       let squares = 0;

@@ -153,7 +153,7 @@ export default function RhythmApp() {
 
   // every view starts at the top, whichever view the window was scrolled in before
   useEffect(() => {
-    window.scrollTo(0, 0);
+    if (window.scrollX !== 0 || window.scrollY !== 0) window.scrollTo(0, 0);
   }, [view, task]);
 
   /** Loads the account's data again; false when the account was signed out meanwhile and nothing was applied. */

@@ -20,16 +20,20 @@ export function loadCanvasImage(src: string): Promise<HTMLImageElement> {
   });
 }
 
+const CHUNK = 0x8000;
+
+/** Base64 of bytes, without reading a Blob (WebKitGTK was seen to fail reading Blobs). */
+export function bytesToBase64(bytes: Uint8Array): string {
+  let binary = '';
+  for (let i = 0; i < bytes.length; i += CHUNK) binary += String.fromCharCode(...bytes.subarray(i, i + CHUNK));
+  return btoa(binary);
+}
+
 /** The picture at `src` as a data address, for renderers that load pictures themselves (html2canvas). */
 export async function canvasImageDataUrl(src: string): Promise<string> {
   if (src.startsWith('data:')) return src;
   const response = await fetch(src);
   if (!response.ok) throw new Error(`picture ${src}: ${response.status}`);
-  const blob = await response.blob();
-  return new Promise((resolve, reject) => {
-    const reader = new FileReader();
-    reader.onload = () => resolve(String(reader.result));
-    reader.onerror = () => reject(reader.error ?? new Error(`picture ${src} unreadable`));
-    reader.readAsDataURL(blob);
-  });
+  const type = response.headers.get('content-type')?.split(';')[0] || 'image/png';
+  return `data:${type};base64,${bytesToBase64(new Uint8Array(await response.arrayBuffer()))}`;
 }
