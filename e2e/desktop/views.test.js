@@ -54,7 +54,7 @@ async function finishedRound() {
   await clickText('.rp-settings button', '不限时');
   await clickCss('.rp-settings .rp-go');
   await clickText('.rp-sync-top button', '完成训练');
-  await waitForShown(suite.app, '.rs-dist');
+  await waitForShown(suite.app, '.rs-page');
 }
 
 // In order: each row starts where the one before it left the program.
@@ -134,18 +134,19 @@ const views = [
   {
     name: 'game-colour',
     open: () => openGame('毛球节拍'),
-    ready: '.training-screen .color-monster[data-fallback=false]',
+    ready: '.color-game .color-monster[data-fallback=false]',
   },
-  { name: 'game-dual', open: () => openGame('双手节奏基本功'), ready: '.training-screen' },
+  { name: 'game-dual', open: () => openGame('双手节奏基本功'), ready: '.guided-dual' },
   {
     name: 'result',
     open: finishedRound,
-    ready: '.rs-dist',
+    ready: '.rs-page',
   },
   { name: 'sports-preview', open: async () => suite.app.get(`${APP_ORIGIN}/sports-scene-preview`), ready: '.sports-scene-preview canvas' },
 ];
 
-const consoleErrors = (from) => suite.console.slice(from).filter((line) => /^CONSOLE \S+ ERROR/.test(line));
+// WebKit's console lines: "CONSOLE <source> <level> text" or "<address>:<line>:<column>: CONSOLE <level> text"
+const consoleErrors = (from) => suite.console.slice(from).filter((line) => /CONSOLE (\S+ )?ERROR\b/.test(line));
 
 for (const view of views) {
   test(`${view.name} renders cleanly with readable controls`, { timeout: 120_000 }, async () => {
@@ -180,6 +181,10 @@ test('a ball-sport round pauses during its count and redraws its stage when resi
   await waitForShown(suite.app, '.adventure-pause[role=dialog]');
   const failures = await run(contrastFailures, '.adventure-pause', 'button:not(:disabled), h2', MIN_CONTRAST);
   assert.deepEqual(failures, [], `low contrast: ${JSON.stringify(failures)}`);
+  // the left edge of the stage, beside the pause card: the court under the dimmed layer
+  const stageEdge = [0.02, 0.3, 0.2, 0.9];
+  await run(settle);
+  const before = await run(imageVariety, await suite.app.takeScreenshot(), stageEdge);
   const win = suite.app.manage().window();
   const { width, height } = await win.getRect();
   try {
@@ -189,9 +194,10 @@ test('a ball-sport round pauses during its count and redraws its stage when resi
     const shot = await suite.app.takeScreenshot();
     mkdirSync(SCREENSHOTS, { recursive: true });
     writeFileSync(join(SCREENSHOTS, 'game-basketball-paused-resized.png'), Buffer.from(shot, 'base64'));
-    // the left edge of the stage, beside the pause card: the court, not black
-    const stage = await run(imageVariety, shot, [0.02, 0.3, 0.2, 0.9]);
-    assert.ok(stage.colours > 20 && stage.spread > 4, `stage after the resize: ${JSON.stringify(stage)}`);
+    // a resized canvas is cleared: without a redraw the stage would be a flat dark layer
+    const after = await run(imageVariety, shot, stageEdge);
+    assert.ok(before.spread > 2, `stage before the resize: ${JSON.stringify(before)}`);
+    assert.ok(after.spread > before.spread / 2, `stage after the resize: ${JSON.stringify(after)} (before ${JSON.stringify(before)})`);
   } finally {
     await win.setRect({ width, height });
   }

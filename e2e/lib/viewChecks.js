@@ -23,10 +23,21 @@ export async function settle() {
  */
 export function contrastFailures(rootSelector, controlSelector, minimum) {
   const parse = (text) => {
+    const srgb = /color\(srgb ([^)]+)\)/.exec(text);
+    if (srgb) {
+      const [r, g, b, a = 1] = srgb[1].split(/[ /]+/).filter(Boolean).map(Number);
+      return { r: r * 255, g: g * 255, b: b * 255, a };
+    }
     const m = /rgba?\(([^)]+)\)/.exec(text);
     if (!m) return null;
     const parts = m[1].split(/[ ,/]+/).filter(Boolean).map(Number);
     return { r: parts[0], g: parts[1], b: parts[2], a: parts.length > 3 ? parts[3] : 1 };
+  };
+  // a small unrepeated picture (a drop-down arrow) is an icon beside the text, not behind it
+  const isIcon = (node, style) => {
+    if (style.backgroundRepeat.split(',')[0].trim() !== 'no-repeat') return false;
+    const size = /^(\d+(?:\.\d+)?)px (\d+(?:\.\d+)?)px/.exec(style.backgroundSize);
+    return !!size && Number(size[1]) * 2 < node.clientWidth && Number(size[2]) <= node.clientHeight;
   };
   const over = (top, below) => ({
     r: top.r * top.a + below.r * (1 - top.a),
@@ -53,7 +64,7 @@ export function contrastFailures(rootSelector, controlSelector, minimum) {
       const style = getComputedStyle(node);
       const colour = parse(style.backgroundColor);
       const image = style.backgroundImage;
-      if (image && image !== 'none') {
+      if (image && image !== 'none' && !isIcon(node, style)) {
         const stops = gradientStops(image);
         const picture = /url\(/.test(image);
         if (colour && colour.a > 0) layers.push([colour]);
@@ -88,7 +99,8 @@ export function contrastFailures(rootSelector, controlSelector, minimum) {
   const ownText = (el) => Array.from(el.childNodes).some((n) => n.nodeType === 3 && n.textContent.trim() !== '');
   const failures = [];
   for (const control of root.querySelectorAll(controlSelector)) {
-    const targets = [control, ...control.querySelectorAll('*')].filter((el) => ownText(el) || el.tagName === 'SELECT');
+    const targets = [control, ...control.querySelectorAll('*')]
+      .filter((el) => (ownText(el) || el.tagName === 'SELECT') && !el.closest('[aria-hidden=true]'));
     for (const el of targets) {
       const box = el.getBoundingClientRect();
       const style = getComputedStyle(el);

@@ -2,7 +2,7 @@
 // twelve cut-out targets, projectiles, muzzle flashes and impacts.
 import {
   AdditiveBlending, BoxGeometry, CircleGeometry, CylinderGeometry, DirectionalLight, DoubleSide, Group,
-  HemisphereLight, Mesh, MeshBasicMaterial, MeshStandardMaterial, PCFShadowMap, PerspectiveCamera, PlaneGeometry,
+  HemisphereLight, Mesh, MeshBasicMaterial, MeshStandardMaterial, NormalBlending, PCFShadowMap, PerspectiveCamera, PlaneGeometry,
   PointLight, Scene, ShadowMaterial, SphereGeometry, TorusGeometry, WebGLRenderer, type Material, type Object3D,
 } from 'three';
 import type { ImpactPlan, ParticleState } from './impactModel';
@@ -230,7 +230,7 @@ export function createThreeRange(host: HTMLElement, scene: ShootingScene): Range
       const meshes = plan.particles.map((particle) => {
         const material = new MeshBasicMaterial({
           color: particle.color, transparent: true, depthWrite: false,
-          blending: particle.additive ? AdditiveBlending : undefined,
+          blending: particle.additive ? AdditiveBlending : NormalBlending,
         });
         const mesh = particle.kind === 'ring'
           ? new Mesh(new TorusGeometry(particle.radius, 0.018, 8, 32), material)
