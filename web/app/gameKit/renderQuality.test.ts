@@ -1,5 +1,5 @@
 import {
-  QUALITY_WARM_UP_FRAMES, QUALITY_WINDOW, RenderQuality, qualitySteps, resetRenderQuality, wantsAntialias, type QualityRenderer,
+  QUALITY_WARM_UP_FRAMES, QUALITY_WARM_UP_MS, QUALITY_WINDOW, RenderQuality, qualitySteps, resetRenderQuality, wantsAntialias, type QualityRenderer,
 } from './renderQuality';
 
 function renderer(ratio = 2) {
@@ -19,22 +19,25 @@ function frames(quality: RenderQuality, ms: number, count: number) {
 beforeEach(() => resetRenderQuality());
 
 describe('render quality', () => {
+  const last = qualitySteps.length - 1;
+
   it.each([
-    ['60 fps', 16.7, 0],
-    ['a steady 30 fps', 33, 0],
-    ['25 fps', 40, 1],
-    ['10 fps', 100, 2],
-  ])('after one window at %s is at step %i', (_name, ms, step) => {
+    ['60 fps', 16.7, QUALITY_WINDOW, 0],
+    ['a steady 30 fps', 33, QUALITY_WINDOW, 0],
+    ['25 fps', 40, QUALITY_WINDOW, 1],
+    ['10 fps', 100, QUALITY_WINDOW, 2],
+    ['2 fps, decided after three frames', 500, 3, last],
+  ])('after one window at %s is at the step it needs', (_name, ms, count, step) => {
     const { target } = renderer();
     const quality = new RenderQuality(target, 'scene');
-    frames(quality, ms, QUALITY_WARM_UP_FRAMES + QUALITY_WINDOW);
+    frames(quality, ms, Math.max(QUALITY_WARM_UP_FRAMES, Math.ceil(QUALITY_WARM_UP_MS / ms)) + count);
     expect(quality.step).toBe(step);
   });
 
   it('ignores the slow first frames of a scene', () => {
     const { target } = renderer();
     const quality = new RenderQuality(target, 'scene');
-    frames(quality, 500, QUALITY_WARM_UP_FRAMES);
+    frames(quality, 500, 2);
     frames(quality, 16, QUALITY_WINDOW * 3);
     expect(quality.step).toBe(0);
   });
@@ -42,7 +45,7 @@ describe('render quality', () => {
   it('lowers the pixels, then freezes the shadows, down to the last step and no further', () => {
     const { r, target } = renderer(2);
     const quality = new RenderQuality(target, 'scene');
-    frames(quality, 40, QUALITY_WARM_UP_FRAMES + QUALITY_WINDOW);
+    frames(quality, 40, Math.ceil(QUALITY_WARM_UP_MS / 40) + QUALITY_WINDOW);
     expect(r.ratio).toBeCloseTo(2 * qualitySteps[1].pixels, 9);
     expect(r.shadowMap.autoUpdate).toBe(true);
     frames(quality, 40, 2 + QUALITY_WINDOW);
@@ -55,13 +58,13 @@ describe('render quality', () => {
 
   it('takes frame durations from the times frames are drawn', () => {
     const quality = new RenderQuality(renderer().target, 'scene');
-    for (let i = 0; i <= QUALITY_WARM_UP_FRAMES + QUALITY_WINDOW; i += 1) quality.drawnAt(1000 + 100 * i);
+    for (let i = 0; i <= Math.ceil(QUALITY_WARM_UP_MS / 100) + QUALITY_WINDOW; i += 1) quality.drawnAt(1000 + 100 * i);
     expect(quality.step).toBe(2);
   });
 
   it('starts the next scene of the same kind where the last one settled', () => {
     const first = new RenderQuality(renderer().target, 'sports');
-    frames(first, 100, QUALITY_WARM_UP_FRAMES + QUALITY_WINDOW);
+    frames(first, 100, Math.ceil(QUALITY_WARM_UP_MS / 100) + QUALITY_WINDOW);
     const { r, target } = renderer(2);
     const next = new RenderQuality(target, 'sports');
     expect(next.step).toBe(first.step);

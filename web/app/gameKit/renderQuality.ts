@@ -4,10 +4,13 @@
 // stop following moving objects. The games' clocks never depend on it.
 
 export const QUALITY_BUDGET_MS = 1000 / 30;
-/** Frames ignored after a scene starts: its first frames compile shaders and upload pictures. */
-export const QUALITY_WARM_UP_FRAMES = 20;
-/** Frames whose median decides one step. */
+/** Frames ignored after a scene starts (its first frames compile shaders and upload pictures)... */
+export const QUALITY_WARM_UP_FRAMES = 3;
+/** ...and at least this much time. */
+export const QUALITY_WARM_UP_MS = 1000;
+/** Frames whose median decides one step, or fewer (at least 3) once they took this long. */
 export const QUALITY_WINDOW = 12;
+export const QUALITY_WINDOW_MS = 1500;
 
 /** The parts of a three.js renderer the quality steps touch. */
 export interface QualityRenderer {
@@ -29,6 +32,7 @@ export const qualitySteps: readonly QualityStep[] = [
   { pixels: 0.75, liveShadows: false },
   { pixels: 0.55, liveShadows: false },
   { pixels: 0.4, liveShadows: false },
+  { pixels: 0.3, liveShadows: false },
 ];
 
 // The step each kind of scene settled on, so the next round starts there.
@@ -39,6 +43,8 @@ export class RenderQuality {
   private readonly fullRatio: number;
   private readonly recent: number[] = [];
   private warmUp = QUALITY_WARM_UP_FRAMES;
+  private warmUpMs = QUALITY_WARM_UP_MS;
+  private recentMs = 0;
   private lastDrawn: number | null = null;
 
   constructor(
@@ -58,18 +64,22 @@ export class RenderQuality {
 
   /** Reports the real duration of one drawn frame. */
   frame(ms: number): void {
-    if (this.warmUp > 0) {
+    if (this.warmUp > 0 || this.warmUpMs > 0) {
       this.warmUp -= 1;
+      this.warmUpMs -= ms;
       return;
     }
     this.recent.push(ms);
-    if (this.recent.length < QUALITY_WINDOW) return;
+    this.recentMs += ms;
+    if (this.recent.length < QUALITY_WINDOW && (this.recent.length < 3 || this.recentMs < QUALITY_WINDOW_MS)) return;
     const sorted = [...this.recent].sort((a, b) => a - b);
     this.recent.length = 0;
+    this.recentMs = 0;
     const median = sorted[Math.floor(sorted.length / 2)];
     if (median <= QUALITY_BUDGET_MS || this.step >= qualitySteps.length - 1) return;
-    // far too slow: skip a step
-    this.apply(Math.min(qualitySteps.length - 1, this.step + (median > 2 * QUALITY_BUDGET_MS ? 2 : 1)));
+    // the slower, the bigger the step down
+    const down = median > 4 * QUALITY_BUDGET_MS ? qualitySteps.length : median > 2 * QUALITY_BUDGET_MS ? 2 : 1;
+    this.apply(Math.min(qualitySteps.length - 1, this.step + down));
     // the new size needs a frame or two before it tells
     this.warmUp = 2;
   }
