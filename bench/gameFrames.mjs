@@ -1,8 +1,10 @@
 // Frames of the 3-D game scenes in the real desktop window under Xvfb with
 // software rendering (a machine without a graphics card): frames per second
 // and the share of frames over 50 ms during 20 s of a football, a basketball,
-// a drum and a cannon round, with a Space tap every 1.1 s so shots fly. The
-// baseline is the idle home page measured the same way in the same run.
+// a drum and a cannon round, with a Space tap every 1.1 s so shots fly. Two
+// baselines are measured the same way in the same run: the idle home page, and
+// the floor of the window itself, a WebGL canvas over the whole window that is
+// only cleared every frame (what any animated 3-D scene costs before drawing).
 // Goal: a median of at least 30 frames per second in every round.
 //
 //   TEMPOVIA_BINARY=$PWD/build/tempovia LIBGL_ALWAYS_SOFTWARE=1 \
@@ -21,6 +23,25 @@ const rounds = [
   { name: 'drum', card: '节奏鼓阵', canvas: '.training-screen canvas' },
   { name: 'cannon', card: '大炮射击', canvas: '.training-screen canvas' },
 ];
+
+/** A canvas over the whole window whose WebGL context is cleared to a new colour every frame. */
+function startClearingCanvas() {
+  const canvas = document.createElement('canvas');
+  canvas.style.cssText = 'position:fixed;inset:0;width:100vw;height:100vh;z-index:1000';
+  canvas.width = innerWidth;
+  canvas.height = innerHeight;
+  document.body.append(canvas);
+  const gl = canvas.getContext('webgl');
+  let running = true;
+  const step = (t) => {
+    gl.clearColor((t / 1000) % 1, 0.3, 0.5, 1);
+    gl.clear(gl.COLOR_BUFFER_BIT);
+    if (running) requestAnimationFrame(step);
+  };
+  requestAnimationFrame(step);
+  window.__clearing = { stop: () => { running = false; canvas.remove(); } };
+  return true;
+}
 
 /** Records the intervals between animation frames until `window.__frames.stop()`. */
 function startFrameRecorder() {
@@ -88,7 +109,12 @@ try {
 
   const results = [];
   await home(app);
-  results.push({ name: 'idle home page', ...(await measure(app, () => new Promise((ok) => setTimeout(ok, SECONDS * 1000)))) });
+  const wait = () => new Promise((ok) => setTimeout(ok, SECONDS * 1000));
+  results.push({ name: 'idle home page', ...(await measure(app, wait)) });
+  const clearing = await inPage(app, `return (${startClearingCanvas.toString()})();`);
+  if (!clearing.ok) throw new Error(clearing.error);
+  results.push({ name: 'cleared canvas', ...(await measure(app, wait)) });
+  await inPage(app, 'window.__clearing.stop(); return true;');
   for (const round of rounds) {
     await home(app);
     await (await waitForShown(app, '.rp-scenes button', { text: round.card })).click();
@@ -101,9 +127,9 @@ try {
   for (const r of results) {
     console.log(`  ${r.name.padEnd(15)} ${String(r.frames).padStart(5)} frames  ${r.fps.toFixed(1).padStart(5)} fps  median ${r.medianFps.toFixed(1).padStart(5)} fps  over ${SLOW_MS} ms ${(r.slowShare * 100).toFixed(1).padStart(5)} %`);
   }
-  const idle = results[0].medianFps;
-  const worst = Math.min(...results.slice(1).map((r) => r.medianFps));
-  console.log(`  slowest round's median against the idle page: ${(worst / idle).toFixed(2)} (goal: every round's median at least 30 fps)`);
+  const floor = results[1].medianFps;
+  const worst = Math.min(...results.slice(2).map((r) => r.medianFps));
+  console.log(`  slowest round's median against the cleared canvas: ${(worst / floor).toFixed(2)} (goal: every round's median at least 30 fps)`);
 } finally {
   if (app) await closeApp(app);
   await driver.stop();
