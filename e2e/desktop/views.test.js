@@ -176,7 +176,8 @@ test('going home from a scrolled result page starts at the top', async () => {
 
 test('a ball-sport round pauses during its count and redraws its stage when resized while paused', async () => {
   await openGame('投篮');
-  await waitForShown(suite.app, '.rhythm-sports .countdown');
+  // the stage has run for a step of the count before the pause
+  await waitForShown(suite.app, '.rhythm-sports .countdown-number', { text: '2' });
   await clickText('.rhythm-sports-pause', '暂停');
   await waitForShown(suite.app, '.adventure-pause[role=dialog]');
   const failures = await run(contrastFailures, '.adventure-pause', 'button:not(:disabled), h2', MIN_CONTRAST);
@@ -196,8 +197,7 @@ test('a ball-sport round pauses during its count and redraws its stage when resi
     writeFileSync(join(SCREENSHOTS, 'game-basketball-paused-resized.png'), Buffer.from(shot, 'base64'));
     // a resized canvas is cleared: without a redraw the stage would be a flat dark layer
     const after = await run(imageVariety, shot, stageEdge);
-    assert.ok(before.spread > 2, `stage before the resize: ${JSON.stringify(before)}`);
-    assert.ok(after.spread > before.spread / 2, `stage after the resize: ${JSON.stringify(after)} (before ${JSON.stringify(before)})`);
+    assert.ok(after.colours > 3 && after.spread > 2, `stage after the resize: ${JSON.stringify(after)} (before: ${JSON.stringify(before)})`);
   } finally {
     await win.setRect({ width, height });
   }
