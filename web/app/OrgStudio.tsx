@@ -58,7 +58,7 @@ export function OrgStudio() {
       <h2>机构装修</h2>
       <label className="org-field">
         <span>机构名称</span>
-        <input value={draft.name} maxLength={20} placeholder="输入机构名称" onChange={(e) => edit({ name: e.target.value })} />
+        <input className="cv-input" value={draft.name} maxLength={20} placeholder="输入机构名称" onChange={(e) => edit({ name: e.target.value })} />
       </label>
       <div className="org-tiles">
         <OrgImageTile label="机构 Logo" image={draft.logo} square onPick={(f) => void pick('logo', f)} onRemove={() => remove('logo')} />

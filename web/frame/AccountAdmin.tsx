@@ -116,11 +116,11 @@ export default function AccountAdmin({ current, changed }: AccountAdminProps) {
                   <form className="account-password-form" onSubmit={(e) => void sendPassword(e, account.id)}>
                     <label>
                       新密码
-                      <input type="password" autoComplete="new-password" required minLength={8} value={password} onChange={(e) => setPassword(e.target.value)} />
+                      <input className="cv-input" type="password" autoComplete="new-password" required minLength={8} value={password} onChange={(e) => setPassword(e.target.value)} />
                     </label>
                     <label>
                       再次输入
-                      <input type="password" autoComplete="new-password" required minLength={8} value={again} onChange={(e) => setAgain(e.target.value)} />
+                      <input className="cv-input" type="password" autoComplete="new-password" required minLength={8} value={again} onChange={(e) => setAgain(e.target.value)} />
                     </label>
                     <button type="submit" className="primary" disabled={busy}>
                       保存密码
