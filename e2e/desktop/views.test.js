@@ -174,18 +174,27 @@ test('going home from a scrolled result page starts at the top', async () => {
   assert.equal(await suite.app.executeScript('return window.scrollY;'), 0);
 });
 
-test('a ball-sport round pauses during its count and redraws its stage when resized while paused', async () => {
+test('a ball-sport round can be paused during its count and redraws its stage when resized while paused', async () => {
   await openGame('投篮');
-  // the stage has run for a step of the count before the pause
-  await waitForShown(suite.app, '.rhythm-sports .countdown-number', { text: '2' });
+  await waitForShown(suite.app, '.rhythm-sports .countdown');
+  // nothing covers the pause button while the count runs
+  const onTop = await suite.app.executeScript(
+    `const button = document.querySelector('.rhythm-sports-pause');
+     const box = button.getBoundingClientRect();
+     return !!document.querySelector('.rhythm-sports .countdown') && button.contains(document.elementFromPoint(box.x + box.width / 2, box.y + box.height / 2));`,
+  );
+  assert.equal(onTop, true, 'the pause button is under the count');
+  // the left edge of the stage, beside the pause card: the court under the dimmed layer
+  const stageEdge = [0.02, 0.3, 0.2, 0.9];
+  let before;
+  await suite.app.wait(async () => {
+    before = await run(imageVariety, await suite.app.takeScreenshot(), stageEdge);
+    return before.colours > 3 && before.spread > 2;
+  }, 30_000, 'the stage was never drawn');
   await clickText('.rhythm-sports-pause', '暂停');
   await waitForShown(suite.app, '.adventure-pause[role=dialog]');
   const failures = await run(contrastFailures, '.adventure-pause', 'button:not(:disabled), h2', MIN_CONTRAST);
   assert.deepEqual(failures, [], `low contrast: ${JSON.stringify(failures)}`);
-  // the left edge of the stage, beside the pause card: the court under the dimmed layer
-  const stageEdge = [0.02, 0.3, 0.2, 0.9];
-  await run(settle);
-  const before = await run(imageVariety, await suite.app.takeScreenshot(), stageEdge);
   const win = suite.app.manage().window();
   const { width, height } = await win.getRect();
   try {
