@@ -200,13 +200,16 @@ test('a ball-sport round can be paused during its count and redraws its stage wh
   try {
     await win.setRect({ width: width - 160, height: height - 90 });
     await suite.app.wait(async () => (await suite.app.executeScript('return innerWidth;')) < width, 10_000, 'the window kept its size');
-    await run(settle);
-    const shot = await suite.app.takeScreenshot();
+    // a resized canvas is cleared: without a redraw the stage stays a flat dark layer
+    let shot;
+    let after;
+    await suite.app.wait(async () => {
+      shot = await suite.app.takeScreenshot();
+      after = await run(imageVariety, shot, stageEdge);
+      return after.colours > 3 && after.spread > 2;
+    }, 15_000).catch(() => assert.fail(`stage after the resize: ${JSON.stringify(after)} (before: ${JSON.stringify(before)})`));
     mkdirSync(SCREENSHOTS, { recursive: true });
     writeFileSync(join(SCREENSHOTS, 'game-basketball-paused-resized.png'), Buffer.from(shot, 'base64'));
-    // a resized canvas is cleared: without a redraw the stage would be a flat dark layer
-    const after = await run(imageVariety, shot, stageEdge);
-    assert.ok(after.colours > 3 && after.spread > 2, `stage after the resize: ${JSON.stringify(after)} (before: ${JSON.stringify(before)})`);
   } finally {
     await win.setRect({ width, height });
   }
