@@ -1,7 +1,9 @@
-// The assessment report's PDF export inside the desktop program: a stored
-// assessment (built by the front end's own record code) is opened from the
+// The assessment report's PDF export inside the desktop program: stored
+// assessments (built by the front end's own record code) are opened from the
 // records view, "导出 PDF" is pressed, and the save dialog (answered by the
-// test seam with a path in the profile) gets a three-page PDF written whole.
+// test seam with a path in the profile) gets the PDF written whole: three
+// pages for a usual run, more record pages for a long per-beat table, and no
+// detail page, with a word why, for a run without a conclusion.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { existsSync } from 'node:fs';
@@ -9,7 +11,7 @@ import { readFile } from 'node:fs/promises';
 import { By, until } from 'selenium-webdriver';
 import { useDesktopSuite } from '../lib/desktopSuite.js';
 import { acceptAgreement, submitRegistration, waitForShown, fieldLabelled } from '../lib/desktopPage.js';
-import { storeAssessment } from '../lib/storedAssessment.js';
+import { storeAssessments } from '../lib/storedAssessment.js';
 
 const suite = useDesktopSuite({ saveAs: '报告/report.pdf' });
 
@@ -17,7 +19,29 @@ const WAIT_MS = 30_000;
 const find = (xpath) => suite.app.wait(until.elementLocated(By.xpath(xpath)), WAIT_MS, `no ${xpath}`);
 const clickButton = async (text) => (await find(`//button[contains(normalize-space(), '${text}')]`)).click();
 
-test('exporting a stored assessment report writes a three-page PDF to the chosen path', { timeout: 180_000 }, async () => {
+const pageCount = (bytes) => (bytes.toString('latin1').match(/\/Type \/Page[^s]/g) ?? []).length;
+
+/** Opens the n-th assessment of the records view (newest first), exports it and answers the PDF's bytes and the status line. */
+async function exportAssessment(n) {
+  await clickButton('训练记录');
+  await clickButton('评估 3');
+  await (await find(`(//*[@role='tabpanel']//button)[${n}]`)).click();
+  await clickButton('导出 PDF');
+  const outcome = await Promise.race([
+    find("//*[@role='status' and starts-with(normalize-space(), 'PDF 已保存到')]").then((el) => ({ status: el })),
+    find("//*[starts-with(normalize-space(), '导出失败')]").then((el) => el.getText().then((failure) => ({ failure }))),
+  ]);
+  assert.equal(outcome.failure, undefined, 'the export reports no failure');
+  const status = await outcome.status.getText();
+  assert.ok(existsSync(suite.savePath), 'the PDF is at the chosen path');
+  const bytes = await readFile(suite.savePath);
+  assert.equal(bytes.subarray(0, 5).toString('latin1'), '%PDF-');
+  await clickButton('返回首页');
+  await find("//*[normalize-space()='让动作跟上节拍']");
+  return { bytes, status };
+}
+
+test('exporting stored assessment reports writes their PDFs to the chosen path', { timeout: 240_000 }, async () => {
   await acceptAgreement(suite.app);
   await submitRegistration(suite.app, { name: '王老师', phone: '13800000001', password: '12345678' });
   await waitForShown(suite.app, 'h1,h2', { text: '建立训练对象' });
@@ -26,22 +50,24 @@ test('exporting a stored assessment report writes a three-page PDF to the chosen
   await clickButton('保存并开始训练');
   await waitForShown(suite.app, '*', { text: '让动作跟上节拍' });
 
-  // The record goes into the shell's data file; the page reads it back on reload.
-  await storeAssessment(suite.app, suite.profile.root);
-
-  await clickButton('训练记录');
-  await clickButton('评估 1');
-  await clickButton('节拍评估');
-  await clickButton('导出 PDF');
-  const outcome = await Promise.race([
-    find("//*[starts-with(normalize-space(), 'PDF 已保存到')]").then(() => ''),
-    find("//*[starts-with(normalize-space(), '导出失败')]").then((el) => el.getText()),
+  // The records go into the shell's data file; the page reads them back on reload.
+  // Newest first in the records view: the long run, the usual one, the unfinished one.
+  await storeAssessments(suite.app, suite.profile.root, [
+    { startedAt: '2026-03-03T08:30:00.000Z', kind: 'long' },
+    { startedAt: '2026-03-02T08:30:00.000Z', kind: 'usual' },
+    { startedAt: '2026-03-01T08:30:00.000Z', kind: 'unfinished' },
   ]);
-  assert.equal(outcome, '', 'the export reports no failure');
-  assert.ok(existsSync(suite.savePath), 'the PDF is at the chosen path');
-  const bytes = await readFile(suite.savePath);
-  assert.equal(bytes.subarray(0, 5).toString('latin1'), '%PDF-');
-  assert.ok(bytes.length > 20000, `PDF of ${bytes.length} bytes`);
-  const pages = bytes.toString('latin1').match(/\/Type \/Page[^s]/g) ?? [];
-  assert.equal(pages.length, 3);
+
+  const usual = await exportAssessment(2);
+  assert.ok(usual.bytes.length > 20000, `PDF of ${usual.bytes.length} bytes`);
+  assert.equal(pageCount(usual.bytes), 3);
+  assert.doesNotMatch(usual.status, /第 2 页/);
+
+  // 162 table rows go on over three record pages of at most 60
+  const long = await exportAssessment(1);
+  assert.equal(pageCount(long.bytes), 5);
+
+  const unfinished = await exportAssessment(3);
+  assert.equal(pageCount(unfinished.bytes), 2);
+  assert.match(unfinished.status, /PDF 没有第 2 页（详细解读）：本次没做完，还没有结论。/);
 });

@@ -1,7 +1,8 @@
-// The share card inside the desktop program: a round of the beat-hit game
-// ended at once, then "分享卡" on its result page; the save dialog (answered
-// by the test seam with a path in the profile) gets the PNG written whole,
-// and its pixels show the card.
+// Ending beat-hit rounds inside the desktop program. A round ended before its
+// first beat stores nothing and says so. A round ended after a missed beat
+// is saved, and "分享卡" on its result page has the save dialog (answered by
+// the test seam with a path in the profile) get the PNG written whole, its
+// pixels showing the card. The second test goes on from where the first ends.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { existsSync } from 'node:fs';
@@ -21,7 +22,21 @@ const click = async (xpath) => (await find(xpath)).click();
 const clickButton = async (name) => (await button(name)).click();
 const fill = async (label, value) => (await find(`//label[contains(normalize-space(), ${literal(label)})]//input`)).sendKeys(value);
 
-test('saving the share card writes the PNG to the path the save dialog returned', async () => {
+const storedSessions = async () => {
+  const read = await inPage(
+    suite.app,
+    `const host = window.__HOST__;
+     const path = 'corvina-data.json';
+     const rid = (await host.invoke('plugin:store|get_store', { path })) ?? (await host.invoke('plugin:store|load', { path }));
+     const entries = await host.invoke('plugin:store|entries', { rid });
+     const [, data] = entries.find(([k]) => /^primary:./.test(k));
+     return data.sessions.length;`,
+  );
+  assert.equal(read.ok, true, read.error);
+  return read.value;
+};
+
+test('a round ended before its first beat is not saved, and the window says so', async () => {
   await click("//input[@type='checkbox']");
   await click("//button[contains(@class, 'lg-go')]");
   await clickButton('注册');
@@ -41,6 +56,17 @@ test('saving the share card writes the PNG to the path the save dialog returned'
   await clickButton('不限时');
   await clickButton('开始训练');
   await clickButton('完成训练');
+  await find("//*[@role='alert' and contains(normalize-space(), '本轮没有记录到任何一拍，成绩没有保存。')]");
+  assert.equal(await storedSessions(), 0);
+  await clickButton('返回');
+  await button('开始训练');
+});
+
+test('saving the share card writes the PNG to the path the save dialog returned', async () => {
+  await clickButton('开始训练');
+  // unlimited rounds count the beats begun: from the second on, the first is a missed beat of the round
+  await find("//*[starts-with(@aria-label, '第 ') and substring-after(@aria-label, '第 ') != '0 拍' and substring-after(@aria-label, '第 ') != '1 拍']");
+  await clickButton('完成训练');
 
   await clickButton('分享卡');
   await find("//*[normalize-space()='已保存，可以发给家长']");
@@ -49,6 +75,6 @@ test('saving the share card writes the PNG to the path the save dialog returned'
   assert.deepEqual([...bytes.subarray(0, 8)], [137, 80, 78, 71, 13, 10, 26, 10]);
   const stats = await inPage(suite.app, `return await (${pngPixelStats.toString()})(args[0]);`, bytes.toString('base64'));
   assert.equal(stats.ok, true, stats.error);
-  // a round without taps earns no stars
+  // a round without a tap earns no stars
   assertShowsShareCard(stats.value, { stars: false });
 });

@@ -12,7 +12,7 @@ import { By } from 'selenium-webdriver';
 import { APP_ORIGIN, BINARY, inPage, waitForApp } from '../lib/desktop.js';
 import { useDesktopSuite } from '../lib/desktopSuite.js';
 import { acceptAgreement, fieldLabelled, submitRegistration, waitForShown } from '../lib/desktopPage.js';
-import { storeAssessment } from '../lib/storedAssessment.js';
+import { storeAssessments } from '../lib/storedAssessment.js';
 import { canvasHues, canvasSpreads, contrastFailures, imageVariety, settle } from '../lib/viewChecks.js';
 
 const suite = useDesktopSuite({ consoleLines: true });
@@ -73,7 +73,7 @@ const views = [
       await clickText('[role=radio]', '女');
       await clickText('button', '保存并开始训练');
       await waitForShown(suite.app, '.rp-home');
-      await storeAssessment(suite.app, suite.profile.root);
+      await storeAssessments(suite.app, suite.profile.root);
     },
     ready: '.rp-home .rp-scenes button',
   },

@@ -1,6 +1,8 @@
-// Puts a finished assessment of the first participant into the desktop
-// program's data file, built by the front end's own record code, and reloads
-// the page so the program reads it back.
+// Puts assessments of the first participant into the desktop program's data
+// file, built by the front end's own record code, and reloads the page so the
+// program reads them back. Kinds of run: `usual`, `long` (three taps on every
+// target: 54 counted and 108 extra rows in the per-beat table) and
+// `unfinished` (interrupted after eight beats, without a conclusion).
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { writeFileSync } from 'node:fs';
@@ -14,8 +16,11 @@ const webDir = resolve(fileURLToPath(new URL('../../web', import.meta.url)));
 async function loadRecordBuilder(dir) {
   const entry = `import { buildAssessmentRecord } from './assessment/assessmentRecord';
     import { assessmentData, tapsOnEveryTarget } from './assessment/testData';
-    export const record = (participantId, startedAt) => buildAssessmentRecord(
-      participantId, assessmentData({ taps: tapsOnEveryTarget((k) => (k % 5 === 4 ? null : (k % 3) * 40 - 40)) }), startedAt);`;
+    const usual = () => assessmentData({ taps: tapsOnEveryTarget((k) => (k % 5 === 4 ? null : (k % 3) * 40 - 40)) });
+    const long = () => assessmentData({ taps: [0, -300, 300].flatMap((offset) => tapsOnEveryTarget(() => offset)).sort((a, b) => a.atMs - b.atMs) });
+    const unfinished = () => assessmentData({ status: 'interrupted', elapsedMs: 22300, taps: tapsOnEveryTarget(() => 0).slice(0, 8) });
+    const runs = { usual, long, unfinished };
+    export const record = (participantId, startedAt, kind = 'usual') => buildAssessmentRecord(participantId, runs[kind](), startedAt);`;
   const code = execFileSync(join(webDir, 'node_modules/.bin/esbuild'), [
     '--bundle', '--format=esm', '--platform=node', '--sourcefile=recordEntry.ts', '--loader=ts',
   ], { cwd: webDir, input: entry, stdio: ['pipe', 'pipe', 'pipe'] });
@@ -24,8 +29,12 @@ async function loadRecordBuilder(dir) {
   return (await import(pathToFileURL(file).href)).record;
 }
 
-/** Stores one assessment of the signed-in account's first participant; `profileRoot` holds the bundled builder. */
-export async function storeAssessment(driver, profileRoot) {
+/**
+ * Stores assessments of the signed-in account's first participant, one per
+ * entry of `runs` ({ startedAt, kind }), in that order before the sessions
+ * already there; `profileRoot` holds the bundled builder.
+ */
+export async function storeAssessments(driver, profileRoot, runs = [{ startedAt: '2026-03-02T08:30:00.000Z', kind: 'usual' }]) {
   const record = await loadRecordBuilder(profileRoot);
   const seeded = await inPage(
     driver,
@@ -37,14 +46,14 @@ export async function storeAssessment(driver, profileRoot) {
      return { key, participantId: data.participants[0].id };`,
   );
   assert.equal(seeded.ok, true, seeded.error);
-  const stored = record(seeded.value.participantId, '2026-03-02T08:30:00.000Z');
+  const stored = runs.map(({ startedAt, kind }) => record(seeded.value.participantId, startedAt, kind));
   const written = await inPage(
     driver,
     `const host = window.__HOST__;
      const path = 'corvina-data.json';
      const rid = await host.invoke('plugin:store|get_store', { path });
      const [value] = await host.invoke('plugin:store|get', { rid, key: args[0] });
-     await host.invoke('plugin:store|set', { rid, key: args[0], value: { ...value, sessions: [args[1], ...value.sessions] } });
+     await host.invoke('plugin:store|set', { rid, key: args[0], value: { ...value, sessions: [...args[1], ...value.sessions] } });
      await host.invoke('plugin:store|save', { rid });
      return true;`,
     seeded.value.key,

@@ -48,6 +48,7 @@ constexpr std::array kCommands{
     CommandEntry{"bluetooth_motion_status", Runs::Task, bluetooth_motion::bluetooth_motion_status},
     CommandEntry{"app_update_check", Runs::Task, app_update::app_update_check_command},
     CommandEntry{"app_update_install", Runs::Task, app_update::app_update_install_command},
+    CommandEntry{"app_update_cancel", Runs::Inline, app_update::app_update_cancel_command},
     CommandEntry{"save_neck_raw_session", Runs::Inline, save_neck_raw_session},
     CommandEntry{"read_neck_raw_sessions", Runs::Inline, read_neck_raw_sessions},
     CommandEntry{"restore_neck_raw_sessions", Runs::Inline, restore_neck_raw_sessions},

@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "shell/file_io.hpp"
+#include "shell/json_text.hpp"
 
 namespace app {
 namespace fs = std::filesystem;
@@ -110,9 +111,9 @@ shell::Result<fs::path> neck_raw_session_path(const fs::path& data_dir, const st
 shell::Result<void> write_neck_raw_file(const fs::path& path, const json& samples) {
   const fs::path dir = path.parent_path();
   if (dir.empty()) return fail("颈部训练数据目录无效");
-  std::error_code ec;
-  fs::create_directories(dir, ec);
-  if (ec) return fail("无法创建颈部训练数据目录：" + ec.message());
+  if (auto made = shell::create_directories_durably(dir); !made) {
+    return fail("无法创建颈部训练数据目录：" + made.error());
+  }
   std::string encoded;
   try {
     encoded = encode_sorted_compact(samples);
@@ -121,12 +122,12 @@ shell::Result<void> write_neck_raw_file(const fs::path& path, const json& sample
   }
   fs::path staged = path;
   staged.replace_extension(".json.staged");
-  if (auto written = shell::write_synced(staged, encoded); !written) {
-    return fail("无法写入颈部训练原始数据：" + written.error());
+  auto replaced = shell::replace_file_through(path, staged, encoded);
+  if (replaced) return {};
+  if (replaced.error().step == shell::ReplaceStep::write) {
+    return fail("无法写入颈部训练原始数据：" + replaced.error().text);
   }
-  fs::rename(staged, path, ec);
-  if (ec) return fail("无法保存颈部训练原始数据：" + ec.message());
-  return {};
+  return fail("无法保存颈部训练原始数据：" + replaced.error().text);
 }
 
 shell::Result<json> save_neck_raw_session(const fs::path& data_dir, const std::string& account_id,
@@ -161,11 +162,9 @@ shell::Result<json> read_neck_raw_sessions(const fs::path& data_dir,
         if (auto ok = validate_neck_raw_id(stem); !ok) return fail(ok.error());
         auto text = shell::read_whole_file(it->path());
         if (!text) return fail("无法读取颈部训练数据：" + text.error());
-        try {
-          sessions[stem] = json::parse(*text);
-        } catch (const json::parse_error& e) {
-          return fail(std::string("颈部训练原始数据已损坏：") + e.what());
-        }
+        auto parsed = shell::parse_json(*text);
+        if (!parsed) return fail("颈部训练原始数据已损坏：" + parsed.error());
+        sessions[stem] = std::move(*parsed);
       }
       if (ec) return fail("无法读取颈部训练数据：" + ec.message());
     }

@@ -74,9 +74,6 @@ void run_with(ContextBody make, const std::function<void(shell::Builder&)>& adju
   shell::Builder builder;
   register_managed_states(builder.states());
   builder.invoke_handler(handle_invoke);
-  for (const char* name : {"dialog", "fs", "store"}) {
-    if (auto added = builder.plugin(name); !added) shell::fatal(added.error());
-  }
   builder.setup([](const shell::AppHandle& app, const shell::Context& ctx, shell::WindowGeometry* window) {
     return setup_app(app, ctx, window);
   });

@@ -3,8 +3,6 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
-#include <algorithm>
-#include <array>
 #include <filesystem>
 #include <system_error>
 
@@ -38,10 +36,6 @@ struct App::Impl {
 };
 
 namespace {
-
-// Names the shell's own core plugins use; a program plugin may not take them.
-constexpr std::array<std::string_view, 10> kReservedPlugins{
-    "core", "app", "event", "image", "menu", "path", "resources", "tray", "webview", "window"};
 
 std::string page_uri(const WindowConfig& config) {
   // The entry page answers the site's root, so the page sees the path "/".
@@ -120,17 +114,6 @@ Builder::Builder() : states_(std::make_shared<StateRegistry>()) {}
 Builder& Builder::invoke_handler(CommandHandler handler) {
   handler_ = std::move(handler);
   return *this;
-}
-
-Result<void> Builder::plugin(const std::string& name) {
-  if (std::find(kReservedPlugins.begin(), kReservedPlugins.end(), name) != kReservedPlugins.end()) {
-    return fail("plugin name " + name + " is reserved by the shell");
-  }
-  if (std::find(plugins_.begin(), plugins_.end(), name) != plugins_.end()) {
-    return fail("plugin " + name + " is already registered");
-  }
-  plugins_.push_back(name);
-  return {};
 }
 
 Builder& Builder::setup(SetupHook hook) {

@@ -35,8 +35,6 @@ class Builder {
   }
   StateRegistry& states() { return *states_; }
   Builder& invoke_handler(CommandHandler handler);
-  // Refuses a reserved (core) or already registered plugin name.
-  Result<void> plugin(const std::string& name);
   Builder& setup(SetupHook hook);
   // Sees every web view the shell creates, before it loads anything
   // (measurements and diagnostics).
@@ -48,7 +46,6 @@ class Builder {
  private:
   std::shared_ptr<StateRegistry> states_;
   CommandHandler handler_;
-  std::vector<std::string> plugins_;
   SetupHook setup_;
   std::function<void(WebKitWebView*)> web_view_hook_;
 };

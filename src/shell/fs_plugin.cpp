@@ -3,33 +3,10 @@
 #include "shell/answer.hpp"
 #include "shell/dialog_plugin.hpp"
 #include "shell/file_io.hpp"
+#include "shell/percent_decode.hpp"
 
 namespace shell {
 namespace fs = std::filesystem;
-
-Result<std::string> percent_decode(std::string_view text) {
-  auto hex = [](char c) -> int {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-  };
-  std::string out;
-  out.reserve(text.size());
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] != '%') {
-      out += text[i];
-      continue;
-    }
-    if (i + 2 >= text.size() || hex(text[i + 1]) < 0 || hex(text[i + 2]) < 0) {
-      return fail("malformed percent-encoding in: " + std::string(text));
-    }
-    out += static_cast<char>(hex(text[i + 1]) * 16 + hex(text[i + 2]));
-    i += 2;
-  }
-  if (out.find('\0') != std::string::npos) return fail("path contains a NUL character");
-  return out;
-}
 
 namespace {
 

@@ -1,5 +1,5 @@
-import { FakeHostStore } from '../test/fakeHostStore';
-import { FakeStorage } from '../test/fakeStorage';
+import { FakeHostStore } from '../host/testing/fakeHostStore';
+import { FakeStorage } from '../host/testing/fakeStorage';
 import { recoveryCacheKey, recoveryCachePartialKey } from './recoveryCache';
 import { onStorageIssue } from './storageIssues';
 import { trainingDataMessages as texts } from './trainingDataMessages';

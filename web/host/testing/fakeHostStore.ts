@@ -1,4 +1,4 @@
-import type { HostStore } from '../host/types';
+import type { HostStore } from '../types';
 
 function tick(): Promise<void> {
   return new Promise((resolve) => setTimeout(resolve, 0));
