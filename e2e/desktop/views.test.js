@@ -47,12 +47,17 @@ async function openGame(title) {
   if (settings.length > 0) await settings[0].click();
 }
 
-/** A round of the beat-hit game without an end, finished at once: its result page. */
+/** A round of the beat-hit game without an end, finished after its first beat: its result page. */
 async function finishedRound() {
   await openScene('节拍命中');
   await clickText('.rp-settings button', '自由练习');
   await clickText('.rp-settings button', '不限时');
   await clickCss('.rp-settings .rp-go');
+  // a round ended before its first beat is not saved: wait for the second beat begun
+  await suite.app.wait(() => suite.app.executeScript(
+    `return Array.from(document.querySelectorAll('[aria-label^="第 "]'))
+       .some((el) => (parseInt(el.getAttribute('aria-label').slice(2), 10) || 0) >= 2);`,
+  ), 30_000, 'no beat was counted');
   await clickText('.rp-sync-top button', '完成训练');
   await waitForShown(suite.app, '.rs-page');
 }
