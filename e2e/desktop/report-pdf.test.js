@@ -7,35 +7,12 @@
 // detail page, with a word why, for a run without a conclusion.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { execFileSync } from 'node:child_process';
-import { existsSync, writeFileSync } from 'node:fs';
+import { existsSync } from 'node:fs';
 import { readFile } from 'node:fs/promises';
-import { join, resolve } from 'node:path';
-import { fileURLToPath, pathToFileURL } from 'node:url';
 import { By, until } from 'selenium-webdriver';
-import { inPage, waitForApp } from '../lib/desktop.js';
 import { useDesktopSuite } from '../lib/desktopSuite.js';
 import { clickButton as clickIn, signUpWithParticipant } from '../lib/desktopPage.js';
-
-const webDir = resolve(fileURLToPath(new URL('../../web', import.meta.url)));
-
-/** The front end's record builder, bundled for Node so the stored record has the real shape. */
-async function loadRecordBuilder(dir) {
-  const entry = `import { buildAssessmentRecord } from './assessment/assessmentRecord';
-    import { assessmentData, tapsOnEveryTarget } from './assessment/testData';
-    const usual = () => assessmentData({ taps: tapsOnEveryTarget((k) => (k % 5 === 4 ? null : (k % 3) * 40 - 40)) });
-    // three taps on every target: 54 counted and 108 extra rows in the per-beat table
-    const long = () => assessmentData({ taps: [0, -300, 300].flatMap((offset) => tapsOnEveryTarget(() => offset)).sort((a, b) => a.atMs - b.atMs) });
-    const unfinished = () => assessmentData({ status: 'interrupted', elapsedMs: 22300, taps: tapsOnEveryTarget(() => 0).slice(0, 8) });
-    const runs = { usual, long, unfinished };
-    export const record = (participantId, startedAt, kind = 'usual') => buildAssessmentRecord(participantId, runs[kind](), startedAt);`;
-  const code = execFileSync(join(webDir, 'node_modules/.bin/esbuild'), [
-    '--bundle', '--format=esm', '--platform=node', '--sourcefile=recordEntry.ts', '--loader=ts',
-  ], { cwd: webDir, input: entry, stdio: ['pipe', 'pipe', 'pipe'] });
-  const file = join(dir, 'recordBuilder.mjs');
-  writeFileSync(file, code);
-  return (await import(pathToFileURL(file).href)).record;
-}
+import { storeAssessments } from '../lib/storedAssessment.js';
 
 const suite = useDesktopSuite({ saveAs: '报告/report.pdf' });
 
@@ -68,34 +45,12 @@ async function exportAssessment(n) {
 test('exporting stored assessment reports writes their PDFs to the chosen path', { timeout: 240_000 }, async () => {
   await signUpWithParticipant(suite.app, '小红');
 
-  // The records go into the account's session log; the page reads them back on reload.
-  const record = await loadRecordBuilder(suite.profile.root);
-  const seeded = await inPage(
-    suite.app,
-    `const accountId = JSON.parse(localStorage.getItem('corvina-auth-v1')).currentAccountId;
-     const account = await window.__HOST__.invoke('read_training_account', { accountId });
-     return { accountId, participantId: account.meta.participants[0].id };`,
-  );
-  assert.equal(seeded.ok, true, seeded.error);
-  const { participantId } = seeded.value;
-  // newest first in the records view: the long run, the usual one, the unfinished one
-  const stored = [
-    record(participantId, '2026-03-03T08:30:00.000Z', 'long'),
-    record(participantId, '2026-03-02T08:30:00.000Z'),
-    record(participantId, '2026-03-01T08:30:00.000Z', 'unfinished'),
-  ];
-  const written = await inPage(
-    suite.app,
-    `for (const session of [...args[1]].reverse()) {
-       await window.__HOST__.invoke('append_training_session', { accountId: args[0], session });
-     }
-     return true;`,
-    seeded.value.accountId,
-    stored,
-  );
-  assert.equal(written.ok, true, written.error);
-  await suite.app.navigate().refresh();
-  await waitForApp(suite.app);
+  // Newest first in the records view: the long run, the usual one, the unfinished one.
+  await storeAssessments(suite.app, suite.profile.root, [
+    { startedAt: '2026-03-03T08:30:00.000Z', kind: 'long' },
+    { startedAt: '2026-03-02T08:30:00.000Z', kind: 'usual' },
+    { startedAt: '2026-03-01T08:30:00.000Z', kind: 'unfinished' },
+  ]);
 
   const usual = await exportAssessment(2);
   assert.ok(usual.bytes.length > 20000, `PDF of ${usual.bytes.length} bytes`);

@@ -66,14 +66,29 @@ export async function makeProfile() {
 
 /**
  * Starts WebKitWebDriver on a free port. The program it launches inherits the
- * driver's environment, so the profile's folders are set here.
+ * driver's environment, so the profile's folders are set here. With
+ * `onOutput`, every line the program writes (under automation: the page's
+ * console messages among them) is handed to it; standard error is still shown.
  */
-export async function startDriver(profile) {
+export async function startDriver(profile, { onOutput } = {}) {
   const port = await freePort();
   const child = spawn('WebKitWebDriver', [`--port=${port}`, '--replace-on-new-session'], {
     env: { ...process.env, ...profile.env },
-    stdio: ['ignore', 'ignore', 'inherit'],
+    stdio: ['ignore', onOutput ? 'pipe' : 'ignore', onOutput ? 'pipe' : 'inherit'],
   });
+  if (onOutput) {
+    // console messages come out on either stream, depending on the WebKit build
+    for (const [stream, echo] of [[child.stdout, null], [child.stderr, process.stderr]]) {
+      let partial = '';
+      stream.setEncoding('utf8');
+      stream.on('data', (chunk) => {
+        echo?.write(chunk);
+        const lines = (partial + chunk).split('\n');
+        partial = lines.pop();
+        for (const line of lines) onOutput(line);
+      });
+    }
+  }
   const url = `http://127.0.0.1:${port}`;
   try {
     await waitForDriver(url, child);

@@ -3,14 +3,15 @@
 // With `saveAs` (a path under the profile's folder) the program's save dialog
 // answers that path, through its test seam under automation. `prepare`, given
 // the profile, runs before the program starts (to plant files) and may answer
-// { binary } to start the program through a wrapper.
+// { binary } to start the program through a wrapper. With `consoleLines`, the
+// page's console messages are kept in `suite.console`.
 import { before, after } from 'node:test';
 import { mkdirSync } from 'node:fs';
 import { dirname, join } from 'node:path';
 import { closeApp, makeProfile, openApp, startDriver } from './desktop.js';
 
-export function useDesktopSuite({ saveAs, prepare } = {}) {
-  const suite = { profile: undefined, driver: undefined, app: undefined, savePath: undefined };
+export function useDesktopSuite({ saveAs, prepare, consoleLines = false } = {}) {
+  const suite = { profile: undefined, driver: undefined, app: undefined, savePath: undefined, console: [] };
   before(async () => {
     suite.profile = await makeProfile();
     if (saveAs) {
@@ -19,7 +20,7 @@ export function useDesktopSuite({ saveAs, prepare } = {}) {
       suite.profile.env.TEMPOVIA_TEST_SAVE_PATH = suite.savePath;
     }
     const prepared = prepare ? await prepare(suite.profile) : undefined;
-    suite.driver = await startDriver(suite.profile);
+    suite.driver = await startDriver(suite.profile, consoleLines ? { onOutput: (line) => suite.console.push(line) } : {});
     suite.app = await openApp(suite.driver.url, prepared?.binary ? { binary: prepared.binary } : {});
   });
   after(async () => {

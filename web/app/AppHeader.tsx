@@ -24,7 +24,7 @@ export default function AppHeader({ view, participants, selectedId, selectPartic
       </nav>
       <label className="rhythm-participant-select">
         <span>当前训练对象</span>
-        <select value={participants.length ? selectedId : ''} disabled={participants.length === 0} onChange={(e) => selectParticipant(e.target.value)}>
+        <select className="cv-select" value={participants.length ? selectedId : ''} disabled={participants.length === 0} onChange={(e) => selectParticipant(e.target.value)}>
           {participants.length === 0 ? (
             <option value="">尚未建立</option>
           ) : (

@@ -100,9 +100,11 @@ export default function HomeView(props: HomeViewProps) {
                 disabled={!participant || !opens}
                 onClick={() => start(entry.task)}
               >
-                <span className="rp-scene-meta">{entry.meta}</span>
-                <strong>{entry.title}</strong>
-                {tag && <small className="rp-scene-tag">{tag}</small>}
+                <span className="rp-scene-label">
+                  <span className="rp-scene-meta">{entry.meta}</span>
+                  <strong>{entry.title}</strong>
+                  {tag && <small className="rp-scene-tag">{tag}</small>}
+                </span>
               </button>
             );
           })}

@@ -73,7 +73,7 @@ export default function LeaderboardView({ participants, sessions, selectedId, to
         <p className="lb-week">本周 · {weekLabel(now)} · 周日 24 点结算</p>
         {accuracyBoard && (
           <div className="lb-pickers">
-            <select aria-label="游戏" value={game} onChange={(e) => choose({ game: e.target.value })}>
+            <select className="cv-select" aria-label="游戏" value={game} onChange={(e) => choose({ game: e.target.value })}>
               {beatTasks.map((task) => (
                 <option key={task} value={task}>
                   {taskTitle(task)}

@@ -54,11 +54,11 @@ export function OrgStudio() {
   const mark = draft.logo ? <img src={draft.logo} alt="" /> : <span>{Array.from(shownName)[0]}</span>;
 
   return (
-    <section className="rhythm-page org-studio" style={{ '--org': color } as CSSProperties}>
+    <section className="rhythm-page org-studio cv-card" style={{ '--org': color } as CSSProperties}>
       <h2>机构装修</h2>
       <label className="org-field">
         <span>机构名称</span>
-        <input value={draft.name} maxLength={20} placeholder="输入机构名称" onChange={(e) => edit({ name: e.target.value })} />
+        <input className="cv-input" value={draft.name} maxLength={20} placeholder="输入机构名称" onChange={(e) => edit({ name: e.target.value })} />
       </label>
       <div className="org-tiles">
         <OrgImageTile label="机构 Logo" image={draft.logo} square onPick={(f) => void pick('logo', f)} onRemove={() => remove('logo')} />

@@ -332,6 +332,24 @@ describe('records, leaderboard and the assessment', () => {
     expect(await screen.findByRole('heading', { name: '排行榜' })).toBeInTheDocument();
   });
 
+  it('starts every view at the top of the window', async () => {
+    await setUp([freeRound]);
+    const original = Object.getOwnPropertyDescriptor(window, 'scrollY');
+    const scrolled = (y: number) => Object.defineProperty(window, 'scrollY', { value: y, configurable: true });
+    try {
+      scrolled(600);
+      await userEvent.click(screen.getByRole('button', { name: /训练记录/ }));
+      expect(await screen.findByRole('heading', { name: '训练记录' })).toBeInTheDocument();
+      expect(window.scrollTo).toHaveBeenLastCalledWith(0, 0);
+      vi.mocked(window.scrollTo).mockClear();
+      await userEvent.click(screen.getByRole('button', { name: '‹ 返回' }));
+      await homeReady();
+      expect(window.scrollTo).toHaveBeenLastCalledWith(0, 0);
+    } finally {
+      if (original) Object.defineProperty(window, 'scrollY', original);
+    }
+  });
+
   it('saves a finished assessment with its own fields, shows the report and hands its profile to a prescription on home', async () => {
     await setUp([freeRound]);
     await userEvent.click(screen.getByRole('button', { name: '开始节拍评估' }));

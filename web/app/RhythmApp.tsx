@@ -150,8 +150,9 @@ export default function RhythmApp() {
     })();
   }, [account]);
 
+  // every view starts at the top, whichever view the window was scrolled in before
   useEffect(() => {
-    if (view === 'settings' || (view === 'training' && task === 'rhythmDrive')) window.scrollTo(0, 0);
+    if (window.scrollX !== 0 || window.scrollY !== 0) window.scrollTo(0, 0);
   }, [view, task]);
 
   // Background work (the record upload) waits while a round or the assessment is on screen.

@@ -42,6 +42,7 @@ export default function TopBar({ mode, back, participants, selectedId, selectPar
               {selected ? Array.from(selected.name)[0] ?? '+' : '+'}
             </span>
             <select
+              className="cv-select"
               aria-label="当前训练对象"
               value={participants.length ? selectedId : ''}
               disabled={participants.length === 0}

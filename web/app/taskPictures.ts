@@ -11,7 +11,7 @@ import rhythmSoccer from '../assets/pictures/rhythmSoccer.svg';
 import rhythmCannon from '../assets/pictures/rhythmCannon.svg';
 import rhythmPaintball from '../assets/pictures/rhythmPaintball.svg';
 import monsters from '../assets/pictures/monsters.svg';
-import appIcon from '../assets/pictures/rhythm-app-icon.svg';
+import appIcon from '../assets/images/rhythm-app-icon.svg';
 import assessmentBrain from '../assets/pictures/rhythm-assessment-brain.svg';
 import reportCerebellum from '../assets/pictures/rhythm-report-cerebellum.svg';
 

@@ -113,6 +113,7 @@ describe('RhythmAssessment with the keyboard', () => {
     act(() => clock.tick(16));
     fireEvent.click(screen.getByRole('button', { name: '取消' }));
     expect(screen.getByRole('alert')).toHaveTextContent('已主动结束本次评估。');
+    expect(screen.getByRole('alert')).toHaveClass('notice');
     expect(onComplete).not.toHaveBeenCalled();
     expect(FakeAudioContext.last.closed).toBe(true);
     expect(FakeAudioContext.last.sources.every((s) => s.stopCalls > 0)).toBe(true);
@@ -165,6 +166,7 @@ describe('RhythmAssessment with the keyboard', () => {
     mount();
     await pressStart();
     expect(screen.getByRole('alert')).toHaveTextContent('声音尚未就绪，请检查音频输出后重试。');
+    expect(screen.getByRole('alert')).not.toHaveClass('notice');
     expect(FakeAudioContext.last.closed).toBe(true);
   });
 

@@ -2,6 +2,7 @@
 // then the full-window count-in and 60-second run.
 import { useEffect, useId, useRef, useState, type KeyboardEvent, type PointerEvent } from 'react';
 import { pictureUrl } from '../app/taskPictures';
+import appIcon from '../assets/images/rhythm-app-icon.svg';
 import { BleWristPicker } from '../engine/BleWristPicker';
 import { RhythmPedalSettings } from '../engine/RhythmPedalSettings';
 import { WirelessButtonSettings } from '../engine/WirelessButtonSettings';
@@ -13,6 +14,7 @@ import type { Participant } from '../frame/trainingTypes';
 import { isDesktopShell } from '../host/bridge';
 import { isAssessmentInputMode, type AssessmentInputMode, type RhythmAssessmentData } from './assessmentProtocol';
 import type { AssessmentRecord } from './assessmentRecord';
+import { runnerMessages } from './runnerTexts';
 import { useAssessmentRunner } from './useAssessmentRunner';
 import './RhythmAssessment.css';
 
@@ -28,15 +30,6 @@ export interface RhythmAssessmentProps {
 
 const RING_RADIUS = 180;
 const RING_LENGTH = 2 * Math.PI * RING_RADIUS;
-
-function PulseMark() {
-  return (
-    <svg className="rhythm-assessment-mark" viewBox="0 0 32 20" aria-hidden="true">
-      <path d="M1 10h7l3-7 5 14 4-10 2 3h9" fill="none" stroke="currentColor" strokeWidth="2.4"
-        strokeLinecap="round" strokeLinejoin="round" />
-    </svg>
-  );
-}
 
 export default function RhythmAssessment(props: RhythmAssessmentProps) {
   const { participant, soundMode, initialAssessment, onCancel } = props;
@@ -156,7 +149,7 @@ export default function RhythmAssessment(props: RhythmAssessmentProps) {
   return (
     <div className="rhythm-assessment-page">
       <header className="rhythm-assessment-header">
-        <span className="rhythm-assessment-brand"><PulseMark />Tempovia</span>
+        <span className="rhythm-assessment-brand"><img className="rhythm-assessment-mark" src={appIcon} alt="" />Tempovia</span>
         <div className="rhythm-assessment-tools">
           <button type="button" className="rhythm-assessment-back" onClick={onCancel}>返回训练场景</button>
           <button type="button" onClick={() => void previewSoundMode(soundMode as SoundMode, volume)}>试听</button>
@@ -167,10 +160,11 @@ export default function RhythmAssessment(props: RhythmAssessmentProps) {
             onToggle={(event) => setSettingsOpen(event.currentTarget.open)}
           >
             <summary ref={summaryRef}>更多设置</summary>
-            <div className="rhythm-assessment-panel">
+            <div className="rhythm-assessment-panel cv-card">
               <label className="rhythm-assessment-field">
                 <span>本次使用的输入方式</span>
                 <select
+                  className="cv-select"
                   aria-label="评估输入方式"
                   value={inputMode}
                   disabled={preparing}
@@ -192,6 +186,7 @@ export default function RhythmAssessment(props: RhythmAssessmentProps) {
                   <label className="rhythm-assessment-field">
                     <span>腕带连接方式</span>
                     <select
+                      className="cv-select"
                       aria-label="腕带连接方式"
                       value={transport}
                       disabled={preparing}
@@ -228,10 +223,14 @@ export default function RhythmAssessment(props: RhythmAssessmentProps) {
         >
           {preparing ? '正在准备…' : '开始评估'}
         </button>
-        {runner.message && <p className="rhythm-assessment-message" role="alert">{runner.message}</p>}
+        {runner.message && (
+          <p className={`rhythm-assessment-message${runner.message === runnerMessages.userEnded ? ' notice' : ''}`} role="alert">
+            {runner.message}
+          </p>
+        )}
       </main>
       {wristMode && !wristConnected && (
-        <footer className="rhythm-assessment-footer">
+        <footer className="rhythm-assessment-footer cv-card">
           <span>腕带未连接</span>
           <button type="button" onClick={() => setSettingsOpen(true)}>连接设备</button>
         </footer>

@@ -152,7 +152,7 @@ export function RhythmPedalSettings() {
   const anyBound = Boolean(pedals.left || pedals.right);
   return (
     <details
-      className="rhythm-pedal-settings rhythm-input-panel"
+      className="rhythm-pedal-settings rhythm-input-panel cv-card"
       open={open}
       onToggle={(e) => {
         const nowOpen = (e.currentTarget as HTMLDetailsElement).open;
@@ -184,13 +184,13 @@ export function RhythmPedalSettings() {
         ))}
       </div>
       <div className="rip-actions">
-        <button type="button" disabled={!anyBound} onClick={toggleTest}>
+        <button type="button" className="cv-button" disabled={!anyBound} onClick={toggleTest}>
           {testing ? '结束测试' : '测试'}
         </button>
-        <button type="button" disabled={!(pedals.left && pedals.right)} onClick={swap}>
+        <button type="button" className="cv-button" disabled={!(pedals.left && pedals.right)} onClick={swap}>
           互换
         </button>
-        <button type="button" disabled={isDefaultPedalBindings(pedals)} onClick={reset}>
+        <button type="button" className="cv-button" disabled={isDefaultPedalBindings(pedals)} onClick={reset}>
           恢复默认
         </button>
         {recording && (

@@ -101,29 +101,30 @@ export function WirelessButtonSettings({ dual = false }: { dual?: boolean }) {
   };
 
   return (
-    <section className="rhythm-input-panel wireless-button-settings" aria-label="无线按钮">
+    <section className="rhythm-input-panel wireless-button-settings cv-card" aria-label="无线按钮">
       <div className="rip-head">
         <strong>无线按钮</strong>
         <small>{bound ? `已录入 · ${wirelessKeyLabel(bound)}${dual ? ' · 左手' : ''}` : '未录入'}</small>
       </div>
       <div className="rip-actions">
-        <button type="button" onClick={() => start('recording')}>
+        <button type="button" className="cv-button" onClick={() => start('recording')}>
           {activity === 'recording' ? '等待按下…' : bound ? '重新录入' : '录入按钮'}
         </button>
         <button
           type="button"
+          className="cv-button"
           disabled={!bound}
           onClick={() => (activity === 'testing' ? cancel(true) : start('testing'))}
         >
           {activity === 'testing' ? '结束测试' : '测试'}
         </button>
         {activity === 'recording' && (
-          <button type="button" onClick={() => cancel(true)}>
+          <button type="button" className="cv-button" onClick={() => cancel(true)}>
             取消
           </button>
         )}
         {bound && (
-          <button type="button" onClick={unbind}>
+          <button type="button" className="cv-button" onClick={unbind}>
             解绑
           </button>
         )}

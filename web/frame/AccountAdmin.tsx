@@ -74,7 +74,7 @@ export default function AccountAdmin({ current, changed }: AccountAdminProps) {
 
   return (
     <div className="rhythm-page rhythm-settings-page org-accounts">
-      <section className="rhythm-settings-card">
+      <section className="rhythm-settings-card cv-card">
         <h2>账号管理</h2>
         {status && (
           <p className="account-status" role="status">
@@ -96,6 +96,7 @@ export default function AccountAdmin({ current, changed }: AccountAdminProps) {
                   <label className="account-role">
                     账号权限
                     <select
+                      className="cv-select"
                       value={account.role}
                       disabled={busy || account.id === current.id || account.role === 'superadmin' || rolesLocked}
                       onChange={(e) => void runChange(() => setAccountRole(account.id, e.target.value as Role))}
@@ -106,7 +107,7 @@ export default function AccountAdmin({ current, changed }: AccountAdminProps) {
                     </select>
                   </label>
                   {canReset && (
-                    <button type="button" disabled={busy} onClick={() => openForm(account.id)}>
+                    <button type="button" className="cv-button" disabled={busy} onClick={() => openForm(account.id)}>
                       重设密码
                     </button>
                   )}
@@ -115,11 +116,11 @@ export default function AccountAdmin({ current, changed }: AccountAdminProps) {
                   <form className="account-password-form" onSubmit={(e) => void sendPassword(e, account.id)}>
                     <label>
                       新密码
-                      <input type="password" autoComplete="new-password" required minLength={8} value={password} onChange={(e) => setPassword(e.target.value)} />
+                      <input className="cv-input" type="password" autoComplete="new-password" required minLength={8} value={password} onChange={(e) => setPassword(e.target.value)} />
                     </label>
                     <label>
                       再次输入
-                      <input type="password" autoComplete="new-password" required minLength={8} value={again} onChange={(e) => setAgain(e.target.value)} />
+                      <input className="cv-input" type="password" autoComplete="new-password" required minLength={8} value={again} onChange={(e) => setAgain(e.target.value)} />
                     </label>
                     <button type="submit" className="primary" disabled={busy}>
                       保存密码

@@ -44,12 +44,20 @@ export function SportsStage({ scene: sport, events, onBasketballScore, onSoccerC
       runner.frame(now, latest.current.paused);
       frame = requestAnimationFrame(step);
     });
-    const onResize = () => built.resize();
+    // a resized or re-laid-out canvas comes back blank: draw it again at once, paused or not
+    const onResize = () => {
+      built.resize();
+      runner.redraw();
+    };
     window.addEventListener('resize', onResize);
+    // the zoom fitter changes the stage's size a moment after the window's
+    const observer = typeof ResizeObserver === 'undefined' ? undefined : new ResizeObserver(onResize);
+    observer?.observe(host);
     return () => {
       alive = false;
       cancelAnimationFrame(frame);
       window.removeEventListener('resize', onResize);
+      observer?.disconnect();
       runner.dispose();
       built.renderer.dispose();
       host.replaceChildren();

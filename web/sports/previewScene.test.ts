@@ -68,6 +68,19 @@ describe('preview scene', () => {
     expect(cleanup.view!.targetZoom).toBe(1);
   });
 
+  it.each(['basketball', 'soccer'] as const)('keeps every %s bobbing just above the floor', (kind) => {
+    const cleanup = mountPreviewScene(holder(800, 600), kind, () => fakeRenderer());
+    for (let i = 0; i < 90; i += 1) {
+      installed.clock.tick(16);
+      for (const ball of cleanup.balls!) {
+        const r = ball.userData.radius as number;
+        expect(ball.position.y - r).toBeGreaterThanOrEqual(0);
+        expect(ball.position.y - r).toBeLessThanOrEqual(0.035 + 1e-9);
+      }
+    }
+    cleanup();
+  });
+
   it.each([
     ['basketball', 1, 0.36],
     ['soccer', 0.64, 0.2048],

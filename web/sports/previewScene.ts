@@ -3,11 +3,12 @@
 // and moved in and out with the wheel.
 import {
   ACESFilmicToneMapping, AdditiveBlending, Color, DirectionalLight, Group, HemisphereLight, Mesh, MeshBasicMaterial,
-  MeshStandardMaterial, PCFSoftShadowMap, PerspectiveCamera, PlaneGeometry, PointLight, SRGBColorSpace, Scene, Texture,
-  TextureLoader, WebGLRenderer,
+  MeshStandardMaterial, PCFShadowMap, PerspectiveCamera, PlaneGeometry, PointLight, SRGBColorSpace, Scene, Texture,
+  WebGLRenderer,
 } from 'three';
 import { createBallGroup, preloadAllBalls, type BallKind } from './sportsBallModel';
 import type { SceneRenderer } from './sportScene';
+import { loadImageTexture } from './imageTexture';
 import { sceneImages } from './sportTextures';
 import { PREVIEW_CAMERA_Z, dragTo, easeView, endDrag, initialPreviewView, startDrag, wheel, type PreviewView } from './previewView';
 
@@ -23,13 +24,12 @@ export const previewLook = {
 } as const;
 
 const backdrops = new Map<string, Texture>();
-const textureLoader = new TextureLoader();
 
 /** One texture per backdrop image for the life of the page; blank if the image fails. */
 export function loadBackdropTexture(path: string): Texture {
   let texture = backdrops.get(path);
   if (!texture) {
-    texture = textureLoader.load(path, undefined, undefined, () => undefined);
+    texture = loadImageTexture(path);
     texture.colorSpace = SRGBColorSpace;
     backdrops.set(path, texture);
   }
@@ -40,6 +40,7 @@ export function addPreviewBall(set: Group, kind: BallKind, x: number, z: number,
   const r = previewLook[kind].radius * scale;
   const ball = createBallGroup(kind, r);
   ball.position.set(x, r, z);
+  ball.userData.radius = r;
   set.add(ball);
   return ball;
 }
@@ -48,7 +49,7 @@ function defaultRenderer(): SceneRenderer {
   const renderer = new WebGLRenderer({ antialias: true });
   renderer.setPixelRatio(Math.min(window.devicePixelRatio || 1, 2));
   renderer.shadowMap.enabled = true;
-  renderer.shadowMap.type = PCFSoftShadowMap;
+  renderer.shadowMap.type = PCFShadowMap;
   renderer.toneMapping = ACESFilmicToneMapping;
   renderer.toneMappingExposure = 1.08;
   return renderer;
@@ -59,6 +60,7 @@ export interface PreviewHandle {
   /** For tests: the live view state and camera. */
   view?: PreviewView;
   camera?: PerspectiveCamera;
+  balls?: Group[];
 }
 
 export function mountPreviewScene(container: HTMLElement, kind: BallKind, makeRenderer: () => SceneRenderer = defaultRenderer): PreviewHandle {
@@ -94,10 +96,11 @@ export function mountPreviewScene(container: HTMLElement, kind: BallKind, makeRe
   }));
   glow.position.set(0, 2.55, -5.97);
   set.add(backdrop, floor, left, right, glow);
+  const ballScales = [1, 0.82, 0.64];
   const balls = [
-    addPreviewBall(set, kind, -2.7, -0.6, 1),
-    addPreviewBall(set, kind, 1.45, -1.25, 0.82),
-    addPreviewBall(set, kind, 3.2, 0.65, 0.64),
+    addPreviewBall(set, kind, -2.7, -0.6, ballScales[0]),
+    addPreviewBall(set, kind, 1.45, -1.25, ballScales[1]),
+    addPreviewBall(set, kind, 3.2, 0.65, ballScales[2]),
   ];
 
   scene.add(new HemisphereLight(0xffffff, look.ground, 1.72));
@@ -156,7 +159,8 @@ export function mountPreviewScene(container: HTMLElement, kind: BallKind, makeRe
     balls.forEach((ball, i) => {
       ball.rotation.x += 0.014 + 0.004 * i;
       ball.rotation.y += 0.021 + 0.003 * i;
-      ball.position.y = look.radius * (i === 0 ? 1 : 0.82) + 0.035 * Math.abs(Math.sin(1.25 * t + i));
+      // each ball bobs just above the floor at its own radius
+      ball.position.y = look.radius * ballScales[i] + 0.035 * Math.abs(Math.sin(1.25 * t + i));
     });
     renderer.render(scene, camera);
     frame = requestAnimationFrame(step);
@@ -174,6 +178,7 @@ export function mountPreviewScene(container: HTMLElement, kind: BallKind, makeRe
     container.replaceChildren();
   };
   cleanup.view = view;
+  cleanup.balls = balls;
   cleanup.camera = camera;
   return cleanup;
 }

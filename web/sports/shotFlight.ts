@@ -3,7 +3,7 @@
 // and held by the goal net once it gets there.
 import {
   AdditiveBlending, BufferAttribute, BufferGeometry, DoubleSide, Euler, Group, Mesh, MeshBasicMaterial, PointLight,
-  Points, PointsMaterial, Quaternion, RingGeometry, type Scene,
+  Points, PointsMaterial, Quaternion, RingGeometry, type Material, type Object3D, type Scene,
 } from 'three';
 import { Body, Sphere, Vec3 as CVec3, type World } from 'cannon-es';
 import {
@@ -23,7 +23,7 @@ export interface LiveShot {
   sport: Sport;
   update: (now: number) => void;
   restedAt?: number;
-  /** Takes out what the shot added besides its ball (a running burst). */
+  /** Takes out what the shot added besides its ball (a running burst) and frees what only it used. */
   dispose: () => void;
 }
 
@@ -43,6 +43,16 @@ const GROUND_STILL_MS = 420;
 export interface ScoreBurst {
   group: Group;
   update: (progress: number) => void;
+}
+
+/** Frees the geometries and materials under `root`; only for objects that share none of them. */
+export function disposeOwned(root: Object3D): void {
+  root.traverse((part) => {
+    if (!(part instanceof Mesh || part instanceof Points)) return;
+    part.geometry.dispose();
+    const materials: Material[] = Array.isArray(part.material) ? part.material : [part.material];
+    for (const material of materials) material.dispose();
+  });
 }
 
 export function createScoreBurst(finish: BasketFinish): ScoreBurst {
@@ -121,7 +131,7 @@ export function launchShot(
   const body = ballBody(sport, launch);
   group.position.set(launch.x, launch.y, launch.z);
   let update: (now: number) => void;
-  let dispose: () => void = () => undefined;
+  let removeBurst: () => void = () => undefined;
 
   if (sport === 'basketball') {
     const plan = basketballShotPlan(event.error, event.correctWindow ?? FALLBACK_CORRECT_WINDOW);
@@ -135,15 +145,18 @@ export function launchShot(
       let burstStart = 0;
       const euler = new Euler();
       const turn = new Quaternion();
-      dispose = () => {
-        if (burst) scene.remove(burst.group);
+      removeBurst = () => {
+        if (burst) {
+          scene.remove(burst.group);
+          disposeOwned(burst.group);
+        }
         burst = null;
       };
       update = (now) => {
         if (burst) {
           const p = clamp((now - burstStart) / BURST_MS, 0, 1);
           burst.update(p);
-          if (p >= 1) dispose();
+          if (p >= 1) removeBurst();
         }
         if (released) return;
         const t = (now - launchTime) / 1000;
@@ -252,5 +265,11 @@ export function launchShot(
   });
   world.addBody(body);
   scene.add(group);
+  // the ball's model and placeholder are shared by every ball; its ground shadow is its own
+  const dispose = () => {
+    removeBurst();
+    const shadow = group.userData.shadowMesh as Object3D | undefined;
+    if (shadow) disposeOwned(shadow);
+  };
   return { group, body, created: launchTime, sport, update: fullUpdate, dispose };
 }

@@ -8,6 +8,7 @@ import {
   SpotLight, TorusGeometry, Vector3, WebGLRenderer, type Object3D, type Texture,
 } from 'three';
 import type { World } from 'cannon-es';
+import { wantsAntialias, type QualityRenderer } from '../app/gameKit/renderQuality';
 import { addSportColliders, createSportWorld } from './sportColliders';
 import { createGoalNet, createHoopNet, type NetRef } from './sportNets';
 import { BASKETBALL_RADIUS, SOCCER_BALL_RADIUS, goalFrame, hoopRim, penaltySpotZ, pitchScale } from './shotModel';
@@ -17,7 +18,7 @@ import { NO_CANVAS_2D, buildSoccerScreens, createCanvas } from './stadiumScreens
 import { loadSceneTexture, sceneImages, sportTextures } from './sportTextures';
 
 /** What the scene needs of a WebGL renderer; tests hand in one that draws nothing. */
-export interface SceneRenderer {
+export interface SceneRenderer extends QualityRenderer {
   domElement: HTMLCanvasElement;
   setSize: (width: number, height: number, updateStyle?: boolean) => void;
   render: (scene: Scene, camera: PerspectiveCamera) => void;
@@ -80,7 +81,7 @@ export function setGroupOpacity(group: Object3D, factor: number): void {
 }
 
 function defaultRenderer(sport: Sport): SceneRenderer {
-  const renderer = new WebGLRenderer({ antialias: true, alpha: true });
+  const renderer = new WebGLRenderer({ antialias: wantsAntialias(`sports-${sport}`), alpha: true });
   renderer.setPixelRatio(Math.min(window.devicePixelRatio || 1, 2));
   renderer.shadowMap.enabled = true;
   renderer.shadowMap.type = PCFShadowMap;
@@ -235,11 +236,20 @@ export function grassBumpTexture(): CanvasTexture {
 }
 
 function blurredCopy(image: CanvasImageSource & { width: number; height: number }): CanvasTexture | null {
+  // WebKitGTK's 2-D canvas has no filter: soften by drawing a small copy back
+  // up smoothed, and brighten by 5 % by adding a faint copy of itself.
+  const small = createCanvas(Math.max(1, Math.round(image.width / 3)), Math.max(1, Math.round(image.height / 3)));
   const canvas = createCanvas(image.width, image.height);
+  const smallCtx = small.getContext('2d');
   const ctx = canvas.getContext('2d');
-  if (!ctx) return null;
-  ctx.filter = 'blur(2.2px) brightness(1.05)';
-  ctx.drawImage(image, 0, 0);
+  if (!ctx || !smallCtx) return null;
+  smallCtx.imageSmoothingQuality = 'high';
+  smallCtx.drawImage(image, 0, 0, small.width, small.height);
+  ctx.imageSmoothingQuality = 'high';
+  ctx.drawImage(small, 0, 0, image.width, image.height);
+  ctx.globalCompositeOperation = 'lighter';
+  ctx.globalAlpha = 0.05;
+  ctx.drawImage(small, 0, 0, image.width, image.height);
   const texture = new CanvasTexture(canvas);
   texture.colorSpace = SRGBColorSpace;
   return texture;

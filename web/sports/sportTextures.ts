@@ -1,5 +1,6 @@
 // The scenes' pictures, each loaded once per page and kept by its address.
-import { RepeatWrapping, SRGBColorSpace, Texture, TextureLoader } from 'three';
+import { RepeatWrapping, SRGBColorSpace, Texture } from 'three';
+import { loadImageTexture } from './imageTexture';
 import arenaUrl from '../assets/sports/basketball-arena-hoopless-a-v2.svg?url';
 import stadiumUrl from '../assets/sports/soccer-stadium-goalless-a-v2.svg?url';
 import grassUrl from '../assets/sports/soccer-grass-albedo-a-v1.png?url';
@@ -16,7 +17,6 @@ export const sceneImages = {
   previewSoccer: previewStadiumUrl,
 } as const;
 
-const loader = new TextureLoader();
 interface Entry {
   texture: Texture;
   loaded: boolean;
@@ -33,10 +33,10 @@ export function loadSceneTexture(url: string, prepare?: (texture: Texture) => vo
   let entry = cache.get(url);
   if (!entry) {
     const created: Entry = { texture: new Texture(), loaded: false, waiters: [] };
-    created.texture = loader.load(url, (loaded) => {
+    created.texture = loadImageTexture(url, (loaded) => {
       created.loaded = true;
       for (const waiter of created.waiters.splice(0)) waiter(loaded);
-    }, undefined, () => {
+    }, () => {
       created.waiters.length = 0;
     });
     created.texture.colorSpace = SRGBColorSpace;

@@ -3,9 +3,10 @@
 // handed out as clones inside ball groups that show a plain sphere until then.
 import {
   Box3, CircleGeometry, Group, Mesh, MeshBasicMaterial, MeshStandardMaterial, RepeatWrapping, SRGBColorSpace,
-  SphereGeometry, TextureLoader, Vector3, type Material, type Object3D, type Texture,
+  SphereGeometry, Vector3, type Material, type Object3D, type Texture,
 } from 'three';
 import { GLTFLoader } from 'three/examples/jsm/loaders/GLTFLoader.js';
+import { loadImageTextureAsync } from './imageTexture';
 import basketballModelUrl from '../assets/sports/basketball.glb?url';
 import soccerModelUrl from '../assets/sports/soccer.glb?url';
 import basketballSurfaceUrl from '../assets/sports/basketball-surface.png?url';
@@ -169,26 +170,22 @@ export function createBallModels(sources: BallSources): BallModels {
   return { loadBallModel, preloadBall, preloadAllBalls, createBallGroup };
 }
 
-function loadTexture(loader: TextureLoader, url: string): Promise<Texture> {
-  return new Promise((resolve, reject) => {
-    loader.load(url, (texture) => {
-      texture.colorSpace = SRGBColorSpace;
-      texture.flipY = false;
-      texture.wrapS = RepeatWrapping;
-      texture.wrapT = RepeatWrapping;
-      texture.anisotropy = 8;
-      texture.needsUpdate = true;
-      resolve(texture);
-    }, undefined, reject);
-  });
+async function loadTexture(url: string): Promise<Texture> {
+  const texture = await loadImageTextureAsync(url);
+  texture.colorSpace = SRGBColorSpace;
+  texture.flipY = false;
+  texture.wrapS = RepeatWrapping;
+  texture.wrapT = RepeatWrapping;
+  texture.anisotropy = 8;
+  texture.needsUpdate = true;
+  return texture;
 }
 
 const modelUrls: Record<BallKind, string> = { basketball: basketballModelUrl, soccer: soccerModelUrl };
 const gltfLoader = new GLTFLoader();
-const textureLoader = new TextureLoader();
 const basketballTextures: Promise<BallTextures | null> = Promise.all([
-  loadTexture(textureLoader, basketballSurfaceUrl),
-  loadTexture(textureLoader, basketballGroovesUrl),
+  loadTexture(basketballSurfaceUrl),
+  loadTexture(basketballGroovesUrl),
 ]).then(([surface, grooves]) => ({ surface, grooves }), () => null);
 
 const pageBalls = createBallModels({

@@ -5,6 +5,7 @@ import {
   SRGBColorSpace, TorusGeometry, type Scene,
 } from 'three';
 import { loadOrgProfile } from '../app/orgProfile';
+import { loadCanvasImage } from '../host/canvasImage';
 
 export const NO_CANVAS_2D = 'Canvas 2D context is unavailable';
 export const SCREEN_FONT = '"PingFang SC","Hiragino Sans GB","Microsoft YaHei",sans-serif';
@@ -127,15 +128,6 @@ export function bannerIdentity(): { text: string; colour: string; logo?: string 
   return { text, colour: profile.color ?? DEFAULT_BANNER_COLOUR, logo: profile.logo };
 }
 
-function loadImage(src: string): Promise<HTMLImageElement> {
-  return new Promise((resolve, reject) => {
-    const image = new Image();
-    image.onload = () => resolve(image);
-    image.onerror = () => reject(new Error('logo failed'));
-    image.src = src;
-  });
-}
-
 function screenMaterial(texture: CanvasTexture, brightness: number): MeshBasicMaterial {
   const material = new MeshBasicMaterial({ map: texture, toneMapped: false, fog: false });
   material.color.setScalar(brightness);
@@ -159,7 +151,7 @@ export function buildSoccerScreens(scene: Scene): (combo: number) => void {
   strip.position.set(0, 0.006, -8.85);
   scene.add(strip);
   if (logo) {
-    loadImage(logo).then((image) => {
+    loadCanvasImage(logo).then((image) => {
       const material = face.material as MeshBasicMaterial;
       const previous = material.map;
       material.map = ledBannerTexture(26, 0.7, text, colour, { width: image.naturalWidth, height: image.naturalHeight, source: image });

@@ -187,4 +187,41 @@ describe('football stage', () => {
     runner.receive(events);
     expect(runner.shots).toHaveLength(1);
   });
+
+  it('frees the ground shadow of a removed shot and leaves the shared ball parts alone', () => {
+    const { runner, built } = stage('soccer');
+    runner.receive([shot(0, 'perfect')]);
+    const [live] = runner.shots;
+    const shadow = live.group.userData.shadowMesh as Mesh;
+    const freed = vi.fn();
+    shadow.geometry.addEventListener('dispose', freed);
+    (shadow.material as MeshBasicMaterial).addEventListener('dispose', freed);
+    runner.dispose();
+    expect(freed).toHaveBeenCalledTimes(2);
+    const another = stage('soccer');
+    another.runner.receive([shot(0, 'perfect')]);
+    expect(another.runner.shots[0].group.children.length).toBeGreaterThan(0);
+    expect(built.scene.children).not.toContain(live.group);
+  });
+});
+
+describe('score burst', () => {
+  it('frees its rings and sparks once the burst is over', () => {
+    const { runner, run, built } = stage('basketball');
+    runner.receive([shot(0, 'perfect')]);
+    run(1300);
+    const burst = built.scene.children.find((child) => child.children.some((part) => part.type === 'Points'));
+    expect(burst).toBeDefined();
+    const freed = vi.fn();
+    burst!.traverse((part) => {
+      const mesh = part as Mesh;
+      if (mesh.geometry) {
+        mesh.geometry.addEventListener('dispose', freed);
+        (mesh.material as MeshBasicMaterial).addEventListener('dispose', freed);
+      }
+    });
+    run(1000);
+    expect(built.scene.children).not.toContain(burst);
+    expect(freed).toHaveBeenCalledTimes(6);
+  });
 });

@@ -2,6 +2,7 @@
 // physics, moves the balls, applies the rest and removal rules, advances the
 // nets and renders. Stage time stands still while paused.
 import type { Group, Mesh, MeshBasicMaterial } from 'three';
+import { RenderQuality } from '../app/gameKit/renderQuality';
 import { launchShot, type LiveShot } from './shotFlight';
 import { soccerRestFade } from './shotModel';
 import { setGroupOpacity, type SportScene } from './sportScene';
@@ -28,6 +29,7 @@ export class SportsStageRunner {
   private readonly seen = new Set<string>();
   private lastFrame: number;
   private readyTimer: ReturnType<typeof setTimeout> | null = null;
+  private readonly quality: RenderQuality;
 
   constructor(
     private readonly built: SportScene,
@@ -37,6 +39,7 @@ export class SportsStageRunner {
   ) {
     this.stageTime = startTime;
     this.lastFrame = startTime;
+    this.quality = new RenderQuality(built.renderer, `sports-${sport}`);
   }
 
   /** Launches every event not seen before, at the current stage time. */
@@ -67,6 +70,7 @@ export class SportsStageRunner {
     const elapsed = Math.max(0, realNow - this.lastFrame);
     this.lastFrame = realNow;
     if (paused) return;
+    this.quality.frame(elapsed);
     this.stageTime += elapsed;
     const now = this.stageTime;
     this.built.world.step(PHYSICS_STEP, Math.min(elapsed / 1000, MAX_STEP_SECONDS), MAX_SUB_STEPS);
@@ -95,6 +99,11 @@ export class SportsStageRunner {
     }
     this.trim();
     for (const net of Object.values(this.built.netRefs)) net?.deform(now, net.shake);
+    this.redraw();
+  }
+
+  /** Draws the scene as it stands; a resize clears the canvas even while paused. */
+  redraw(): void {
     this.built.renderer.render(this.built.scene, this.built.camera);
   }
 

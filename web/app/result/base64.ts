@@ -1,13 +1,6 @@
 // Base64 for image bytes. The share card avoids reading Blobs: WebKitGTK was
 // seen to fail reading a canvas's Blob with NotReadableError.
-
-const CHUNK = 0x8000;
-
-export function bytesToBase64(bytes: Uint8Array): string {
-  let binary = '';
-  for (let i = 0; i < bytes.length; i += CHUNK) binary += String.fromCharCode(...bytes.subarray(i, i + CHUNK));
-  return btoa(binary);
-}
+export { bytesToBase64 } from '../../host/canvasImage';
 
 export function base64ToBytes(text: string): Uint8Array {
   const binary = atob(text);

@@ -76,7 +76,7 @@ export function ColorSettingsPanel({ config, setConfig, bpm, setBpm, seconds, se
   const targetSelect = (label: string) => (
     <label className="color-settings-row">
       <span>{label}</span>
-      <select aria-label={label} value={config.target} onChange={(event) => change({ target: event.target.value })}>
+      <select className="cv-select" aria-label={label} value={config.target} onChange={(event) => change({ target: event.target.value })}>
         {inPalette.map((c) => (
           <option key={c.id} value={c.id}>
             {c.label}
@@ -91,7 +91,7 @@ export function ColorSettingsPanel({ config, setConfig, bpm, setBpm, seconds, se
   );
 
   return (
-    <section className="color-settings" aria-label="毛球节拍设置">
+    <section className="color-settings cv-card" aria-label="毛球节拍设置">
       <div className="color-settings-tasks" role="group" aria-label="训练任务">
         {colorTasks.map((t) => (
           <Choice key={t.value} pressed={task === t.value} onClick={() => chooseTask(t.value)}>

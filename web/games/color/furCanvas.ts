@@ -2,6 +2,7 @@
 // canvas per palette colour. Fur is told from eyes by saturation; the fur's
 // brightness rank becomes a shade that the palette colour is multiplied by.
 import spriteUrl from '../../assets/pictures/fur-monster-sprite.svg';
+import { loadCanvasImage } from '../../host/canvasImage';
 import { colorPalette } from './colorModel';
 
 export const FUR_SIZE = 384;
@@ -126,20 +127,8 @@ function newCanvas(): HTMLCanvasElement {
   return canvas;
 }
 
-async function loadSprite(): Promise<HTMLImageElement> {
-  const image = new Image();
-  image.decoding = 'async';
-  const loaded = new Promise<void>((resolve, reject) => {
-    image.onload = () => resolve();
-    image.onerror = () => reject(new Error('Fur sprite failed to load'));
-  });
-  image.src = spriteUrl;
-  await loaded;
-  return image;
-}
-
 async function prepare(): Promise<void> {
-  const image = await loadSprite();
+  const image = await loadCanvasImage(spriteUrl);
   const read = newCanvas().getContext('2d', { willReadFrequently: true });
   if (!read) throw new Error(FUR_UNAVAILABLE);
   const width = image.naturalWidth || image.width;

@@ -27,7 +27,7 @@ const cued: DriveTarget = { id: '0-0', arrivalMs: 4500, car: 0, lane: 0, kind: '
 const snapshot = { ...emptyDriveSnapshot, elapsedMs: 3016, targets: [cued] };
 const reaction: DriveSettings = { ...defaultDriveSettings, task: 'reaction' };
 const unready = { image: {} as HTMLImageElement, ready: false };
-const images: DriveImages = { car: unready, coin: unready, barrier: unready };
+const images: DriveImages = { car: unready, blueCar: unready, coin: unready, barrier: unready };
 
 describe('DriveScene', () => {
   let installed: InstalledClock;

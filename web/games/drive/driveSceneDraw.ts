@@ -16,7 +16,6 @@ export interface DriveFrame {
   reducedMotion: boolean;
 }
 
-const BLUE_CAR_FILTER = 'hue-rotate(135deg) saturate(.85)';
 const REPEAT = 0.36;
 
 function roundRect(ctx: CanvasRenderingContext2D, x: number, y: number, w: number, h: number, r: number): void {
@@ -161,8 +160,8 @@ function drawCars(ctx: CanvasRenderingContext2D, f: DriveFrame, x: (fraction: nu
     ctx.beginPath();
     ctx.ellipse(cx + 4, cy + 6, width * 0.55, T * 0.5, 0, 0, Math.PI * 2);
     ctx.fill();
-    if (car === 1) ctx.filter = BLUE_CAR_FILTER;
-    if (images.car.ready) ctx.drawImage(images.car.image, cx - width / 2, cy - T / 2, width, T);
+    const sprite = car === 1 ? images.blueCar : images.car;
+    if (sprite.ready) ctx.drawImage(sprite.image, cx - width / 2, cy - T / 2, width, T);
     else {
       ctx.fillStyle = car === 1 ? '#3a7bd5' : '#f2c230';
       roundRect(ctx, cx - width / 2, cy - T / 2, width, T, width * 0.3);

@@ -4,6 +4,7 @@ import * as THREE from 'three';
 import type { DrumPose, StickPose } from './drumMotion';
 import { HALO_COUNT, RING_COUNT, STRIP_COUNT, stickSpan } from './drumMotion';
 import { leatherMaps, woodMaps, type SurfaceMaps } from './drumTextures';
+import { RenderQuality, wantsAntialias } from '../../app/gameKit/renderQuality';
 
 /** What the stage component needs from a scene; tests hand it a fake. */
 export interface DrumSceneView {
@@ -64,7 +65,7 @@ function surfaceMaterial(track: Tracker, maps: SurfaceMaps, tint: string, repeat
 
 export const createDrumScene: DrumSceneFactory = (host) => {
   const track = new Tracker();
-  const renderer = new THREE.WebGLRenderer({ antialias: true, alpha: false });
+  const renderer = new THREE.WebGLRenderer({ antialias: wantsAntialias('drum'), alpha: false });
   try {
     return buildScene(host, renderer, track);
   } catch (error) {
@@ -78,6 +79,7 @@ function buildScene(host: HTMLElement, renderer: THREE.WebGLRenderer, track: Tra
   renderer.setPixelRatio(Math.min(window.devicePixelRatio || 1, 1.65));
   renderer.shadowMap.enabled = true;
   renderer.shadowMap.type = THREE.PCFShadowMap;
+  const quality = new RenderQuality(renderer, 'drum');
   renderer.outputColorSpace = THREE.SRGBColorSpace;
   renderer.toneMapping = THREE.ACESFilmicToneMapping;
   renderer.toneMappingExposure = 1.06;
@@ -300,6 +302,7 @@ function buildScene(host: HTMLElement, renderer: THREE.WebGLRenderer, track: Tra
       stripColor.set(phraseColor);
       pose.strips.forEach((brightness, i) => stripMaterials[i].color.copy(stripColor).multiplyScalar(brightness));
       warm.intensity = pose.warmLight;
+      quality.drawnAt(performance.now());
       renderer.render(scene, camera);
     },
     dispose() {

@@ -2,7 +2,7 @@
 // twelve cut-out targets, projectiles, muzzle flashes and impacts.
 import {
   AdditiveBlending, BoxGeometry, CircleGeometry, CylinderGeometry, DirectionalLight, DoubleSide, Group,
-  HemisphereLight, Mesh, MeshBasicMaterial, MeshStandardMaterial, PCFShadowMap, PerspectiveCamera, PlaneGeometry,
+  HemisphereLight, Mesh, MeshBasicMaterial, MeshStandardMaterial, NormalBlending, PCFShadowMap, PerspectiveCamera, PlaneGeometry,
   PointLight, Scene, ShadowMaterial, SphereGeometry, TorusGeometry, WebGLRenderer, type Material, type Object3D,
 } from 'three';
 import type { ImpactPlan, ParticleState } from './impactModel';
@@ -12,6 +12,7 @@ import {
 import { backdropTexture, cutoutTexture } from './rangeTextures';
 import type { ImpactView, ProjectileView, RangeView, RemovableView } from './rangeView';
 import type { ShootingScene } from './shootingVariant';
+import { RenderQuality, wantsAntialias } from '../../app/gameKit/renderQuality';
 
 /** Layer of the paintball targets, drawn in a pass of their own. */
 const TARGET_LAYER = 1;
@@ -141,10 +142,11 @@ function disposeTree(root: Object3D): void {
 
 /** Builds a three.js range inside `host`; throws when WebGL cannot be had. */
 export function createThreeRange(host: HTMLElement, scene: ShootingScene): RangeView {
-  const renderer = new WebGLRenderer({ antialias: true, alpha: true });
+  const renderer = new WebGLRenderer({ antialias: wantsAntialias(`range-${scene}`), alpha: true });
   renderer.setPixelRatio(Math.min(window.devicePixelRatio || 1, 2));
   renderer.shadowMap.enabled = true;
   renderer.shadowMap.type = PCFShadowMap;
+  const quality = new RenderQuality(renderer, `range-${scene}`);
   host.replaceChildren(renderer.domElement);
 
   const style = look[scene];
@@ -228,7 +230,7 @@ export function createThreeRange(host: HTMLElement, scene: ShootingScene): Range
       const meshes = plan.particles.map((particle) => {
         const material = new MeshBasicMaterial({
           color: particle.color, transparent: true, depthWrite: false,
-          blending: particle.additive ? AdditiveBlending : undefined,
+          blending: particle.additive ? AdditiveBlending : NormalBlending,
         });
         const mesh = particle.kind === 'ring'
           ? new Mesh(new TorusGeometry(particle.radius, 0.018, 8, 32), material)
@@ -250,6 +252,7 @@ export function createThreeRange(host: HTMLElement, scene: ShootingScene): Range
       };
     },
     render() {
+      quality.drawnAt(performance.now());
       camera.layers.set(0);
       renderer.autoClear = true;
       renderer.render(world, camera);
