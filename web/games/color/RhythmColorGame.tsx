@@ -3,12 +3,13 @@
 // verdicts with tones, pause, stalls, exit and the end of the round.
 import {
   useCallback, useEffect, useRef, useState,
-  type KeyboardEvent as ReactKeyboardEvent, type MouseEvent as ReactMouseEvent, type PointerEvent as ReactPointerEvent,
+  type KeyboardEvent as ReactKeyboardEvent,
 } from 'react';
 import { createAudioContext, stopNodes } from '../../engine/audioContexts';
 import { loadWirelessButtonKey } from '../../engine/keyBindings';
 import { leadInCountdown, leadInGain, leadInTimes } from '../../engine/rhythmLeadIn';
 import { scheduleClick } from '../../engine/rhythmAudio';
+import { screenTapHandlers } from '../../engine/screenTap';
 import { compensateTapTime } from '../../engine/tapTime';
 import { useKeyboardTapInput } from '../../engine/useKeyboardTapInput';
 import { useWristTapInput } from '../../engine/useWristTapInput';
@@ -408,20 +409,12 @@ export function RhythmColorGame(props: RhythmColorGameProps) {
     buttons[next].focus();
   };
 
-  const gridTap = (event: ReactPointerEvent<HTMLDivElement>) => {
-    if (event.button !== 0) return;
+  const gridTap = screenTapHandlers<HTMLDivElement>((time, event) => {
     const rect = event.currentTarget.getBoundingClientRect();
     const right = sideMode && event.clientX > rect.left + rect.width / 2;
-    handleTap(right ? 'right' : 'left');
-  };
-  const buttonTap = (hand: ColorHand) => ({
-    onPointerDown: (event: ReactPointerEvent<HTMLButtonElement>) => {
-      if (event.button === 0) handleTap(hand);
-    },
-    onClick: (event: ReactMouseEvent<HTMLButtonElement>) => {
-      if (event.detail === 0) handleTap(hand);
-    },
-  });
+    handleTap(right ? 'right' : 'left', time);
+  }).onPointerDown;
+  const buttonTap = (hand: ColorHand) => screenTapHandlers<HTMLButtonElement>((time) => handleTap(hand, time));
 
   const shownUntil = (item: ColorFeedback | null) => (item && item.until > displayMs ? item : null);
   const goal = colorGoal(config, session.trials);

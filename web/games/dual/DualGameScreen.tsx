@@ -2,7 +2,8 @@
 // cue, two lanes of falling notes over one hit line, and the hand panels with
 // their tap buttons and palms. Drawn from the round's state; keeps only the
 // measured track height of its own.
-import { useLayoutEffect, useRef, useState, type MouseEvent, type PointerEvent } from 'react';
+import { useLayoutEffect, useRef, useState } from 'react';
+import type { ScreenTapHandlers } from '../../engine/screenTap';
 import { ComboMilestone } from '../../engine/ComboMilestone';
 import type { KeyBindings, PedalBindings } from '../../engine/keyBindings';
 import { BeatsCounter } from '../../app/gameKit';
@@ -41,10 +42,7 @@ function cueText(hands: Hand[]): string {
   return hands[0] === 'left' ? '左手拍' : '右手拍';
 }
 
-export interface DualTapButtonHandlers {
-  onPointerDown: (event: PointerEvent<HTMLButtonElement>) => void;
-  onClick: (event: MouseEvent<HTMLButtonElement>) => void;
-}
+export type DualTapButtonHandlers = ScreenTapHandlers<HTMLButtonElement>;
 
 export interface DualGameScreenProps {
   round: DualRound;

@@ -12,11 +12,12 @@ import { leadInGain, leadInTimes } from '../../engine/rhythmLeadIn';
 import { SoundLedger } from '../../engine/soundLedger';
 import { compensateTapTime } from '../../engine/tapTime';
 import { ClockWatch, InputHorizon } from '../../engine/inputHorizon';
+import { screenTapHandlers } from '../../engine/screenTap';
 import { useKeyboardTapInput } from '../../engine/useKeyboardTapInput';
 import type { DualGuideStage, DualRhythmConfig, Hand } from './dualRhythmConfig';
 import { isDualCycleStart } from './dualPattern';
 import { DualRound, dualRoundShape, type DualRoundTrial } from './dualRound';
-import { DUAL_AUDIO_ALERT, DUAL_CLOCK_ALERT, DualGameScreen, type DualTapButtonHandlers } from './DualGameScreen';
+import { DUAL_AUDIO_ALERT, DUAL_CLOCK_ALERT, DualGameScreen } from './DualGameScreen';
 import { useHandSensorTaps } from './useHandSensorTaps';
 import './DualRhythmGame.css';
 
@@ -46,20 +47,6 @@ const voiceOf = (config: DualRhythmConfig, hand: Hand) => (hand === 'left' ? con
 /** Space or Enter that repeats or comes with a modifier must not press a focused button. */
 export function blocksButtonActivation(event: Pick<KeyboardEvent, 'key' | 'repeat' | 'ctrlKey' | 'metaKey' | 'altKey'>): boolean {
   return (event.key === ' ' || event.key === 'Enter') && (event.repeat || event.ctrlKey || event.metaKey || event.altKey);
-}
-
-/** Pointer presses and keyboard activations of a tap button, each one tap. */
-export function tapButtonHandlers(tap: () => void): DualTapButtonHandlers {
-  return {
-    onPointerDown: (event) => {
-      if (event.button !== 0 || event.isPrimary === false) return;
-      event.preventDefault();
-      tap();
-    },
-    onClick: (event) => {
-      if (event.detail === 0) tap();
-    },
-  };
 }
 
 export default function DualRhythmGame(props: DualRhythmGameProps) {
@@ -211,7 +198,7 @@ export default function DualRhythmGame(props: DualRhythmGameProps) {
         keys={bindings.keys}
         pedals={bindings.pedals}
         onExit={exit}
-        tapHandlers={(hand) => tapButtonHandlers(() => handleDualTap(hand))}
+        tapHandlers={(hand) => screenTapHandlers((time) => handleDualTap(hand, time))}
       />
     </div>
   );
