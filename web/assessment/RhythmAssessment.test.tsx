@@ -1,3 +1,4 @@
+import { INPUT_GRACE_MS } from '../engine/inputHorizon';
 import { act, fireEvent, render, screen } from '@testing-library/react';
 import { FakeAudioContext } from '../engine/testing/fakeAudio';
 import { installFakeClock, type FakeClock } from '../engine/testing/fakeClock';
@@ -95,7 +96,7 @@ describe('RhythmAssessment with the keyboard', () => {
     keyTap(pageTimeOf(50, pressedAt));
     advanceTo(pageTimeOf(targets[5] - 10, pressedAt));
     keyTap(clock.now);
-    advanceTo(pageTimeOf(60020, pressedAt));
+    advanceTo(pageTimeOf(60020 + INPUT_GRACE_MS, pressedAt));
     expect(onComplete).toHaveBeenCalledTimes(1);
     const record = onComplete.mock.calls[0][0];
     expect(record.rhythmAssessment).toMatchObject({ status: 'completed', elapsedMs: 60000, inputMode: 'keyboard' });
@@ -193,7 +194,7 @@ describe('RhythmAssessment on the screen', () => {
     act(() => {
       stage.dispatchEvent(pointer);
     });
-    advanceTo(pageTimeOf(60020, pressedAt));
+    advanceTo(pageTimeOf(60020 + INPUT_GRACE_MS, pressedAt));
     const taps = onComplete.mock.calls[0][0].rhythmAssessment.taps;
     expect(taps.map((t) => [t.source, Math.round(t.atMs)])).toEqual([['screen', 1461], ['screen', 1900]]);
   });

@@ -13,6 +13,7 @@ import { screenTapHandlers } from '../../engine/screenTap';
 import { compensateTapTime } from '../../engine/tapTime';
 import { useKeyboardTapInput } from '../../engine/useKeyboardTapInput';
 import { useWristTapInput } from '../../engine/useWristTapInput';
+import { ClockWatch } from '../../engine/inputHorizon';
 import { isDesktopShell } from '../../host/bridge';
 import { ColorMonster } from './ColorMonster';
 import { isClockStall, readColorClock, skipStall, type ColorClock } from './colorClock';
@@ -44,6 +45,7 @@ type Phase = 'ready' | 'running' | 'paused' | 'finishing';
 
 export const COLOR_STALL_ALERT = '画面短暂卡顿，练习已暂停。点击继续后接着练。';
 export const COLOR_SOUND_ALERT = '声音未能启动，请再次点击开始。';
+export const COLOR_CLOCK_ALERT = '节拍时钟停住了，练习已暂停。点击继续重试，或退出练习。';
 export const COLOR_SENSOR_ALERT = '左右设备暂未连接，可先使用屏幕或按键练习。';
 const FINISH_DELAY_MS = 650;
 const CLICK_AHEAD_S = 0.15;
@@ -58,6 +60,8 @@ const taskTexts = {
 
 interface RoundRefs {
   clock: ColorClock;
+  /** Notices an audio clock that stands while the page runs on. */
+  watch: ClockWatch;
   started: boolean;
   lastFrameMs: number;
   startedAt: string;
@@ -103,6 +107,7 @@ export function RhythmColorGame(props: RhythmColorGameProps) {
   const [alert, setAlert] = useState('');
   const g = useRef<RoundRefs>({
     clock: { context: null, origin: 0, lastMs: Number.NEGATIVE_INFINITY },
+    watch: new ClockWatch(),
     started: false,
     lastFrameMs: 0,
     startedAt: '',
@@ -253,6 +258,11 @@ export function RhythmColorGame(props: RhythmColorGameProps) {
     }
     const reading = readClock();
     if (reading === null) return;
+    if (r.watch.stalled(reading, performance.now())) {
+      setAlert(COLOR_CLOCK_ALERT);
+      pause();
+      return;
+    }
     r.lastFrameMs = Math.max(0, reading);
     applyTrials(session.advance(reading));
     setDisplayMs(reading);
@@ -291,6 +301,7 @@ export function RhythmColorGame(props: RhythmColorGameProps) {
       }
       setAlert('');
       setPhase('running');
+      r.watch.reset();
       r.frame = requestAnimationFrame(() => fns.current.frame());
     } catch {
       setAlert(COLOR_SOUND_ALERT);
