@@ -161,6 +161,18 @@ describe('RhythmAssessment with the keyboard', () => {
     expect(onComplete.mock.calls[1][0].rhythmAssessment.interruptionReason).toBe('音频输出中断，请检查声音设备后再测。');
   });
 
+  it('ends the run with a message when its audio clock stands for 3 s', async () => {
+    const { onComplete } = mount();
+    const pressedAt = clock.now;
+    await pressStart();
+    advanceTo(pageTimeOf(1000, pressedAt));
+    const advance = vi.spyOn(FakeAudioContext.prototype, 'advance').mockImplementation(() => undefined);
+    advanceTo(clock.now + 3100);
+    advance.mockRestore();
+    expect(onComplete.mock.calls[0][0].rhythmAssessment.interruptionReason).toBe('节拍时钟停住了，本次评估已中断，请重新开始。');
+    expect(screen.getByRole('button', { name: '开始评估' })).toBeInTheDocument();
+  });
+
   it('fails the start when the sound does not run', async () => {
     FakeAudioContext.nextResume = ['fail'];
     mount();
