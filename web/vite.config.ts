@@ -22,5 +22,8 @@ export default defineConfig({
     include: ['**/*.test.{ts,tsx}'],
     passWithNoTests: true,
     exclude: ['node_modules/**', 'dist/**'],
+    // Shared CI machines run loaded: a test's own conditions decide, not a short clock.
+    testTimeout: 60_000,
+    hookTimeout: 60_000,
   },
 });

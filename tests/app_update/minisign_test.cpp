@@ -1,5 +1,7 @@
 #include "app_update/minisign.hpp"
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include "app_update/fixtures.hpp"
@@ -41,9 +43,11 @@ TEST_F(MinisignTest, ReleaseKeyIsA152CharacterBase64Text) {
   EXPECT_EQ(key->pubkey_base64.size(), 152u);
   auto pub = app_update::parse_minisign_public_key(key->pubkey_base64);
   ASSERT_TRUE(pub) << pub.error();
-  // The untrusted comment names the same key id the key line carries.
-  EXPECT_NE(test_support::read_file(key->public_file).find(app_update::key_id_hex(pub->key_id)),
-            std::string::npos);
+  // The untrusted comment names the same key id the key line carries;
+  // minisign prints it without leading zeros.
+  auto id = app_update::key_id_hex(pub->key_id);
+  id.erase(0, std::min(id.find_first_not_of('0'), id.size() - 1));
+  EXPECT_NE(test_support::read_file(key->public_file).find("public key " + id + "\n"), std::string::npos);
 }
 
 TEST_F(MinisignTest, VerifiesBothSignatureFormsAndAnswersTheTrustedComment) {
