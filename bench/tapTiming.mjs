@@ -8,9 +8,13 @@
 // p99 <= 1 ms). Baseline in the same run: the error a single clock reading at
 // the moment the key event was handled would have given.
 // usage (under a display): TEMPOVIA_BINARY=build/tempovia node bench/tapTiming.mjs [seconds]
-import { By, Key, until } from 'selenium-webdriver';
+import { writeFileSync } from 'node:fs';
+import { createRequire } from 'node:module';
 import { closeApp, inPage, makeProfile, openApp, startDriver } from '../e2e/lib/desktop.js';
 import { acceptAgreement, fieldLabelled, submitRegistration, waitForShown } from '../e2e/lib/desktopPage.js';
+
+// selenium-webdriver is installed with the desktop tests, in e2e/.
+const { By, Key, until } = createRequire(new URL('../e2e/package.json', import.meta.url))('selenium-webdriver');
 
 const seconds = Number(process.argv[2] ?? 60);
 const WAIT_MS = 20_000;
@@ -163,6 +167,7 @@ try {
 }
 
 const { onsets, samples, keys, trials } = result;
+if (process.env.TAP_TIMING_DUMP) writeFileSync(process.env.TAP_TIMING_DUMP, JSON.stringify(result));
 const reference = fit(samples);
 const clickFrequency = onsets[0][0];
 const beats = onsets.filter(([value]) => value === clickFrequency).map(([, time]) => time);

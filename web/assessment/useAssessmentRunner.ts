@@ -194,7 +194,7 @@ export function useAssessmentRunner(options: RunnerOptions) {
       return;
     }
     run.lastFrame = now;
-    if (run.watch.stalled(t, now)) {
+    if (run.watch.stalled(run.context.currentTime, now)) {
       interrupt(runnerMessages.clockStalled);
       return;
     }

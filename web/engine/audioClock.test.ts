@@ -98,11 +98,14 @@ describe('which mapping is used', () => {
 
   it('starts afresh when the context stops running', () => {
     const { context } = play({}, 3000);
-    const suspended = { ...context, state: 'suspended', currentTime: 2.03 };
-    expect(readAudioClock(suspended, 9000).toAudio(9000)).toBeCloseTo(2, 9);
-    expect(perfToAudioTime(context, 9000, 9000)).toBeCloseTo(context.currentTime - LATENCY_S, 9);
-    expect(audioToPerfTime(context, context.currentTime - LATENCY_S, 9000)).toBeCloseTo(9000, 6);
+    context.state = 'suspended';
+    context.currentTime = 2.03;
+    expect(readAudioClock(context, 9000).toAudio(9000)).toBeCloseTo(2, 9);
+    context.state = 'running';
+    expect(perfToAudioTime(context, 9000, 9000)).toBeCloseTo(2, 9);
+    expect(audioToPerfTime(context, 2, 9000)).toBeCloseTo(9000, 6);
   });
+
 });
 
 describe('filtering', () => {
@@ -137,14 +140,16 @@ describe('filtering', () => {
     expect(worst).toBeLessThan(1);
   });
 
-  it('drops a lone outlier and moves with a real shift', () => {
+  it('drops readings of a clock that stood for a while, and moves with a real shift', () => {
     const fit = new ClockFit();
-    for (let t = 0; t <= 2000; t += 16) fit.add(t, t / 1000);
-    fit.add(2016, 2.016 + 0.05);
-    expect(fit.mapping('fallback')!.toAudio(2016)).toBeCloseTo(2.016, 6);
-    for (let t = 2032; t <= 2100; t += 16) fit.add(t, t / 1000 + 0.05);
-    expect(fit.mapping('fallback')!.toAudio(2100)).toBeCloseTo(2.15, 6);
-    fit.add(2116, 5);
-    expect(fit.mapping('fallback')!.toAudio(2116)).toBeCloseTo(5, 9);
+    for (let t = 0; t <= 2000; t += 4) fit.add(t, t / 1000);
+    // WebKit under load: the current time stands for 200 ms, then catches up.
+    for (let t = 2004; t <= 2200; t += 4) fit.add(t, 2);
+    expect(fit.mapping('fallback')!.toAudio(2200)).toBeCloseTo(2.2, 3);
+    for (let t = 2204; t <= 2600; t += 4) fit.add(t, t / 1000 + 0.05);
+    expect(fit.mapping('fallback')!.toAudio(2600)).toBeCloseTo(2.6, 3);
+    for (let t = 2604; t <= 3200; t += 4) fit.add(t, t / 1000 + 0.05);
+    expect(fit.mapping('fallback')!.toAudio(3200)).toBeCloseTo(3.25, 3);
   });
+
 });

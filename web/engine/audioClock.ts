@@ -76,12 +76,13 @@ const FIT_MAX_SAMPLES = 600;
 const RATE_FIT_MIN_SPAN_MS = 1000;
 /** The two clocks never drift apart faster than this (2,000 ppm). */
 const MAX_RATE_DEVIATION = 0.002;
-/** A sample this far from the fit is an outlier ... */
-const OUTLIER_MS = 20;
-/** ... unless this many in a row say the clock really moved. */
-const OUTLIERS_TO_REFIT = 3;
-/** A sample this far off is a jump of the clock itself: start afresh. */
-const JUMP_MS = 100;
+/** A sample this far from a settled fit is an outlier (WebKit's current time stands for a while under load) ... */
+const OUTLIER_MS = 8;
+/** ... and this far from a young one, whose few samples still carry their noise. */
+const YOUNG_OUTLIER_MS = 25;
+const SETTLED_SAMPLES = 30;
+/** Outliers that agree with each other this long are a real move of the clock: the fit starts afresh. */
+const LEVEL_SHIFT_MS = 500;
 
 interface Sample {
   page: number;
@@ -111,14 +112,12 @@ export class ClockFit {
     const last = this.samples[this.samples.length - 1];
     if (last && last.page === page && last.offset === sample.offset) return;
     if (this.fit) {
-      const miss = Math.abs(this.offsetAt(page) - sample.offset);
-      if (miss > JUMP_MS) {
-        this.restartWith([sample]);
-        return;
-      }
-      if (miss > OUTLIER_MS) {
+      const gate = this.samples.length >= SETTLED_SAMPLES ? OUTLIER_MS : YOUNG_OUTLIER_MS;
+      if (Math.abs(this.offsetAt(page) - sample.offset) > gate) {
+        // A standing clock gives a ramp of outliers that never agree; a moved one a new level.
+        this.outliers = this.outliers.filter((o) => Math.abs(o.offset - sample.offset) <= OUTLIER_MS);
         this.outliers.push(sample);
-        if (this.outliers.length >= OUTLIERS_TO_REFIT) this.restartWith(this.outliers);
+        if (page - this.outliers[0].page >= LEVEL_SHIFT_MS) this.restartWith(this.outliers);
         return;
       }
     }
@@ -271,6 +270,11 @@ export function readAudioClock(context: ClockContext, now = performance.now()): 
     };
   }
   return clock.read(context, now);
+}
+
+/** Drops what the readings of a context taught; after a pause its clock has moved against the page's. */
+export function forgetAudioClock(context: ClockContext): void {
+  clocks.delete(context);
 }
 
 /** Audio time (s) being heard at page time t (ms). */

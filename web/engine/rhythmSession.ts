@@ -1,6 +1,6 @@
 // One round of the rhythm engine without React: audio context life cycle,
 // lead-in, scheduling ahead, the frame step, taps, pause and finish.
-import { readAudioClock } from './audioClock';
+import { forgetAudioClock, readAudioClock } from './audioClock';
 import type { SoundMode } from './audioVolumes';
 import { answeredTrial, missedTrial } from './engineTrials';
 import type { EngineHit, ExtraTap, MissedBeat, RhythmTrial } from './engineTypes';
@@ -196,13 +196,15 @@ export class RhythmSession {
     const round = this.round as RhythmRound;
     if (this.paused || context.state !== 'running') {
       this.clockWatch.reset();
+      forgetAudioClock(context);
       this.frame = this.env.requestFrame(this.step);
       return;
     }
     const now = this.env.now();
     const clock = readAudioClock(context, now);
     const a = clock.toAudio(now);
-    if (this.clockWatch.stalled(a, now)) {
+    // The raw clock: the fitted mapping runs on over readings it does not trust.
+    if (this.clockWatch.stalled(context.currentTime, now)) {
       this.pause(CLOCK_STALL_REASON);
       this.frame = this.env.requestFrame(this.step);
       return;
@@ -312,6 +314,7 @@ export class RhythmSession {
     if (this.tornDown || !this.paused) return;
     this.paused = false;
     this.clockWatch.reset();
+    forgetAudioClock(context);
     addPausedTime(this.env.now() - this.pauseStart);
     this.env.publish({ paused: false, pauseReason: '' });
   }

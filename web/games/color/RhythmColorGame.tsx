@@ -5,6 +5,7 @@ import {
   useCallback, useEffect, useRef, useState,
   type KeyboardEvent as ReactKeyboardEvent,
 } from 'react';
+import { forgetAudioClock } from '../../engine/audioClock';
 import { createAudioContext, stopNodes } from '../../engine/audioContexts';
 import { loadWirelessButtonKey } from '../../engine/keyBindings';
 import { leadInCountdown, leadInGain, leadInTimes } from '../../engine/rhythmLeadIn';
@@ -258,7 +259,7 @@ export function RhythmColorGame(props: RhythmColorGameProps) {
     }
     const reading = readClock();
     if (reading === null) return;
-    if (r.watch.stalled(reading, performance.now())) {
+    if (r.watch.stalled(context.currentTime, performance.now())) {
       setAlert(COLOR_CLOCK_ALERT);
       pause();
       return;
@@ -302,6 +303,7 @@ export function RhythmColorGame(props: RhythmColorGameProps) {
       setAlert('');
       setPhase('running');
       r.watch.reset();
+      forgetAudioClock(context);
       r.frame = requestAnimationFrame(() => fns.current.frame());
     } catch {
       setAlert(COLOR_SOUND_ALERT);

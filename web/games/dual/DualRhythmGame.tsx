@@ -94,7 +94,7 @@ export default function DualRhythmGame(props: DualRhythmGameProps) {
       const now = performance.now();
       const mapping = readAudioClock(context, now);
       const heard = mapping.toAudio(now);
-      if (clockWatch.stalled(heard, now)) {
+      if (clockWatch.stalled(context.currentTime, now)) {
         setAlert(DUAL_CLOCK_ALERT);
         return;
       }
