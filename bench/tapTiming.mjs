@@ -69,7 +69,7 @@ const COLLECT = `
   clearInterval(bench.sampler);
   return { onsets: bench.onsets, samples: bench.samples, keys: bench.keys };`;
 
-function fit(samples) {
+function lineFit(samples) {
   const n = samples.length;
   const x0 = samples[0][0];
   let sx = 0;
@@ -89,6 +89,23 @@ function fit(samples) {
   const drift = sxy / sxx;
   // audio seconds at page time t
   return (t) => (t + my + drift * (t - x0 - mx)) / 1000;
+}
+
+/**
+ * The reference: a line through every reading of the round, refitted without
+ * the readings taken while WebKit's current time stood still (they lie well
+ * below the line), until none is left out.
+ */
+function fit(samples) {
+  let kept = samples;
+  let line = lineFit(kept);
+  for (let pass = 0; pass < 10; pass += 1) {
+    const next = samples.filter(([x, y]) => Math.abs(y - line(x)) * 1000 <= 5);
+    if (next.length === kept.length) break;
+    kept = next;
+    line = lineFit(kept);
+  }
+  return { line, kept: kept.length };
 }
 
 const quantile = (values, q) => {
@@ -168,7 +185,7 @@ try {
 
 const { onsets, samples, keys, trials } = result;
 if (process.env.TAP_TIMING_DUMP) writeFileSync(process.env.TAP_TIMING_DUMP, JSON.stringify(result));
-const reference = fit(samples);
+const { line: reference, kept } = fit(samples);
 const clickFrequency = onsets[0][0];
 const beats = onsets.filter(([value]) => value === clickFrequency).map(([, time]) => time);
 const nearestBeat = (audio) => beats.reduce((best, t) => (Math.abs(t - audio) < Math.abs(best - audio) ? t : best));
@@ -191,7 +208,7 @@ if (recorded.length === 0) throw new Error(`no keyboard trial matched a key stam
 const abs = (xs) => xs.map(Math.abs);
 const ms = (v) => `${v.toFixed(2)} ms`;
 console.log(`tap timing in the desktop window, ${seconds} s round, 50 ms busy loop every 500 ms`);
-console.log(`  taps graded ${recorded.length} of ${keys.length} key presses; clock readings ${samples.length}`);
+console.log(`  taps graded ${recorded.length} of ${keys.length} key presses; clock readings ${samples.length}, ${kept} on the reference line`);
 console.log(`  key handled after its stamp: p50 ${ms(quantile(delays, 0.5))}, p99 ${ms(quantile(delays, 0.99))}`);
 console.log(`  recorded - true error:        p50 ${ms(quantile(abs(recorded), 0.5))}, p99 ${ms(quantile(abs(recorded), 0.99))}, median signed ${ms(quantile(recorded, 0.5))} (stored errors are whole ms)`);
 console.log(`  baseline, one clock reading:  p50 ${ms(quantile(abs(single), 0.5))}, p99 ${ms(quantile(abs(single), 0.99))}`);
