@@ -96,10 +96,6 @@ export class ClockFit {
   private outliers: Sample[] = [];
   private fit: { page0: number; offset0: number; rate: number } | null = null;
 
-  get size(): number {
-    return this.samples.length;
-  }
-
   clear(): void {
     this.samples = [];
     this.outliers = [];
