@@ -15,6 +15,7 @@
 
 #include "bluetooth_motion/notifications.hpp"
 #include "bluetooth_motion/promise.hpp"
+#include "shell/monotonic_clock.hpp"
 
 namespace {
 
@@ -140,7 +141,8 @@ void NotificationToMotionTap(benchmark::State& state) {
     for (int i = 0; i < kTaps; ++i) {
       auto frame = tap_frame(static_cast<std::uint16_t>(i));
       const auto sent = Clock::now();
-      peripheral->stream->push(ble::Notification{motion, service, std::move(frame)});
+      peripheral->stream->push(
+          ble::Notification{motion, service, std::move(frame), shell::monotonic_clock_ms()});
       const auto arrived = sink->wait_for(static_cast<int>(micros.size()) + 1);
       micros.push_back(std::chrono::duration<double, std::micro>(arrived - sent).count());
     }
@@ -171,7 +173,8 @@ void StreamHopBaseline(benchmark::State& state) {
   for (auto _ : state) {
     for (int i = 0; i < kTaps; ++i) {
       const auto sent = Clock::now();
-      stream->push(ble::Notification{motion, motion, tap_frame(static_cast<std::uint16_t>(i))});
+      stream->push(ble::Notification{motion, motion, tap_frame(static_cast<std::uint16_t>(i)),
+                                     shell::monotonic_clock_ms()});
       const auto arrived = sink->wait_for(static_cast<int>(micros.size()) + 1);
       micros.push_back(std::chrono::duration<double, std::micro>(arrived - sent).count());
     }

@@ -1,6 +1,8 @@
 // Time from a tap line written to the sensor's port until its motion-tap
 // event is handed to the event sink, against a bare reader of the same
-// pseudo-terminal (kernel hand-over and thread wake-up only).
+// pseudo-terminal (kernel hand-over and thread wake-up only). Also how far
+// after the write the tap's host stamp (`hostTimeMs`) lies: the host half of
+// the wrist path from read to page tap time.
 #include <benchmark/benchmark.h>
 #include <poll.h>
 #include <pty.h>
@@ -15,6 +17,7 @@
 
 #include "motion_device/reader.hpp"
 #include "motion_device/tty_port.hpp"
+#include "shell/monotonic_clock.hpp"
 
 namespace {
 
@@ -29,9 +32,11 @@ std::int64_t now_ns() {
 struct StampingSink : shell::EventSink {
   std::atomic<std::int64_t> count{0};
   std::atomic<std::int64_t> stamp{0};
-  void emit(const std::string& event, const shell::json&) override {
+  std::vector<double> host_stamps_ms;  // written by the reader thread only, read after it ended
+  void emit(const std::string& event, const shell::json& payload) override {
     if (event != "motion-tap") return;
     stamp.store(now_ns());
+    host_stamps_ms.push_back(payload.value("hostTimeMs", 0.0));
     count.fetch_add(1);
   }
 };
@@ -61,12 +66,13 @@ double percentile(std::vector<double> v, double p) {
 
 // Writes each line, waits until the counter moves, and keeps write→stamp.
 template <class Stamped>
-std::vector<double> measure(const Pty& pty, Stamped& stamped) {
+std::vector<double> measure(const Pty& pty, Stamped& stamped, std::vector<double>* written_ms = nullptr) {
   std::vector<double> us;
   us.reserve(kLines);
   for (int i = 0; i < kLines; ++i) {
     const auto before = stamped.count.load();
     const std::int64_t t0 = now_ns();
+    if (written_ms) written_ms->push_back(shell::monotonic_clock_ms());
     pty.write_line();
     while (stamped.count.load() == before) std::this_thread::yield();
     us.push_back(static_cast<double>(stamped.stamp.load() - t0) / 1000.0);
@@ -97,7 +103,7 @@ struct BareReader {
 
 void BM_MotionTapLatency(benchmark::State& state) {
   for (auto _ : state) {
-    std::vector<double> tap_us, bare_us;
+    std::vector<double> tap_us, bare_us, written_ms, stamp_us;
     {
       Pty pty;
       auto port = motion_device::open_tty_port(pty.name);
@@ -110,9 +116,11 @@ void BM_MotionTapLatency(benchmark::State& state) {
       auto alive = std::make_shared<std::atomic<bool>>(true);
       std::thread reader(motion_device::read_motion_device_lines, sink, pty.name, std::move(*port), stop,
                          alive);
-      tap_us = measure(pty, *sink);
+      tap_us = measure(pty, *sink, &written_ms);
       stop->store(true);
       reader.join();
+      for (std::size_t i = 0; i < written_ms.size() && i < sink->host_stamps_ms.size(); ++i)
+        stamp_us.push_back((sink->host_stamps_ms[i] - written_ms[i]) * 1000.0);
     }
     {
       Pty pty;
@@ -128,6 +136,8 @@ void BM_MotionTapLatency(benchmark::State& state) {
     state.counters["bare_p50_us"] = percentile(bare_us, 0.50);
     state.counters["bare_p99_us"] = percentile(bare_us, 0.99);
     state.counters["p99_ratio"] = percentile(tap_us, 0.99) / percentile(bare_us, 0.99);
+    state.counters["stamp_after_write_p50_us"] = percentile(stamp_us, 0.50);
+    state.counters["stamp_after_write_p99_us"] = percentile(stamp_us, 0.99);
   }
 }
 BENCHMARK(BM_MotionTapLatency)->Iterations(1)->Unit(benchmark::kMillisecond);

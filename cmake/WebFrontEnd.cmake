@@ -1,9 +1,15 @@
 # Builds the front end with Vite (unless TEMPOVIA_BUILD_WEB is OFF, in which
-# case whatever web/dist holds is used) and compiles it into the library
-# tempovia_web_assets: a Brotli bundle pulled in with .incbin plus a table of
-# paths, offsets, sizes, content types and script hashes.
+# case whatever web/dist, or TEMPOVIA_WEB_DIST, holds is used) and compiles
+# it into the library tempovia_web_assets: a Brotli bundle pulled in with
+# .incbin plus a table of paths, offsets, sizes, content types and script
+# hashes.
 set(WEB_DIR ${PROJECT_SOURCE_DIR}/web)
-set(WEB_DIST ${WEB_DIR}/dist)
+set(TEMPOVIA_WEB_DIST "" CACHE PATH "Front-end build to embed when TEMPOVIA_BUILD_WEB is OFF (default: web/dist)")
+if(TEMPOVIA_WEB_DIST AND NOT TEMPOVIA_BUILD_WEB)
+  set(WEB_DIST ${TEMPOVIA_WEB_DIST})
+else()
+  set(WEB_DIST ${WEB_DIR}/dist)
+endif()
 set(WEB_GEN ${CMAKE_BINARY_DIR}/generated/web)
 
 add_executable(embed_assets ${PROJECT_SOURCE_DIR}/cmake/embed_assets.cpp

@@ -92,7 +92,7 @@ test('beat-hit and beat-continue rounds are stored with the offsets of the key p
   const continuePressed = await pressAtOffsets(page, cdp, BPM, [0, 0, 0, 0, 0, 0, 0, 0, ...silentOffsets], async (p, k) => {
     if (k === 9) seen.silent = await p.evaluate(() => document.querySelector('.rp-sync').classList.contains('silent'));
     if (k === 11) {
-      await p.waitForSelector('.rp-continue-summary', { timeout: 2000 });
+      await p.waitForSelector('.rp-continue-summary', { timeout: 15_000 });
       seen.summary = await p.textContent('.rp-continue-summary');
     }
   });

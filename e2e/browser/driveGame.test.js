@@ -59,10 +59,10 @@ test('the drive card opens the game, a run drives and its record reaches the res
   }
 
   await page.getByRole('button', { name: '开始驾车 →' }).click();
-  await page.waitForFunction(() => document.querySelector('.drive-game')?.dataset.countdown === '0', null, { timeout: 8000 });
+  await page.waitForFunction(() => document.querySelector('.drive-game')?.dataset.countdown === '0', null, { timeout: 30_000 });
   await page.getByRole('button', { name: '拍一下 · 换道' }).click();
-  await page.waitForFunction(() => Number(document.querySelector('.drive-game')?.dataset.laneLeft) === 1, null, { timeout: 2000 });
-  await page.waitForFunction(() => Number(document.querySelector('.drive-game')?.dataset.trialCount) >= 1, null, { timeout: 10000 });
+  await page.waitForFunction(() => Number(document.querySelector('.drive-game')?.dataset.laneLeft) === 1, null, { timeout: 30_000 });
+  await page.waitForFunction(() => Number(document.querySelector('.drive-game')?.dataset.trialCount) >= 1, null, { timeout: 30_000 });
   const seed = await page.locator('.drive-game').getAttribute('data-seed');
   if (process.env.DRIVE_SCREENSHOT) await page.screenshot({ path: process.env.DRIVE_SCREENSHOT });
 

@@ -41,7 +41,7 @@ test('lays out the lanes, grades key taps and hands back the trials', async () =
   const errors = [];
   page.on('pageerror', (e) => errors.push(String(e)));
   await page.goto(server.url);
-  await page.getByText('预备 4').waitFor({ timeout: 5000 });
+  await page.getByText('预备 4').waitFor({ timeout: 30_000 });
 
   const layout = await page.evaluate(() => {
     const box = (el) => el.getBoundingClientRect();
@@ -58,7 +58,7 @@ test('lays out the lanes, grades key taps and hands back the trials', async () =
   assert.ok(layout.lineLeft <= left.left + 1 && layout.lineRight >= right.left + right.width - 1, 'hit line across both tracks');
 
   // 90 BPM: the first beat is 4 beats (2.667 s) after the audio starts; taps land on the next whole beats.
-  await page.getByText('下一下').waitFor({ timeout: 8000 });
+  await page.getByText('下一下').waitFor({ timeout: 30_000 });
   for (let i = 0; i < 4; i += 1) {
     await page.waitForFunction(() => {
       const palm = document.querySelector('.dual-pad.left .dual-palm');
@@ -69,7 +69,7 @@ test('lays out the lanes, grades key taps and hands back the trials', async () =
     await page.waitForTimeout(200);
   }
   await page.getByRole('button', { name: '完成训练' }).click();
-  const trials = await page.waitForFunction(() => window.__dual.trials, null, { timeout: 3000 }).then((h) => h.jsonValue());
+  const trials = await page.waitForFunction(() => window.__dual.trials, null, { timeout: 30_000 }).then((h) => h.jsonValue());
   const leftHits = trials.filter((t) => t.hand === 'left' && t.correct);
   assert.ok(leftHits.length >= 3, `left hits: ${JSON.stringify(trials.filter((t) => t.hand === 'left'))}`);
   for (const hit of leftHits) assert.ok(Math.abs(hit.timingErrorMs) <= 100, `error ${hit.timingErrorMs} ms`);

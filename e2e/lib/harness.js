@@ -31,6 +31,13 @@ export async function serveHarness(entry) {
   };
 }
 
+/** Bundles `entry` (relative to web/) into one classic script, for pages that are not ours to serve. */
+export function bundleScript(entry) {
+  return execFileSync(join(webDir, 'node_modules/.bin/esbuild'), [
+    join(webDir, entry), '--bundle', '--format=iife', '--define:process.env.NODE_ENV="production"',
+  ], { stdio: ['ignore', 'pipe', 'pipe'], encoding: 'utf8' });
+}
+
 /** Waits on the Node side until the wall clock reaches `epochMs`, spinning for the last few ms. */
 export async function waitUntilEpoch(epochMs) {
   const early = epochMs - Date.now() - 4;

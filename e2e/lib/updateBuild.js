@@ -1,9 +1,11 @@
 // A build of the program that trusts a test update key, and packages signed
 // with that key. The key is made with Debian's minisign the first time and
 // kept beside the build (build-update-test/), which later runs reuse; only
-// the program target is built, with the front end that web/dist holds.
+// the program target is built. Its front end is web/ built again with a
+// loopback service address and a record-upload token (TEST_SERVICE), so the
+// upload test can use the same program.
 import { spawnSync } from 'node:child_process';
-import { existsSync, mkdirSync, readFileSync } from 'node:fs';
+import { existsSync, mkdirSync, readFileSync, statSync } from 'node:fs';
 import { chmod, mkdir, writeFile } from 'node:fs/promises';
 import { cpus } from 'node:os';
 import { join, resolve } from 'node:path';
@@ -11,6 +13,15 @@ import { fileURLToPath } from 'node:url';
 
 const ROOT = resolve(fileURLToPath(new URL('../..', import.meta.url)));
 export const UPDATE_BUILD_DIR = process.env.TEMPOVIA_UPDATE_BUILD_DIR ?? join(ROOT, 'build-update-test');
+
+/** The service the test build's front end talks to: a fixed loopback port, since it is compiled in. */
+export const TEST_SERVICE = {
+  port: 47613,
+  get url() {
+    return `http://127.0.0.1:${this.port}`;
+  },
+  uploadToken: 'desktop-test-upload-token-5c1e',
+};
 
 function run(command, args, options = {}) {
   const result = spawnSync(command, args, { encoding: 'utf8', ...options });
@@ -34,6 +45,26 @@ function testKey() {
 }
 
 /**
+ * web/ built with TEST_SERVICE compiled in, again whenever the main build
+ * has rebuilt web/dist since.
+ */
+function testFrontEnd() {
+  const dist = join(UPDATE_BUILD_DIR, 'web-dist');
+  const index = join(dist, 'index.html');
+  const mainIndex = join(ROOT, 'web', 'dist', 'index.html');
+  if (existsSync(index) && statSync(index).mtimeMs >= statSync(mainIndex).mtimeMs) return dist;
+  run('npx', ['vite', 'build', '--logLevel', 'warn', '--outDir', dist, '--emptyOutDir'], {
+    cwd: join(ROOT, 'web'),
+    env: {
+      ...process.env,
+      TEMPOVIA_UPDATE_BASE_URL: TEST_SERVICE.url,
+      TEMPOVIA_RECORD_UPLOAD_TOKEN: TEST_SERVICE.uploadToken,
+    },
+  });
+  return dist;
+}
+
+/**
  * Configures and builds the program with the test key compiled in; quick
  * when the folder already holds an up-to-date build.
  */
@@ -43,10 +74,12 @@ export function ensureUpdateBuild() {
   }
   const key = testKey();
   const pubkey = readFileSync(key.pub).toString('base64');
+  const webDist = testFrontEnd();
   run('cmake', [
     '-S', ROOT, '-B', UPDATE_BUILD_DIR,
     '-DCMAKE_BUILD_TYPE=Release',
     '-DTEMPOVIA_BUILD_WEB=OFF',
+    `-DTEMPOVIA_WEB_DIST=${webDist}`,
     '-DTEMPOVIA_BUILD_TESTS=OFF',
     `-DTEMPOVIA_UPDATER_PUBKEY=${pubkey}`,
   ]);

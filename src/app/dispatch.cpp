@@ -5,12 +5,14 @@
 #include <string_view>
 
 #include "app/neck_raw_commands.hpp"
+#include "app/record_upload_command.hpp"
 #include "app_update/update_commands.hpp"
 #include "audio_device/audio_commands.hpp"
 #include "audio_device/has_audio_input.hpp"
 #include "bluetooth_motion/commands.hpp"
 #include "mic_capture/calibration_files.hpp"
 #include "mic_capture/commands.hpp"
+#include "motion_device/clock_command.hpp"
 #include "motion_device/connect.hpp"
 
 namespace app {
@@ -37,6 +39,7 @@ constexpr std::array kCommands{
     CommandEntry{"default_audio_output_name", Runs::Task, audio_device::default_audio_output_name},
     CommandEntry{"open_microphone_settings", Runs::Inline, audio_device::open_microphone_settings},
     CommandEntry{"connect_motion_device", Runs::Inline, motion_device::connect_motion_device_command},
+    CommandEntry{"motion_clock_now", Runs::Inline, motion_device::motion_clock_now},
     CommandEntry{"scan_bluetooth_motion_devices", Runs::Task, bluetooth_motion::scan_bluetooth_motion_devices},
     CommandEntry{"select_bluetooth_motion_device", Runs::Task, bluetooth_motion::select_bluetooth_motion_device},
     CommandEntry{"select_bluetooth_motion_devices", Runs::Task, bluetooth_motion::select_bluetooth_motion_devices},
@@ -48,6 +51,7 @@ constexpr std::array kCommands{
     CommandEntry{"save_neck_raw_session", Runs::Inline, save_neck_raw_session},
     CommandEntry{"read_neck_raw_sessions", Runs::Inline, read_neck_raw_sessions},
     CommandEntry{"restore_neck_raw_sessions", Runs::Inline, restore_neck_raw_sessions},
+    CommandEntry{"post_training_records", Runs::Task, post_training_records_command},
 };
 
 // Nothing may escape a body: an exception becomes the request's error text

@@ -2,6 +2,7 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
 #include <memory>
 #include <mutex>
 #include <string_view>
@@ -36,6 +37,7 @@ bool iequals(std::string_view a, std::string_view b) {
 // Everything the callbacks share during one transfer.
 struct Transfer {
   const HttpRequest* request = nullptr;
+  const HttpPost* post = nullptr;
   const HeadHandler* on_head = nullptr;
   const ChunkHandler* on_chunk = nullptr;
   CURL* curl = nullptr;
@@ -87,6 +89,10 @@ size_t on_body(char* data, size_t size, size_t count, void* user) {
 
 int on_progress(void* user, curl_off_t, curl_off_t now, curl_off_t, curl_off_t) {
   auto* t = static_cast<Transfer*>(user);
+  if (t->post && t->post->cancelled && t->post->cancelled()) {
+    t->failure = "cancelled";
+    return 1;
+  }
   const auto stall = t->request->stall_timeout;
   if (stall.count() <= 0) return 0;
   const auto clock = std::chrono::steady_clock::now();
@@ -110,13 +116,40 @@ CurlHttpClient::CurlHttpClient() {
   std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
+#ifdef TEMPOVIA_TEST_CA_OPTION
+CurlHttpClient::CurlHttpClient(std::string test_ca_file) : CurlHttpClient() {
+  ca_file_ = std::move(test_ca_file);
+}
+#endif
+
 shell::Result<void> CurlHttpClient::get(const HttpRequest& request, const HeadHandler& on_head,
                                         const ChunkHandler& on_chunk) {
+  return perform(request, nullptr, on_head, on_chunk);
+}
+
+shell::Result<HttpAnswer> CurlHttpClient::post(const HttpPost& post) {
+  HttpAnswer answer;
+  const HeadHandler on_head = [&](const HttpResponseHead& head) -> shell::Result<void> {
+    answer.status = head.status;
+    return {};
+  };
+  const ChunkHandler on_chunk = [&](std::span<const std::uint8_t> chunk) -> shell::Result<void> {
+    const std::size_t room = post.max_answer_bytes - std::min(post.max_answer_bytes, answer.body.size());
+    answer.body.append(reinterpret_cast<const char*>(chunk.data()), std::min(room, chunk.size()));
+    return {};
+  };
+  if (auto done = perform(post.request, &post, on_head, on_chunk); !done) return shell::fail(done.error());
+  return answer;
+}
+
+shell::Result<void> CurlHttpClient::perform(const HttpRequest& request, const HttpPost* post,
+                                            const HeadHandler& on_head, const ChunkHandler& on_chunk) {
   std::unique_ptr<CURL, EasyDeleter> curl(curl_easy_init());
   if (!curl) return shell::fail("cannot start an HTTP request");
   std::unique_ptr<curl_slist, SlistDeleter> headers;
   for (const auto& [name, value] : request.headers) {
-    const std::string line = name + ": " + value;
+    // "Name:" with nothing after it removes a header libcurl would add itself.
+    const std::string line = value.empty() ? name + ":" : name + ": " + value;
     curl_slist* next = curl_slist_append(headers.get(), line.c_str());
     if (!next) return shell::fail("cannot start an HTTP request");
     headers.release();
@@ -125,6 +158,7 @@ shell::Result<void> CurlHttpClient::get(const HttpRequest& request, const HeadHa
 
   Transfer t;
   t.request = &request;
+  t.post = post;
   t.on_head = &on_head;
   t.on_chunk = &on_chunk;
   t.curl = curl.get();
@@ -132,12 +166,26 @@ shell::Result<void> CurlHttpClient::get(const HttpRequest& request, const HeadHa
 
   CURL* c = curl.get();
   curl_easy_setopt(c, CURLOPT_URL, request.url.c_str());
-  curl_easy_setopt(c, CURLOPT_HTTPGET, 1L);
+  if (post) {
+    curl_easy_setopt(c, CURLOPT_POST, 1L);
+    curl_easy_setopt(c, CURLOPT_POSTFIELDS, post->body.data());
+    curl_easy_setopt(c, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(post->body.size()));
+    curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 0L);
+  } else {
+    curl_easy_setopt(c, CURLOPT_HTTPGET, 1L);
+    curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(c, CURLOPT_MAXREDIRS, 5L);
+  }
   curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 1L);
-  curl_easy_setopt(c, CURLOPT_MAXREDIRS, 5L);
   curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
   curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
+  curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
+  curl_easy_setopt(c, CURLOPT_SSLVERSION, static_cast<long>(CURL_SSLVERSION_TLSv1_2));
+  if (!ca_file_.empty()) {
+    curl_easy_setopt(c, CURLOPT_CAINFO, ca_file_.c_str());
+    curl_easy_setopt(c, CURLOPT_CAPATH, nullptr);
+  }
   curl_easy_setopt(c, CURLOPT_HTTPHEADER, headers.get());
   curl_easy_setopt(c, CURLOPT_ERRORBUFFER, error_buffer);
   curl_easy_setopt(c, CURLOPT_HEADERFUNCTION, on_header);

@@ -5,6 +5,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -35,13 +36,29 @@ using HeadHandler = std::function<shell::Result<void>(const HttpResponseHead&)>;
 // Called for every body chunk as it arrives; an error stops the request.
 using ChunkHandler = std::function<shell::Result<void>(std::span<const std::uint8_t>)>;
 
-// HTTP(S) GET, streaming the body. Implementations are safe to use from
-// several threads at once.
+// One POST of a whole body. Never follows a redirect: a 3xx is the answer.
+struct HttpPost {
+  HttpRequest request;
+  std::string_view body;                       // must outlive the call
+  std::size_t max_answer_bytes = 1024 * 1024;  // the answer's body beyond this is dropped
+  std::function<bool()> cancelled;             // polled during the transfer; true aborts it
+};
+
+// The final response: its status and (the start of) its body.
+struct HttpAnswer {
+  long status = 0;
+  std::string body;
+};
+
+// HTTP(S) GET, streaming the body, and POST. Implementations are safe to use
+// from several threads at once.
 class HttpClient {
  public:
   virtual ~HttpClient() = default;
   virtual shell::Result<void> get(const HttpRequest& request, const HeadHandler& on_head,
                                   const ChunkHandler& on_chunk) = 0;
+  // An answer for any HTTP status; an error only when no response arrived.
+  virtual shell::Result<HttpAnswer> post(const HttpPost& post) = 0;
 };
 
 // "404 Not Found": the code with its standard reason phrase, else the

@@ -1,41 +1,11 @@
 #include "app_update/update_log.hpp"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <chrono>
-#include <cstdio>
-#include <string>
-#include <system_error>
+#include "shell/log_file.hpp"
 
 namespace app_update {
-namespace {
-
-long long unix_seconds() {
-  using namespace std::chrono;
-  const auto s = duration_cast<seconds>(system_clock::now().time_since_epoch()).count();
-  return s < 0 ? 0 : static_cast<long long>(s);
-}
-
-}  // namespace
 
 void append_update_log(const shell::AppHandle& app, std::string_view message) {
-  const std::string echo = "自动更新：" + std::string(message) + "\n";
-  std::fwrite(echo.data(), 1, echo.size(), stderr);
-  std::fflush(stderr);
-
-  if (app.log_dir.empty()) return;
-  std::error_code ec;
-  std::filesystem::create_directories(app.log_dir, ec);
-  if (ec) return;
-
-  const std::string line = std::to_string(unix_seconds()) + " " + std::string(message) + "\n";
-  const auto path = app.log_dir / "update.log";
-  // One append-mode write per line, so concurrent writers never interleave.
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
-  if (fd < 0) return;
-  [[maybe_unused]] const ssize_t written = ::write(fd, line.data(), line.size());
-  ::close(fd);
+  shell::append_log_line(app, "update.log", "自动更新：", message);
 }
 
 }  // namespace app_update

@@ -44,6 +44,8 @@ struct Notification {
   Uuid uuid;
   Uuid service_uuid;
   Bytes value;
+  // Host monotonic ms when the backend received the value, before any queue.
+  double host_time_ms = 0;
 };
 
 enum class WriteKind { WithResponse, WithoutResponse };

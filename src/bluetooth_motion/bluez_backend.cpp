@@ -7,6 +7,7 @@
 
 #include "bluetooth_motion/gdbus_support.hpp"
 #include "bluetooth_motion/promise.hpp"
+#include "shell/monotonic_clock.hpp"
 
 namespace bluetooth_motion {
 namespace {
@@ -309,11 +310,13 @@ class Bus : public std::enable_shared_from_this<Bus> {
         service_uuid = ble::Uuid::parse(string_prop(*s, "UUID").value_or("")).value_or(ble::Uuid{});
       }
     }
+    const double received_ms = shell::monotonic_clock_ms();
     for (auto& [device, streams] : streams_) {
       if (!characteristic.starts_with(device + "/")) continue;
       std::erase_if(streams, [](const auto& w) { return w.expired(); });
       for (auto& w : streams) {
-        if (auto s = w.lock()) s->push(ble::Notification{*uuid, service_uuid, bytes_of(value.get())});
+        if (auto s = w.lock())
+          s->push(ble::Notification{*uuid, service_uuid, bytes_of(value.get()), received_ms});
       }
     }
   }

@@ -51,8 +51,8 @@ MergeOutcome merge_under_lock(BluetoothMotionState& state, const std::string& id
 }
 
 void handle_tap(const shell::AppHandle& app, BluetoothMotionState& state, const SensorTaskInfo& info,
-                const ble::Bytes& value) {
-  auto frame = decode_tap_frame(value);
+                const ble::Notification& notification) {
+  auto frame = decode_tap_frame(notification.value);
   if (!frame) return;
   std::optional<SensorBatteryReading> reading;
   if (frame->battery_percent) reading = percent_only(*frame->battery_percent);
@@ -60,7 +60,7 @@ void handle_tap(const shell::AppHandle& app, BluetoothMotionState& state, const 
   if (outcome.due) emit_bluetooth_motion_status(app, std::move(*outcome.due));
   if (outcome.selected) {
     try {
-      app.emit(kTapEvent, motion_tap_json(*frame, info.id, info.name));
+      app.emit(kTapEvent, motion_tap_json(*frame, info.id, info.name, notification.host_time_ms));
     } catch (...) {
       // A lost tap event is the page's loss alone; the task goes on.
     }
@@ -125,7 +125,7 @@ asio::awaitable<void> run_sensor_notifications(shell::AppHandle app, StateHandle
     }
     const auto& n = std::get<ble::Notification>(item);
     if (n.uuid == ids->motion) {
-      handle_tap(app, *state, info, n.value);
+      handle_tap(app, *state, info, n);
     } else if (n.uuid == ids->status) {
       handle_battery(app, *state, info, decode_status_frame(n.value));
     } else if (n.uuid == ids->battery_level) {

@@ -51,7 +51,7 @@ shell::json bluetooth_motion_status_body(BluetoothMotionStatus status) {
 }
 
 shell::json motion_tap_json(const TapFrame& frame, const std::string& device_id,
-                            const std::string& device_name) {
+                            const std::string& device_name, double host_time_ms) {
   shell::json o = shell::json::object();
   o["peakUs"] = frame.peak_us;
   o["detectedUs"] = frame.detected_us;
@@ -60,6 +60,7 @@ shell::json motion_tap_json(const TapFrame& frame, const std::string& device_id,
   o["sequence"] = frame.sequence;
   o["deviceId"] = device_id;
   o["deviceName"] = device_name;
+  o["hostTimeMs"] = host_time_ms;
   return o;
 }
 

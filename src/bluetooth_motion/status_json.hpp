@@ -44,9 +44,9 @@ shell::json write_bluetooth_motion_status(const BluetoothMotionStatus& status);
 shell::json write_bluetooth_motion_device(const BluetoothMotionDevice& device);
 shell::json bluetooth_motion_status_body(BluetoothMotionStatus status);
 
-// The Bluetooth variant of the motion-tap payload.
+// The Bluetooth variant of the motion-tap payload; `hostTimeMs` comes last.
 shell::json motion_tap_json(const TapFrame& frame, const std::string& device_id,
-                            const std::string& device_name);
+                            const std::string& device_name, double host_time_ms);
 
 inline constexpr const char* kStatusEvent = "bluetooth-motion-status";
 inline constexpr const char* kTapEvent = "motion-tap";

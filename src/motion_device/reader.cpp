@@ -6,6 +6,7 @@
 #include "motion_device/line_framer.hpp"
 #include "motion_device/motion_device_status.hpp"
 #include "motion_device/tap_line.hpp"
+#include "shell/monotonic_clock.hpp"
 
 namespace motion_device {
 namespace {
@@ -31,8 +32,13 @@ void read_motion_device_lines(std::shared_ptr<shell::EventSink> events, std::str
       const ReadOutcome outcome = port->read(buffer);
       if (outcome.kind == ReadOutcome::Kind::TimedOut) continue;
       if (outcome.kind == ReadOutcome::Kind::Failed) break;
+      // Taken before any parsing, so the stamp says when the bytes were read.
+      const double read_at_ms = shell::monotonic_clock_ms();
       framer.feed(std::span<const std::uint8_t>(buffer.data(), outcome.count), [&](std::string_view line) {
-        if (auto tap = parse_tap_line(line)) emit_tap(events.get(), *tap);
+        auto tap = parse_tap_line(line);
+        if (!tap) return;
+        tap->host_time_ms = read_at_ms;
+        emit_tap(events.get(), *tap);
       });
     }
     alive->store(false);

@@ -137,7 +137,8 @@ std::optional<MotionTap> parse_tap_line(std::string_view line) {
   auto latency_ms = parse_decimal(*latency);
   if (!latency_ms) return std::nullopt;
 
-  return MotionTap{*peak, *detected_us, *latency_ms, source ? std::string(*source) : std::string("motion")};
+  return MotionTap{*peak, *detected_us, *latency_ms, source ? std::string(*source) : std::string("motion"),
+                   std::nullopt};
 }
 
 shell::json motion_tap_json(const MotionTap& tap) {
@@ -146,6 +147,7 @@ shell::json motion_tap_json(const MotionTap& tap) {
   out["detectedUs"] = tap.detected_us;
   out["latencyMs"] = std::isfinite(tap.latency_ms) ? shell::json(tap.latency_ms) : shell::json(nullptr);
   out["source"] = tap.source;
+  if (tap.host_time_ms) out["hostTimeMs"] = *tap.host_time_ms;
   return out;
 }
 

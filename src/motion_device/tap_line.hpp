@@ -14,13 +14,16 @@ struct MotionTap {
   std::uint64_t detected_us = 0;
   double latency_ms = 0;
   std::string source;
+  // Host monotonic ms at the read that completed the line; set by the reader.
+  std::optional<double> host_time_ms;
 };
 
 // The sensor's line protocol: "TAP,<peak>,detected_us=..,latency_ms=..[,source=..]".
 // Empty for anything that is not a valid tap line.
 std::optional<MotionTap> parse_tap_line(std::string_view line);
 
-// Keys in the order pages rely on; a latency that is not finite is null.
+// Keys in the order pages rely on, `hostTimeMs` last and only when stamped;
+// a latency that is not finite is null.
 shell::json motion_tap_json(const MotionTap& tap);
 
 }  // namespace motion_device

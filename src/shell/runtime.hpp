@@ -1,6 +1,7 @@
 #pragma once
 #include <asio/any_io_executor.hpp>
 #include <asio/thread_pool.hpp>
+#include <atomic>
 #include <functional>
 
 namespace shell {
@@ -16,9 +17,15 @@ class Runtime {
 
   asio::any_io_executor executor() { return pool_.get_executor(); }
   void post(std::function<void()> work);
-  void stop() { pool_.stop(); }
+  // Work still running sees stopping() and ends early (a transfer is aborted).
+  void stop() {
+    stopping_ = true;
+    pool_.stop();
+  }
+  bool stopping() const { return stopping_; }
 
  private:
+  std::atomic<bool> stopping_{false};
   asio::thread_pool pool_;
 };
 

@@ -1,11 +1,12 @@
 #include "app/dispatch.hpp"
-#include "app/handle_invoke.hpp"
 
 #include <gtest/gtest.h>
 
 #include <future>
 #include <thread>
 
+#include "app/handle_invoke.hpp"
+#include "shell/monotonic_clock.hpp"
 #include "shell/process_launcher.hpp"
 #include "support/reply_recorder.hpp"
 #include "support/temp_dir.hpp"
@@ -67,12 +68,14 @@ class KnownCommands : public ::testing::Test {
 TEST_F(KnownCommands, EachIsAnsweredExactlyOnce) {
   const KnownCase cases[] = {
       {"audio_clock_now", json::object(), false},
+      {"motion_clock_now", json::object(), false},
       {"audio_output_latency_ms", {{"extra", 1}}, false},
       {"default_audio_output_name", json::object(), true},
       {"save_neck_raw_session", {{"accountId", "a"}, {"sessionId", "s"}, {"samples", json::array()}}, false},
       {"save_neck_raw_session", {{"accountId", "a"}}, false},
       {"read_neck_raw_sessions", {{"accountIds", {"a"}}}, false},
       {"restore_neck_raw_sessions", {{"sessions", {{"a", {{"t", {1}}}}}}}, false},
+      {"post_training_records", {{"url", "ftp://x.example/api/records/upload"}, {"body", "{}"}}, true},
   };
   ReplyRecorder recorder;
   int request = 0;
@@ -108,6 +111,20 @@ TEST_F(KnownCommands, QueriesAnswerTheirFixedValues) {
         EXPECT_GT(value.get<double>(), 1.6e12);
     }
   }
+}
+
+// The page maps wrist-tap stamps through this answer: it must be the very
+// clock the taps are stamped with, read inline.
+TEST_F(KnownCommands, MotionClockAnswersTheTapStampClock) {
+  ReplyRecorder recorder;
+  const double before = shell::monotonic_clock_ms();
+  EXPECT_TRUE(app::dispatch_command(recorder.request("motion_clock_now", json::object(), app())));
+  const double after = shell::monotonic_clock_ms();
+  ASSERT_EQ(recorder.count_for(0), 1u);
+  const auto answers = recorder.answers();
+  const json value = *as_json(answers[0].reply);
+  EXPECT_GE(value.get<double>(), before);
+  EXPECT_LE(value.get<double>(), after);
 }
 
 TEST_F(KnownCommands, ASlowTaskDoesNotDelayAnInlineCommand) {

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "app_update/curl_http_client.hpp"
-#include "app_update/loopback_server.hpp"
+#include "support/loopback_server.hpp"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "app_update/fixtures.hpp"
-#include "app_update/loopback_server.hpp"
+#include "support/loopback_server.hpp"
 #include "app_update/pending_update.hpp"
 #include "app_update/process_launcher.hpp"
 #include "app_update/updater.hpp"

@@ -13,6 +13,7 @@
 #include "bluetooth_motion/bluez_backend.hpp"
 #include "bluetooth_motion/commands.hpp"
 #include "bluetooth_motion/harness.hpp"
+#include "shell/monotonic_clock.hpp"
 
 namespace bluetooth_motion {
 namespace {
@@ -220,12 +221,19 @@ TEST_F(BluezIntegration, ScanSelectPairTapAndRelease) {
     EXPECT_TRUE(fake.flag("MotionNotifying", g_variant_new("(s)", s)));
   }
 
+  const double before_taps = shell::monotonic_clock_ms();
   fake.tap("01", 7);
   fake.tap("02", 8);
   ASSERT_TRUE(eventually([&] { return sink->payloads(kTapEvent).size() == 2; }));
+  const double after_taps = shell::monotonic_clock_ms();
   auto taps = sink->payloads(kTapEvent);
   std::set<std::pair<std::string, int>> seen;
-  for (const auto& t : taps) seen.emplace(t["deviceId"].get<std::string>(), t["sequence"].get<int>());
+  for (const auto& t : taps) {
+    seen.emplace(t["deviceId"].get<std::string>(), t["sequence"].get<int>());
+    // Stamped by the backend when the value came over D-Bus.
+    EXPECT_GE(t["hostTimeMs"].get<double>(), before_taps);
+    EXPECT_LE(t["hostTimeMs"].get<double>(), after_taps);
+  }
   EXPECT_EQ(seen, (std::set<std::pair<std::string, int>>{{a, 7}, {b, 8}}));
   EXPECT_EQ(taps[0]["latencyMs"], 1.096);
 

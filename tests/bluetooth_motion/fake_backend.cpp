@@ -6,6 +6,7 @@
 
 #include "bluetooth_motion/protocol.hpp"
 #include "bluetooth_motion/registry.hpp"
+#include "shell/monotonic_clock.hpp"
 
 namespace bluetooth_motion::testing {
 
@@ -99,7 +100,8 @@ Step FakePeripheral::next_step(std::deque<Step>& script) {
   return s;
 }
 
-void FakePeripheral::notify(std::string_view characteristic_uuid, ble::Bytes value) {
+void FakePeripheral::notify(std::string_view characteristic_uuid, ble::Bytes value,
+                            std::optional<double> host_time_ms) {
   std::vector<std::shared_ptr<ble::NotificationStream>> open;
   {
     std::lock_guard lock(mutex_);
@@ -108,7 +110,8 @@ void FakePeripheral::notify(std::string_view characteristic_uuid, ble::Bytes val
     }
   }
   const auto id = uuid(characteristic_uuid);
-  for (auto& s : open) s->push(ble::Notification{id, uuid(MOTION_SERVICE_UUID), value});
+  const double stamp = host_time_ms.value_or(shell::monotonic_clock_ms());
+  for (auto& s : open) s->push(ble::Notification{id, uuid(MOTION_SERVICE_UUID), value, stamp});
 }
 
 void FakePeripheral::end_streams() {

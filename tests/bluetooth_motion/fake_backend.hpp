@@ -3,6 +3,7 @@
 #include <deque>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -72,7 +73,9 @@ class FakePeripheral final : public ble::Peripheral {
   int open_streams() const;
 
   // --- the sensor's side ---
-  void notify(std::string_view characteristic_uuid, ble::Bytes value);
+  // Stamped like the real backend stamps a value on arrival, unless a stamp is given.
+  void notify(std::string_view characteristic_uuid, ble::Bytes value,
+              std::optional<double> host_time_ms = {});
   void end_streams();
   void drop_link() { connected = false; }
 

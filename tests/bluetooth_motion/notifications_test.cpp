@@ -27,7 +27,8 @@ std::vector<shell::json> lost_reports(const testing::RecordingSink& sink) {
 }
 
 TEST_F(Notifications, TapOfTheSelectedSensorReachesThePageAfterItsStatus) {
-  a->notify(MOTION_CHARACTERISTIC_UUID, kTap);
+  // The stamp is the backend's receipt time, kept however late the task runs.
+  a->notify(MOTION_CHARACTERISTIC_UUID, kTap, 5000.25);
   h.advance(10ms);
   auto timeline = h.sink->timeline();
   ASSERT_EQ(timeline.size(), 2u);
@@ -37,7 +38,7 @@ TEST_F(Notifications, TapOfTheSelectedSensorReachesThePageAfterItsStatus) {
       R"("batteryPercent":64,"batteryMillivolts":3000,"batteryCharging":false,"externalPower":false,"message":null})");
   EXPECT_EQ(timeline[1],
             R"(motion-tap {"peakUs":10000,"detectedUs":11096,"latencyMs":1.096,"source":"clap","sequence":5,)"
-            R"("deviceId":"C4:5E:12:00:00:01","deviceName":"CV Sensor 01"})");
+            R"("deviceId":"C4:5E:12:00:00:01","deviceName":"CV Sensor 01","hostTimeMs":5000.25})");
   EXPECT_EQ(battery_of(kSensorA).percent, 64);
 
   a->notify(MOTION_CHARACTERISTIC_UUID, kTap);  // same percent: no second status

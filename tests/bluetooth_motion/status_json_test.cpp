@@ -55,20 +55,20 @@ TEST(DeviceJson, WritesTenKeysWithSignedRssi) {
   }
 }
 
-TEST(MotionTapJson, BluetoothVariantHasSevenKeys) {
+TEST(MotionTapJson, BluetoothVariantHasItsSevenKeysThenTheHostStamp) {
   TapFrame f;
   f.gesture = 1;
   f.sequence = 5;
   f.peak_us = 10000;
   f.detected_us = 11096;
-  EXPECT_EQ(motion_tap_json(f, "C4:5E:12:00:00:01", "CV Sensor 01").dump(),
+  EXPECT_EQ(motion_tap_json(f, "C4:5E:12:00:00:01", "CV Sensor 01", 86400123.456789).dump(),
             R"({"peakUs":10000,"detectedUs":11096,"latencyMs":1.096,"source":"clap","sequence":5,)"
-            R"("deviceId":"C4:5E:12:00:00:01","deviceName":"CV Sensor 01"})");
+            R"("deviceId":"C4:5E:12:00:00:01","deviceName":"CV Sensor 01","hostTimeMs":86400123.456789})");
   f.gesture = 2;
   f.peak_us = 4294967040u;
   f.detected_us = 256;
-  EXPECT_EQ(motion_tap_json(f, "x", "y")["latencyMs"].dump(), "0.512");
-  EXPECT_EQ(motion_tap_json(f, "x", "y")["source"], "punch");
+  EXPECT_EQ(motion_tap_json(f, "x", "y", 0)["latencyMs"].dump(), "0.512");
+  EXPECT_EQ(motion_tap_json(f, "x", "y", 0)["source"], "punch");
 }
 
 }  // namespace

@@ -7,6 +7,8 @@
 #include "fake_serial_ports.hpp"
 #include "fakes/recording_event_sink.hpp"
 #include "pty_pair.hpp"
+#include "shell/monotonic_clock.hpp"
+#include "tap_stamp.hpp"
 
 namespace {
 
@@ -70,9 +72,10 @@ TEST_F(ConnectMotionDevice, TapsFromThePortReachThePages) {
   PtyPair pty;
   ports->set_ports({sensor_port(pty.name())});
   ASSERT_TRUE(connect());
+  const double written = shell::monotonic_clock_ms();
   pty.write("TAP,500,detected_us=900,latency_ms=0.4\r\n");
   ASSERT_TRUE(sink->wait_for("motion-tap", 1));
-  EXPECT_EQ(sink->named("motion-tap")[0].payload.dump(),
+  EXPECT_EQ(unstamped(sink->named("motion-tap")[0].payload, written, shell::monotonic_clock_ms()),
             R"({"peakUs":500,"detectedUs":900,"latencyMs":0.4,"source":"motion"})");
 }
 

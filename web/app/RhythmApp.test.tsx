@@ -2,6 +2,7 @@ import { act, configure, render, screen, within } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { buildAssessmentRecord } from '../assessment/assessmentRecord';
 import { assessmentData, tapsOnEveryTarget } from '../assessment/testData';
+import { isRoundRunning } from '../frame/roundActivity';
 import { reportStorageIssue } from '../frame/storageIssues';
 import { storageEnv, type StorageEnv } from '../frame/testing/storageEnv';
 import { COLOR_SETTINGS_KEY } from '../games/color/colorSettingsStorage';
@@ -178,8 +179,10 @@ describe('starting a round', () => {
     await userEvent.click(screen.getByRole('button', { name: '30 秒' }));
     await userEvent.click(screen.getByRole('button', { name: '开始训练' }));
     expect(await screen.findByText('game level 1 at 72 BPM for 30 s')).toBeInTheDocument();
+    expect(isRoundRunning()).toBe(true);
     await userEvent.click(screen.getByRole('button', { name: 'finish round' }));
     expect(await screen.findByRole('heading', { name: '甲 · 节拍命中' })).toBeInTheDocument();
+    expect(isRoundRunning()).toBe(false);
     const saved = storedData(env.storage, 't').sessions[0];
     expect(saved).toMatchObject({ task: 'rhythm', participantId: 'p1', bpm: 72, startLevel: 1, configuredDurationSeconds: 30 });
     expect(saved).toMatchObject({ recordKind: 'participant', appVersion: '0.159.0', timingToleranceMs: 150, buttonLatencyMs: 39 });

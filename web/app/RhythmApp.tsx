@@ -8,6 +8,7 @@ import { hasAcceptedAgreement } from '../frame/agreement';
 import { APP_VERSION } from '../frame/config';
 import SignInScreen from '../frame/SignInScreen';
 import StorageIssueBanner from '../frame/StorageIssueBanner';
+import { markRoundRunning } from '../frame/roundActivity';
 import { onStorageIssue, type StorageIssue } from '../frame/storageIssues';
 import { appendSessionVerified, loadTrainingData } from '../frame/trainingData';
 import { isRhythmTask, isRhythmTaskOrLegacy } from '../frame/sessionScoring';
@@ -154,6 +155,10 @@ export default function RhythmApp() {
   useEffect(() => {
     if (view === 'settings' || (view === 'training' && task === 'rhythmDrive')) window.scrollTo(0, 0);
   }, [view, task]);
+
+  // Background work (the record upload) waits while a round or the assessment is on screen.
+  const inRound = view === 'training' || view === 'assessment';
+  useEffect(() => (inRound ? markRoundRunning() : undefined), [inRound]);
 
   /** Loads the account's data again; false when the account was signed out meanwhile and nothing was applied. */
   const reload = async (current: Account | undefined = account): Promise<boolean> => {

@@ -8,6 +8,8 @@ export interface MotionTap {
   sequence?: number;
   deviceId?: string;
   deviceName?: string;
+  /** The host's monotonic clock (ms) when it read the tap from the sensor. */
+  hostTimeMs?: number;
 }
 
 export interface MotionDeviceStatus {

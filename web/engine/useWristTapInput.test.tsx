@@ -182,3 +182,24 @@ describe('useWristTapInput switching on', () => {
     await expect(mount()).resolves.toBeDefined();
   });
 });
+
+describe('useWristTapInput host stamps', () => {
+  it('times a stamped tap at its host reading however late it arrives', async () => {
+    const hostAhead = 3_000_000;
+    let page = 20_000.5;
+    vi.spyOn(performance, 'now').mockImplementation(() => page);
+    host.on('motion_clock_now', () => page + hostAhead);
+    const { onTap, unmount } = await mount();
+    expect(host.callsOf('motion_clock_now').length).toBeGreaterThan(0);
+    const readAt = page;
+    page += 20; // the bridge and a busy page held it back
+    tap({ peakUs: 9, latencyMs: 4, hostTimeMs: readAt + hostAhead });
+    expect(onTap.mock.calls[0][0]).toBeCloseTo(readAt - 4, 6);
+    unmount();
+    const asked = host.callsOf('motion_clock_now').length;
+    await act(async () => {
+      await vi.advanceTimersByTimeAsync(10_000);
+    });
+    expect(host.callsOf('motion_clock_now')).toHaveLength(asked);
+  });
+});

@@ -6,8 +6,8 @@ import { loadWirelessButtonKey } from './keyBindings';
 import {
   MOTION_DEVICE_STATUS_EVENT, MOTION_TAP_EVENT, type MotionDeviceStatus, type MotionTap,
 } from './motionTypes';
+import { hostClock } from './hostClockSync';
 import { PeakDeduplicator } from './peakDeduplicator';
-import { compensateTapTime } from './tapTime';
 import { clampLatency, transportMatches, type TapMeta, type Transport } from './wristTap';
 
 export interface WristTapOptions {
@@ -52,6 +52,7 @@ export function useWristTapInput(options: WristTapOptions): void {
     if (!host) return undefined;
     if (!allowWithWirelessButton && loadWirelessButtonKey() !== null) return undefined;
     const managesUsb = transport !== 'bluetooth';
+    const releaseClock = hostClock.hold();
     let released = false;
     let retry: ReturnType<typeof setTimeout> | null = null;
     const unlisteners: Array<() => void> = [];
@@ -90,7 +91,7 @@ export function useWristTapInput(options: WristTapOptions): void {
       if (!transportMatches(tap, o.transport, o.deviceId)) return;
       if (!dedup.accept(tap.peakUs)) return;
       const latency = clampLatency(tap.latencyMs);
-      const time = compensateTapTime(performance.now() - latency, 'wrist', { includeAudio: o.compensateAudio !== false });
+      const time = hostClock.tapTime(tap, { includeAudio: o.compensateAudio !== false });
       const meta: TapMeta = {
         inputSource: 'wrist',
         inputLatencyMs: latency,
@@ -130,6 +131,7 @@ export function useWristTapInput(options: WristTapOptions): void {
 
     return () => {
       released = true;
+      releaseClock();
       if (retry !== null) clearTimeout(retry);
       for (const unlisten of unlisteners) unlisten();
     };

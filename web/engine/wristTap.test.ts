@@ -1,4 +1,5 @@
-import { clampLatency, statusMatchesDevice, transportMatches, type Transport } from './wristTap';
+import type { MotionTap } from './motionTypes';
+import { clampLatency, statusMatchesDevice, transportMatches, wristTapTime, type Transport } from './wristTap';
 
 describe('wrist tap rules', () => {
   it.each<[unknown, number]>([[400, 250], [250, 250], [12.5, 12.5], [0, 0], [-30, 0], [null, 0], [NaN, 0], [undefined, 0]])(
@@ -30,5 +31,22 @@ describe('wrist tap rules', () => {
     [{ connected: true }, 'AA', false],
   ])('statusMatchesDevice(%o, %s) is %s', (status, id, matches) => {
     expect(statusMatchesDevice(status, id)).toBe(matches);
+  });
+});
+
+describe('wristTapTime', () => {
+  // A fake mapping: the host clock runs 1,000 ms ahead of the page clock.
+  const toPage = (hostMs: number) => hostMs - 1000;
+  const noEstimate = () => null;
+  it.each<[string, { hostTimeMs?: unknown; latencyMs: number | null }, (h: number) => number | null, number]>([
+    ['a stamp delivered 20 ms late is timed at its reading', { hostTimeMs: 11_000, latencyMs: 5 }, toPage, 9_995],
+    ['latency is clamped on a stamped tap too', { hostTimeMs: 11_000, latencyMs: 400 }, toPage, 9_750],
+    ['without a stamp the arrival counts', { latencyMs: 5 }, toPage, 10_015],
+    ['a stamp that is no number counts as none', { hostTimeMs: '11000', latencyMs: null }, toPage, 10_020],
+    ['without an estimate the arrival counts', { hostTimeMs: 11_000, latencyMs: 5 }, noEstimate, 10_015],
+    ['a mapping after the arrival is held to it', { hostTimeMs: 11_030, latencyMs: 0 }, toPage, 10_020],
+    ['a mapping a minute before the arrival is refused', { hostTimeMs: -60_000, latencyMs: 0 }, toPage, 10_020],
+  ])('%s', (_name, tap, mapping, time) => {
+    expect(wristTapTime(tap as MotionTap, 10_020, mapping)).toBe(time);
   });
 });

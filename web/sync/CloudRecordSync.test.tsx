@@ -1,6 +1,8 @@
 import { act, render } from '@testing-library/react';
 import { StrictMode } from 'react';
 import { listAccounts } from '../frame/accountStore';
+import { hasAcceptedAgreement } from '../frame/agreement';
+import { isRoundRunning } from '../frame/roundActivity';
 import { scoreSession } from '../frame/sessionScoring';
 import { loadTrainingDataForAccounts } from '../frame/trainingData';
 import CloudRecordSync, { SYNC_INTERVAL_MS, syncDependencies } from './CloudRecordSync';
@@ -124,6 +126,8 @@ describe('syncDependencies', () => {
     expect(syncDependencies('https://records.example', '0.159.0')).toEqual({
       server: 'https://records.example',
       appVersion: '0.159.0',
+      consented: hasAcceptedAgreement,
+      roundRunning: isRoundRunning,
       getToken: getUploadToken,
       accounts: listAccounts,
       data: loadTrainingDataForAccounts,

@@ -1,5 +1,7 @@
 import { useEffect } from 'react';
 import { listAccounts } from '../frame/accountStore';
+import { hasAcceptedAgreement } from '../frame/agreement';
+import { isRoundRunning } from '../frame/roundActivity';
 import { scoreSession } from '../frame/sessionScoring';
 import { loadTrainingDataForAccounts } from '../frame/trainingData';
 import { postJson } from './postJson';
@@ -14,6 +16,8 @@ export function syncDependencies(server: string, appVersion: string): SyncDepend
   return {
     server,
     appVersion,
+    consented: hasAcceptedAgreement,
+    roundRunning: isRoundRunning,
     getToken: getUploadToken,
     accounts: listAccounts,
     data: loadTrainingDataForAccounts,

@@ -1,5 +1,8 @@
 // The record upload's HTTP transport: a JSON POST that answers the status and
-// body text, and rejects when no response arrives.
+// body text, and rejects when no response arrives. Inside the desktop window
+// the host sends it (the page may reach only its own origin there).
+import { isDesktopShell } from '../host/bridge';
+import { invoke } from '../host/invoke';
 
 export interface PostResponse {
   status: number;
@@ -8,10 +11,24 @@ export interface PostResponse {
 
 export type PostJson = (url: string, body: string) => Promise<PostResponse>;
 
+export const POST_TRAINING_RECORDS = 'post_training_records';
 const POST_TIMEOUT_MS = 30_000;
 
+function isPostResponse(value: unknown): value is PostResponse {
+  if (typeof value !== 'object' || value === null) return false;
+  const answer = value as Record<string, unknown>;
+  return typeof answer.status === 'number' && typeof answer.body === 'string';
+}
+
+/** Through the host, which checks the address, encrypts and times out. */
+export const postThroughHost: PostJson = async (url, body) => {
+  const answer = await invoke<unknown>(POST_TRAINING_RECORDS, { url, body });
+  if (!isPostResponse(answer)) throw new Error('the host answered the upload without a status');
+  return answer;
+};
+
 /** Sends from the page. Credentials stay home: the body carries everything the service needs. */
-export const postJson: PostJson = async (url, body) => {
+export const postWithFetch: PostJson = async (url, body) => {
   const response = await fetch(url, {
     method: 'POST',
     headers: { 'Content-Type': 'application/json' },
@@ -24,3 +41,5 @@ export const postJson: PostJson = async (url, body) => {
   const text = await response.text().catch(() => '');
   return { status: response.status, body: text };
 };
+
+export const postJson: PostJson = (url, body) => (isDesktopShell() ? postThroughHost(url, body) : postWithFetch(url, body));

@@ -26,6 +26,8 @@ function world(accounts: Account[], participants: Participant[], sessions: Sessi
   const deps: SyncDependencies = {
     server: SERVER,
     appVersion: '0.159.0',
+    consented: () => true,
+    roundRunning: () => false,
     getToken: () => TOKEN,
     accounts: vi.fn(async () => accounts),
     data: vi.fn(async () => data),
@@ -64,6 +66,44 @@ describe('syncRecordsOnce', () => {
       expect(w.deps.accounts).not.toHaveBeenCalled();
       expect(w.sent).toHaveLength(0);
     }
+  });
+
+  it('runs no pass before the agreement is accepted or while a round is on', async () => {
+    for (const change of [{ consented: () => false }, { roundRunning: () => true }]) {
+      const w = world([student], [participant()], sessions(3));
+      const result = await syncRecordsOnce({ ...w.deps, ...change });
+      expect(result).toEqual({ uploaded: 0, pending: 0, noPhone: 0, error: null });
+      expect(w.deps.accounts).not.toHaveBeenCalled();
+      expect(w.sent).toHaveLength(0);
+    }
+  });
+
+  it('stops before the next package when a round starts during the pass', async () => {
+    const w = world([student], [participant()], sessions(120));
+    let round = false;
+    const post = w.deps.post;
+    const result = await syncRecordsOnce({
+      ...w.deps,
+      roundRunning: () => round,
+      post: async (url, body) => {
+        round = true;
+        return post(url, body);
+      },
+    });
+    expect(result).toEqual({ uploaded: 50, pending: 0, noPhone: 0, error: null });
+    expect(w.sent).toHaveLength(1);
+  });
+
+  it('prunes accepted ids whose sessions are gone, but not when nothing could be read', async () => {
+    const w = world([student], [participant()], sessions(2));
+    w.storage.setItem(SYNCED_SESSIONS_KEY, '["gone-1","s-1","gone-2"]');
+    await syncRecordsOnce(w.deps);
+    expect(w.stored()).toEqual(['s-1', 's-0']);
+
+    const empty = world([student], [participant()], []);
+    empty.storage.setItem(SYNCED_SESSIONS_KEY, '["gone-1"]');
+    await syncRecordsOnce(empty.deps);
+    expect(empty.stored()).toEqual(['gone-1']);
   });
 
   it('sends 120 sessions in packages of 50, 50 and 20, newest first, and remembers them', async () => {

@@ -20,6 +20,10 @@ export interface SyncResult {
 export interface SyncDependencies {
   server: string;
   appVersion: string;
+  /** Whether the agreement (whose privacy text describes the upload) was accepted on this device. */
+  consented: () => boolean;
+  /** Whether a round is being played: no pass then. */
+  roundRunning: () => boolean;
   getToken: () => string | null | undefined | Promise<string | null | undefined>;
   accounts: () => Promise<Account[]>;
   data: (accountIds: string[]) => Promise<TrainingData>;
@@ -37,34 +41,69 @@ function messageOf(failure: unknown): string {
   return failure instanceof Error ? failure.message : String(failure);
 }
 
-function unsentSessions(participant: Participant, sessions: SessionRecord[], uploaded: Set<string>): SessionRecord[] {
-  return sessions.filter(
-    (s) =>
-      s.participantId === participant.id &&
-      typeof s.task === 'string' &&
-      s.task.startsWith('rhythm') &&
-      s.recordKind !== 'quickExperience' &&
-      !uploaded.has(s.id),
-  );
+function isRhythmSession(s: SessionRecord): boolean {
+  return typeof s.task === 'string' && s.task.startsWith('rhythm') && s.recordKind !== 'quickExperience';
+}
+
+export interface UnsentSessions {
+  /** Every participant of the given accounts, in stored order. */
+  participants: Participant[];
+  /** A participant's rhythm sessions the service has not accepted yet, newest first. */
+  unsentOf: (participant: Participant) => SessionRecord[];
+  /** Ids of every stored session, sent or not. */
+  storedIds: Set<string>;
+}
+
+/** The one place a pass reads training data. */
+export async function readUnsentSessions(
+  data: SyncDependencies['data'],
+  accountIds: string[],
+  uploaded: Set<string>,
+): Promise<UnsentSessions> {
+  const merged = await data(accountIds);
+  const unsent = merged.sessions.filter((s) => isRhythmSession(s) && !uploaded.has(s.id));
+  return {
+    participants: merged.participants,
+    unsentOf: (participant) => unsent.filter((s) => s.participantId === participant.id),
+    storedIds: new Set(merged.sessions.map((s) => s.id)),
+  };
+}
+
+/**
+ * Drops accepted ids whose sessions are gone, so the list does not grow for
+ * ever. Nothing is dropped when no session was read at all: an unreadable
+ * store must not make every session look new.
+ */
+function pruneUploaded(uploaded: Set<string>, storedIds: Set<string>, synced: SyncedSessionStore): Set<string> {
+  if (storedIds.size === 0) return uploaded;
+  const kept = new Set([...uploaded].filter((id) => storedIds.has(id)));
+  if (kept.size === uploaded.size) return uploaded;
+  try {
+    synced.save(kept);
+  } catch {
+    // Pruning is housekeeping; the next pass tries again.
+  }
+  return kept;
 }
 
 export async function syncRecordsOnce(deps: SyncDependencies): Promise<SyncResult> {
   const result: SyncResult = { uploaded: 0, pending: 0, noPhone: 0, error: null };
-  if (!deps.server) return result;
+  if (!deps.server || !deps.consented() || deps.roundRunning()) return result;
   const token = await deps.getToken();
   if (!token) return result;
 
   const accounts = await deps.accounts();
-  const data = await deps.data(accounts.map((a) => a.id));
-  const uploaded = deps.synced.load();
+  const stored = deps.synced.load();
+  const read = await readUnsentSessions(deps.data, accounts.map((a) => a.id), stored);
+  const uploaded = pruneUploaded(stored, read.storedIds, deps.synced);
   const phones = new Map<string, string>();
   for (const account of accounts) {
     if (account.role === 'student' && account.phone) phones.set(account.id, account.phone);
   }
   const url = uploadUrl(deps.server);
 
-  for (const participant of data.participants) {
-    const unsent = unsentSessions(participant, data.sessions, uploaded);
+  for (const participant of read.participants) {
+    const unsent = read.unsentOf(participant);
     if (unsent.length === 0) continue;
     const phone = participant.accountId ? phones.get(participant.accountId) : undefined;
     if (phone === undefined) {
@@ -89,6 +128,8 @@ export async function syncRecordsOnce(deps: SyncDependencies): Promise<SyncResul
       }
       const count = pkg.records.length;
       if (count === 0) continue;
+      // A round started meanwhile: what is left goes with a later pass.
+      if (deps.roundRunning()) return result;
       const body = JSON.stringify({ consent: true, accessToken: token, package: pkg });
       let status: number;
       try {

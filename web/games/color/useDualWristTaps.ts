@@ -2,10 +2,9 @@
 // itself so that the bound sensor decides the hand.
 import { useEffect, useRef } from 'react';
 import { loadDualHandBindings, type DualHandBindings } from '../../engine/dualRhythmDeviceBindings';
+import { hostClock } from '../../engine/hostClockSync';
 import { MOTION_TAP_EVENT, type MotionTap } from '../../engine/motionTypes';
 import { PeakDeduplicator } from '../../engine/peakDeduplicator';
-import { compensateTapTime } from '../../engine/tapTime';
-import { clampLatency } from '../../engine/wristTap';
 import { listen } from '../../host/listen';
 import type { ColorHand } from './colorSession';
 
@@ -32,6 +31,7 @@ export function useDualWristTaps(options: DualWristTapOptions): void {
     if (!active) return undefined;
     const bindings = loadDualHandBindings();
     const seen = new Map<string, PeakDeduplicator>();
+    const releaseClock = hostClock.hold();
     let released = false;
     let unlisten: (() => void) | undefined;
     listen<MotionTap>(MOTION_TAP_EVENT, ({ payload }) => {
@@ -42,8 +42,7 @@ export function useDualWristTaps(options: DualWristTapOptions): void {
       const dedup = seen.get(id) ?? new PeakDeduplicator();
       seen.set(id, dedup);
       if (!dedup.accept(payload.peakUs)) return;
-      const latency = clampLatency(payload.latencyMs);
-      latest.current.onTap(hand, compensateTapTime(performance.now() - latency, 'wrist'));
+      latest.current.onTap(hand, hostClock.tapTime(payload));
     }).then(
       (stop) => {
         if (released) stop();
@@ -55,6 +54,7 @@ export function useDualWristTaps(options: DualWristTapOptions): void {
     );
     return () => {
       released = true;
+      releaseClock();
       unlisten?.();
     };
   }, [active]);

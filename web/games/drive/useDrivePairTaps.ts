@@ -3,8 +3,8 @@
 // shell only; a repeated peak of the same sensor is the same tap again.
 import { useEffect, useRef } from 'react';
 import { loadDualHandBindings } from '../../engine/dualRhythmDeviceBindings';
+import { hostClock } from '../../engine/hostClockSync';
 import { MOTION_TAP_EVENT, type MotionTap } from '../../engine/motionTypes';
-import { clampLatency } from '../../engine/wristTap';
 import { listen } from '../../host/listen';
 import { dualWristHand } from '../color/useDualWristTaps';
 import type { DriveHand, DriveTapMeta } from './driveSession';
@@ -24,6 +24,7 @@ export function useDrivePairTaps(options: DrivePairTapOptions): void {
     if (!active) return undefined;
     const bindings = loadDualHandBindings();
     const lastPeak = new Map<string, unknown>();
+    const releaseClock = hostClock.hold();
     let released = false;
     let unlisten: (() => void) | undefined;
     listen<MotionTap>(MOTION_TAP_EVENT, ({ payload }) => {
@@ -33,7 +34,8 @@ export function useDrivePairTaps(options: DrivePairTapOptions): void {
       if (!hand) return;
       if (lastPeak.has(payload.deviceId) && lastPeak.get(payload.deviceId) === payload.peakUs) return;
       lastPeak.set(payload.deviceId, payload.peakUs);
-      const pageTime = performance.now() - clampLatency(payload.latencyMs);
+      // The drive game's times carry no audio output offset.
+      const pageTime = hostClock.tapTime(payload, { includeAudio: false });
       latest.current.onTap(hand, pageTime, {
         latencyMs: typeof payload.latencyMs === 'number' ? payload.latencyMs : null,
         deviceName: typeof payload.deviceName === 'string' ? payload.deviceName : null,
@@ -49,6 +51,7 @@ export function useDrivePairTaps(options: DrivePairTapOptions): void {
     );
     return () => {
       released = true;
+      releaseClock();
       unlisten?.();
     };
   }, [active]);

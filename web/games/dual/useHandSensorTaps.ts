@@ -4,9 +4,8 @@
 import { useEffect, useRef } from 'react';
 import { loadDualHandBindings, type DualHandBindings } from '../../engine/dualRhythmDeviceBindings';
 import { loadWirelessButtonKey } from '../../engine/keyBindings';
+import { hostClock } from '../../engine/hostClockSync';
 import { MOTION_TAP_EVENT, type MotionTap } from '../../engine/motionTypes';
-import { compensateTapTime } from '../../engine/tapTime';
-import { clampLatency } from '../../engine/wristTap';
 import { isDesktopShell } from '../../host/bridge';
 import { listen } from '../../host/listen';
 import type { Hand } from './dualRhythmConfig';
@@ -19,11 +18,6 @@ export function sensorHand(bindings: DualHandBindings, deviceId: unknown): Hand 
   return undefined;
 }
 
-/** Page time of a sensor tap: its arrival moved back by the reported latency. */
-export function sensorTapTime(payload: Pick<MotionTap, 'latencyMs'>, arrival: number): number {
-  return compensateTapTime(arrival - clampLatency(payload.latencyMs), 'wrist');
-}
-
 export function useHandSensorTaps(onTap: (hand: Hand, time: number, tap: MotionTap) => void): void {
   const latest = useRef(onTap);
   latest.current = onTap;
@@ -31,12 +25,13 @@ export function useHandSensorTaps(onTap: (hand: Hand, time: number, tap: MotionT
   useEffect(() => {
     if (!isDesktopShell() || loadWirelessButtonKey() !== null) return undefined;
     const bindings = loadDualHandBindings();
+    const releaseClock = hostClock.hold();
     let released = false;
     let unlisten: (() => void) | undefined;
     listen<MotionTap>(MOTION_TAP_EVENT, ({ payload }) => {
       if (released || typeof payload !== 'object' || payload === null) return;
       const hand = sensorHand(bindings, payload.deviceId);
-      if (hand) latest.current(hand, sensorTapTime(payload, performance.now()), payload);
+      if (hand) latest.current(hand, hostClock.tapTime(payload), payload);
     }).then(
       (stop) => {
         if (released) stop();
@@ -46,6 +41,7 @@ export function useHandSensorTaps(onTap: (hand: Hand, time: number, tap: MotionT
     );
     return () => {
       released = true;
+      releaseClock();
       unlisten?.();
     };
   }, []);

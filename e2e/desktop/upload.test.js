@@ -1,0 +1,174 @@
+// Record upload from the real window, in the test build whose front end has a
+// loopback service address and an upload token compiled in: nothing goes out
+// before the agreement is accepted; after it, a new session of a student with
+// a phone is posted once (through the host), marked as sent, and a restart
+// sends only what is new. Shares its program with the update test;
+// TEMPOVIA_SKIP_UPDATE_E2E=1 skips both.
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { existsSync } from 'node:fs';
+import { mkdir, readFile, writeFile } from 'node:fs/promises';
+import { createServer } from 'node:http';
+import { join } from 'node:path';
+import { Builder, By } from 'selenium-webdriver';
+import { capabilities, closeApp, makeProfile, startDriver, waitForApp, withTimeout } from '../lib/desktop.js';
+import { acceptAgreement, fieldLabelled, waitForShown } from '../lib/desktopPage.js';
+import { ensureUpdateBuild, TEST_SERVICE } from '../lib/updateBuild.js';
+
+const skip = process.env.TEMPOVIA_SKIP_UPDATE_E2E === '1' && 'TEMPOVIA_SKIP_UPDATE_E2E=1';
+const UPLOAD_PATH = '/api/records/upload';
+const SYNCED_KEY = 'cv-cloud-synced-sessions-v1';
+const STUDENT = { id: 'a-student', phone: '13800138000', name: '小明家长', role: 'student', createdAt: '2024-01-01T00:00:00.000Z' };
+const STAFF = { id: 'a-staff', phone: '13900139000', name: '王老师', role: 'staff', createdAt: '2024-01-01T00:00:00.000Z' };
+
+let build;
+let profile;
+let driver;
+let service;
+const uploads = []; // bodies of the record uploads, in arrival order
+
+function session(id, minute) {
+  const start = new Date(Date.UTC(2024, 4, 1, 8, minute)).toISOString();
+  const end = new Date(Date.UTC(2024, 4, 1, 8, minute + 1)).toISOString();
+  return {
+    id,
+    participantId: 'p-1',
+    task: 'rhythmFruit',
+    protocolVersion: 'rhythm-fruit-v1',
+    bpm: 60,
+    configuredDurationSeconds: 60,
+    startedAt: start,
+    endedAt: end,
+    durationSeconds: 60,
+    trials: [
+      { id: 't1', expectedAtMs: 1000, tapAtMs: 1010, timingErrorMs: 10, correct: true, reactionTimeMs: 10, answeredAt: start, inputSource: 'keyboard' },
+    ],
+    mode: 'practice',
+    startLevel: 2,
+    recordKind: 'participant',
+  };
+}
+
+/** Accounts and one student's training data, written where the program's store files live. */
+async function seed() {
+  await mkdir(profile.dataDir, { recursive: true });
+  await writeFile(join(profile.dataDir, 'corvina-auth.json'), JSON.stringify({ auth: { accounts: [STAFF, STUDENT] } }, null, 2));
+  const participant = {
+    id: 'p-1',
+    accountId: STUDENT.id,
+    name: '小明',
+    birthDate: '2015-03-04',
+    gender: 'male',
+    notes: '',
+    archived: false,
+    createdAt: '2024-01-01T00:00:00.000Z',
+    updatedAt: '2024-01-01T00:00:00.000Z',
+  };
+  const data = { participants: [participant], sessions: [session('s-1', 0)] };
+  await writeFile(join(profile.dataDir, 'corvina-data.json'), JSON.stringify({ [`primary:${STUDENT.id}`]: data }, null, 2));
+}
+
+/** A session saved while the program was closed, as a round would have saved it. */
+async function addSession(id, minute) {
+  const path = join(profile.dataDir, 'corvina-data.json');
+  const stored = JSON.parse(await readFile(path, 'utf8'));
+  stored[`primary:${STUDENT.id}`].sessions.unshift(session(id, minute));
+  await writeFile(path, JSON.stringify(stored, null, 2));
+}
+
+async function startService() {
+  const http = createServer((req, res) => {
+    if (req.method === 'GET') return res.writeHead(204).end(); // the update gate's check: nothing newer
+    const chunks = [];
+    req.on('data', (chunk) => chunks.push(chunk));
+    req.on('end', () => {
+      if (req.url === UPLOAD_PATH) uploads.push(JSON.parse(Buffer.concat(chunks).toString('utf8')));
+      res.writeHead(req.url === UPLOAD_PATH ? 200 : 404, { 'content-type': 'application/json' }).end('{}');
+    });
+  });
+  await new Promise((ok, fail) => {
+    http.once('error', fail);
+    http.listen(TEST_SERVICE.port, '127.0.0.1', ok);
+  });
+  return http;
+}
+
+async function waitUntil(condition, ms, what) {
+  const until = Date.now() + ms;
+  while (!(await condition())) {
+    if (Date.now() > until) throw new Error(`${what} within ${ms} ms`);
+    await new Promise((ok) => setTimeout(ok, 100));
+  }
+}
+
+/** Starts the test build, runs `body` with its window, and closes it. */
+async function withApp(body) {
+  const app = new Builder().usingServer(driver.url).withCapabilities(capabilities(build.binary)).build();
+  try {
+    await withTimeout(app.getSession(), 30_000, 'starting the test build');
+    await app.manage().setTimeouts({ script: 10_000, pageLoad: 15_000 });
+    await waitForApp(app);
+    await body(app);
+  } finally {
+    await closeApp(app);
+  }
+}
+
+const sentIds = (upload) => upload.package.records.map((r) => r.localId);
+
+before(async () => {
+  if (skip) return;
+  build = ensureUpdateBuild();
+  service = await startService();
+  profile = await makeProfile();
+  await seed();
+  driver = await startDriver(profile);
+});
+after(async () => {
+  await driver?.stop();
+  await new Promise((ok) => (service ? service.close(ok) : ok()));
+  await profile?.remove();
+});
+
+test('nothing is sent before the agreement is accepted', { skip }, async () => {
+  await withApp(async (app) => {
+    await acceptAgreement(app);
+    // A failed sign-in reads the account file and hashes a password: by the
+    // time it is refused, a pass started with the window would have posted.
+    await waitForShown(app, '.auth-form label', { text: '手机号码' });
+    await fieldLabelled(app, '手机号码').sendKeys(STUDENT.phone);
+    await fieldLabelled(app, '登录密码').sendKeys('not-the-password');
+    await app.findElement(By.css('.auth-submit')).click();
+    await waitForShown(app, '.auth-error', { text: '手机号或密码错误' });
+  });
+  assert.deepEqual(uploads, []);
+});
+
+test('after it, the new session of a student with a phone is posted once and marked as sent', { skip }, async () => {
+  await withApp(async (app) => {
+    await waitUntil(() => uploads.length > 0, 30_000, 'no upload arrived');
+    await app.wait(
+      async () => app.executeScript(`return (localStorage.getItem(arguments[0]) ?? '').includes('"s-1"');`, SYNCED_KEY),
+      10_000,
+      'the session was not marked as sent',
+    );
+  });
+  assert.equal(uploads.length, 1);
+  const [upload] = uploads;
+  assert.deepEqual(Object.keys(upload), ['consent', 'accessToken', 'package']);
+  assert.equal(upload.consent, true);
+  assert.equal(upload.accessToken, TEST_SERVICE.uploadToken);
+  assert.equal(upload.package.person.phone, STUDENT.phone);
+  assert.deepEqual(sentIds(upload), ['s-1']);
+});
+
+test('a restart sends only the session that is new since', { skip }, async () => {
+  await addSession('s-2', 5);
+  await withApp(async () => {
+    await waitUntil(() => uploads.length > 1, 30_000, 'the new session was not uploaded');
+  });
+  assert.equal(uploads.length, 2);
+  assert.deepEqual(sentIds(uploads[1]), ['s-2']);
+  const log = join(profile.dataDir, 'logs', 'record-upload.log');
+  if (existsSync(log)) assert.ok(!(await readFile(log, 'utf8')).includes(TEST_SERVICE.uploadToken));
+});
