@@ -114,11 +114,13 @@ describe('filtering', () => {
     expect(Math.abs(mapping.toAudio(61000) - heardAt(61000)) * 1000).toBeLessThan(0.2);
   });
 
+  const stampsAsHeard = (now: number, heard: number) => ({ contextTime: heard, performanceTime: now });
+  // From 8 s on, as a round's taps come after its lead-in; the first seconds have fewer readings to average.
   it.each([
-    ['fallback', {}],
-    ['stamps', { stamp: (now: number, heard: number) => ({ contextTime: heard, performanceTime: now }) }],
-  ])('keeps ±5 ms reading noise out of every tap (%s)', (_name, recording: Recording) => {
-    const next = random(18);
+    ['fallback', 3, {}], ['fallback', 18, {}], ['fallback', 27, {}],
+    ['stamps', 3, { stamp: stampsAsHeard }], ['stamps', 18, { stamp: stampsAsHeard }], ['stamps', 27, { stamp: stampsAsHeard }],
+  ])('keeps ±5 ms reading noise out of every tap (%s, seed %d)', (_name, seed, recording: Recording) => {
+    const next = random(seed);
     const noisy: Recording = {
       noise: () => (next() - 0.5) * 10,
       stamp: recording.stamp && ((now, heard) => recording.stamp!(now, heard + (next() - 0.5) * 0.01)),
@@ -129,13 +131,13 @@ describe('filtering', () => {
       return noisy.stamp?.(this.now, heardAt(this.now)) ?? {};
     } };
     let worst = 0;
-    for (let now = 1000; now <= 30000; now += 16) {
+    for (let now = 1000; now <= 40000; now += 16) {
       context.now = now;
       context.currentTime = heardAt(now) + LATENCY_S + noisy.noise!(now) / 1000;
       // A tap a little before the reading, as a queued key press would be.
       const tapAt = now - next() * 40;
       const mapped = perfToAudioTime(context, tapAt, now);
-      if (now > 4000) worst = Math.max(worst, Math.abs(mapped - heardAt(tapAt)) * 1000);
+      if (now > 9000) worst = Math.max(worst, Math.abs(mapped - heardAt(tapAt)) * 1000);
     }
     expect(worst).toBeLessThan(1);
   });

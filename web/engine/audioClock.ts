@@ -70,14 +70,14 @@ export function outputTimestamp(context: ClockContext, now = performance.now()):
 }
 
 /** Samples older than this leave the fit. */
-const FIT_WINDOW_MS = 8000;
-const FIT_MAX_SAMPLES = 600;
+const FIT_WINDOW_MS = 16000;
+const FIT_MAX_SAMPLES = 1200;
 /** Below this span the rate is taken as 1; the offset alone is fitted. */
 const RATE_FIT_MIN_SPAN_MS = 1000;
 /** The two clocks never drift apart faster than this (2,000 ppm). */
 const MAX_RATE_DEVIATION = 0.002;
 /** A sample this far from a settled fit is an outlier (WebKit's current time stands for a while under load) ... */
-const OUTLIER_MS = 8;
+const OUTLIER_MS = 6;
 /** ... and this far from a young one, whose few samples still carry their noise. */
 const YOUNG_OUTLIER_MS = 25;
 const SETTLED_SAMPLES = 30;
