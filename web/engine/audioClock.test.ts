@@ -154,4 +154,12 @@ describe('filtering', () => {
     expect(fit.mapping('fallback')!.toAudio(3200)).toBeCloseTo(3.25, 3);
   });
 
+  it('starts afresh when it has refused every reading for a second', () => {
+    const fit = new ClockFit();
+    for (let t = 0; t <= 2000; t += 4) fit.add(t, t / 1000);
+    // readings that never settle on a level: the clock runs at twice the rate
+    for (let t = 2004; t <= 3020; t += 4) fit.add(t, 2 + ((t - 2000) / 1000) * 2);
+    expect(Math.abs(fit.mapping('fallback')!.toAudio(3020) - 4.04)).toBeLessThan(0.025);
+  });
+
 });

@@ -83,6 +83,8 @@ const YOUNG_OUTLIER_MS = 25;
 const SETTLED_SAMPLES = 30;
 /** Outliers that agree with each other this long are a real move of the clock: the fit starts afresh. */
 const LEVEL_SHIFT_MS = 500;
+/** Nothing accepted this long means the fit no longer describes the clock at all. */
+const LOST_MS = 1000;
 
 interface Sample {
   page: number;
@@ -94,11 +96,14 @@ interface Sample {
 export class ClockFit {
   private samples: Sample[] = [];
   private outliers: Sample[] = [];
+  /** Page time of the first reading refused since the last one accepted. */
+  private refusedSince: number | null = null;
   private fit: { page0: number; offset0: number; rate: number } | null = null;
 
   clear(): void {
     this.samples = [];
     this.outliers = [];
+    this.refusedSince = null;
     this.fit = null;
   }
 
@@ -113,11 +118,14 @@ export class ClockFit {
         // A standing clock gives a ramp of outliers that never agree; a moved one a new level.
         this.outliers = this.outliers.filter((o) => Math.abs(o.offset - sample.offset) <= OUTLIER_MS);
         this.outliers.push(sample);
-        if (page - this.outliers[0].page >= LEVEL_SHIFT_MS) this.restartWith(this.outliers);
+        this.refusedSince ??= page;
+        if (page - this.refusedSince >= LOST_MS) this.restartWith([sample]);
+        else if (page - this.outliers[0].page >= LEVEL_SHIFT_MS) this.restartWith(this.outliers);
         return;
       }
     }
     this.outliers = [];
+    this.refusedSince = null;
     this.samples.push(sample);
     const oldest = page - FIT_WINDOW_MS;
     let drop = 0;
@@ -131,6 +139,7 @@ export class ClockFit {
   private restartWith(samples: Sample[]): void {
     this.samples = [...samples];
     this.outliers = [];
+    this.refusedSince = null;
     this.refit();
   }
 
