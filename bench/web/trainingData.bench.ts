@@ -1,10 +1,14 @@
 // Load and verified append for an account with 5,000 sessions of 60 trials,
-// and trimming it for the recovery cache. Run from web/:
+// trimming it for the recovery cache, and the result view's figures over that
+// history. Run from web/:
 //   npx vite-node ../bench/web/trainingData.bench.ts
 // The baseline is one JSON round trip of the same data, the least any store
 // that crosses the bridge must pay; figures are reported as ratios to it.
+// The host's files are the in-memory fake, which copies through JSON as the bridge does.
 
-import type { HostStore } from '../../web/host/types';
+import { newBadges } from '../../web/app/badges';
+import { sessionResultStats } from '../../web/app/resultAnalytics';
+import { FakeTrainingFiles } from '../../web/host/testing/fakeTrainingFiles';
 import { trimForCache } from '../../web/frame/recoveryCache';
 import { createTrainingDataStore } from '../../web/frame/trainingDataStore';
 import { emptyTrainingData, type SessionRecord, type TrainingData } from '../../web/frame/trainingTypes';
@@ -41,19 +45,6 @@ function makeSession(i: number): SessionRecord {
   };
 }
 
-/** A store that copies values through JSON as the bridge does. */
-class JsonStore {
-  data = new Map<string, string>();
-  async get(key: string) {
-    const text = this.data.get(key);
-    return text === undefined ? undefined : JSON.parse(text);
-  }
-  async set(key: string, value: unknown) {
-    this.data.set(key, JSON.stringify(value));
-  }
-  async save() {}
-}
-
 const memoryStorage = () => {
   const items = new Map<string, string>();
   return {
@@ -87,25 +78,32 @@ async function main() {
   };
   console.log(`data: ${sessionCount} sessions x ${trialsPerSession} trials, ${(JSON.stringify(data).length / 1e6).toFixed(1)} M UTF-16 units`);
 
-  const file = new JsonStore();
-  await file.set('primary:a', data);
-  const store = createTrainingDataStore({
-    loadStore: async () => file as unknown as HostStore,
-    storage: memoryStorage,
-    inShell: () => true,
-  });
+  const { sessions, ...lists } = data;
+  const files = new FakeTrainingFiles({ a: { sessions, meta: lists } });
+  const storage = memoryStorage();
+  const open = () => createTrainingDataStore({ files, storage: () => storage, inShell: () => true });
+  const store = open();
 
   const baseline = await time('baseline: JSON round trip', 9, () => JSON.parse(JSON.stringify(data)));
   const trim = await time('trimForCache (400000)', 9, () => trimForCache(data));
-  const load = await time('loadTrainingData', 9, () => store.loadTrainingData('a'));
+  const load = await time('first loadTrainingData', 5, () => open().loadTrainingData('a'));
   let current = await store.loadTrainingData('a');
   let n = sessionCount;
   const append = await time('appendSessionVerified', 9, async () => {
     n += 1;
     current = await store.appendSessionVerified(current, makeSession(n), 'a');
   });
+  const empty = createTrainingDataStore({ files: new FakeTrainingFiles(), storage: () => memoryStorage(), inShell: () => true });
+  let few = await empty.loadTrainingData('a');
+  const appendAtZero = await time('appendSessionVerified, 0 sessions', 9, async () => {
+    n += 1;
+    few = await empty.appendSessionVerified({ ...few, sessions: [] }, makeSession(n), 'a');
+  });
+  const record = current.sessions[0];
+  const figures = await time('result view figures', 5, () => [sessionResultStats(record, current.sessions), newBadges(current.sessions, record)]);
   console.log(
-    `ratios to baseline: trim ${(trim / baseline).toFixed(2)}, load ${(load / baseline).toFixed(2)}, append ${(append / baseline).toFixed(2)}`,
+    `ratios to baseline: trim ${(trim / baseline).toFixed(2)}, first load ${(load / baseline).toFixed(2)}, append ${(append / baseline).toFixed(4)}, ` +
+      `result view figures ${(figures / baseline).toFixed(2)}; append at ${sessionCount} / append at 0: ${(append / appendAtZero).toFixed(2)}`,
   );
 }
 

@@ -53,6 +53,35 @@ test('failures reject with the error text itself', async () => {
   }
 });
 
+test('hostile arguments are answered with an error and the program goes on answering', async () => {
+  const result = await inPage(
+    suite.app,
+    `const host = window.__HOST__;
+     let deep = [];
+     for (let i = 0; i < 30000; i += 1) deep = [deep];
+     const outcome = async (call) => {
+       try { await call(); return 'resolved'; } catch (e) { return typeof e === 'string' ? e : 'not a string'; }
+     };
+     const answers = [
+       await outcome(() => host.invoke('save_neck_raw_session', { accountId: 'a', sessionId: 's', samples: deep })),
+       await outcome(() => host.invoke('restore_neck_raw_sessions', { sessions: { a: { s: deep } } })),
+       await outcome(() => host.invoke('plugin:store|set', { rid: 1, key: 'k', value: deep })),
+     ];
+     // Text the page's own invoke could never send: unclosed nesting, straight to the handler.
+     const raw = await window.webkit.messageHandlers.tempovia.postMessage('{"cmd":"audio_clock_now","args":' + '['.repeat(100000));
+     answers.push(JSON.parse(raw).error);
+     const clock = await host.invoke('audio_clock_now');
+     const saved = await host.invoke('read_neck_raw_sessions', { accountIds: ['a'] });
+     return { answers, clock, saved };`,
+  );
+  assert.equal(result.ok, true, result.error);
+  for (const answer of result.value.answers) {
+    assert.match(answer, /nested deeper than 256 levels|malformed bridge request/);
+  }
+  assert.equal(typeof result.value.clock, 'number');
+  assert.deepEqual(result.value.saved, { a: {} });
+});
+
 test('events reach their listeners in the order they were emitted, until unlistened', async () => {
   const result = await inPage(
     suite.app,

@@ -35,6 +35,13 @@ async function startService() {
       if (!manifest) return res.writeHead(204).end();
       return res.writeHead(200, { 'content-type': 'application/json' }).end(JSON.stringify(manifest));
     }
+    if (req.url === '/files/trickle.tar.gz') {
+      // Announces 10 MB and sends a byte every 100 ms: it would take days.
+      res.writeHead(200, { 'content-type': 'application/octet-stream', 'content-length': 10_000_000 });
+      const timer = setInterval(() => res.write('x'), 100);
+      res.on('close', () => clearInterval(timer));
+      return undefined;
+    }
     const body = files.get(req.url);
     if (!body) return res.writeHead(404).end();
     res.writeHead(200, { 'content-type': 'application/octet-stream', 'content-length': body.length });
@@ -140,6 +147,29 @@ test('a tampered package reaches the page as progress, then is refused and logge
   assert.equal(again, '没有待安装的更新');
   const log = await readFile(join(profile.dataDir, 'logs', 'update.log'), 'utf8');
   assert.ok(log.includes(error), log);
+  assert.equal(existsSync(join(profile.dataDir, 'install', 'current')), false, 'nothing was made current');
+});
+
+test('going on without the update stops its download and the program keeps running', { skip }, async () => {
+  const pkg = await signedPackage(profile.root, NEW_VERSION, '#!/bin/sh\nexit 0\n', build.secretKey);
+  manifest = { ...manifest, url: `${base}files/trickle.tar.gz`, signature: pkg.signature };
+  const result = await inPage(
+    app,
+    `const host = window.__HOST__;
+     await host.invoke('app_update_check', { server: args[0], slug: 'tempovia', timeoutMs: 5000 });
+     const channel = new host.Channel();
+     let progressed;
+     const first = new Promise((ok) => (progressed = ok));
+     channel.onmessage = (m) => m.event === 'progress' && progressed();
+     const install = host.invoke('app_update_install', { onEvent: channel }).then(() => 'answered', (e) => e);
+     await first;
+     const cancelled = await host.invoke('app_update_cancel');
+     return { cancelled, error: await install, clock: typeof (await host.invoke('audio_clock_now')) };`,
+    base,
+  );
+  assert.equal(result.ok, true, result.error);
+  assert.deepEqual(result.value, { cancelled: null, error: `安装 ${NEW_VERSION} 失败：已取消更新`, clock: 'number' });
+  assert.ok(running(build.binary));
   assert.equal(existsSync(join(profile.dataDir, 'install', 'current')), false, 'nothing was made current');
 });
 

@@ -7,7 +7,7 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { existsSync } from 'node:fs';
-import { mkdir, readFile, writeFile } from 'node:fs/promises';
+import { appendFile, mkdir, readFile, writeFile } from 'node:fs/promises';
 import { createServer } from 'node:http';
 import { join } from 'node:path';
 import { Builder, By } from 'selenium-webdriver';
@@ -64,16 +64,15 @@ async function seed() {
     createdAt: '2024-01-01T00:00:00.000Z',
     updatedAt: '2024-01-01T00:00:00.000Z',
   };
-  const data = { participants: [participant], sessions: [session('s-1', 0)] };
-  await writeFile(join(profile.dataDir, 'corvina-data.json'), JSON.stringify({ [`primary:${STUDENT.id}`]: data }, null, 2));
+  const folder = join(profile.dataDir, 'training', STUDENT.id);
+  await mkdir(folder, { recursive: true });
+  await writeFile(join(folder, 'meta.json'), JSON.stringify({ participants: [participant] }));
+  await writeFile(join(folder, 'sessions.jsonl'), `${JSON.stringify(session('s-1', 0))}\n`);
 }
 
 /** A session saved while the program was closed, as a round would have saved it. */
 async function addSession(id, minute) {
-  const path = join(profile.dataDir, 'corvina-data.json');
-  const stored = JSON.parse(await readFile(path, 'utf8'));
-  stored[`primary:${STUDENT.id}`].sessions.unshift(session(id, minute));
-  await writeFile(path, JSON.stringify(stored, null, 2));
+  await appendFile(join(profile.dataDir, 'training', STUDENT.id, 'sessions.jsonl'), `${JSON.stringify(session(id, minute))}\n`);
 }
 
 async function startService() {

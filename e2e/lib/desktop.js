@@ -111,9 +111,9 @@ export async function waitForApp(driver, ms = 15_000) {
   );
 }
 
-/** Starts the program in a new automation session and waits for its page. */
-export async function openApp(driverUrl, { waitForPage = true } = {}) {
-  const driver = new Builder().usingServer(driverUrl).withCapabilities(capabilities()).build();
+/** Starts the program (or `binary`, a wrapper) in a new automation session and waits for its page. */
+export async function openApp(driverUrl, { waitForPage = true, binary = BINARY } = {}) {
+  const driver = new Builder().usingServer(driverUrl).withCapabilities(capabilities(binary)).build();
   await withTimeout(driver.getSession(), SESSION_START_MS, 'starting the desktop program');
   await driver.manage().setTimeouts({ script: 10_000, pageLoad: 15_000 });
   if (waitForPage) await waitForApp(driver);

@@ -1,9 +1,12 @@
 // Steps through the real front end in the desktop window: waiting for what
 // the page shows, the agreement gate and the registration form. Every wait
 // is on a condition with a limit, never a fixed sleep.
-import { By } from 'selenium-webdriver';
+import { By, until } from 'selenium-webdriver';
 
 const SHOW_MS = 20_000;
+// Each look runs a script on the page's main thread; looking without a pause
+// starves a running round's frames.
+export const POLL_MS = 100;
 
 /**
  * Waits until an element matching `css` (and containing `text`, when given)
@@ -22,6 +25,7 @@ export async function waitForShown(driver, css, { text, ms = SHOW_MS } = {}) {
       ),
     ms,
     `${css}${text ? ` with "${text}"` : ''} did not show`,
+    POLL_MS,
   );
   return found;
 }
@@ -48,4 +52,26 @@ export async function submitRegistration(driver, { name, phone, password }) {
   await fieldLabelled(driver, '登录密码').sendKeys(password);
   await fieldLabelled(driver, '确认密码').sendKeys(password);
   await driver.findElement(By.css('.auth-submit')).click();
+}
+
+/** Clicks the first button whose text contains `text`, once it shows. */
+export async function clickButton(driver, text, { ms = SHOW_MS } = {}) {
+  const button = await driver.wait(
+    until.elementLocated(By.xpath(`//button[contains(normalize-space(), '${text}')]`)),
+    ms,
+    `no button "${text}"`,
+    POLL_MS,
+  );
+  await button.click();
+}
+
+/** First start: agreement, a new teacher account, one participant; ends on the home view. */
+export async function signUpWithParticipant(driver, participantName) {
+  await acceptAgreement(driver);
+  await submitRegistration(driver, { name: '王老师', phone: '13800000001', password: '12345678' });
+  await waitForShown(driver, 'h1,h2', { text: '建立训练对象' });
+  await fieldLabelled(driver, '姓名').sendKeys(participantName);
+  await driver.wait(until.elementLocated(By.xpath("//*[@role='radio' and normalize-space()='女']")), SHOW_MS).then((r) => r.click());
+  await clickButton(driver, '保存并开始训练');
+  await waitForShown(driver, '*', { text: '让动作跟上节拍' });
 }

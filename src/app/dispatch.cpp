@@ -6,6 +6,7 @@
 
 #include "app/neck_raw_commands.hpp"
 #include "app/record_upload_command.hpp"
+#include "app/training_commands.hpp"
 #include "app_update/update_commands.hpp"
 #include "audio_device/audio_commands.hpp"
 #include "audio_device/has_audio_input.hpp"
@@ -48,9 +49,14 @@ constexpr std::array kCommands{
     CommandEntry{"bluetooth_motion_status", Runs::Task, bluetooth_motion::bluetooth_motion_status},
     CommandEntry{"app_update_check", Runs::Task, app_update::app_update_check_command},
     CommandEntry{"app_update_install", Runs::Task, app_update::app_update_install_command},
+    CommandEntry{"app_update_cancel", Runs::Inline, app_update::app_update_cancel_command},
     CommandEntry{"save_neck_raw_session", Runs::Inline, save_neck_raw_session},
     CommandEntry{"read_neck_raw_sessions", Runs::Inline, read_neck_raw_sessions},
     CommandEntry{"restore_neck_raw_sessions", Runs::Inline, restore_neck_raw_sessions},
+    CommandEntry{"read_training_account", Runs::Task, read_training_account},
+    CommandEntry{"append_training_session", Runs::Task, append_training_session},
+    CommandEntry{"write_training_meta", Runs::Task, write_training_meta},
+    CommandEntry{"replace_training_account", Runs::Task, replace_training_account},
     CommandEntry{"post_training_records", Runs::Task, post_training_records_command},
 };
 

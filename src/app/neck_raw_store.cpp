@@ -3,7 +3,9 @@
 #include <nlohmann/json.hpp>
 #include <system_error>
 
+#include "app/safe_id.hpp"
 #include "shell/file_io.hpp"
+#include "shell/json_text.hpp"
 
 namespace app {
 namespace fs = std::filesystem;
@@ -13,10 +15,6 @@ using shell::json;
 namespace {
 
 constexpr const char* kInvalidId = "颈部训练原始数据标识无效";
-
-bool is_id_char(unsigned char c) {
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '_';
-}
 
 bool is_valid_utf8(const std::string& s) {
   std::size_t i = 0;
@@ -91,10 +89,7 @@ shell::Result<fs::path> neck_raw_root_dir(const fs::path& data_dir) {
 }
 
 shell::Result<void> validate_neck_raw_id(const std::string& id) {
-  if (id.empty()) return fail(kInvalidId);
-  for (const char c : id) {
-    if (!is_id_char(static_cast<unsigned char>(c))) return fail(kInvalidId);
-  }
+  if (!is_safe_id(id)) return fail(kInvalidId);
   return {};
 }
 
@@ -110,9 +105,9 @@ shell::Result<fs::path> neck_raw_session_path(const fs::path& data_dir, const st
 shell::Result<void> write_neck_raw_file(const fs::path& path, const json& samples) {
   const fs::path dir = path.parent_path();
   if (dir.empty()) return fail("颈部训练数据目录无效");
-  std::error_code ec;
-  fs::create_directories(dir, ec);
-  if (ec) return fail("无法创建颈部训练数据目录：" + ec.message());
+  if (auto made = shell::create_directories_durably(dir); !made) {
+    return fail("无法创建颈部训练数据目录：" + made.error());
+  }
   std::string encoded;
   try {
     encoded = encode_sorted_compact(samples);
@@ -121,12 +116,12 @@ shell::Result<void> write_neck_raw_file(const fs::path& path, const json& sample
   }
   fs::path staged = path;
   staged.replace_extension(".json.staged");
-  if (auto written = shell::write_synced(staged, encoded); !written) {
-    return fail("无法写入颈部训练原始数据：" + written.error());
+  auto replaced = shell::replace_file_through(path, staged, encoded);
+  if (replaced) return {};
+  if (replaced.error().step == shell::ReplaceStep::write) {
+    return fail("无法写入颈部训练原始数据：" + replaced.error().text);
   }
-  fs::rename(staged, path, ec);
-  if (ec) return fail("无法保存颈部训练原始数据：" + ec.message());
-  return {};
+  return fail("无法保存颈部训练原始数据：" + replaced.error().text);
 }
 
 shell::Result<json> save_neck_raw_session(const fs::path& data_dir, const std::string& account_id,
@@ -161,11 +156,9 @@ shell::Result<json> read_neck_raw_sessions(const fs::path& data_dir,
         if (auto ok = validate_neck_raw_id(stem); !ok) return fail(ok.error());
         auto text = shell::read_whole_file(it->path());
         if (!text) return fail("无法读取颈部训练数据：" + text.error());
-        try {
-          sessions[stem] = json::parse(*text);
-        } catch (const json::parse_error& e) {
-          return fail(std::string("颈部训练原始数据已损坏：") + e.what());
-        }
+        auto parsed = shell::parse_json(*text);
+        if (!parsed) return fail("颈部训练原始数据已损坏：" + parsed.error());
+        sessions[stem] = std::move(*parsed);
       }
       if (ec) return fail("无法读取颈部训练数据：" + ec.message());
     }

@@ -14,8 +14,10 @@
 #include "app/handle_invoke.hpp"
 #include "app/managed_states.hpp"
 #include "app/setup.hpp"
+#include "app/start_data_folder.hpp"
 #include "shell/application.hpp"
 #include "shell/fatal.hpp"
+#include "shell/file_modes.hpp"
 
 namespace app {
 namespace {
@@ -71,12 +73,16 @@ shell::Context build_context(ContextBody make) {
 void run_with(ContextBody make, const std::function<void(shell::Builder&)>& adjust) {
   shell::Context context = build_context(make);
 
+  shell::keep_created_files_private();
+  auto folder = start_data_folder(shell::app_data_dir(context.package.identifier));
+  if (!folder) shell::fatal("Failed to setup app: " + folder.error());
+  if (!folder->lock) std::exit(0);  // the running program was brought to the front
+
   shell::Builder builder;
+  builder.instance_lock(std::move(folder->lock));
+  builder.manage(std::move(folder->training));
   register_managed_states(builder.states());
   builder.invoke_handler(handle_invoke);
-  for (const char* name : {"dialog", "fs", "store"}) {
-    if (auto added = builder.plugin(name); !added) shell::fatal(added.error());
-  }
   builder.setup([](const shell::AppHandle& app, const shell::Context& ctx, shell::WindowGeometry* window) {
     return setup_app(app, ctx, window);
   });

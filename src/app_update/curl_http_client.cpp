@@ -45,7 +45,9 @@ struct Transfer {
   bool head_delivered = false;
   std::optional<std::string> failure;  // our own reason to abort
   curl_off_t last_count = -1;
-  std::chrono::steady_clock::time_point last_progress = std::chrono::steady_clock::now();
+  const std::chrono::steady_clock::time_point started = std::chrono::steady_clock::now();
+  std::chrono::steady_clock::time_point last_progress = started;
+  std::optional<std::chrono::steady_clock::time_point> deadline;
 
   bool deliver_head() {
     if (head_delivered) return true;
@@ -54,6 +56,10 @@ struct Transfer {
     if (auto r = (*on_head)(head); !r) {
       failure = r.error();
       return false;
+    }
+    if (request->total_timeout_from_head) {
+      if (const auto limit = request->total_timeout_from_head(head); limit.count() > 0)
+        deadline = started + limit;
     }
     return true;
   }
@@ -87,23 +93,30 @@ size_t on_body(char* data, size_t size, size_t count, void* user) {
   return size * count;
 }
 
+std::string milliseconds_text(std::chrono::steady_clock::duration d) {
+  return std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(d).count()) + " ms";
+}
+
 int on_progress(void* user, curl_off_t, curl_off_t now, curl_off_t, curl_off_t) {
   auto* t = static_cast<Transfer*>(user);
   if (t->post && t->post->cancelled && t->post->cancelled()) {
     t->failure = "cancelled";
     return 1;
   }
+  const auto clock = std::chrono::steady_clock::now();
+  if (t->deadline && clock >= *t->deadline) {
+    t->failure = "download did not finish within " + milliseconds_text(*t->deadline - t->started);
+    return 1;
+  }
   const auto stall = t->request->stall_timeout;
   if (stall.count() <= 0) return 0;
-  const auto clock = std::chrono::steady_clock::now();
   if (now != t->last_count) {
     t->last_count = now;
     t->last_progress = clock;
     return 0;
   }
   if (clock - t->last_progress >= stall) {
-    t->failure = "download stalled: no data received for " +
-                 std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(stall).count()) + " ms";
+    t->failure = "download stalled: no data received for " + milliseconds_text(stall);
     return 1;
   }
   return 0;

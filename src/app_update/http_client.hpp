@@ -15,19 +15,22 @@ namespace app_update {
 
 using HttpHeaders = std::vector<std::pair<std::string, std::string>>;
 
+// The final response's status line and the raw Content-Length value, if any.
+struct HttpResponseHead {
+  long status = 0;
+  std::string reason;
+  std::optional<std::string> content_length;
+};
+
 struct HttpRequest {
   std::string url;
   HttpHeaders headers;
   std::chrono::milliseconds connect_timeout{0};  // 0: the client's default
   std::chrono::milliseconds total_timeout{0};    // whole request, connect to end of body; 0: none
   std::chrono::milliseconds stall_timeout{0};    // no byte received for this long; 0: none
-};
-
-// The final response's status line and the raw Content-Length value, if any.
-struct HttpResponseHead {
-  long status = 0;
-  std::string reason;
-  std::optional<std::string> content_length;
+  // Once the final response's head is known: the whole request's limit from
+  // its start, e.g. scaled to the announced length; 0 keeps total_timeout.
+  std::function<std::chrono::milliseconds(const HttpResponseHead&)> total_timeout_from_head;
 };
 
 // Called once when the final response's head is known (before any chunk);

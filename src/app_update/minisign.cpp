@@ -7,19 +7,10 @@
 #include <optional>
 #include <vector>
 
+#include "shell/base64.hpp"
+
 namespace app_update {
 namespace {
-
-std::optional<std::vector<std::uint8_t>> base64_decode(std::string_view text, const char* ignore) {
-  std::vector<std::uint8_t> out(text.size() / 4 * 3 + 3);
-  std::size_t len = 0;
-  if (sodium_base642bin(out.data(), out.size(), text.data(), text.size(), ignore, &len, nullptr,
-                        sodium_base64_VARIANT_ORIGINAL) != 0) {
-    return std::nullopt;
-  }
-  out.resize(len);
-  return out;
-}
 
 std::vector<std::string_view> lines_of(std::string_view text) {
   std::vector<std::string_view> lines;
@@ -35,7 +26,7 @@ std::vector<std::string_view> lines_of(std::string_view text) {
 }
 
 shell::Result<std::string> decode_file(std::string_view base64_file, const char* what) {
-  auto raw = base64_decode(base64_file, " \t\r\n");
+  auto raw = shell::base64_decode(base64_file, " \t\r\n");
   if (!raw) return shell::fail(std::string(what) + " is not valid Base64");
   return std::string(raw->begin(), raw->end());
 }
@@ -64,7 +55,7 @@ shell::Result<MinisignPublicKey> parse_minisign_public_key(std::string_view base
   if (lines.size() < 2 || !lines[0].starts_with("untrusted comment:")) {
     return shell::fail("update public key is not a minisign public-key file");
   }
-  const auto raw = base64_decode(lines[1], nullptr);
+  const auto raw = shell::base64_decode(lines[1]);
   if (!raw || raw->size() != 42 || (*raw)[0] != 'E' || (*raw)[1] != 'd') {
     return shell::fail("update public key is not a minisign Ed25519 key");
   }
@@ -82,11 +73,11 @@ shell::Result<MinisignSignature> parse_minisign_signature(std::string_view base6
   if (lines.size() < 4 || !lines[0].starts_with("untrusted comment:") || !lines[2].starts_with(kTrusted)) {
     return shell::fail("update signature is not a minisign signature file");
   }
-  const auto sig = base64_decode(lines[1], nullptr);
+  const auto sig = shell::base64_decode(lines[1]);
   if (!sig || sig->size() != 74 || (*sig)[0] != 'E' || ((*sig)[1] != 'd' && (*sig)[1] != 'D')) {
     return shell::fail("update signature has an unknown algorithm or length");
   }
-  const auto global = base64_decode(lines[3], nullptr);
+  const auto global = shell::base64_decode(lines[3]);
   if (!global || global->size() != 64)
     return shell::fail("update signature has a malformed global signature");
   MinisignSignature out;

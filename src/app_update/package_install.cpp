@@ -15,6 +15,8 @@
 #include <utility>
 #include <vector>
 
+#include "shell/file_io.hpp"
+
 namespace app_update {
 namespace {
 
@@ -48,7 +50,7 @@ struct ArchiveDeleter {
 };
 
 std::string os_error(std::string_view what, int err) {
-  return std::string(what) + ": " + std::strerror(err) + " (os error " + std::to_string(err) + ")";
+  return std::string(what) + ": " + shell::os_error_text(err);
 }
 
 std::vector<std::string_view> split_path(std::string_view path) {
@@ -216,6 +218,27 @@ void remove_quietly(const fs::path& p) {
   fs::remove_all(p, ec);
 }
 
+// The version folder `current` names, if it is a link into versions/.
+std::optional<std::string> linked_version(const fs::path& root) {
+  std::error_code ec;
+  const fs::path target = fs::read_symlink(root / "current", ec);
+  if (ec || target.parent_path() != fs::path("versions")) return std::nullopt;
+  return target.filename().string();
+}
+
+// Removes every entry of versions/ but the two kept: the new version and the
+// one that ran before it (still running now, and the way back).
+void remove_other_versions(const fs::path& versions, const std::string& current,
+                           const std::optional<std::string>& previous) {
+  std::error_code ec;
+  std::vector<fs::path> doomed;
+  for (fs::directory_iterator it(versions, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    if (name != current && name != previous) doomed.push_back(it->path());
+  }
+  for (const auto& path : doomed) remove_quietly(path);
+}
+
 }  // namespace
 
 shell::Result<fs::path> install_package(const InstallLayout& layout, const std::string& version,
@@ -263,6 +286,7 @@ shell::Result<fs::path> install_package(const InstallLayout& layout, const std::
 
   // Point a fresh link at the new version, then rename it over `current`:
   // a reader sees the old or the new version, never neither.
+  const std::optional<std::string> previous = linked_version(layout.root);
   const fs::path link_tmp = layout.root / (".current-" + random_suffix());
   fs::create_directory_symlink(fs::path("versions") / version, link_tmp, ec);
   if (ec) return shell::fail("cannot switch to the new version: " + ec.message());
@@ -272,6 +296,8 @@ shell::Result<fs::path> install_package(const InstallLayout& layout, const std::
     return shell::fail(os_error("cannot switch to the new version", err));
   }
   if (Fd dir(::open(layout.root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)); dir) ::fsync(dir.get());
+  // Reinstalling the running version: which one came before is unknown, so keep them all.
+  if (previous != version) remove_other_versions(versions, version, previous);
   return layout.root / "current" / layout.executable_name;
 }
 

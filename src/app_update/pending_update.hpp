@@ -7,11 +7,17 @@
 namespace app_update {
 
 // At most one found update, from the last check that found one until the
-// install takes it. The mutex is held for the swap or the take only.
+// install takes it, and whether the user has since chosen to go on without
+// it. The mutex is held for the swap, the take or the flag only.
 struct PendingUpdateState {
   std::mutex mutex;
-  bool poisoned = false;  // set when a holder failed mid-swap; guarded by mutex
   std::optional<FoundUpdate> update;
+  bool cancelled = false;  // cleared by every check that finds an update
+
+  bool is_cancelled() {
+    std::lock_guard lock(mutex);
+    return cancelled;
+  }
 };
 
 }  // namespace app_update

@@ -43,8 +43,8 @@ shell::Result<shell::json> app_update_check(const shell::AppHandle& app, Pending
   shell::json answer = available_update_json(**found);
   {
     std::lock_guard lock(pending.mutex);
-    if (pending.poisoned) return shell::fail("更新状态异常");
     pending.update = std::move(**found);
+    pending.cancelled = false;
   }
   return answer;
 }

@@ -4,21 +4,13 @@
 #include "app_update/update_check.hpp"
 #include "app_update/update_install.hpp"
 #include "shell/args.hpp"
+#include "shell/state_arg.hpp"
 
 namespace app_update {
 namespace {
 
-std::string argument_error(const shell::Invoke& invoke, const std::string& key, const std::string& reason) {
-  return "invalid args `" + key + "` for command `" + invoke.name + "`: " + reason;
-}
-
 shell::Result<std::shared_ptr<PendingUpdateState>> pending_state(const shell::Invoke& invoke) {
-  auto state = invoke.app.states ? invoke.app.states->get<PendingUpdateState>() : nullptr;
-  if (!state) {
-    return shell::fail("state not managed for field `pending` on command `" + invoke.name +
-                       "`. You must call `.manage()` before using this command");
-  }
-  return state;
+  return shell::state_arg<PendingUpdateState>(invoke, "pending");
 }
 
 // `timeoutMs`: missing or null, else a non-negative integer (no fraction, no text).
@@ -29,16 +21,16 @@ shell::Result<std::optional<std::uint64_t>> timeout_arg(const shell::Invoke& inv
   const shell::json& v = **value;
   if (v.is_number_unsigned()) return std::optional<std::uint64_t>(v.get<std::uint64_t>());
   if (v.is_number_integer()) {
-    return shell::fail(
-        argument_error(invoke, "timeoutMs", "invalid value: integer `" + v.dump() + "`, expected u64"));
+    return shell::fail(shell::arg_type_error(invoke, "timeoutMs",
+                                             "invalid value: integer `" + v.dump() + "`, expected u64"));
   }
   if (v.is_number_float()) {
-    return shell::fail(
-        argument_error(invoke, "timeoutMs", "invalid type: floating point `" + v.dump() + "`, expected u64"));
+    return shell::fail(shell::arg_type_error(
+        invoke, "timeoutMs", "invalid type: floating point `" + v.dump() + "`, expected u64"));
   }
-  return shell::fail(
-      argument_error(invoke, "timeoutMs",
-                     "invalid type: " + std::string(v.type_name()) + " " + v.dump() + ", expected u64"));
+  return shell::fail(shell::arg_type_error(
+      invoke, "timeoutMs",
+      "invalid type: " + std::string(v.type_name()) + " " + v.dump() + ", expected u64"));
 }
 
 }  // namespace
@@ -64,12 +56,19 @@ void app_update_install_command(shell::Invoke& invoke) {
   auto arg = shell::required_arg<shell::json>(invoke, "onEvent");
   if (!arg) return invoke.responder.error(arg.error());
   auto channel = shell::take_channel(invoke.app, *arg);
-  if (!channel) return invoke.responder.error(argument_error(invoke, "onEvent", channel.error()));
+  if (!channel) return invoke.responder.error(shell::arg_type_error(invoke, "onEvent", channel.error()));
 
   // A successful install restarts the program: no answer follows.
   if (auto installed = app_update_install(invoke.app, **pending, *channel); !installed) {
     invoke.responder.error(installed.error());
   }
+}
+
+void app_update_cancel_command(shell::Invoke& invoke) {
+  auto pending = pending_state(invoke);
+  if (!pending) return invoke.responder.error(pending.error());
+  app_update_cancel(**pending);
+  invoke.responder.ok(nullptr);
 }
 
 }  // namespace app_update

@@ -7,5 +7,6 @@ namespace app_update {
 // PendingUpdateState, run the command body and answer.
 void app_update_check_command(shell::Invoke& invoke);    // {server, slug, timeoutMs?}
 void app_update_install_command(shell::Invoke& invoke);  // {onEvent: channel}
+void app_update_cancel_command(shell::Invoke& invoke);   // inline; no arguments
 
 }  // namespace app_update

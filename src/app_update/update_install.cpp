@@ -3,6 +3,7 @@
 #include <exception>
 
 #include "app_update/update_log.hpp"
+#include "shell/store_plugin.hpp"
 
 namespace app_update {
 namespace {
@@ -41,12 +42,16 @@ std::string format_installed_restart(const std::string& version) {
   return "已安装 " + version + "，重新启动";
 }
 
+void app_update_cancel(PendingUpdateState& pending) {
+  std::lock_guard lock(pending.mutex);
+  pending.cancelled = true;
+}
+
 shell::Result<void> app_update_install(const shell::AppHandle& app, PendingUpdateState& pending,
                                        const shell::Channel& on_event) {
   std::optional<FoundUpdate> taken;
   {
     std::lock_guard lock(pending.mutex);
-    if (pending.poisoned) return shell::fail("更新状态异常");
     taken.swap(pending.update);
   }
   if (!taken) return shell::fail("没有待安装的更新");
@@ -65,12 +70,20 @@ shell::Result<void> app_update_install(const shell::AppHandle& app, PendingUpdat
   };
   auto on_finish = [&] { (void)send_update_progress(UpdateFinished{}, on_event); };
 
-  if (auto installed = updater_download_install(update, on_chunk, on_finish); !installed) {
+  const auto cancelled = [&pending] { return pending.is_cancelled(); };
+  if (auto installed = updater_download_install(update, on_chunk, on_finish, cancelled); !installed) {
     const std::string message = "安装 " + update.version + " 失败：" + installed.error();
     append_update_log(app, message);
     return shell::fail(message);
   }
+  if (pending.is_cancelled()) {
+    // Installed, but the user went on without it: the next start runs it.
+    return shell::fail(std::string(kUpdateCancelled));
+  }
   append_update_log(app, format_installed_restart(update.version));
+  // The restart ends this process at once, past every destructor: pending
+  // automatic saves of the stores must reach disk first.
+  shell::flush_stores(app);
   if (auto restarted = restart_app(*update.updater); !restarted) {
     // Installed, but the new program did not start: this one keeps running
     // and the next start picks up the new version.

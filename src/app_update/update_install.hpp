@@ -36,4 +36,9 @@ std::string format_installed_restart(const std::string& version);
 shell::Result<void> app_update_install(const shell::AppHandle& app, PendingUpdateState& pending,
                                        const shell::Channel& on_event);
 
+// Body of `app_update_cancel`: the user goes on without the update. A
+// download under way stops at its next chunk, and a finished install does
+// not restart the program.
+void app_update_cancel(PendingUpdateState& pending);
+
 }  // namespace app_update

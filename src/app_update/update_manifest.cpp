@@ -1,6 +1,6 @@
 #include "app_update/update_manifest.hpp"
 
-#include "shell/json.hpp"
+#include "shell/json_text.hpp"
 
 namespace app_update {
 namespace {
@@ -23,8 +23,9 @@ shell::Result<std::optional<std::string>> optional_text(const shell::json& doc, 
 }  // namespace
 
 shell::Result<UpdateManifest> parse_update_manifest(std::string_view body) {
-  const auto doc = shell::json::parse(body, nullptr, false);
-  if (doc.is_discarded() || !doc.is_object()) return shell::fail("update manifest is not a JSON object");
+  const auto parsed = shell::parse_json(body);
+  if (!parsed || !parsed->is_object()) return shell::fail("update manifest is not a JSON object");
+  const shell::json& doc = *parsed;
 
   UpdateManifest m;
   auto version = required_text(doc, "version");

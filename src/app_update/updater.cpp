@@ -124,7 +124,9 @@ shell::Result<std::optional<FoundUpdate>> updater_check(const std::shared_ptr<co
 }
 
 shell::Result<void> updater_download_install(const FoundUpdate& update, const ChunkCallback& on_chunk,
-                                             const FinishCallback& on_finish) {
+                                             const FinishCallback& on_finish,
+                                             const std::function<bool()>& cancelled) {
+  const auto is_cancelled = [&cancelled] { return cancelled && cancelled(); };
   if (!update.updater || !update.updater->http) return shell::fail("the updater is not set up");
   const auto& config = update.updater->config;
 
@@ -139,9 +141,15 @@ shell::Result<void> updater_download_install(const FoundUpdate& update, const Ch
   if (!has_accept) request.headers.emplace_back("Accept", "application/octet-stream");
   request.headers.emplace_back("User-Agent", user_agent(config));
   // The check's limit bounds connecting only: a real package takes longer
-  // than a manifest, so the body is bounded by a stall time-out instead.
+  // than a manifest, so the body is bounded by a stall time-out and by an
+  // overall limit scaled to its announced size.
   request.connect_timeout = update.time_limit;
   request.stall_timeout = config.download_stall_timeout;
+  request.total_timeout = config.download_time_ceiling;
+  request.total_timeout_from_head = [&config](const HttpResponseHead& head) {
+    const auto length = parse_content_length(head.content_length);
+    return length ? download_time_limit(config, length) : std::chrono::milliseconds(0);
+  };
 
   std::optional<std::uint64_t> content_length;
   std::vector<std::uint8_t> data;
@@ -160,6 +168,7 @@ shell::Result<void> updater_download_install(const FoundUpdate& update, const Ch
         return {};
       },
       [&](std::span<const std::uint8_t> chunk) -> shell::Result<void> {
+        if (is_cancelled()) return shell::fail(std::string(kUpdateCancelled));
         if (chunk.size() > config.max_download_bytes - data.size()) {
           return shell::fail("download exceeds the limit of " + size_text(config.max_download_bytes));
         }
@@ -171,16 +180,30 @@ shell::Result<void> updater_download_install(const FoundUpdate& update, const Ch
   on_finish();
 
   if (auto verified = verify_package(update, data); !verified) return verified;
+  if (is_cancelled()) return shell::fail(std::string(kUpdateCancelled));
   const InstallLayout layout{config.install_root, config.executable_name};
   auto installed = install_package(layout, update.version, data);
   if (!installed) return shell::fail(installed.error());
   return {};
 }
 
+std::chrono::milliseconds download_time_limit(const UpdaterConfig& config,
+                                              std::optional<std::uint64_t> length) {
+  const auto ceiling = config.download_time_ceiling;
+  const std::uint64_t rate = config.download_min_bytes_per_second;
+  if (!length || rate == 0) return ceiling;
+  const std::uint64_t seconds = *length / rate;
+  if (seconds > static_cast<std::uint64_t>(ceiling.count()) / 1000) return ceiling;  // also no overflow below
+  const auto transfer = std::chrono::milliseconds(seconds * 1000 + *length % rate * 1000 / rate);
+  return std::min(config.download_time_base + transfer, ceiling);
+}
+
 shell::Result<void> restart_app(const Updater& updater) {
   if (!updater.launcher) return shell::fail("the updater cannot start programs");
   const auto executable = updater.config.install_root / "current" / updater.config.executable_name;
-  if (auto started = updater.launcher->start(executable, {}); !started) return started;
+  if (auto started = updater.launcher->launch({executable.string()}); !started) {
+    return shell::fail(executable.string() + ": " + started.error());
+  }
   updater.launcher->exit_process(0);
   return {};
 }

@@ -6,9 +6,10 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "app_update/http_client.hpp"
-#include "app_update/process_launcher.hpp"
+#include "shell/process_launcher.hpp"
 #include "shell/result.hpp"
 
 namespace app_update {
@@ -20,8 +21,13 @@ struct UpdaterConfig {
   std::string arch = "x86_64";
   std::filesystem::path install_root;  // per-user: versions/<v>/ and the `current` link
   std::string executable_name = "tempovia";
-  // A download ends when no byte arrives for this long (it has no overall limit).
+  // A download ends when no byte arrives for this long, or when it takes
+  // longer than the base time plus its announced length at the slowest rate
+  // still worth waiting for, and never later than the ceiling.
   std::chrono::milliseconds download_stall_timeout{30'000};
+  std::chrono::milliseconds download_time_base{60'000};
+  std::uint64_t download_min_bytes_per_second = 100 * 1024;
+  std::chrono::milliseconds download_time_ceiling{30 * 60'000};
   std::uint64_t max_download_bytes = std::uint64_t{512} << 20;
 };
 
@@ -29,7 +35,7 @@ struct UpdaterConfig {
 struct Updater {
   UpdaterConfig config;
   std::shared_ptr<HttpClient> http;
-  std::shared_ptr<ProcessLauncher> launcher;
+  std::shared_ptr<shell::ProcessLauncher> launcher;
 };
 
 // The updater's own record of a newer build: what the page is told and what
@@ -58,8 +64,16 @@ using FinishCallback = std::function<void()>;
 // Downloads the package into memory (reporting every chunk, then the end),
 // verifies its signature and the version named in the trusted comment, and
 // installs it under the install root.
+// `cancelled` is asked at every chunk and before installing.
 shell::Result<void> updater_download_install(const FoundUpdate& update, const ChunkCallback& on_chunk,
-                                             const FinishCallback& on_finish);
+                                             const FinishCallback& on_finish,
+                                             const std::function<bool()>& cancelled = {});
+
+inline constexpr std::string_view kUpdateCancelled = "已取消更新";
+
+// The whole download's time limit for an announced length (none: the ceiling).
+std::chrono::milliseconds download_time_limit(const UpdaterConfig& config,
+                                              std::optional<std::uint64_t> length);
 
 // Starts the installed program through `current`, then ends this process.
 // Returns only when the new program could not be started.

@@ -5,6 +5,7 @@
 
 #include "bluetooth_motion/select.hpp"
 #include "shell/args.hpp"
+#include "shell/state_arg.hpp"
 
 namespace bluetooth_motion {
 namespace {
@@ -18,15 +19,6 @@ asio::awaitable<void> answer(shell::Responder responder, asio::awaitable<shell::
   }
 }
 
-shell::Result<StateHandle> managed_state(const shell::Invoke& invoke) {
-  auto state = invoke.app.states ? invoke.app.states->get<BluetoothMotionState>() : nullptr;
-  if (!state) {
-    return shell::fail("state not managed for field `state` on command `" + invoke.name +
-                       "`. You must call `.manage()` before using this command");
-  }
-  return state;
-}
-
 void spawn_answer(shell::Invoke& invoke, asio::awaitable<shell::Result<shell::json>> body) {
   if (!invoke.app.runtime) {
     invoke.responder.error("async runtime unavailable for command `" + invoke.name + "`");
@@ -37,7 +29,7 @@ void spawn_answer(shell::Invoke& invoke, asio::awaitable<shell::Result<shell::js
 
 template <class Start>
 void run_with_state(shell::Invoke& invoke, Start start) {
-  auto state = managed_state(invoke);
+  auto state = shell::state_arg<BluetoothMotionState>(invoke);
   if (!state) {
     invoke.responder.error(state.error());
     return;

@@ -15,7 +15,7 @@ struct Snapshot {
 
 asio::awaitable<void> poll_sensor(const shell::AppHandle& app, BluetoothMotionState& state,
                                   const std::vector<std::string>& selected_ids,
-                                  const ConnectedMotionSensor& sensor) {
+                                  const ConnectedMotionSensor& sensor, const StopFlag& stop) {
   const bool selected = contains_id(selected_ids, sensor.id);
   auto reads = co_await read_battery(*sensor.peripheral, sensor.status_characteristic,
                                      sensor.battery_level_characteristic);
@@ -29,6 +29,12 @@ asio::awaitable<void> poll_sensor(const shell::AppHandle& app, BluetoothMotionSt
     });
     if (due) emit_bluetooth_motion_status(app, std::move(*due));
   }
+  // The byte goes out inside the selection gate and only while this monitor
+  // is the current one: a pass that was under way when a selection or a
+  // release ran would otherwise overwrite the byte that run wrote, and a
+  // selected sensor told "not selected" sends no taps.
+  auto pass = co_await state.selection_gate().enter();
+  if (stop->load()) co_return;
   const auto byte = selected ? SelectionByte::Selected : SelectionByte::NotSelected;
   ble::Bytes value{static_cast<std::uint8_t>(byte)};
   auto written = co_await sensor.peripheral->write(sensor.selection_characteristic, std::move(value),
@@ -51,7 +57,7 @@ asio::awaitable<void> run_status_monitor(shell::AppHandle app, StateHandle state
     });
     if (snapshot.selected_ids.empty()) co_return;
     for (const auto& sensor : snapshot.sensors) {
-      co_await poll_sensor(app, *state, snapshot.selected_ids, sensor);
+      co_await poll_sensor(app, *state, snapshot.selected_ids, sensor, stop);
     }
   }
 }

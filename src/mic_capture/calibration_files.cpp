@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <system_error>
 
-#include "mic_capture/replace_file.hpp"
 #include "shell/args.hpp"
+#include "shell/file_io.hpp"
 
 namespace mic_capture {
 namespace {
@@ -36,9 +36,7 @@ std::uint32_t wav_rate_field(double sample_rate) { return clamp_u32(std::round(s
 
 std::optional<std::filesystem::path> calibration_dir(const std::filesystem::path& log_dir) {
   if (log_dir.empty()) return std::nullopt;
-  std::error_code ec;
-  std::filesystem::create_directories(log_dir, ec);
-  if (ec || !std::filesystem::is_directory(log_dir, ec)) return std::nullopt;
+  if (!shell::create_directories_durably(log_dir)) return std::nullopt;
   return log_dir;
 }
 
@@ -70,13 +68,14 @@ void write_calibration_wav(const std::filesystem::path& log_dir, std::span<const
   auto dir = calibration_dir(log_dir);
   if (!dir) return;
   const shell::Bytes bytes = calibration_wav_bytes(samples, sample_rate);
-  (void)replace_file(*dir / kWavName, std::as_bytes(std::span(bytes)));
+  (void)shell::replace_file_atomically(
+      *dir / kWavName, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
 }
 
 shell::Result<void> write_calibration_debug(const std::filesystem::path& log_dir, std::string_view contents) {
   auto dir = calibration_dir(log_dir);
   if (!dir) return shell::fail("no log dir");
-  return replace_file(*dir / kDebugName, std::as_bytes(std::span(contents.data(), contents.size())));
+  return shell::replace_file_atomically(*dir / kDebugName, contents);
 }
 
 void write_calibration_debug_command(shell::Invoke& invoke) {

@@ -21,7 +21,6 @@ struct MicCaptureState {
   explicit MicCaptureState(std::shared_ptr<audio_device::AudioBackend> audio) : backend(std::move(audio)) {}
 
   std::mutex mutex;
-  bool poisoned = false;
   std::optional<MicCaptureSession> session;
   std::shared_ptr<audio_device::AudioBackend> backend;
 };

@@ -33,7 +33,6 @@ shell::Result<void> start_mic_capture(MicCaptureState& state) {
   std::optional<MicCaptureSession> replaced;
   {
     std::lock_guard lock(state.mutex);
-    if (state.poisoned) return shell::fail(kPoisonedLock);
     replaced = std::move(state.session);
     state.session = std::move(session);
   }

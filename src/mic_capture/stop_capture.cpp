@@ -37,7 +37,6 @@ shell::Result<shell::Bytes> stop_mic_capture(MicCaptureState& state, bool debug,
   std::optional<MicCaptureSession> session;
   {
     std::lock_guard lock(state.mutex);
-    if (state.poisoned) return shell::fail(kPoisonedLock);
     session = std::move(state.session);
     state.session.reset();
   }

@@ -3,8 +3,6 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
-#include <algorithm>
-#include <array>
 #include <filesystem>
 #include <system_error>
 
@@ -12,6 +10,7 @@
 #include "shell/app_uri.hpp"
 #include "shell/automation.hpp"
 #include "shell/save_choosers.hpp"
+#include "shell/single_instance.hpp"
 #include "shell/store_plugin.hpp"
 #include "shell/bridge.hpp"
 #include "shell/fatal.hpp"
@@ -30,6 +29,7 @@ struct App::Impl {
   CommandHandler handler;
   SetupHook setup;
   std::function<void(WebKitWebView*)> web_view_hook;
+  std::shared_ptr<InstanceLock> instance_lock;
   bool automation = false;
   GObjectPtr<GtkApplication> application;
   GObjectPtr<WebKitWebContext> web_context;
@@ -39,17 +39,13 @@ struct App::Impl {
 
 namespace {
 
-// Names the shell's own core plugins use; a program plugin may not take them.
-constexpr std::array<std::string_view, 10> kReservedPlugins{
-    "core", "app", "event", "image", "menu", "path", "resources", "tray", "webview", "window"};
-
 std::string page_uri(const WindowConfig& config) {
   // The entry page answers the site's root, so the page sees the path "/".
   return std::string(kAppOrigin) + "/" + (config.url == "index.html" ? std::string() : config.url);
 }
 
 void make_folders(AppHandle& handle, const std::string& identifier) {
-  handle.data_dir = fs::path(g_get_user_data_dir()) / identifier;
+  handle.data_dir = app_data_dir(identifier);
   handle.log_dir = handle.data_dir / "logs";
   std::error_code error;
   fs::create_directories(handle.log_dir, error);
@@ -104,6 +100,7 @@ void on_activate(GtkApplication*, gpointer data) {
   install_save_chooser(*app.states, app.automation, [&app] { return app.main_window; });
   app.web_context = make_web_context(app);
   for (const auto& config : app.context.windows) open_window(app, config);
+  if (app.instance_lock) app.instance_lock->watch_present_requests(app.main_window);
 
   auto geometry = app.main_window ? window_geometry(app.main_window) : nullptr;
   if (app.setup) {
@@ -115,22 +112,18 @@ void on_activate(GtkApplication*, gpointer data) {
 
 }  // namespace
 
+fs::path app_data_dir(const std::string& identifier) { return fs::path(g_get_user_data_dir()) / identifier; }
+
 Builder::Builder() : states_(std::make_shared<StateRegistry>()) {}
+
+Builder& Builder::instance_lock(std::shared_ptr<InstanceLock> lock) {
+  instance_lock_ = std::move(lock);
+  return *this;
+}
 
 Builder& Builder::invoke_handler(CommandHandler handler) {
   handler_ = std::move(handler);
   return *this;
-}
-
-Result<void> Builder::plugin(const std::string& name) {
-  if (std::find(kReservedPlugins.begin(), kReservedPlugins.end(), name) != kReservedPlugins.end()) {
-    return fail("plugin name " + name + " is reserved by the shell");
-  }
-  if (std::find(plugins_.begin(), plugins_.end(), name) != plugins_.end()) {
-    return fail("plugin " + name + " is already registered");
-  }
-  plugins_.push_back(name);
-  return {};
 }
 
 Builder& Builder::setup(SetupHook hook) {
@@ -150,6 +143,7 @@ Result<std::unique_ptr<App>> Builder::build(Context context) {
   impl->handler = handler_;
   impl->setup = setup_;
   impl->web_view_hook = web_view_hook_;
+  impl->instance_lock = instance_lock_;
   impl->automation = automation_requested();
   impl->application.reset(gtk_application_new(context.package.identifier.c_str(), G_APPLICATION_NON_UNIQUE));
   if (!impl->application) return fail("invalid application identifier " + context.package.identifier);

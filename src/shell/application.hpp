@@ -1,4 +1,5 @@
 #pragma once
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -21,6 +22,10 @@ using SetupHook =
     std::function<Result<void>(const AppHandle& app, const Context& context, WindowGeometry* main_window)>;
 
 class App;
+class InstanceLock;
+
+// The per-user application data folder: $XDG_DATA_HOME/<identifier>.
+std::filesystem::path app_data_dir(const std::string& identifier);
 
 // Collects what the program hands the shell before the application exists.
 class Builder {
@@ -35,12 +40,13 @@ class Builder {
   }
   StateRegistry& states() { return *states_; }
   Builder& invoke_handler(CommandHandler handler);
-  // Refuses a reserved (core) or already registered plugin name.
-  Result<void> plugin(const std::string& name);
   Builder& setup(SetupHook hook);
   // Sees every web view the shell creates, before it loads anything
   // (measurements and diagnostics).
   Builder& on_web_view(std::function<void(WebKitWebView*)> hook);
+  // The lock that makes this the only running program for its data folder;
+  // held until the application ends, and answering later starts' requests.
+  Builder& instance_lock(std::shared_ptr<InstanceLock> lock);
 
   // Fails when the display cannot be opened.
   Result<std::unique_ptr<App>> build(Context context);
@@ -48,9 +54,9 @@ class Builder {
  private:
   std::shared_ptr<StateRegistry> states_;
   CommandHandler handler_;
-  std::vector<std::string> plugins_;
   SetupHook setup_;
   std::function<void(WebKitWebView*)> web_view_hook_;
+  std::shared_ptr<InstanceLock> instance_lock_;
 };
 
 // The built application. run() hands the main thread to the event loop and

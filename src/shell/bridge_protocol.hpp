@@ -35,7 +35,4 @@ std::string channel_script(std::uint64_t channel_id, const json& message);
 // separators or invalid UTF-8 reach the script).
 std::string js_string_literal(std::string_view text);
 
-std::string base64_encode(const Bytes& data);
-Result<Bytes> base64_decode(std::string_view text);
-
 }  // namespace shell

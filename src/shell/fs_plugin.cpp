@@ -1,35 +1,17 @@
 #include "shell/fs_plugin.hpp"
 
+#include <sys/stat.h>
+
+#include <cerrno>
+
 #include "shell/answer.hpp"
 #include "shell/dialog_plugin.hpp"
 #include "shell/file_io.hpp"
+#include "shell/file_modes.hpp"
+#include "shell/percent_decode.hpp"
 
 namespace shell {
 namespace fs = std::filesystem;
-
-Result<std::string> percent_decode(std::string_view text) {
-  auto hex = [](char c) -> int {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-  };
-  std::string out;
-  out.reserve(text.size());
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] != '%') {
-      out += text[i];
-      continue;
-    }
-    if (i + 2 >= text.size() || hex(text[i + 1]) < 0 || hex(text[i + 2]) < 0) {
-      return fail("malformed percent-encoding in: " + std::string(text));
-    }
-    out += static_cast<char>(hex(text[i + 1]) * 16 + hex(text[i + 2]));
-    i += 2;
-  }
-  if (out.find('\0') != std::string::npos) return fail("path contains a NUL character");
-  return out;
-}
 
 namespace {
 
@@ -59,6 +41,10 @@ void write_file(Invoke& invoke) {
     auto written = replace_file_atomically(
         path, std::string_view(reinterpret_cast<const char*>(data.data()), data.size()));
     if (!written) return responder.error("cannot write " + path.string() + ": " + written.error());
+    // The program's own files are private; a file the user saved where they chose is not.
+    if (::chmod(path.c_str(), user_chosen_file_mode()) != 0) {
+      return responder.error("cannot write " + path.string() + ": " + os_error_text(errno));
+    }
     responder.ok(nullptr);
   };
   if (invoke.app.runtime) {

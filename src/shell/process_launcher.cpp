@@ -1,6 +1,10 @@
 #include "shell/process_launcher.hpp"
 
 #include <glib.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
 
 namespace shell {
 namespace {
@@ -23,10 +27,10 @@ class SpawningLauncher final : public ProcessLauncher {
     args.push_back(nullptr);
     GError* raw = nullptr;
     // Without DO_NOT_REAP_CHILD GLib reaps the child itself, so nothing is left to wait for.
-    const gboolean ok =
-        g_spawn_async(nullptr, args.data(), nullptr,
-                      static_cast<GSpawnFlags>(G_SPAWN_SEARCH_PATH | G_SPAWN_CHILD_INHERITS_STDIN), nullptr,
-                      nullptr, nullptr, &raw);
+    const gboolean ok = g_spawn_async(
+        nullptr, args.data(), nullptr,
+        static_cast<GSpawnFlags>(G_SPAWN_SEARCH_PATH | G_SPAWN_CHILD_INHERITS_STDIN),
+        [](gpointer) { ::setsid(); }, nullptr, nullptr, &raw);
     std::unique_ptr<GError, GErrorFree> error(raw);
     if (!ok) return fail(error ? error->message : "could not start " + argv[0]);
     return {};
@@ -34,6 +38,11 @@ class SpawningLauncher final : public ProcessLauncher {
 };
 
 }  // namespace
+
+void ProcessLauncher::exit_process(int code) {
+  std::fflush(nullptr);
+  std::_Exit(code);
+}
 
 std::shared_ptr<ProcessLauncher> system_process_launcher() {
   static auto launcher = std::make_shared<SpawningLauncher>();

@@ -3,6 +3,7 @@
 #include <system_error>
 
 #include "shell/file_io.hpp"
+#include "shell/json_text.hpp"
 
 namespace shell {
 namespace fs = std::filesystem;
@@ -21,14 +22,11 @@ Result<void> StoreFile::reload() {
     if (ec) return fail("cannot read store file " + path_.string() + ": " + ec.message());
     auto text = read_whole_file(path_);
     if (!text) return fail("cannot read store file " + path_.string() + ": " + text.error());
-    json parsed;
-    try {
-      parsed = json::parse(*text);
-    } catch (const json::exception& e) {
-      return fail("store file " + path_.string() + " is damaged (not valid JSON): " + e.what());
-    }
-    if (!parsed.is_object()) return fail("store file " + path_.string() + " is damaged (not a JSON object)");
-    for (auto& [key, value] : parsed.items()) loaded[key] = std::move(value);
+    auto parsed = parse_json(*text);
+    if (!parsed)
+      return fail("store file " + path_.string() + " is damaged (not valid JSON): " + parsed.error());
+    if (!parsed->is_object()) return fail("store file " + path_.string() + " is damaged (not a JSON object)");
+    for (auto& [key, value] : parsed->items()) loaded[key] = std::move(value);
   }
   std::lock_guard lock(mutex_);
   data_ = std::move(loaded);
@@ -57,10 +55,8 @@ Result<void> StoreFile::save() {
     if (!text) {
       written = fail(text.error());
     } else {
-      std::error_code ec;
-      fs::create_directories(path_.parent_path(), ec);
-      if (ec) {
-        written = fail("cannot write store file " + path_.string() + ": " + ec.message());
+      if (auto made = create_directories_durably(path_.parent_path()); !made) {
+        written = fail("cannot write store file " + path_.string() + ": " + made.error());
       } else if (auto r = replace_file_atomically(path_, *text); !r) {
         written = fail("cannot write store file " + path_.string() + ": " + r.error());
       }

@@ -40,6 +40,11 @@ void AutoSaver::flush(const std::shared_ptr<StoreFile>& file) {
   }
 }
 
+void AutoSaver::cancel(const std::shared_ptr<StoreFile>& file) {
+  std::lock_guard lock(mutex_);
+  pending_.erase(file.get());
+}
+
 void AutoSaver::flush_all() {
   decltype(pending_) due;
   {
@@ -235,6 +240,7 @@ Result<json> run_command(std::string_view command, Invoke& invoke, StoreCollecti
   if (command == "entries") return file->entries();
   if (command == "length") return file->length();
   if (command == "save" || command == "reload") {
+    if (command == "save") stores.saving(file);
     auto done = command == "save" ? file->save() : file->reload();
     if (!done) return fail(done.error());
     return nullptr;

@@ -27,6 +27,8 @@ class AutoSaver {
   void schedule(const std::shared_ptr<StoreFile>& file, std::chrono::milliseconds delay);
   // Writes the file now if a save of it is pending.
   void flush(const std::shared_ptr<StoreFile>& file);
+  // Forgets a pending save (an explicit save is about to write the same data).
+  void cancel(const std::shared_ptr<StoreFile>& file);
   void flush_all();
 
  private:
@@ -52,6 +54,8 @@ class StoreCollection {
   // Forgets the resource after writing a pending automatic save.
   bool close(std::uint64_t rid);
   void changed(const std::shared_ptr<StoreFile>& file);
+  // An explicit save covers every change so far: no automatic save follows it.
+  void saving(const std::shared_ptr<StoreFile>& file) { saver_.cancel(file); }
   void flush_all() { saver_.flush_all(); }
 
  private:

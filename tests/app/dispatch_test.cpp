@@ -75,6 +75,11 @@ TEST_F(KnownCommands, EachIsAnsweredExactlyOnce) {
       {"save_neck_raw_session", {{"accountId", "a"}}, false},
       {"read_neck_raw_sessions", {{"accountIds", {"a"}}}, false},
       {"restore_neck_raw_sessions", {{"sessions", {{"a", {{"t", {1}}}}}}}, false},
+      {"read_training_account", {{"accountId", "a"}}, true},
+      {"append_training_session", {{"accountId", "a"}, {"session", {{"id", "s"}}}}, true},
+      {"write_training_meta", {{"accountId", "a"}, {"meta", json::object()}}, true},
+      {"replace_training_account", {{"accountId", "a"}, {"sessions", json::array()}, {"meta", json::object()}}, true},
+      {"read_training_account", {{"accountId", "../a"}}, true},
       {"post_training_records", {{"url", "ftp://x.example/api/records/upload"}, {"body", "{}"}}, true},
   };
   ReplyRecorder recorder;

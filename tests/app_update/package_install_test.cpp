@@ -41,6 +41,32 @@ TEST_F(PackageInstallTest, UnpacksIntoVersionsAndSwitchesCurrent) {
   EXPECT_EQ(names, (std::vector<std::string>{"2.0.0", "2.1.0"}));
 }
 
+// Installed versions do not pile up: the new one and the one it replaces
+// (the running program, and the way back) stay; older ones and leftovers go.
+TEST_F(PackageInstallTest, KeepsOnlyTheCurrentAndThePreviousVersion) {
+  const fs::path root = dir.path() / "install";
+  for (const char* version : {"2.0.0", "2.1.0", "2.2.0", "2.3.0"}) {
+    auto installed =
+        app_update::install_package(layout(), version, test_support::make_program_package(version));
+    ASSERT_TRUE(installed) << version << ": " << installed.error();
+  }
+  fs::create_directories(root / "versions" / ".staging-2.4.0-abcdef");  // an install cut short
+  auto last = app_update::install_package(layout(), "2.4.0", test_support::make_program_package("2.4.0"));
+  ASSERT_TRUE(last) << last.error();
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(root / "versions")) names.push_back(e.path().filename());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"2.3.0", "2.4.0"}));
+  EXPECT_EQ(fs::read_symlink(root / "current"), fs::path("versions/2.4.0"));
+
+  // Reinstalling the running version keeps the way back.
+  ASSERT_TRUE(app_update::install_package(layout(), "2.4.0", test_support::make_program_package("2.4.0")));
+  names.clear();
+  for (const auto& e : fs::directory_iterator(root / "versions")) names.push_back(e.path().filename());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"2.3.0", "2.4.0"}));
+}
+
 TEST_F(PackageInstallTest, StripsSetIdAndOthersWriteBits) {
   auto pkg = test_support::make_tar_gz({{"tempovia", Kind::File, "#!/bin/sh\n", 06777}});
   auto exe = app_update::install_package(layout(), "2.0.0", pkg);

@@ -140,16 +140,6 @@ TEST_F(UpdateCheckTest, LaterFindReplacesThePendingUpdateAndAFailedOrEmptyCheckK
   EXPECT_EQ(h.pending->update->version, "2.1.0");
 }
 
-TEST_F(UpdateCheckTest, PoisonedStateDiscardsTheFind) {
-  route("ok", LoopbackServer::respond(200, "OK", manifest("2.0.0")));
-  h.pending->poisoned = true;
-  auto answer = check("ok");
-  ASSERT_FALSE(answer);
-  EXPECT_EQ(answer.error(), "更新状态异常");
-  EXPECT_FALSE(h.pending->update);
-  EXPECT_EQ(h.update_log(), "");
-}
-
 TEST(UpdateCheckWithoutKey, RefusesBeforeLookingAtTheArguments) {
   test_support::UpdateHarness h;  // no updater registered
   testing::internal::CaptureStderr();

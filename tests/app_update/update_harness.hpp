@@ -8,9 +8,9 @@
 #include "app_update/fixtures.hpp"
 #include "support/loopback_server.hpp"
 #include "app_update/pending_update.hpp"
-#include "app_update/process_launcher.hpp"
 #include "app_update/updater.hpp"
 #include "shell/app_handle.hpp"
+#include "shell/process_launcher.hpp"
 
 namespace test_support {
 
@@ -38,12 +38,11 @@ class DroppedChannels : public shell::ChannelSink {
 };
 
 // Records starts and exits instead of doing them.
-class FakeLauncher : public app_update::ProcessLauncher {
+class FakeLauncher : public shell::ProcessLauncher {
  public:
-  shell::Result<void> start(const std::filesystem::path& executable,
-                            const std::vector<std::string>& args) override {
-    started.push_back(executable);
-    started_args.push_back(args);
+  shell::Result<void> launch(const std::vector<std::string>& argv) override {
+    started.push_back(argv.at(0));
+    started_args.emplace_back(argv.begin() + 1, argv.end());
     if (!start_error.empty()) return shell::fail(start_error);
     return {};
   }

@@ -14,6 +14,20 @@ using test_support::LoopbackServer;
 
 const ByteVector kEightBytes{'1', '2', '3', '4', '5', '6', '7', '8'};
 
+// Cancels once the download has finished, as a click that lands while the
+// package is being verified and installed.
+class CancelOnFinish : public shell::ChannelSink {
+ public:
+  explicit CancelOnFinish(std::shared_ptr<app_update::PendingUpdateState> pending)
+      : pending_(std::move(pending)) {}
+  void send(std::uint64_t, const shell::json& message) override {
+    if (message.value("event", "") == "finished") app_update::app_update_cancel(*pending_);
+  }
+
+ private:
+  std::shared_ptr<app_update::PendingUpdateState> pending_;
+};
+
 class UpdateInstallTest : public testing::Test {
  protected:
   void SetUp() override { h.register_updater(); }
@@ -188,6 +202,68 @@ TEST_F(UpdateInstallTest, SlowDownloadOutlastsTheChecksTimeLimit) {
   EXPECT_EQ(h.channels->messages().back(), R"({"event":"finished"})");
 }
 
+// A server that trickles bytes, each well within the stall limit, cannot
+// hold the install for ever: the download ends at its overall limit, scaled
+// to the announced length, or at the ceiling when none is announced.
+TEST_F(UpdateInstallTest, TricklingDownloadEndsAtItsOverallLimit) {
+  test_support::UpdateHarness slow;
+  slow.register_updater([](app_update::UpdaterConfig& c) {
+    c.download_time_base = std::chrono::milliseconds(100);
+    c.download_min_bytes_per_second = 1000;  // 1,000 bytes: 1 s more
+    c.download_time_ceiling = std::chrono::milliseconds(1500);
+  });
+  const auto trickle = [](std::string head) {
+    return [head](LoopbackServer::Connection& c) {
+      c.send(head + "\r\n\r\n");
+      for (int i = 0; i < 100000; ++i) {  // far longer than any limit; ends when the server stops
+        c.send("x");
+        c.pause(std::chrono::milliseconds(20));
+      }
+    };
+  };
+  slow.server.route("/sized", trickle("HTTP/1.1 200 OK\r\nContent-Length: 1000\r\nConnection: close"));
+  slow.server.route("/unsized", trickle("HTTP/1.1 200 OK\r\nConnection: close"));
+  const struct {
+    const char* path;
+    const char* error_part;
+  } cases[] = {
+      {"/sized", "download did not finish within 1100 ms"},
+      {"/unsized", "Operation timed out after"},  // the ceiling: the HTTP client's whole-request limit
+  };
+  for (const auto& c : cases) {
+    slow.set_pending("2.0.0", slow.server.url(c.path), sign(kEightBytes));
+    testing::internal::CaptureStderr();
+    auto result = app_update::app_update_install(slow.app, *slow.pending, slow.channel());
+    testing::internal::GetCapturedStderr();
+    ASSERT_FALSE(result) << c.path;
+    EXPECT_TRUE(result.error().starts_with("安装 2.0.0 失败：")) << result.error();
+    EXPECT_NE(result.error().find(c.error_part), std::string::npos) << c.path << ": " << result.error();
+    EXPECT_TRUE(slow.launcher->started.empty());
+  }
+}
+
+TEST(DownloadTimeLimit, ScalesWithTheAnnouncedLengthUpToTheCeiling) {
+  app_update::UpdaterConfig config;
+  config.download_time_base = std::chrono::milliseconds(60'000);
+  config.download_min_bytes_per_second = 100 * 1024;
+  config.download_time_ceiling = std::chrono::milliseconds(1'800'000);
+  const struct {
+    std::optional<std::uint64_t> length;
+    long long expected_ms;
+  } cases[] = {
+      {0, 60'000},
+      {100 * 1024, 61'000},
+      {50u << 20, 60'000 + 512'000},
+      {std::nullopt, 1'800'000},
+      {std::uint64_t{1} << 40, 1'800'000},
+      {UINT64_MAX, 1'800'000},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(app_update::download_time_limit(config, c.length).count(), c.expected_ms)
+        << (c.length ? std::to_string(*c.length) : "none");
+  }
+}
+
 TEST_F(UpdateInstallTest, RefusesDownloadsOverTheSizeCap) {
   test_support::UpdateHarness capped;
   capped.register_updater([](app_update::UpdaterConfig& c) { c.max_download_bytes = 5; });
@@ -278,17 +354,37 @@ TEST_F(UpdateInstallTest, RefusesASignedPackageThatLeadsOutside) {
   EXPECT_TRUE(h.launcher->started.empty());
 }
 
-TEST_F(UpdateInstallTest, NothingPendingAndPoisonedStateAreAnsweredWithoutLogging) {
+TEST_F(UpdateInstallTest, NothingPendingIsAnsweredWithoutLogging) {
   auto none = install();
   ASSERT_FALSE(none);
   EXPECT_EQ(none.error(), "没有待安装的更新");
-  h.set_pending("2.0.0", h.server.url("/x"), "c2ln");
-  h.pending->poisoned = true;
-  auto poisoned = install();
-  ASSERT_FALSE(poisoned);
-  EXPECT_EQ(poisoned.error(), "更新状态异常");
   EXPECT_EQ(h.update_log(), "");
   EXPECT_TRUE(h.channels->messages().empty());
+}
+
+// The user went on without the update: a download under way stops, and one
+// that has finished is neither installed nor restarted into.
+TEST_F(UpdateInstallTest, GoingOnWithoutTheUpdateStopsTheDownloadAndTheRestart) {
+  route_raw("/slow", "HTTP/1.1 200 OK\r\nContent-Length: 8\r\nConnection: close", {"12", "34", "56", "78"});
+  h.set_pending("2.0.0", h.server.url("/slow"), sign(kEightBytes));
+  app_update::app_update_cancel(*h.pending);  // may arrive before the install starts
+  auto early = install();
+  ASSERT_FALSE(early);
+  EXPECT_EQ(early.error(), "安装 2.0.0 失败：已取消更新");
+
+  const ByteVector package = test_support::make_program_package("2.0.0");
+  h.serve_release("tempovia", "2.0.0", "/pkg/tempovia-2.0.0.tar.gz", package, "version:2.0.0");
+  testing::internal::CaptureStderr();
+  ASSERT_TRUE(app_update::app_update_check(h.app, *h.pending, h.server.url("/"), "tempovia", 5000));
+  testing::internal::GetCapturedStderr();
+  EXPECT_FALSE(h.pending->is_cancelled());  // a new find starts afresh
+  h.app.channels = std::make_shared<CancelOnFinish>(h.pending);
+  auto late = install();
+  ASSERT_FALSE(late);
+  EXPECT_EQ(late.error(), "安装 2.0.0 失败：已取消更新");
+  EXPECT_FALSE(std::filesystem::exists(h.install_root() / "current"));
+  EXPECT_TRUE(h.launcher->started.empty());
+  EXPECT_TRUE(h.launcher->exits.empty());
 }
 
 TEST_F(UpdateInstallTest, AFailedInstallLeavesNothingPending) {
@@ -321,7 +417,8 @@ TEST_F(UpdateInstallTest, AProgramThatCannotBeStartedIsReported) {
   h.launcher->start_error = "no such file";
   auto result = install();
   ASSERT_FALSE(result);
-  EXPECT_EQ(result.error(), "安装 2.0.0 失败：no such file");
+  EXPECT_EQ(result.error(),
+            "安装 2.0.0 失败：" + (h.install_root() / "current" / "tempovia").string() + ": no such file");
   EXPECT_TRUE(h.launcher->exits.empty());
   EXPECT_NE(h.update_log().find(" 已安装 2.0.0，重新启动\n"), std::string::npos);
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app_update/fixtures.hpp"
 #include "app_update/pending_update.hpp"
 #include "app_update/updater.hpp"
 
@@ -14,18 +15,40 @@ shell::AppHandle fresh_app() {
   return app;
 }
 
-TEST(RegisterUpdater, RegistersTheUpdaterOnlyWithAKey) {
+TEST(RegisterUpdater, RegistersTheUpdaterOnlyWithAValidKey) {
+  test_support::TempDir keys;
+  const std::string good = test_support::make_minisign_key(keys.path()).pubkey_base64;
   struct Case {
-    const char* pubkey;
+    std::string pubkey;
     bool updater;
+    bool logged;
   };
-  const Case cases[] = {{"dW50cnVzdGVkIGNvbW1lbnQ=", true}, {"", false}, {" \t\u3000", false}};
+  const Case cases[] = {
+      {good, true, false},
+      {"", false, false},
+      {" \t\u3000", false, false},
+      {"dW50cnVzdGVkIGNvbW1lbnQ=", false, true},  // "untrusted comment" and no key line
+      {good.substr(0, good.size() - 8), false, true},
+      {"not base64 at all!", false, true},
+  };
   for (const auto& c : cases) {
+    test_support::TempDir dir;
     auto app = fresh_app();
+    app.log_dir = dir.path();
+    testing::internal::CaptureStderr();
     ASSERT_TRUE(app_update::register_updater(app, c.pubkey));
+    const std::string echoed = testing::internal::GetCapturedStderr();
     EXPECT_NE(app.states->get<app_update::PendingUpdateState>(), nullptr) << c.pubkey;
     const auto updater = app.states->get<app_update::Updater>();
     EXPECT_EQ(updater != nullptr, c.updater) << c.pubkey;
+    const std::string log = test_support::read_file(dir.path() / "update.log");
+    if (c.logged) {
+      EXPECT_NE(log.find("更新公钥无效，自动更新已停用："), std::string::npos) << c.pubkey << ": " << log;
+      EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
+      EXPECT_NE(echoed.find("自动更新：更新公钥无效"), std::string::npos) << echoed;
+    } else {
+      EXPECT_EQ(log, "") << c.pubkey;
+    }
     if (updater) {
       EXPECT_EQ(updater->config.pubkey, c.pubkey);
       EXPECT_EQ(updater->config.current_version, "0.159.0");

@@ -158,6 +158,7 @@ asio::awaitable<std::vector<ble::Characteristic>> FakePeripheral::characteristic
 
 asio::awaitable<shell::Result<ble::Bytes>> FakePeripheral::read(const ble::Characteristic& c) {
   record("read " + short_uuid(c.uuid));
+  if (auto waited = co_await world_->perform(next_step(read_script)); !waited) co_return shell::fail(waited.error());
   if (auto it = read_errors.find(c.uuid); it != read_errors.end()) co_return shell::fail(it->second);
   if (auto it = values.find(c.uuid); it != values.end()) co_return it->second;
   co_return ble::Bytes{};

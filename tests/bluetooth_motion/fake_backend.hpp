@@ -62,6 +62,7 @@ class FakePeripheral final : public ble::Peripheral {
   std::vector<ble::Characteristic> chars;
   std::map<ble::Uuid, ble::Bytes> values;
   std::map<ble::Uuid, std::string> read_errors;
+  std::deque<Step> read_script;  // default: ok at once
   std::optional<std::string> write_error;
   std::optional<std::string> subscribe_error;
   bool refuse_stream = false;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "bluetooth_motion/commands.hpp"
 #include "bluetooth_motion/sensor_fixture.hpp"
 
 namespace bluetooth_motion {
@@ -85,9 +86,49 @@ TEST_F(Monitor, EndsWhenTheSelectionIsEmptyOrItsFlagIsSet) {
   spawn_status_monitor(h.context.get_executor(), h.app, h.state, stop);
   h.advance(1500ms);
   EXPECT_EQ(a->log_of("write").size(), 1u);
-  stop->store(true);  // during the wait: that cycle still runs whole
+  stop->store(true);  // during the wait: that cycle reads, but writes no byte
   h.advance(5s);
-  EXPECT_EQ(a->log_of("write").size(), 2u);
+  EXPECT_EQ(a->log_of("write").size(), 1u);
+}
+
+// A monitor pass that is still reading batteries when a release or a new
+// selection runs must not write its stale byte after that run's own.
+TEST_F(Monitor, APassUnderWayNeverOverwritesALaterSelectionOrRelease) {
+  struct Case {
+    const char* label;
+    bool reselect;  // else release
+  };
+  for (const Case c : {Case{"release", false}, Case{"select the other sensor", true}}) {
+    SCOPED_TRACE(c.label);
+    // The next pass hangs in its first battery read (longer than a scan) ...
+    a->read_script = {testing::Step::ok(60s)};
+    h.advance(1s + 100ms);
+    ASSERT_FALSE(a->log_of("read").empty());
+    a->clear_log();
+    b->clear_log();
+    // ... while the run changes what each sensor must be told.
+    if (c.reselect) {
+      ASSERT_TRUE(h.run(connect_selected_sensors({kSensorB}, h.app, h.state)));
+    } else {
+      ASSERT_TRUE(h.run(disconnect_devices_body(h.app, h.state)));
+    }
+    const auto run_a = a->log_of("write");
+    const auto run_b = b->log_of("write");
+    h.advance(70s);
+    const std::string want_a = c.reselect ? "write 8a7e1002 02" : "write 8a7e1002 00";
+    const std::string want_b = c.reselect ? "write 8a7e1002 01" : "write 8a7e1002 00";
+    ASSERT_FALSE(run_a.empty());
+    EXPECT_EQ(run_a.back(), want_a);
+    for (const auto& w : a->log_of("write")) EXPECT_EQ(w, want_a);
+    for (const auto& w : b->log_of("write")) EXPECT_EQ(w, want_b);
+    if (!c.reselect) {
+      EXPECT_EQ(a->log_of("write").size(), run_a.size());  // nothing after a release
+    }
+    ASSERT_FALSE(run_b.empty());
+    // Back to A alone for the next case.
+    a->read_script.clear();
+    ASSERT_TRUE(h.run(connect_selected_sensors({kSensorA}, h.app, h.state)));
+  }
 }
 
 }  // namespace

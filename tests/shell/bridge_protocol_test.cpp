@@ -52,16 +52,6 @@ TEST(BridgeReply, DoublesRoundTripExactly) {
   }
 }
 
-TEST(Base64, RoundTripsEveryLength) {
-  for (size_t n = 0; n < 40; ++n) {
-    shell::Bytes data(n);
-    for (size_t i = 0; i < n; ++i) data[i] = static_cast<std::uint8_t>(i * 37 + 11);
-    auto back = shell::base64_decode(shell::base64_encode(data));
-    ASSERT_TRUE(back.has_value()) << n;
-    EXPECT_EQ(*back, data) << n;
-  }
-}
-
 // The script must be a call with two string literals whatever the payload
 // holds; decoding the literals gives back the exact event and payload.
 TEST(EventScript, PayloadOnlyEverInsideStringLiterals) {

@@ -185,6 +185,17 @@ TEST_F(Store, AutomaticSavesAreWrittenAtTheLatestWhenTheAppCloses) {
   EXPECT_FALSE(fs::exists(dir.path() / "manual.json"));
 }
 
+TEST_F(Store, AnExplicitSaveIsTheOnlyWriteOfItsChanges) {
+  {
+    auto run = fresh_app();
+    const json rid = ok("load", {{"path", "once.json"}, {"options", {{"autoSave", 600000}}}}, &run);
+    ok("set", {{"rid", rid}, {"key", "k"}, {"value", 1}}, &run);
+    ok("save", {{"rid", rid}}, &run);
+    fs::create_hard_link(dir.path() / "once.json", dir.path() / "saved-link");
+  }  // closing would write a pending automatic save
+  EXPECT_TRUE(fs::equivalent(dir.path() / "once.json", dir.path() / "saved-link")) << "written a second time";
+}
+
 TEST_F(Store, DebouncedSaveHappensWithoutAnExplicitSave) {
   const json rid = ok("load", {{"path", "soon.json"}, {"options", {{"autoSave", 5}}}});
   ok("set", {{"rid", rid}, {"key", "k"}, {"value", "v"}});

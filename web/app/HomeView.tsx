@@ -1,9 +1,9 @@
 import { useMemo, type ReactNode } from 'react';
 import type { Participant, SessionRecord } from '../frame/trainingTypes';
-import { isAssessmentRecordLoose } from './assessmentRecords';
-import { isTaskPlayable } from './gameModules';
+import { isTaskPlayable } from './gameRegistry';
 import PrescriptionBox from './PrescriptionBox';
 import type { Prescription, PrescriptionItem } from './prescriptions';
+import { trainingRounds } from './records';
 import { rhythmStats } from './rhythmStats';
 import { taskBrainTag, taskCatalog } from './taskCatalog';
 import { pictureUrl } from './taskPictures';
@@ -28,10 +28,12 @@ const TENDENCY_LABELS: Record<string, string> = { 偏快: '略提前', 偏慢: '
 /** The start page: the participant's figures, the main actions and the training scenes. */
 export default function HomeView(props: HomeViewProps) {
   const { participant, sessions, topBar, openMembers, start, startAssessment, openRecords, openLeaderboard, prescription, openPrescribed } = props;
-  const stats = useMemo(() => rhythmStats(sessions.filter((s) => !isAssessmentRecordLoose(s))), [sessions]);
+  const rounds = useMemo(() => trainingRounds(sessions), [sessions]);
+  const stats = useMemo(() => rhythmStats(rounds), [rounds]);
   const tapped = stats.tappedCount > 0;
   const figures: Array<[string, string]> = [
-    [String(stats.sessionCount), '累计训练'],
+    // the same count as the records view's: drive and colour rounds are training too
+    [String(rounds.length), '累计训练'],
     [tapped ? `${stats.accuracy}%` : '—', '节拍正确率'],
     [tapped ? `${stats.medianAbsoluteError} ms` : '—', '中位误差'],
     [TENDENCY_LABELS[stats.tendency] ?? '—', '节奏倾向'],

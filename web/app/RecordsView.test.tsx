@@ -16,11 +16,26 @@ const assessment = (fields: Partial<SessionRecord> = {}) =>
   record({ task: 'rhythm', protocolVersion: 'rhythm-assessment-v1', mode: 'assessment', bpm: 54, ...fields });
 const isValid = (r: unknown) => (r as SessionRecord).valid === true;
 
+/** A chart stand-in that shows its empty text until two points arrive, as the real chart does. */
+const PlainChart = ({ points, emptyText }: StageChartProps) => (points.length < 2 ? <p>{emptyText}</p> : <p>{points.length} points</p>);
+const noAssessment = () => false;
+const unread = () => ({ completed: false, validTiming: false, hitRate: null });
+
 function show(sessions: SessionRecord[], extra: Partial<Parameters<typeof RecordsView>[0]> = {}) {
   const openSession = vi.fn();
   const openLeaderboard = vi.fn();
   render(
-    <RecordsView participantName="王小明" sessions={sessions} topBar={<div>top</div>} openSession={openSession} openLeaderboard={openLeaderboard} {...extra} />,
+    <RecordsView
+      participantName="王小明"
+      sessions={sessions}
+      topBar={<div>top</div>}
+      openSession={openSession}
+      openLeaderboard={openLeaderboard}
+      isValidAssessment={noAssessment}
+      readAssessment={unread}
+      StageChart={PlainChart}
+      {...extra}
+    />,
   );
   return { openSession, openLeaderboard };
 }

@@ -28,18 +28,17 @@ export interface RecordsViewProps {
   topBar: ReactNode;
   openSession: (record: SessionRecord) => void;
   openLeaderboard: () => void;
-  /** The assessment's validity test; without it no record is listed as an assessment. */
-  isValidAssessment?: (record: unknown) => boolean;
+  /** The assessment's validity test (the assessment owns it). */
+  isValidAssessment: (record: unknown) => boolean;
   /** Score of a valid assessment record. */
-  readAssessment?: (record: SessionRecord) => AssessmentReading;
+  readAssessment: (record: SessionRecord) => AssessmentReading;
   /** The trend chart of the stage section. */
-  StageChart?: ComponentType<StageChartProps>;
+  StageChart: ComponentType<StageChartProps>;
 }
 
 type Tab = 'games' | 'recent' | 'assessments' | 'badges';
 
 const stageEmptyText = '完成两次节拍类训练后，这里显示阶段变化';
-const noValidity = () => false;
 
 function TaskPicture({ task }: { task: string }) {
   const image = pictureUrl(taskCatalog.find((e) => e.task === task)?.image ?? '');
@@ -63,7 +62,7 @@ export default function RecordsView({
   topBar,
   openSession,
   openLeaderboard,
-  isValidAssessment = noValidity,
+  isValidAssessment,
   readAssessment,
   StageChart,
 }: RecordsViewProps) {
@@ -145,17 +144,13 @@ export default function RecordsView({
             <strong className={change.good ? 'rr-change good' : 'rr-change'}>{change.text}</strong>
           </p>
         )}
-        {StageChart ? (
-          <StageChart
-            points={stage.points.map((p) => ({ at: p.at, value: metric === 'accuracy' ? p.accuracy : p.medianError }))}
-            unit={metric === 'accuracy' ? '%' : 'ms'}
-            higherBetter={metric === 'accuracy'}
-            labelOf={(i) => stage.points[i].label}
-            emptyText={stageEmptyText}
-          />
-        ) : (
-          stage.points.length < 2 && <p className="rr-empty">{stageEmptyText}</p>
-        )}
+        <StageChart
+          points={stage.points.map((p) => ({ at: p.at, value: metric === 'accuracy' ? p.accuracy : p.medianError }))}
+          unit={metric === 'accuracy' ? '%' : 'ms'}
+          higherBetter={metric === 'accuracy'}
+          labelOf={(i) => stage.points[i].label}
+          emptyText={stageEmptyText}
+        />
       </section>
 
       <nav className="rr-tabs" role="tablist">
@@ -203,14 +198,14 @@ export default function RecordsView({
             <p className="rr-empty">还没有做过节拍评估</p>
           ) : (
             assessments.map((r) => {
-              const reading = readAssessment?.(r);
+              const reading = readAssessment(r);
               return (
                 <button key={r.id} type="button" className="rr-row" onClick={() => openSession(r)}>
                   <span className="rr-main">
                     <strong>节拍评估</strong>
-                    <small>{`${recordTimeLabel(r.startedAt)} · ${reading ? assessmentStatusText(reading) : ''}`}</small>
+                    <small>{`${recordTimeLabel(r.startedAt)} · ${assessmentStatusText(reading)}`}</small>
                   </span>
-                  <span className="rr-value">{hitRateText(reading?.hitRate ?? null)}</span>
+                  <span className="rr-value">{hitRateText(reading.hitRate)}</span>
                 </button>
               );
             })

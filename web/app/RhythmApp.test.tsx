@@ -5,8 +5,7 @@ import { assessmentData, tapsOnEveryTarget } from '../assessment/testData';
 import { isRoundRunning } from '../frame/roundActivity';
 import { reportStorageIssue } from '../frame/storageIssues';
 import { storageEnv, type StorageEnv } from '../frame/testing/storageEnv';
-import { COLOR_SETTINGS_KEY } from '../games/color/colorSettingsStorage';
-import { setGameLoader } from './gameModules';
+import { colorGame, restoreGameLoader, setGameLoader } from './gameRegistry';
 import { prescriptionKey } from './prescriptionStore';
 import type { Prescription } from './prescriptions';
 import RhythmApp from './RhythmApp';
@@ -21,6 +20,8 @@ vi.mock('../assessment/RhythmAssessment', () => import('./testing/FakeAssessment
 // Each password hash runs 310000 PBKDF2 rounds; under a loaded machine that takes seconds.
 vi.setConfig({ testTimeout: 30_000 });
 configure({ asyncUtilTimeout: 10_000 });
+
+const [COLOR_SETTINGS_KEY] = colorGame.storageKeys;
 
 let env: StorageEnv;
 beforeEach(() => {
@@ -229,6 +230,19 @@ describe('starting a round', () => {
     expect(screen.getByText('浏览器恢复缓存写入失败，请检查本机存储空间。')).toBeInTheDocument();
   });
 
+  it('a round without a single trial is not saved, and the user is told so', async () => {
+    setUp({ [PLAY_MODE_KEY]: 'free' }, []);
+    await homeReady();
+    await userEvent.click(screen.getByRole('button', { name: /节拍命中/ }));
+    await userEvent.click(screen.getByRole('button', { name: '开始训练' }));
+    await userEvent.click(await screen.findByRole('button', { name: 'finish without a beat' }));
+    expect(await screen.findByRole('alert')).toHaveTextContent('本轮没有记录到任何一拍，成绩没有保存。');
+    expect(storedData(env.storage, 't').sessions).toEqual([]);
+    expect(screen.queryByText('第一次训练')).toBeNull();
+    await userEvent.click(screen.getByRole('button', { name: '返回' }));
+    expect(await screen.findByRole('button', { name: '开始训练' })).toBeInTheDocument();
+  });
+
   it('two rounds saved at once are both kept', async () => {
     setUp({ [PLAY_MODE_KEY]: 'free' }, []);
     await homeReady();
@@ -270,8 +284,8 @@ describe('starting a round', () => {
     setGameLoader('drive', undefined);
     setGameLoader('fruit', undefined);
     onTestFinished(() => {
-      setGameLoader('drive', () => import('../games/drive/RhythmDriveGame'));
-      setGameLoader('fruit', () => import('../games/fruit/RhythmFruitGame'));
+      restoreGameLoader('drive');
+      restoreGameLoader('fruit');
     });
     setUp({ [PLAY_MODE_KEY]: 'free' });
     await homeReady();
@@ -345,12 +359,18 @@ describe('records, leaderboard and the assessment', () => {
     await homeReady();
     await userEvent.click(screen.getByRole('button', { name: '开始节拍评估' }));
     await screen.findByRole('button', { name: 'complete assessment' });
-    env.plugin!.failures.set('set', 'No space left on device');
+    env.training!.failures.set('append_training_session', 'No space left on device');
     await userEvent.click(screen.getByRole('button', { name: 'complete assessment' }));
     expect(await screen.findByText('记录尚未保存到本机')).toBeInTheDocument();
-    env.plugin!.failures.delete('set');
+    // Still full: saving again fails and the warning stays.
     await userEvent.click(screen.getByRole('button', { name: '重试保存' }));
-    await vi.waitFor(() => expect(env.plugin!.files.get('corvina-data.json')).toContain('rhythm-assessment-v1'));
+    // The reload tries to put the cached record back, then the save tries again.
+    await vi.waitFor(() => expect(env.training!.callsOf('append_training_session')).toBe(3));
+    expect(screen.getByText('记录尚未保存到本机')).toBeInTheDocument();
+    expect(env.training!.sessionsOf('t')).toEqual([]);
+    env.training!.failures.delete('append_training_session');
+    await userEvent.click(screen.getByRole('button', { name: '重试保存' }));
+    await vi.waitFor(() => expect(env.training!.sessionsOf('t').map((s) => s.protocolVersion)).toEqual(['rhythm-assessment-v1']));
     await vi.waitFor(() => expect(screen.queryByText('记录尚未保存到本机')).toBeNull());
     expect(screen.getByText('节拍评估报告')).toBeInTheDocument();
   });
@@ -376,13 +396,18 @@ describe('prescriptions', () => {
   });
   afterEach(() => vi.useRealTimers());
 
-  it('an item opens its game in free play with the prescribed settings, and a round played so moves it on', async () => {
+  /** Opens home for participant 甲 with the stored prescription (as stored: it may be damaged). */
+  function homeWithPrescription(stored: unknown) {
     env = storageEnv({
       shell: false,
-      cache: { ...signedIn(), ...dataCache('t', [participant('p1', '甲', 't')]), [prescriptionKey]: JSON.stringify({ p1: prescription }) },
+      cache: { ...signedIn(), ...dataCache('t', [participant('p1', '甲', 't')]), [prescriptionKey]: JSON.stringify({ p1: stored }) },
     });
     render(<RhythmApp />);
-    await homeReady();
+    return homeReady();
+  }
+
+  it('an item opens its game in free play with the prescribed settings, and a round played so moves it on', async () => {
+    await homeWithPrescription(prescription);
     const box = screen.getByRole('region', { name: '今日处方' });
     expect(box).toHaveTextContent('0/3');
     await userEvent.click(within(box).getByRole('button', { name: /节拍命中/ }));
@@ -404,6 +429,29 @@ describe('prescriptions', () => {
     expect(screen.getByRole('region', { name: '今日处方' })).toHaveTextContent('1/3');
   });
 
+  it('an assessment neither moves an item on nor marks it done today', async () => {
+    const measured = { ...prescription, items: [{ ...prescription.items[0], bpm: 54, level: 2 }, ...prescription.items.slice(1)] };
+    await homeWithPrescription(measured);
+    await userEvent.click(screen.getByRole('button', { name: '开始节拍评估' }));
+    await userEvent.click(await screen.findByRole('button', { name: 'complete assessment' }));
+    await screen.findByText('节拍评估报告');
+    expect(storedData(env.storage, 't').sessions[0]).toMatchObject({ task: 'rhythm', bpm: 54, protocolVersion: 'rhythm-assessment-v1' });
+    expect(JSON.parse(env.storage.getItem(prescriptionKey)!).p1).toEqual(measured);
+    await userEvent.click(screen.getByRole('button', { name: '返回首页' }));
+    await homeReady();
+    const box = screen.getByRole('region', { name: '今日处方' });
+    expect(box).toHaveTextContent('0/3');
+    expect(within(box).queryByText('✓')).toBeNull();
+  });
+
+  it('a stored prescription with damaged items still opens home, showing the sound items', async () => {
+    const damaged = { ...prescription, items: [null, ...prescription.items.slice(1), { task: 'rhythm' }] };
+    await homeWithPrescription(damaged);
+    const box = screen.getByRole('region', { name: '今日处方' });
+    expect(box).toHaveTextContent('0/2');
+    expect(within(box).getAllByRole('button').map((b) => b.textContent)).toEqual(['1节奏鼓阵', '2切水果', '复测']);
+  });
+
   it('shows a prescription only for its own participant', async () => {
     env = storageEnv({
       shell: false,
@@ -418,6 +466,46 @@ describe('prescriptions', () => {
     expect(screen.getByRole('region', { name: '今日处方' })).toBeInTheDocument();
     await userEvent.selectOptions(topSelect(), 'p2');
     expect(screen.queryByRole('region', { name: '今日处方' })).toBeNull();
+  });
+});
+
+describe('home figures and older records', () => {
+  it('home counts every training round as the records view does, drive rounds included, assessments not', async () => {
+    const drive = record({ task: 'rhythmDrive', bpm: undefined, startLevel: 1, driveConfig: { durationSeconds: 60, difficulty: 1 }, startedAt: '2026-03-02T08:00:00.000Z' });
+    const assessment = buildAssessmentRecord('p1', assessmentData({ taps: tapsOnEveryTarget(() => 0) }), '2026-03-03T08:00:00.000Z');
+    env = storageEnv({
+      shell: false,
+      cache: { ...signedIn(), ...dataCache('t', [participant('p1', '甲', 't')], [record({ participantId: 'p1' }), drive, assessment]) },
+    });
+    render(<RhythmApp />);
+    await homeReady();
+    const homeCount = screen.getByText('累计训练').previousElementSibling?.textContent;
+    await userEvent.click(screen.getByRole('button', { name: /训练记录/ }));
+    await screen.findByRole('heading', { name: '训练记录' });
+    expect(homeCount).toBe('2');
+    expect(screen.getByText('累计训练').previousElementSibling).toHaveTextContent('2');
+  });
+
+  it('an older colour challenge without a start level is shown, and continued, at the level of its settings', async () => {
+    const colourTrials = Array.from({ length: 40 }, (_, i) => ({
+      id: `c${i}`, expectedAtMs: 0, tapAtMs: 0, timingErrorMs: 0, correct: true, reactionTimeMs: 0, answeredAt: '', inputSource: 'keyboard',
+      shouldRespond: true, responded: true, timingTask: 'rhythm', trainingTask: 'sync',
+    }));
+    const legacy = record({ task: 'rhythmColor', startLevel: undefined, colorConfig: { level: 4, mode: 'inhibit', play: 'challenge', input: 'single', task: 'sync' }, trials: colourTrials });
+    delete legacy.startLevel;
+    env = storageEnv({
+      shell: false,
+      cache: { ...signedIn(), ...dataCache('t', [participant('p1', '甲', 't')], [legacy]), [COLOR_SETTINGS_KEY]: JSON.stringify({ level: 8, play: 'challenge' }) },
+    });
+    render(<RhythmApp />);
+    await homeReady();
+    await userEvent.click(screen.getByRole('button', { name: /训练记录/ }));
+    await userEvent.click(await screen.findByRole('tab', { name: '最近训练' }));
+    await userEvent.click(within(screen.getByRole('tabpanel')).getByRole('button', { name: /毛球节拍/ }));
+    expect(await screen.findByText('第 4 关 · 闯关通过')).toBeInTheDocument();
+    await userEvent.click(screen.getByRole('button', { name: '进入第 5 关' }));
+    await screen.findByRole('region', { name: '毛球节拍设置' });
+    expect(JSON.parse(env.storage.getItem(COLOR_SETTINGS_KEY)!)).toMatchObject({ level: 5 });
   });
 });
 

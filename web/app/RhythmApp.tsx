@@ -16,12 +16,10 @@ import { emptyTrainingData, type Gender, type SessionRecord, type TrainingData }
 import { loadAudioVolumes, loadSoundMode, saveAudioVolumes, saveSoundMode, type AudioVolumes, type SoundMode } from '../engine/audioVolumes';
 import { pausedTotalMs } from '../engine/pausedTotal';
 import { isValidAssessmentRecord, scoreAssessment } from '../assessment';
-import type { ColorSettings } from '../games/color/colorModel';
-import { loadColorSettings, saveColorSettings } from '../games/color/colorSettingsStorage';
-import { defaultDualConfig, type DualRhythmConfig } from '../games/dual/dualRhythmConfig';
 import AppHeader from './AppHeader';
 import { isAssessmentRecordLoose } from './assessmentRecords';
 import type { DriveSettings } from './gameProps';
+import { colorGame, dualGame, type ColorSettings, type DualRhythmConfig } from './gameRegistry';
 import HomeView from './HomeView';
 import LeaderboardView from './LeaderboardView';
 import LoadErrorBoundary from './LoadErrorBoundary';
@@ -81,13 +79,13 @@ export default function RhythmApp() {
   const [selectedId, setSelectedId] = useState(loadSelectedParticipantId);
   const [task, setTask] = useState('rhythm');
   const [level, setLevel] = useState(2);
-  const [colorConfig, setColorState] = useState<ColorSettings>(loadColorSettings);
+  const [colorConfig, setColorState] = useState<ColorSettings>(colorGame.settings.load);
   const [driveReplayConfig, setDriveReplayConfig] = useState<DriveSettings>();
   const [rhythmBpm, setRhythmBpm] = useState(54);
   const [rhythmDuration, setRhythmDuration] = useState(60);
   const [rhythmSoundMode, setSoundModeState] = useState<SoundMode>(loadSoundMode);
   const [audioVolumes, setVolumesState] = useState<AudioVolumes>(loadAudioVolumes);
-  const [dualRhythmConfig, setDualRhythmConfig] = useState<DualRhythmConfig>(defaultDualConfig);
+  const [dualRhythmConfig, setDualRhythmConfig] = useState<DualRhythmConfig>(dualGame.defaultConfig);
   const [session, setSession] = useState<SessionRecord>();
   const [storageIssue, setStorageIssue] = useState<StorageIssue>();
   const [saveFailed, setSaveFailed] = useState(false);
@@ -206,7 +204,7 @@ export default function RhythmApp() {
   const setColorConfig = useCallback((change: SetStateAction<ColorSettings>) => {
     setColorState((current) => {
       const next = typeof change === 'function' ? change(current) : change;
-      saveColorSettings(next);
+      colorGame.settings.save(next);
       return next;
     });
   }, []);
@@ -310,8 +308,9 @@ export default function RhythmApp() {
   };
 
   const nextColorLevel = () => {
-    const from = typeof session?.startLevel === 'number' ? session.startLevel : colorConfig.level;
-    setColorConfig({ ...colorConfig, level: Math.min(10, from + 1) });
+    if (!session) return;
+    setColorConfig({ ...colorConfig, level: Math.min(10, colorGame.recordLevel(session) + 1) });
+    setTask('rhythmColor'); // a round opened from the records may not be of the current task
     setView('settings');
   };
 

@@ -1,11 +1,10 @@
+import { useState } from 'react';
 import { buildColorRecord, buildDualRecord } from '../frame/sessionRecords';
 import type { SessionRecord } from '../frame/trainingTypes';
 import type { AudioVolumes, SoundMode } from '../engine/audioVolumes';
-import type { ColorSettings } from '../games/color/colorModel';
-import type { DualRhythmConfig } from '../games/dual/dualRhythmConfig';
-import { gameComponent, gameOfTask } from './gameModules';
 import type { DriveSettings, FinishRound } from './gameProps';
-import { buildDriveRecord, engineGameExtras, engineRecordBuilders } from './trainingRecords';
+import { driveGame, engineGameExtras, gameComponent, gameOfTask, type ColorSettings, type DualRhythmConfig } from './gameRegistry';
+import { engineRecordBuilders } from './trainingRecords';
 import './TrainingHost.css';
 
 export interface TrainingHostProps {
@@ -23,10 +22,10 @@ export interface TrainingHostProps {
   save: (record: SessionRecord) => void;
 }
 
-function GameUnavailable({ back }: { back: () => void }) {
+function HostNotice({ text, back }: { text: string; back: () => void }) {
   return (
     <div className="rhythm-game-unavailable" role="alert">
-      <p>这个训练场景暂未开放。</p>
+      <p>{text}</p>
       <button type="button" onClick={back}>
         返回
       </button>
@@ -34,10 +33,23 @@ function GameUnavailable({ back }: { back: () => void }) {
   );
 }
 
+const GameUnavailable = ({ back }: { back: () => void }) => <HostNotice text="这个训练场景暂未开放。" back={back} />;
+
+export const EMPTY_ROUND_MESSAGE = '本轮没有记录到任何一拍，成绩没有保存。';
+
 /** The training view: the game that plays the task, and the record of its round. */
 export default function TrainingHost(props: TrainingHostProps) {
-  const { task, participantId, level, rhythmBpm, rhythmDuration, rhythmSoundMode, audioVolumes, dualRhythmConfig, cancel, save } = props;
+  const { task, participantId, level, rhythmBpm, rhythmDuration, rhythmSoundMode, audioVolumes, dualRhythmConfig, cancel } = props;
   const game = gameOfTask(task, dualRhythmConfig);
+  const [empty, setEmpty] = useState(false);
+  // A round that ended before a single trial (finished at once, a sound failure, a paused lead-in)
+  // has nothing to score: it is not stored and the user is told so.
+  const save = (record: SessionRecord) => {
+    if (Array.isArray(record.trials) && record.trials.length > 0) props.save(record);
+    else setEmpty(true);
+  };
+
+  if (empty) return <HostNotice text={EMPTY_ROUND_MESSAGE} back={cancel} />;
 
   if (game === 'drive') {
     const Drive = gameComponent('drive');
@@ -46,7 +58,7 @@ export default function TrainingHost(props: TrainingHostProps) {
       <Drive
         initialConfig={props.driveReplayConfig}
         cancel={cancel}
-        finish={(trials, startedAt, config, run) => save(buildDriveRecord(participantId, trials, startedAt, config, run))}
+        finish={(trials, startedAt, config, run) => save(driveGame.buildRecord(participantId, trials, startedAt, config, run))}
       />
     );
   }

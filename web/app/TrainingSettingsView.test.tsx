@@ -1,9 +1,10 @@
 import { render, screen } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { useState } from 'react';
-import { defaultColorSettings } from '../games/color/colorModel';
-import { defaultDualConfig } from '../games/dual/dualRhythmConfig';
-import { setGameLoader } from './gameModules';
+import { colorGame, dualGame, setGameLoader } from './gameRegistry';
+
+const defaultColorSettings = colorGame.settings.load(); // nothing stored: the defaults
+const defaultDualConfig = dualGame.defaultConfig;
 import type { PlayMode } from './rootSettings';
 import FakeBeatGame from './testing/FakeBeatGame';
 import { record, trialsAt } from './testRecords';

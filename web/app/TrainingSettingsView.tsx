@@ -9,13 +9,8 @@ import { soundModeOptions } from '../engine/rhythmAudio';
 import { perfectWindowMs } from '../engine/rhythmTiming';
 import { previewSoundMode } from '../engine/soundPreview';
 import { WirelessButtonSettings } from '../engine/WirelessButtonSettings';
-import type { ColorSettings } from '../games/color/colorModel';
-import { ColorSettingsPanel } from '../games/color/ColorSettingsPanel';
-import { validateColorSettings } from '../games/color/colorValidation';
-import type { DualRhythmConfig } from '../games/dual/dualRhythmConfig';
-import { DualRhythmSettings } from '../games/dual/DualRhythmSettings';
 import { LevelMap } from './LevelMap';
-import { isTaskPlayable } from './gameModules';
+import { colorGame, dualGame, isTaskPlayable, type ColorSettings, type DualRhythmConfig } from './gameRegistry';
 import { isBeatTask, levelProgress } from './levels';
 import type { PlayMode } from './rootSettings';
 import { taskBrainTag, taskCatalog, taskTitle } from './taskCatalog';
@@ -100,7 +95,7 @@ export default function TrainingSettingsView(props: TrainingSettingsViewProps) {
   const background = entry && pictureUrl(entry.image);
   const tag = taskBrainTag(task);
   const playable = isTaskPlayable(task);
-  const colorInvalid = task === 'rhythmColor' && validateColorSettings(colorConfig, rhythmBpm, rhythmDuration) !== undefined;
+  const colorInvalid = task === 'rhythmColor' && colorGame.settings.validate(colorConfig, rhythmBpm, rhythmDuration) !== undefined;
 
   const closeDrawer = () => {
     setDrawerOpen(false);
@@ -147,7 +142,7 @@ export default function TrainingSettingsView(props: TrainingSettingsViewProps) {
             </div>
           )}
           {!levelMode && task === 'rhythmColor' && (
-            <ColorSettingsPanel
+            <colorGame.settings.Panel
               config={colorConfig}
               setConfig={props.setColorConfig}
               bpm={rhythmBpm}
@@ -304,7 +299,7 @@ export default function TrainingSettingsView(props: TrainingSettingsViewProps) {
             )}
             <div className="rp-devices">
               {task === 'rhythmDual' && (
-                <DualRhythmSettings
+                <dualGame.DevicePanel
                   dualRhythmConfig={dualRhythmConfig}
                   setDualRhythmConfig={setDualRhythmConfig}
                   rhythmBpm={rhythmBpm}

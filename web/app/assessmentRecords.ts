@@ -3,7 +3,7 @@ import type { SessionRecord } from '../frame/trainingTypes';
 export const assessmentProtocolVersion = 'rhythm-assessment-v1';
 
 /** A record of the beat assessment; progress figures skip these. */
-export function isAssessmentRecord(record: Pick<SessionRecord, 'task' | 'protocolVersion'>): boolean {
+export function isAssessmentRecord(record: Pick<SessionRecord, 'task'> & { protocolVersion?: unknown }): boolean {
   return record.task === 'rhythm' && record.protocolVersion === assessmentProtocolVersion;
 }
 

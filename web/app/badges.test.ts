@@ -2,7 +2,7 @@
 process.env.TZ = 'Europe/Berlin';
 
 import { earnedBadges, newBadges } from './badges';
-import { currentStreakDays, longestStreakDays } from './trainingDays';
+import { currentStreakDays, longestStreakDays } from './calendar';
 import { extraTap, missed, record, trial, trialsAt } from './testRecords';
 
 const local = (y: number, m: number, d: number, h = 10) => new Date(y, m - 1, d, h).toISOString();

@@ -1,7 +1,7 @@
 import type { SessionRecord } from '../frame/trainingTypes';
 import { isAssessmentRecord } from './assessmentRecords';
 import { beatTasks, levelProgress, sessionStars } from './levels';
-import { currentStreakDays, longestStreakDays } from './trainingDays';
+import { currentStreakDays, longestStreakDays } from './calendar';
 
 export interface Badge {
   id: string;

@@ -1,5 +1,5 @@
 // A training day is a local calendar day; a week starts on Monday at 00:00
-// local time. Dates that do not parse give undefined.
+// local time. Dates that do not parse give undefined (and count for no day).
 
 const WEEK_MS = 7 * 86_400_000;
 
@@ -37,4 +37,32 @@ export function mondayWeekStart(at: Date | string | number): Date | undefined {
 /** The start of the week before: exactly seven times 24 hours before the week's start. */
 export function previousWeekStart(weekStart: Date): Date {
   return new Date(weekStart.getTime() - WEEK_MS);
+}
+
+const dayMs = 86_400_000;
+
+export function longestStreakDays(records: Array<{ startedAt: string }>): number {
+  const days = [...new Set(records.map((r) => localDayStart(r.startedAt)?.getTime()).filter((d): d is number => d !== undefined))].sort(
+    (a, b) => a - b,
+  );
+  let best = 0;
+  let run = 0;
+  days.forEach((day, i) => {
+    // Rounding keeps 23- and 25-hour days at a clock change as one day.
+    run = i > 0 && Math.round((day - days[i - 1]) / dayMs) === 1 ? run + 1 : 1;
+    best = Math.max(best, run);
+  });
+  return best;
+}
+
+/** Consecutive training days that end today; 0 without a round today. */
+export function currentStreakDays(records: Array<{ startedAt: string }>, now: Date = new Date()): number {
+  const days = new Set(records.map((r) => localDayKey(r.startedAt)).filter((k): k is string => k !== undefined));
+  let count = 0;
+  const cursor = new Date(now.getFullYear(), now.getMonth(), now.getDate());
+  while (days.has(localDayKey(cursor) ?? '')) {
+    count += 1;
+    cursor.setDate(cursor.getDate() - 1);
+  }
+  return count;
 }

@@ -1,8 +1,7 @@
 // What the training host hands each game component, and what the games hand back.
 import type { RhythmTrial } from '../frame/trainingTypes';
 import type { SoundMode } from '../engine/audioVolumes';
-import type { ColorSettings } from '../games/color/colorModel';
-import type { DualRhythmConfig } from '../games/dual/dualRhythmConfig';
+import type { ColorSettings, DualRhythmConfig } from './gameRegistry';
 
 /** The drive game's settings as records keep them; the drive game owns the full shape. */
 export interface DriveSettings {

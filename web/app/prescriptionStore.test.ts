@@ -20,12 +20,19 @@ describe('loadPrescription', () => {
     ['an array', '[]'],
     ['another participant only', JSON.stringify({ p2: prescription('p2') })],
     ['a damaged entry', JSON.stringify({ p1: { items: 3 } })],
+    ['an entry whose items are all damaged', JSON.stringify({ p1: { ...prescription('p1'), items: [null, { task: 'rhythm' }, 'x'] } })],
     ['an empty object', '{}'],
   ])('gives null for %s, also for a name of the object prototype', (_name, stored) => {
     if (stored !== undefined) localStorage.setItem(prescriptionKey, stored);
     expect(loadPrescription('p1')).toBeNull();
     expect(loadPrescription('constructor')).toBeNull();
   });
+});
+
+it('leaves out damaged items and keeps the sound ones in order', () => {
+  const sound = prescription('p1');
+  localStorage.setItem(prescriptionKey, JSON.stringify({ p1: { ...sound, items: [null, sound.items[0], { ...sound.items[0], bpm: '60' }] } }));
+  expect(loadPrescription('p1')).toEqual(sound);
 });
 
 describe('savePrescription', () => {

@@ -1,6 +1,6 @@
 // One prescription per participant, kept in browser storage as one object
 // keyed by participant id. Reads never fail; a refused write is dropped.
-import type { Prescription } from './prescriptions';
+import type { Prescription, PrescriptionItem } from './prescriptions';
 
 export const prescriptionKey = 'cv-rhythm-prescription-v1';
 export const prescriptionChangedEvent = 'cv-rhythm-prescription-changed';
@@ -16,14 +16,22 @@ function loadAll(): Stored {
   }
 }
 
-function isPrescription(value: unknown): value is Prescription {
-  return typeof value === 'object' && value !== null && Array.isArray((value as Prescription).items);
+const isNumber = (value: unknown): value is number => typeof value === 'number' && Number.isFinite(value);
+
+function isItem(value: unknown): value is PrescriptionItem {
+  if (typeof value !== 'object' || value === null) return false;
+  const item = value as Record<string, unknown>;
+  return typeof item.task === 'string' && isNumber(item.bpm) && isNumber(item.level) && isNumber(item.seconds) && typeof item.why === 'string';
 }
 
+/** The participant's prescription with its damaged items left out; null when no item is left. */
 export function loadPrescription(participantId: string): Prescription | null {
   const all = loadAll();
   const entry = Object.hasOwn(all, participantId) ? all[participantId] : undefined;
-  return isPrescription(entry) ? entry : null;
+  if (typeof entry !== 'object' || entry === null || !Array.isArray((entry as Prescription).items)) return null;
+  const prescription = entry as Prescription;
+  const items = prescription.items.filter(isItem);
+  return items.length > 0 ? { ...prescription, items } : null;
 }
 
 /** Replaces the participant's prescription and announces the change, also when storage refused it. */

@@ -4,6 +4,7 @@
 import { clamp } from '../frame/numbers';
 import { percentCorrect } from '../frame/sessionScoring';
 import type { SessionRecord } from '../frame/trainingTypes';
+import { isAssessmentRecord } from './assessmentRecords';
 import { localDayStart } from './calendar';
 import { levelOf } from './levels';
 
@@ -139,7 +140,8 @@ export function updatePrescriptionProgress(
   session: SessionRecord,
   now: Date = new Date(),
 ): Prescription | null {
-  if (session.participantId !== prescription.participantId || levelOf(session) !== undefined) return null;
+  // An assessment measures; it never trains an item.
+  if (session.participantId !== prescription.participantId || levelOf(session) !== undefined || isAssessmentRecord(session)) return null;
   // A round without a readable start cannot be shown to follow the prescription.
   if (!(timeOf(session.startedAt) >= timeOf(prescription.createdAt))) return null;
   const trials = Array.isArray(session.trials) ? session.trials : [];
@@ -150,16 +152,16 @@ export function updatePrescriptionProgress(
   return { ...prescription, items: prescription.items.map((item, i) => (i === index ? adjusted(item, accuracy, now) : item)) };
 }
 
-/** Per item: whether a round of its game started today, after the prescription was made. */
+/** Per item: whether a training round of its game (never an assessment) started today, after the prescription was made. */
 export function prescriptionDoneToday(
   prescription: Prescription,
-  sessions: readonly Pick<SessionRecord, 'task' | 'startedAt'>[],
+  sessions: ReadonlyArray<Pick<SessionRecord, 'task' | 'startedAt'> & { protocolVersion?: unknown }>,
   now: Date = new Date(),
 ): boolean[] {
   const midnight = (localDayStart(now) as Date).getTime();
   const created = timeOf(prescription.createdAt);
   const cutOff = Number.isNaN(created) ? midnight : Math.max(midnight, created);
-  return prescription.items.map((item) => sessions.some((s) => s.task === item.task && timeOf(s.startedAt) >= cutOff));
+  return prescription.items.map((item) => sessions.some((s) => s.task === item.task && !isAssessmentRecord(s) && timeOf(s.startedAt) >= cutOff));
 }
 
 function basisText(basis: PrescriptionBasis | undefined): string {

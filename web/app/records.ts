@@ -1,10 +1,9 @@
 // Figures of a participant's training history, computed when the records view renders.
 import type { SessionRecord } from '../frame/trainingTypes';
 import { isAssessmentRecord } from './assessmentRecords';
-import { localDayKey, localDayStart, mondayWeekStart } from './calendar';
+import { currentStreakDays, localDayKey, localDayStart, mondayWeekStart } from './calendar';
 import { heroValue } from './resultAnalytics';
 import { rhythmStats } from './rhythmStats';
-import { currentStreakDays } from './trainingDays';
 
 export interface RecordsOverview {
   total: number;
@@ -49,8 +48,13 @@ const oldestFirst = (a: SessionRecord, b: SessionRecord) => startOf(a) - startOf
 const newestFirst = (a: SessionRecord, b: SessionRecord) => startOf(b) - startOf(a);
 const hasTime = (record: SessionRecord) => !Number.isNaN(startOf(record));
 
+/** The training rounds among a participant's records: every record but the assessments. */
+export function trainingRounds(records: readonly SessionRecord[]): SessionRecord[] {
+  return records.filter((r) => !isAssessmentRecord(r));
+}
+
 export function recordsOverview(records: readonly SessionRecord[], now: Date = new Date()): RecordsOverview {
-  const kept = records.filter((r) => !isAssessmentRecord(r));
+  const kept = trainingRounds(records);
   const today = localDayStart(now) as Date;
   const weekAgo = new Date(today.getFullYear(), today.getMonth(), today.getDate() - 6).getTime();
   const earliest = kept.filter(hasTime).sort(oldestFirst)[0];

@@ -1,20 +1,15 @@
-import { colorSummary } from '../games/color/colorSummary';
-import { driveSummary } from '../games/drive/driveSummary';
 import { roundedMean } from '../frame/numbers';
 import { answeredBeats, scoreRhythmTrials } from '../frame/sessionScoring';
 import type { RhythmTrial, SessionRecord } from '../frame/trainingTypes';
-import type { ColorSettings } from '../games/color/colorModel';
 import { isAssessmentRecord } from './assessmentRecords';
-import { currentStreakDays } from './trainingDays';
+import type { RecordSummary, StatTile } from './gameDescriptor';
+import { recordSummaryOf } from './gameRegistry';
+import { currentStreakDays } from './calendar';
 import { wholeShares } from './timingColors';
 
 export type SessionKind = 'rhythm' | 'color' | 'drive';
 
-export interface StatTile {
-  value: string;
-  label: string;
-  good?: boolean;
-}
+export type { StatTile } from './gameDescriptor';
 
 export interface TimingDistribution {
   early: number;
@@ -46,24 +41,17 @@ export function sessionKind(record: Pick<SessionRecord, 'task'>): SessionKind {
 
 const trialsOf = (record: SessionRecord): RhythmTrial[] => (Array.isArray(record.trials) ? record.trials : []);
 
-function coinsOf(record: SessionRecord): number {
-  return typeof record.coins === 'number' ? record.coins : 0;
-}
-
 export function trendValue(record: SessionRecord): number | undefined {
-  const kind = sessionKind(record);
-  if (kind === 'drive') return coinsOf(record);
-  if (kind === 'color') return colorSummary(trialsOf(record), record.colorConfig as ColorSettings | undefined).goAccuracy;
+  const own = recordSummaryOf(record);
+  if (own) return own.trendValue(record);
   const trials = trialsOf(record);
   if (!trials.some((t) => t.inputSource !== 'none')) return undefined;
   return scoreRhythmTrials(trials).medianReactionTime;
 }
 
 export function heroValue(record: SessionRecord): number {
-  const kind = sessionKind(record);
-  if (kind === 'drive') return coinsOf(record);
-  if (kind === 'color') return trendValue(record) ?? 0;
-  return scoreRhythmTrials(trialsOf(record)).accuracy;
+  const own = recordSummaryOf(record);
+  return own ? own.heroValue(record) : scoreRhythmTrials(trialsOf(record)).accuracy;
 }
 
 export function longestCorrectRun(trials: Array<Pick<RhythmTrial, 'correct'>>): number {
@@ -84,17 +72,14 @@ export function perfectWindowOfLevel(startLevel: number | undefined): number {
   return 30;
 }
 
-const units: Record<SessionKind, string> = { rhythm: '毫秒', color: '%', drive: '枚' };
-
-function valueText(value: number | undefined, kind: SessionKind): string {
+function valueText(value: number | undefined, own: RecordSummary | undefined): string {
   if (value === undefined) return '—';
-  const unit = units[kind];
-  return unit === '%' ? `${value}%` : `${value} ${unit}`;
+  return own ? own.valueText(value) : `${value} 毫秒`;
 }
 
-function comparable(record: SessionRecord, other: SessionRecord, kind: SessionKind): boolean {
+function comparable(record: SessionRecord, other: SessionRecord, own: RecordSummary | undefined): boolean {
   if (other.task !== record.task || isAssessmentRecord(other)) return false;
-  if (kind !== 'rhythm') return true;
+  if (own) return true;
   if (record.rhythmLevel !== undefined && record.rhythmLevel !== null && record.rhythmLevel !== 0) {
     return other.rhythmLevel === record.rhythmLevel;
   }
@@ -102,10 +87,10 @@ function comparable(record: SessionRecord, other: SessionRecord, kind: SessionKi
   return free && other.bpm === record.bpm && other.startLevel === record.startLevel;
 }
 
-function firstChangeTile(kind: SessionKind, first: number | undefined, current: number | undefined, points: number): StatTile {
+function firstChangeTile(own: RecordSummary | undefined, first: number | undefined, current: number | undefined, points: number): StatTile {
   const fallback: StatTile = { value: '—', label: '比第一次进步' };
   if (first === undefined || current === undefined || points < 2) return fallback;
-  if (kind === 'rhythm') {
+  if (!own) {
     if (first <= 0) return fallback;
     const p = Math.round(((first - current) / first) * 100);
     return p >= 0
@@ -113,7 +98,7 @@ function firstChangeTile(kind: SessionKind, first: number | undefined, current: 
       : { value: `↑ ${Math.abs(p)}%`, label: '比第一次误差大', good: false };
   }
   const d = current - first;
-  return { value: `${d >= 0 ? '+' : ''}${d}${kind === 'color' ? '%' : ' 枚'}`, label: '比第一次', good: d >= 0 };
+  return { value: own.changeText(d), label: '比第一次', good: d >= 0 };
 }
 
 function rhythmDetails(record: SessionRecord, current: number | undefined, previous: number | undefined) {
@@ -158,10 +143,10 @@ function rhythmDetails(record: SessionRecord, current: number | undefined, previ
 }
 
 export function sessionResultStats(record: SessionRecord, history: SessionRecord[], now: Date = new Date()): ResultStats {
-  const kind = sessionKind(record);
-  const own = [...history.filter((r) => r.id !== record.id), record].filter((r) => r.participantId === record.participantId);
-  const rounds = own
-    .filter((r) => comparable(record, r, kind))
+  const own = recordSummaryOf(record);
+  const mine = [...history.filter((r) => r.id !== record.id), record].filter((r) => r.participantId === record.participantId);
+  const rounds = mine
+    .filter((r) => comparable(record, r, own))
     .sort((a, b) => (a.startedAt === b.startedAt ? 0 : a.startedAt < b.startedAt ? -1 : 1));
   const earlier = rounds.filter((r) => r.id !== record.id && !(r.startedAt > record.startedAt));
   const points = rounds.flatMap((r) => {
@@ -171,23 +156,19 @@ export function sessionResultStats(record: SessionRecord, history: SessionRecord
   const current = trendValue(record);
   const previous = [...earlier].reverse().map(trendValue).find((v) => v !== undefined);
   const first = points[0]?.value;
-  const higherBetter = kind !== 'rhythm';
+  const higherBetter = own !== undefined;
   const values = points.map((p) => p.value);
   const best = values.length === 0 ? undefined : higherBetter ? Math.max(...values) : Math.min(...values);
   const recentAverage = values.length === 0 ? undefined : roundedMean(values.slice(-5));
   const hero = heroValue(record);
 
   const summary: StatTile[] = [
-    firstChangeTile(kind, first, current, points.length),
-    { value: valueText(recentAverage, kind), label: '近 5 次平均' },
-    { value: valueText(best, kind), label: '个人最佳' },
+    firstChangeTile(own, first, current, points.length),
+    { value: valueText(recentAverage, own), label: '近 5 次平均' },
+    { value: valueText(best, own), label: '个人最佳' },
   ];
   const trend = {
-    ...(kind === 'rhythm'
-      ? { title: '中位误差趋势', hint: '越低越准', unit: 'ms' }
-      : kind === 'color'
-        ? { title: '拍击正确率趋势', hint: '越高越好', unit: '%' }
-        : { title: '金币趋势', hint: '越高越好', unit: '枚' }),
+    ...(own ? own.trend : { title: '中位误差趋势', hint: '越低越准', unit: 'ms' }),
     higherBetter,
     points,
   };
@@ -197,49 +178,12 @@ export function sessionResultStats(record: SessionRecord, history: SessionRecord
     trend,
     summary,
     sessionNumber: rounds.length,
-    streakDays: currentStreakDays(own, now),
+    streakDays: currentStreakDays(mine, now),
   };
 
-  if (kind === 'drive') {
-    const drive = driveSummary(trialsOf(record));
-    const collisions = typeof record.collisions === 'number' ? record.collisions : drive.collisions;
-    return {
-      ...common,
-      heroLabel: '金币得分',
-      heroUnit: '枚',
-      ...(previous === undefined
-        ? {}
-        : {
-            compare: {
-              label: '上次',
-              value: `${previous} 枚`,
-              delta: `${hero >= previous ? '多' : '少'} ${Math.abs(hero - previous)} 枚`,
-              good: hero >= previous,
-            },
-          }),
-      tiles: [
-        { value: `${Math.round(record.durationSeconds)} 秒`, label: '行驶时间' },
-        { value: `${drive.decisionRate}%`, label: '道路判断正确' },
-        { value: `${collisions} / 3`, label: '碰撞' },
-      ],
-    };
-  }
-  if (kind === 'color') {
-    const color = colorSummary(trialsOf(record), record.colorConfig as ColorSettings | undefined);
-    const diff = current !== undefined && previous !== undefined ? current - previous : undefined;
-    return {
-      ...common,
-      heroLabel: '该拍时拍对',
-      heroUnit: '%',
-      ...(diff === undefined ? {} : { compare: { label: '比上次', value: `${diff >= 0 ? '+' : ''}${diff}%`, good: diff >= 0 } }),
-      tiles: [
-        { value: color.stopCount === 0 ? '—' : `${color.stopAccuracy}%`, label: '该停时停对' },
-        color.reactionCount > 0
-          ? { value: `${color.reactionMs} ms`, label: '反应时间' }
-          : { value: color.timingCount > 0 ? `${color.timingMs} ms` : '—', label: '跟拍偏差' },
-        { value: String(color.bestStreak), label: '最长连续正确' },
-      ],
-    };
+  if (own) {
+    const compare = own.compare(hero, current, previous);
+    return { ...common, heroLabel: own.heroLabel, heroUnit: own.heroUnit, ...(compare ? { compare } : {}), tiles: own.tiles(record) };
   }
   const details = rhythmDetails(record, current, previous);
   return {

@@ -1,61 +1,25 @@
-import { driveTaskTitle, type DriveSettingsLike } from '../games/drive/driveSettings';
 // The lines and the next-level action the result screen derives from a record. Pure.
+// A game may write a line itself (its descriptor); the common rules cover the beat games.
 import { isRhythmTask, sessionSummaryLine } from '../frame/sessionScoring';
 import type { SessionRecord } from '../frame/trainingTypes';
-import type { ColorSettings } from '../games/color/colorModel';
-import { colorSummary } from '../games/color/colorSummary';
-import type { ColorTrialFields } from '../games/color/colorSummary';
+import type { NextAction } from './gameDescriptor';
+import { resultLinesOf } from './gameRegistry';
 import { levelOf, sessionStars } from './levels';
-import { sessionTitle, taskTitle } from './taskCatalog';
+import { sessionTitle } from './taskCatalog';
 
-export type NextAction = { kind: 'colorLevel'; label: string } | { kind: 'rhythmLevel'; label: string; level: number };
-
-function isGuidedDual(record: SessionRecord): boolean {
-  const config = record.dualRhythmConfig as { practiceMode?: unknown } | undefined;
-  return record.task === 'rhythmDual' && config?.practiceMode === 'guided';
-}
-
-function colorConfigOf(record: SessionRecord): ColorSettings | undefined {
-  const config = record.colorConfig;
-  return typeof config === 'object' && config !== null ? (config as ColorSettings) : undefined;
-}
-
-function colorChallenge(record: SessionRecord): { passed: boolean; level: number } | undefined {
-  const config = colorConfigOf(record);
-  if (record.task !== 'rhythmColor' || config?.play !== 'challenge') return undefined;
-  const trials = (Array.isArray(record.trials) ? record.trials : []) as ColorTrialFields[];
-  return { passed: colorSummary(trials, config).passed, level: typeof record.startLevel === 'number' ? record.startLevel : 1 };
-}
+export type { NextAction } from './gameDescriptor';
 
 export function resultGameName(record: SessionRecord): string {
-  return sessionTitle(record);
-}
-
-/** The drive game names its tasks itself, from the record's settings. */
-function driveTitle(record: SessionRecord): string {
-  const config = (record as { driveConfig?: unknown }).driveConfig;
-  return config && typeof config === 'object' ? driveTaskTitle(config as DriveSettingsLike) : taskTitle(record.task);
+  return resultLinesOf(record).title?.(record) ?? sessionTitle(record);
 }
 
 export function resultParams(record: SessionRecord): string {
-  const seconds = Math.round(record.durationSeconds);
-  if (isGuidedDual(record)) return `分段练习 · 实际 ${seconds} 秒 · ${record.bpm ?? 54} BPM`;
-  if (record.task === 'rhythmDrive') return `${driveTitle(record)} · ${seconds} 秒`;
-  return sessionSummaryLine(record);
+  return resultLinesOf(record).params?.(record) ?? sessionSummaryLine(record);
 }
 
 export function resultStatusLine(record: SessionRecord): string | undefined {
-  const challenge = colorChallenge(record);
-  if (challenge) {
-    const outcome = !challenge.passed ? '再练一次' : challenge.level >= 10 ? '全部关卡完成' : '闯关通过';
-    return `第 ${record.startLevel} 关 · ${outcome}`;
-  }
-  if (record.task === 'rhythmDrive') {
-    if (record.endReason === 'collisions') return '累计 3 次碰撞，本轮结束';
-    if (record.endReason === 'completed') return '本局时间已完成';
-    return '主动结束，成绩已记录';
-  }
-  if (isGuidedDual(record)) return '只统计你练习的部分';
+  const own = resultLinesOf(record).status?.(record);
+  if (own !== undefined) return own;
   const level = levelOf(record);
   if (level !== undefined) {
     const starred = (sessionStars(record) ?? 0) >= 1;
@@ -67,8 +31,8 @@ export function resultStatusLine(record: SessionRecord): string | undefined {
 
 export function resultNextAction(record: SessionRecord, saveFailed: boolean): NextAction | undefined {
   if (saveFailed) return undefined;
-  const challenge = colorChallenge(record);
-  if (challenge?.passed && challenge.level < 10) return { kind: 'colorLevel', label: `进入第 ${challenge.level + 1} 关` };
+  const own = resultLinesOf(record).next?.(record);
+  if (own) return own;
   const level = levelOf(record);
   if (level !== undefined && level < 10 && (sessionStars(record) ?? 0) >= 1) {
     return { kind: 'rhythmLevel', label: `下一关 · 第 ${level + 1} 关`, level: level + 1 };

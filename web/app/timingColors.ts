@@ -1,3 +1,5 @@
+import { largestRemainderPercents } from '../frame/numbers';
+
 export type TimingDirection = 'early' | 'late' | 'onTime';
 
 export const timingColors = {
@@ -23,18 +25,5 @@ export function timingColorOf(errorMs: number): string {
  * remainders; ties go to the later share.
  */
 export function wholeShares(counts: number[]): number[] {
-  const total = counts.reduce((a, b) => a + b, 0);
-  if (total === 0) return counts.map(() => 0);
-  // Whole-number arithmetic keeps equal remainders exactly equal.
-  const shares = counts.map((c) => Math.floor((c * 100) / total));
-  let left = 100 - shares.reduce((a, b) => a + b, 0);
-  const order = counts
-    .map((c, index) => ({ index, remainder: c * 100 - shares[index] * total }))
-    .sort((a, b) => b.remainder - a.remainder || b.index - a.index);
-  for (const { index } of order) {
-    if (left <= 0) break;
-    shares[index] += 1;
-    left -= 1;
-  }
-  return shares;
+  return largestRemainderPercents(counts, counts.reduce((a, b) => a + b, 0), 'later');
 }

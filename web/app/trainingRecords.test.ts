@@ -1,5 +1,5 @@
-import { buildDriveRecord, engineGameExtras, engineRecordBuilders } from './trainingRecords';
-import { trial } from './testRecords';
+import { engineGameExtras } from './gameRegistry';
+import { engineRecordBuilders } from './trainingRecords';
 
 describe('engine games', () => {
   it.each([
@@ -15,28 +15,5 @@ describe('engine games', () => {
     expect(engineGameExtras(task, 120)).toEqual(extras);
     const built = engineRecordBuilders[task]('p1', new Date().toISOString(), [], 'practice', 3, 72, 90);
     expect(built).toMatchObject({ task, protocolVersion: protocol, startLevel: 3, bpm: 72, configuredDurationSeconds: 90, mode: 'practice' });
-  });
-});
-
-describe('buildDriveRecord', () => {
-  it('writes the drive fields in order, with the game’s elapsed time and no tempo', () => {
-    const trials = [trial(0, true, { targetKind: 'coin', decisionCorrect: true }), trial(0, false, { targetKind: 'barrier', decisionCorrect: false, collision: true })];
-    const config = { durationSeconds: 90, difficulty: 2, route: 'city', seed: 7 };
-    const built = buildDriveRecord('p1', trials, '2026-03-05T08:00:00.000Z', config, { elapsedMs: 41234, totalTaps: 12, distance: 3456, endReason: 'collisions', maxLevel: 2 }, new Date('2026-03-05T08:05:00.000Z'));
-    expect(Object.keys(built)).toEqual([
-      'id', 'participantId', 'task', 'protocolVersion', 'driveConfig', 'startedAt', 'endedAt', 'durationSeconds',
-      'configuredDurationSeconds', 'trials', 'coins', 'collisions', 'totalTaps', 'distance', 'maxLevel', 'endReason', 'mode', 'startLevel',
-    ]);
-    expect(built).toMatchObject({
-      task: 'rhythmDrive',
-      protocolVersion: 'rhythm-drive-v2',
-      endedAt: '2026-03-05T08:05:00.000Z',
-      durationSeconds: 41.234,
-      configuredDurationSeconds: 90,
-      startLevel: 2,
-      endReason: 'collisions',
-      mode: 'practice',
-    });
-    expect(built).not.toHaveProperty('bpm');
   });
 });

@@ -236,6 +236,18 @@ describe('RhythmAssessmentReport export', () => {
     expect(host.callsOf('plugin:fs|write_file')).toHaveLength(1);
   });
 
+  const untrusted = () => tapsOnEveryTarget().map((tap, k) => (k === 3 ? { ...tap, source: 'wrist' as const, latencyMs: 300 } : tap));
+  it.each([
+    ['an unfinished', () => assessmentData({ status: 'interrupted', elapsedMs: 22300 }), 'PDF 没有第 2 页（详细解读）：本次没做完，还没有结论。'],
+    ['an untrusted', () => assessmentData({ inputMode: 'wrist', taps: untrusted() }), 'PDF 没有第 2 页（详细解读）：设备记录有延迟或断开，没有可靠的结论。'],
+  ])('%s report exports without page 2 and says why', async (_name, data, note) => {
+    host = installFakeHost({ 'plugin:dialog|save': () => '/home/u/报告.pdf', 'plugin:fs|write_file': () => null });
+    mount({ session: buildAssessmentRecord('p1', data(), START) });
+    await exportOnce();
+    expect(await screen.findByRole('status')).toHaveTextContent(`PDF 已保存到：/home/u/报告.pdf ${note}`);
+    expect(pdf.captures.map((c) => c.copyClass.includes('rar-export-records'))).toEqual([false, true]);
+  });
+
   it('ignores a second export while one runs and disables the other actions', async () => {
     let open!: () => void;
     pdf.gate = new Promise((done) => {

@@ -69,6 +69,13 @@ function Unavailable({ sameParticipant, onDone }: { sameParticipant: boolean; on
   );
 }
 
+/** Why the PDF goes without its detail page, for a report without a conclusion. */
+function omittedDetailNote(score: { completed: boolean; validTiming: boolean }): string | undefined {
+  if (!score.completed) return 'PDF 没有第 2 页（详细解读）：本次没做完，还没有结论。';
+  if (!score.validTiming) return 'PDF 没有第 2 页（详细解读）：设备记录有延迟或断开，没有可靠的结论。';
+  return undefined;
+}
+
 export default function RhythmAssessmentReport(props: RhythmAssessmentReportProps) {
   const { participant, session, saveFailed = false, onRetrySave, onRetry, onDone, onPrescribe } = props;
   const reactId = useId();
@@ -82,6 +89,7 @@ export default function RhythmAssessmentReport(props: RhythmAssessmentReportProp
     detailId,
     trialCount: score.trials.length,
     fileName: reportFileName(participant.name, session.startedAt),
+    omittedDetail: omittedDetailNote(score),
   });
 
   useEffect(() => {

@@ -1,6 +1,7 @@
 // Scores a stored assessment run from its taps: one counted tap per due
 // target (the nearest in its beat slot), the rest extra taps.
 import type { RhythmTrial } from '../frame/trainingTypes';
+import { largestRemainderPercents } from '../frame/numbers';
 import {
   ASSESSMENT_BEAT_MS, ASSESSMENT_TIMELINE_MS, TIMING_EPSILON_MS, assessmentProtocol, assessmentTargetTime,
   isAdmissibleTap, isFiniteNumber, isObject, isProtocolIntact, isTapTimingTrusted, type AssessmentTap,
@@ -68,26 +69,7 @@ function missedTrial(k: number, targetMs: number): RhythmTrial {
   };
 }
 
-/**
- * Whole percents of counts over total that add up to 100: shares are cut to
- * their whole part and the missing points go to the largest cut-off
- * fractions, the lower index first at equal fractions.
- */
-export function largestRemainderPercents(counts: number[], total: number): number[] {
-  if (!(total > 0)) return counts.map(() => 0);
-  const shares = counts.map((c) => Math.floor((c * 100) / total));
-  // For whole counts c*100 - share*total is exact, so equal fractions compare equal.
-  const order = counts
-    .map((c, index) => ({ index, fraction: c * 100 - shares[index] * total }))
-    .sort((a, b) => b.fraction - a.fraction || a.index - b.index);
-  let missing = 100 - shares.reduce((a, b) => a + b, 0);
-  for (const { index } of order) {
-    if (missing <= 0) break;
-    shares[index] += 1;
-    missing -= 1;
-  }
-  return shares;
-}
+export { largestRemainderPercents };
 
 export function scoreAssessment(data: unknown): AssessmentScore {
   const d = isObject(data) ? data : {};

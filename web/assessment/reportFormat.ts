@@ -1,5 +1,6 @@
 // Texts of the report page and its PDF: times, rates, tiles, per-beat rows
 // and the file name.
+import { fileNamePart } from '../host/fileName';
 import type { RhythmTrial } from '../frame/trainingTypes';
 import type { AssessmentScore } from './assessmentScoring';
 
@@ -104,12 +105,10 @@ export function hasTimedTap(trial: RhythmTrial): boolean {
   return !isExtra(trial) && !isMiss(trial) && Number.isFinite(trial.timingErrorMs);
 }
 
-const NAME_FORBIDDEN = /[\\/:*?"<>|\p{Cc}]/gu;
-const NAME_LIMIT = 48;
 
 /** 节拍评估报告-{name}-{time}.pdf with the name made safe and the time free of separators. */
 export function reportFileName(name: unknown, startedAt: unknown): string {
-  const safe = [...displayName(name).replace(NAME_FORBIDDEN, '_')].slice(0, NAME_LIMIT).join('');
+  const safe = fileNamePart(displayName(name));
   const time = formatReportTime(startedAt).replace(/[/ :]/g, '-');
   return `节拍评估报告-${safe}-${time}.pdf`;
 }

@@ -115,6 +115,26 @@ describe('renderReportPdf', () => {
     expect(calls.filter((c) => c.op === 'addImage')).toHaveLength(2);
   });
 
+  it('goes on over as many records pages as the table needs, each with the head and only its own rows', async () => {
+    const rows = Array.from({ length: 130 }, (_, i) => `<tr><td>${i}</td></tr>`).join('');
+    document.body.innerHTML = `<div id="rhythm-assessment-report-r2"><header>小明</header>
+      <div class="rar-records"><table><thead><tr><th>拍次</th></tr></thead><tbody>${rows}</tbody></table></div></div>`;
+    const body = document.getElementById('rhythm-assessment-report-r2')!;
+    const captures: Capture[] = [];
+    const calls: PdfCall[] = [];
+    await renderReportPdf({ body, detail: null, trialCount: 130 }, { html2canvas: fakeHtml2Canvas(captures), JsPdf: fakeJsPdf(calls) });
+    expect(captures.map((c) => c.options.height)).toEqual([1080, 260 + 38 * 60, 260 + 38 * 60, 260 + 38 * 10]);
+    const shown = (copy: HTMLElement) => [...copy.querySelectorAll<HTMLElement>('tbody tr')].filter((r) => r.style.display !== 'none').map((r) => Number(r.textContent));
+    const pages = captures.slice(1).map((c) => c.copy);
+    expect(pages.map((copy) => shown(copy).length)).toEqual([60, 60, 10]);
+    expect(pages.map((copy) => shown(copy)[0])).toEqual([0, 60, 120]);
+    for (const copy of pages) {
+      expect(copy.querySelector('header')?.textContent).toBe('小明');
+      expect(copy.querySelector<HTMLElement>('thead')!.style.display).toBe('');
+    }
+    expect(calls.filter((c) => c.op === 'addImage')).toHaveLength(4);
+  });
+
   it('fails with a clear message when the copy lacks the element', async () => {
     const { body, detail } = mountReport();
     const render = renderReportPdf(

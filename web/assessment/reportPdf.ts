@@ -20,9 +20,24 @@ export const EXPORT_COPY_CLASS = 'rar-export-copy';
 export const EXPORT_RECORDS_CLASS = 'rar-export-records';
 export const RECORDS_BLOCK_CLASS = 'rar-records';
 
-/** Page 3's height is estimated from its table rows, not measured. */
+/** A records page's height is estimated from its table rows, not measured. */
 export function recordsPageHeight(trialCount: number): number {
   return 260 + 38 * trialCount;
+}
+
+/**
+ * Rows of the per-beat table on one PDF page. A full assessment fits on one;
+ * a longer table goes on as many pages as it needs, each with the report's
+ * header and the table's head, so no page grows past what a canvas or a PDF
+ * page can hold.
+ */
+export const RECORD_ROWS_PER_PAGE = 60;
+
+/** The [first, end) row ranges of the records pages; one empty page when there are no rows. */
+export function recordPageRanges(trialCount: number): Array<[number, number]> {
+  const ranges: Array<[number, number]> = [];
+  for (let first = 0; first < trialCount; first += RECORD_ROWS_PER_PAGE) ranges.push([first, Math.min(trialCount, first + RECORD_ROWS_PER_PAGE)]);
+  return ranges.length > 0 ? ranges : [[0, 0]];
 }
 
 export function detailPageHeight(section: HTMLElement): number {
@@ -41,9 +56,13 @@ export function preparePageOne(copy: HTMLElement): void {
   setRecordsShown(copy, false);
 }
 
-export function prepareRecordsPage(copy: HTMLElement): void {
+/** Shows the per-beat block with only the table rows of [first, end). */
+export function prepareRecordsPage(copy: HTMLElement, [first, end]: [number, number] = [0, Number.POSITIVE_INFINITY]): void {
   copy.classList.add(EXPORT_RECORDS_CLASS);
   setRecordsShown(copy, true);
+  copy.querySelectorAll<HTMLElement>(`.${RECORDS_BLOCK_CLASS} tbody tr`).forEach((row, i) => {
+    if (i < first || i >= end) row.style.display = 'none';
+  });
 }
 
 export async function captureReportPage(
@@ -126,6 +145,9 @@ export async function renderReportPdf(pages: ReportPages, libraries: PdfLibrarie
   const { html2canvas, JsPdf } = libraries;
   const canvases = [await captureReportPage(html2canvas, pages.body, PAGE_ONE_HEIGHT, preparePageOne)];
   if (pages.detail) canvases.push(await captureReportPage(html2canvas, pages.detail, detailPageHeight(pages.detail)));
-  canvases.push(await captureReportPage(html2canvas, pages.body, recordsPageHeight(pages.trialCount), prepareRecordsPage));
+  for (const range of recordPageRanges(pages.trialCount)) {
+    const rows = range[1] - range[0];
+    canvases.push(await captureReportPage(html2canvas, pages.body, recordsPageHeight(rows), (copy) => prepareRecordsPage(copy, range)));
+  }
   return buildReportPdf(JsPdf, canvases);
 }

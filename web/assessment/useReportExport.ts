@@ -9,6 +9,8 @@ export interface ReportExportTarget {
   detailId: string;
   trialCount: number;
   fileName: string;
+  /** Said with the outcome when the report has no detail page to export. */
+  omittedDetail?: string;
 }
 
 export const PDF_FILTER = { name: 'PDF 报告', extensions: ['pdf'] };
@@ -35,7 +37,8 @@ export function useReportExport(target: ReportExportTarget) {
     setExporting(true);
     setStatus('');
     setError('');
-    const { bodyId, detailId, trialCount, fileName } = latest.current;
+    const { bodyId, detailId, trialCount, fileName, omittedDetail } = latest.current;
+    const withNote = (text: string) => (omittedDetail ? `${text} ${omittedDetail}` : text);
     try {
       const body = document.getElementById(bodyId);
       if (!body) throw new Error(REPORT_MISSING_MESSAGE);
@@ -48,8 +51,8 @@ export function useReportExport(target: ReportExportTarget) {
       const outcome = await saveBytesWithOutcome(fileName, bytes, [PDF_FILTER]);
       if (!mounted.current) return;
       if (outcome.kind === 'cancelled') setStatus('已取消导出。');
-      else if (outcome.kind === 'saved') setStatus(`PDF 已保存到：${outcome.path}`);
-      else setStatus('PDF 已开始下载。');
+      else if (outcome.kind === 'saved') setStatus(withNote(`PDF 已保存到：${outcome.path}`));
+      else setStatus(withNote('PDF 已开始下载。'));
     } catch (failure) {
       const text = failure instanceof Error && failure.message ? failure.message : '请重试。';
       if (mounted.current) setError(`导出失败：${text}`);

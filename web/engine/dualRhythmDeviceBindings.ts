@@ -41,3 +41,9 @@ export function handOfSensor(bindings: DualHandBindings, id: string): 'left' | '
   if (bindings.right === id) return 'right';
   return undefined;
 }
+
+/** The hand a tap of a sensor belongs to; nothing for unbound sensors or when both hands share one binding. */
+export function dualWristHand(bindings: DualHandBindings, deviceId: unknown): 'left' | 'right' | undefined {
+  if (typeof deviceId !== 'string' || deviceId === '' || bindings.left === bindings.right) return undefined;
+  return handOfSensor(bindings, deviceId);
+}

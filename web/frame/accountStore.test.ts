@@ -191,5 +191,8 @@ describe('with an account file the shell cannot parse', () => {
     await setup({ shell: true, files: { [FILE]: corrupt } });
     await expect(store.registerAccount('新人', '13912345678', '12345678')).rejects.toThrow(SAVE_FAILED);
     expect(env.plugin!.files.get(FILE)).toBe(corrupt);
+    // Nothing reached the cache either: nobody is signed in, now or after a restart.
+    expect(env.storage.getItem(CACHE)).toBeNull();
+    await expect(store.getCurrentAccount()).resolves.toBeUndefined();
   });
 });

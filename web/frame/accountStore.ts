@@ -66,7 +66,7 @@ export async function registerAccount(name: string, phone: string, password: str
     salt,
     createdAt: new Date().toISOString(),
   };
-  await saveAuthState({ accounts: [...state.accounts, account], currentAccountId: account.id });
+  await saveAuthState({ accounts: [...state.accounts, account], currentAccountId: account.id }, { cacheAfterFile: true });
   return account;
 }
 

@@ -86,13 +86,7 @@ export async function loadAuthState(): Promise<AuthState> {
   return cache;
 }
 
-/**
- * Writes the cache, then the file. Fails when the copy that counts was not
- * written: the file in the shell, the cache in a plain browser. The file is
- * left alone while its latest read failed.
- */
-export async function saveAuthState(state: AuthState): Promise<void> {
-  const inShell = isDesktopShell();
+function writeCache(state: AuthState, inShell: boolean): void {
   try {
     const storage = browserStorage();
     if (!storage) throw new Error('no browser storage');
@@ -101,6 +95,19 @@ export async function saveAuthState(state: AuthState): Promise<void> {
     reportStorageIssue(AUTH_TEXTS.cacheNotWritable);
     if (!inShell) throw new Error(AUTH_TEXTS.saveFailed);
   }
+}
+
+/**
+ * Writes the cache, then the file. Fails when the copy that counts was not
+ * written: the file in the shell, the cache in a plain browser. The file is
+ * left alone while its latest read failed. With `cacheAfterFile` the cache is
+ * written only once the file holds the state (a refused registration must not
+ * sign anyone in from the cache).
+ */
+export async function saveAuthState(state: AuthState, options: { cacheAfterFile?: boolean } = {}): Promise<void> {
+  const inShell = isDesktopShell();
+  const cacheLast = inShell && options.cacheAfterFile === true;
+  if (!cacheLast) writeCache(state, inShell);
   if (!inShell) return;
   try {
     if (fileReadFailed) throw new Error('account file unread');
@@ -111,4 +118,5 @@ export async function saveAuthState(state: AuthState): Promise<void> {
     reportStorageIssue(AUTH_TEXTS.fileNotWritable);
     throw new Error(AUTH_TEXTS.saveFailed);
   }
+  if (cacheLast) writeCache(state, inShell);
 }

@@ -1,7 +1,7 @@
 import { createRoot } from 'react-dom/client';
 import { PRODUCT_NAME } from './config';
 import { applyPlatformAdaptation } from './platform';
-import { mountGateTree, showLoadingLine } from './startup';
+import { afterFirstPaint, mountGateTree, showLoadingLine } from './startup';
 import { startViewportZoom } from './viewportZoom';
 
 applyPlatformAdaptation();
@@ -9,4 +9,4 @@ startViewportZoom();
 const root = createRoot(document.getElementById('root')!);
 showLoadingLine(root);
 document.title = PRODUCT_NAME;
-void mountGateTree(root, window.location.pathname);
+void afterFirstPaint().then(() => mountGateTree(root, window.location.pathname));

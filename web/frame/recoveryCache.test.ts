@@ -1,4 +1,4 @@
-import { FakeStorage } from '../test/fakeStorage';
+import { FakeStorage } from '../host/testing/fakeStorage';
 import { isNormalisedTrainingData, normalizeTrainingData } from './trainingDataShape';
 import { readRecoveryCache, recoveryCacheKey, recoveryCachePartialKey, trimForCache, writeRecoveryCache } from './recoveryCache';
 import { emptyTrainingData, type SessionRecord, type TrainingData } from './trainingTypes';

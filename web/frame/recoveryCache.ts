@@ -1,7 +1,7 @@
 import { reportStorageIssue } from './storageIssues';
 import { trainingDataMessages } from './trainingDataMessages';
 import { compactJson, isTrainingData, normalizeTrainingData, sortNewestFirst } from './trainingDataShape';
-import { emptyTrainingData, type TrainingData } from './trainingTypes';
+import { emptyTrainingData, type SessionRecord, type TrainingData } from './trainingTypes';
 
 /** The part of browser storage the cache needs; writes may throw (quota). */
 export type TextStorage = Pick<Storage, 'getItem' | 'setItem' | 'removeItem'>;
@@ -115,4 +115,35 @@ export function writeRecoveryCache(data: TrainingData, accountId: string, storag
     reportStorageIssue(trainingDataMessages.cacheUnwritable);
     return false;
   }
+}
+
+/**
+ * The cache after new sessions were put in front of `data`'s sessions, made
+ * from the cached copy rather than the whole data: the cost stays within the
+ * cache's limit however many sessions the account holds. Without a usable
+ * cached copy the whole data is cached.
+ */
+export function writeRecoveryCacheWithNewSessions(
+  data: TrainingData,
+  added: SessionRecord[],
+  accountId: string,
+  storage: TextStorage,
+): boolean {
+  let cached: unknown;
+  try {
+    const text = storage.getItem(recoveryCacheKey(accountId));
+    cached = text ? JSON.parse(text) : undefined;
+  } catch {
+    cached = undefined;
+  }
+  if (!isTrainingData(cached)) return writeRecoveryCache(data, accountId, storage, true);
+  const previous = cached as Partial<TrainingData>;
+  const addedIds = new Set(added.map((s) => s.id));
+  const next: TrainingData = {
+    ...data,
+    sessions: [...added, ...(previous.sessions ?? []).filter((s) => !addedIds.has(s.id))],
+    fullAssessments: previous.fullAssessments ?? [],
+    neckSessions: previous.neckSessions ?? [],
+  };
+  return writeRecoveryCache(next, accountId, storage, true);
 }

@@ -16,6 +16,11 @@ describe('scoreRhythmTrials', () => {
     { name: 'mean -2.5 rounds up', trials: [beat(-2), beat(-3)], want: { meanTimingError: -2 } },
     { name: 'extra taps in the divisor', trials: [...Array.from({ length: 10 }, () => beat(0)), extra(), extra()], want: { completed: 12, correct: 10, accuracy: 83, congruentAccuracy: 83 } },
     { name: 'misses only in the divisor', trials: [beat(10), miss()], want: { completed: 2, accuracy: 50, medianReactionTime: 10, meanTimingError: 10, timingSdMs: 0 } },
+    {
+      name: 'a tap without a timing error is not a 0 ms hit',
+      trials: [beat(40), beat(60), { ...beat(0), timingErrorMs: undefined } as unknown as RhythmTrial],
+      want: { completed: 3, correct: 3, meanTimingError: 50, medianReactionTime: 50, timingSdMs: 14 },
+    },
   ])('$name', ({ trials, want }) => {
     expect(scoreRhythmTrials(trials)).toMatchObject(want);
   });

@@ -1,6 +1,6 @@
 import { colorSummary } from '../games/color/colorSummary';
 import { driveSummary } from '../games/drive/driveSummary';
-import { median, percent } from './numbers';
+import { medianValue, percent } from './numbers';
 import type { RhythmTrial, SessionMetrics, SessionRecord } from './trainingTypes';
 
 export const rhythmTaskIds = [
@@ -32,11 +32,7 @@ export function percentCorrect(trials: TrialLike[]): number {
   return percent(trials.filter((t) => t.correct === true).length, trials.length);
 }
 
-/** Median whose odd-count middle value stays unrounded; an even count's mean is rounded. */
-export function medianValue(values: number[]): number {
-  if (values.length === 0) return 0;
-  return values.length % 2 === 1 ? median(values) : Math.round(median(values));
-}
+export { medianValue };
 
 /** Beats that got a tap: not extra taps, not missed. */
 export function answeredBeats<T extends Partial<RhythmTrial>>(trials: T[]): T[] {
@@ -44,7 +40,10 @@ export function answeredBeats<T extends Partial<RhythmTrial>>(trials: T[]): T[] 
 }
 
 export function scoreRhythmTrials(trials: TrialLike[]): SessionMetrics {
-  const errors = answeredBeats(trials).map((t) => t.timingErrorMs ?? 0);
+  // A tap without a measured error has no timing to score (not a 0 ms hit).
+  const errors = answeredBeats(trials)
+    .map((t) => t.timingErrorMs)
+    .filter((e): e is number => typeof e === 'number' && Number.isFinite(e));
   const mean = errors.length === 0 ? 0 : errors.reduce((s, e) => s + e, 0) / errors.length;
   const spread =
     errors.length >= 2

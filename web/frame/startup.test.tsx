@@ -3,7 +3,11 @@ import type { ReactNode } from 'react';
 import { createRoot } from 'react-dom/client';
 import { FakeStorage, installFakeStorage } from '../host/testing/fakeStorage';
 import { APP_VERSION, SERVICE_BASE_URL } from './config';
-import { GateTree, LOADING_TEXT, mountGateTree, pageFor, showLoadingLine } from './startup';
+import { afterFirstPaint, GateTree, LOADING_TEXT, mountGateTree, pageFor, showLoadingLine } from './startup';
+
+// The pages load on demand; their module graphs (three.js for the preview) take
+// long to load on a busy machine, so each wait is for the page, not for a time.
+const untilShown = (check: () => void) => vi.waitFor(check, { timeout: 60_000, interval: 20 });
 
 describe('pageFor', () => {
   it.each([
@@ -26,7 +30,7 @@ describe('start-up', () => {
     expect(container.querySelector('.app-loading')).toHaveTextContent(LOADING_TEXT);
     expect(LOADING_TEXT).toBe('正在载入Velora…');
     await act(() => mountGateTree(root, '/'));
-    await vi.waitFor(() => expect(container.querySelector('.lg-gate')).not.toBeNull());
+    await untilShown(() => expect(container.querySelector('.lg-gate')).not.toBeNull());
     act(() => root.unmount());
     container.remove();
     restore();
@@ -38,7 +42,7 @@ describe('start-up', () => {
     document.body.appendChild(container);
     const root = createRoot(container);
     await act(() => mountGateTree(root, '/sports-scene-preview'));
-    await vi.waitFor(() => expect(container.querySelector('main.sports-scene-preview')).not.toBeNull());
+    await untilShown(() => expect(container.querySelector('main.sports-scene-preview')).not.toBeNull());
     expect(container.querySelectorAll('.sports-scene-panel')).toHaveLength(2);
     expect(container.querySelector('.lg-gate')).toBeNull();
     act(() => root.unmount());
@@ -62,5 +66,41 @@ describe('GateTree', () => {
     expect(sync).toHaveAttribute('data-server', SERVICE_BASE_URL);
     expect(sync).toHaveAttribute('data-version', APP_VERSION);
     expect(APP_VERSION).toBe('0.159.0');
+  });
+});
+
+describe('afterFirstPaint', () => {
+  const fakeWindow = () => {
+    const frames: FrameRequestCallback[] = [];
+    const win = {
+      requestAnimationFrame: (cb: FrameRequestCallback) => frames.push(cb),
+      setTimeout: (cb: () => void, ms: number) => setTimeout(cb, ms),
+      clearTimeout: (id: ReturnType<typeof setTimeout>) => clearTimeout(id),
+    } as unknown as Window;
+    const nextFrame = () => frames.splice(0).forEach((cb) => cb(0));
+    return { win, nextFrame };
+  };
+  beforeEach(() => vi.useFakeTimers());
+  afterEach(() => vi.useRealTimers());
+
+  it.each([
+    ['two frames have been painted', true],
+    ['no frame comes for 100 ms (a hidden window)', false],
+  ])('resolves once %s', async (_label, painting) => {
+    const { win, nextFrame } = fakeWindow();
+    let done = false;
+    void afterFirstPaint(win).then(() => (done = true));
+    if (painting) {
+      nextFrame();
+      await Promise.resolve();
+      expect(done).toBe(false);
+      nextFrame();
+    } else {
+      await vi.advanceTimersByTimeAsync(99);
+      expect(done).toBe(false);
+      await vi.advanceTimersByTimeAsync(1);
+    }
+    await Promise.resolve();
+    expect(done).toBe(true);
   });
 });

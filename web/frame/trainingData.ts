@@ -1,23 +1,23 @@
-// The page's training-data store: one instance bound to the shell's
-// key-value store files and the web view's browser storage.
+// The page's training-data store: one instance bound to the host's training
+// files and the web view's browser storage.
 
+import { hostTrainingFiles } from '../host/trainingFiles';
+import { createTrainingDataStore, type TrainingDataStore, type UnsentTrainingData } from './trainingDataStore';
 import { isDesktopShell } from '../host/bridge';
-import { loadStore } from '../host/store';
-import { createTrainingDataStore, type StoreLoader, type TrainingDataStore } from './trainingDataStore';
 import type { SessionRecord, TrainingData } from './trainingTypes';
 
-let storeLoader: StoreLoader = loadStore;
+const makeStore = () =>
+  createTrainingDataStore({
+    files: hostTrainingFiles,
+    storage: () => window.localStorage,
+    inShell: isDesktopShell,
+  });
+let store: TrainingDataStore = makeStore();
 
-/** Replaces the key-value store loader (tests run without the shell). */
-export function setTrainingStoreLoader(loader: StoreLoader): void {
-  storeLoader = loader;
+/** Starts afresh, forgetting what was read (tests give each case new files). */
+export function resetTrainingDataStore(): void {
+  store = makeStore();
 }
-
-const store: TrainingDataStore = createTrainingDataStore({
-  loadStore: (path, options) => storeLoader(path, options),
-  storage: () => window.localStorage,
-  inShell: isDesktopShell,
-});
 
 export function loadTrainingData(accountId: string): Promise<TrainingData> {
   return store.loadTrainingData(accountId);
@@ -25,6 +25,11 @@ export function loadTrainingData(accountId: string): Promise<TrainingData> {
 
 export function loadTrainingDataForAccounts(accountIds: string[]): Promise<TrainingData> {
   return store.loadTrainingDataForAccounts(accountIds);
+}
+
+/** The accounts' data with only the sessions not yet sent: what an upload pass reads. */
+export function loadUnsentTrainingData(accountIds: string[], isSent: (sessionId: string) => boolean): Promise<UnsentTrainingData> {
+  return store.loadUnsentTrainingData(accountIds, isSent);
 }
 
 export function saveTrainingData(data: TrainingData, accountId: string): Promise<void> {

@@ -15,8 +15,8 @@ export const trainingDataMessages = {
   verifyFailed: '训练记录写入后未能校验，请在完成页重新保存本次记录。',
   verifyFailedError: '训练记录写入校验失败',
   // Recoveries the store makes on its own instead of blocking or losing data.
-  backupUnreadable: '主数据文件中的上一版备份已损坏，已忽略该备份；下次保存时会重新生成。',
   legacyUnreadable: '旧版单用户训练数据已损坏，已忽略这份旧数据。',
   cacheSessionsRestored: '发现仅保存在浏览器恢复缓存中的训练记录，已补写到主数据文件。',
   invalidEntriesDropped: '训练数据中有无法识别的空条目，已自动移除。',
+  tornLineDropped: '上次退出时有一条训练记录未写完，已将这条不完整的记录移除；已保存的训练记录不受影响。',
 } as const;

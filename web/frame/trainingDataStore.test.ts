@@ -1,5 +1,5 @@
-import { FakeHostStore } from '../test/fakeHostStore';
-import { FakeStorage } from '../test/fakeStorage';
+import { FakeTrainingFiles } from '../host/testing/fakeTrainingFiles';
+import { FakeStorage } from '../host/testing/fakeStorage';
 import { recoveryCacheKey, recoveryCachePartialKey } from './recoveryCache';
 import { onStorageIssue } from './storageIssues';
 import { trainingDataMessages as texts } from './trainingDataMessages';
@@ -41,19 +41,30 @@ function dataWith(sessions: SessionRecord[], participants = [participant]): Trai
   return { ...emptyTrainingData(), participants, sessions };
 }
 
-function setup(initial: Record<string, unknown> = {}, options: { inShell?: boolean; quota?: number } = {}) {
-  const file = new FakeHostStore(initial);
+function metaOf(data: TrainingData) {
+  return {
+    participants: data.participants,
+    fullAssessments: data.fullAssessments,
+    fullAssessmentDrafts: data.fullAssessmentDrafts,
+    neckProfiles: data.neckProfiles,
+    neckSessions: data.neckSessions,
+  };
+}
+
+function setup(files = new FakeTrainingFiles(), options: { inShell?: boolean; quota?: number } = {}) {
   const storage = new FakeStorage(options.quota);
   const store = createTrainingDataStore({
-    loadStore: file.open,
+    files,
     storage: () => storage,
     inShell: () => options.inShell ?? true,
     now: () => fixedNow,
   });
   const issues: string[] = [];
   const stop = onStorageIssue((issue) => issues.push(issue.message));
-  return { file, storage, store, issues, stop };
+  return { files, storage, store, issues, stop };
 }
+
+const writes = (files: FakeTrainingFiles) => files.calls.filter((c) => c.command !== 'read_training_account').map((c) => c.command);
 
 let cleanup: Array<() => void> = [];
 function tracked<T extends { stop: () => void }>(s: T): T {
@@ -67,20 +78,20 @@ afterEach(() => {
 
 describe('loading', () => {
   it('gives empty data and writes nothing for a new account on a new computer', async () => {
-    const { store, file, storage } = tracked(setup());
+    const { store, files, storage } = tracked(setup());
     expect(await store.loadTrainingData('a')).toEqual(emptyTrainingData());
-    expect(file.sets).toEqual([]);
-    expect(file.saves).toBe(0);
+    expect(writes(files)).toEqual([]);
     expect(storage.items.size).toBe(0);
   });
 
-  it('completes stored participants and writes the normalised form back', async () => {
-    const stored = {
-      sessions: [session('s1', '2026-01-02T00:00:00.000Z'), session('q', '2026-01-03T00:00:00.000Z', { recordKind: 'quickExperience' })],
-      participants: [{ id: 'p1', name: '小明', createdAt: '2026-01-01T00:00:00.000Z', birthYear: 2015 }],
-      extra: 'dropped',
-    };
-    const { store, file, storage } = tracked(setup({ 'primary:a': stored }));
+  it('completes stored participants, drops quick experiences and writes the normalised form back', async () => {
+    const files = new FakeTrainingFiles({
+      a: {
+        sessions: [session('q', '2026-01-03T00:00:00.000Z', { recordKind: 'quickExperience' }), session('s1', '2026-01-02T00:00:00.000Z')],
+        meta: { participants: [{ id: 'p1', name: '小明', createdAt: '2026-01-01T00:00:00.000Z', birthYear: 2015 }] },
+      },
+    });
+    const { store, storage } = tracked(setup(files));
     const data = await store.loadTrainingData('a');
     expect(JSON.stringify(data.participants[0])).toBe(
       JSON.stringify({
@@ -97,71 +108,103 @@ describe('loading', () => {
       }),
     );
     expect(data.sessions.map((s) => s.id)).toEqual(['s1']);
-    expect(Object.keys(file.value('primary:a') as object)).toEqual(Object.keys(emptyTrainingData()));
-    expect(file.value('primary:a')).toEqual(data);
-    expect(file.value('lastSavedAt:a')).toBe(fixedNow.toISOString());
-    expect(file.saves).toBe(1);
+    expect(files.sessionsOf('a').map((s) => s.id)).toEqual(['s1']);
+    expect(files.accounts.get('a')!.meta).toEqual({ ...metaOf(data), lastSavedAt: fixedNow.toISOString() });
     expect(JSON.parse(storage.getItem(recoveryCacheKey('a'))!)).toEqual(data);
   });
 
-  it('does not save a file whose values are already normalised', async () => {
-    const { store, file } = tracked(setup({ 'primary:a': dataWith([]) }));
+  it('writes nothing back for stored data that is already normalised', async () => {
+    const files = new FakeTrainingFiles({ a: { sessions: [session('s1', '1')], meta: metaOf(dataWith([])) } });
+    const { store } = tracked(setup(files));
     await store.loadTrainingData('a');
-    expect(file.saves).toBe(0);
+    expect(writes(files)).toEqual([]);
   });
 
-  it('seeds the file from the recovery cache when the file has no data', async () => {
-    const { store, file, storage } = tracked(setup());
-    storage.setItem(recoveryCacheKey('a'), JSON.stringify(dataWith([])));
+  it('reads the files once and answers later loads from what it holds', async () => {
+    const files = new FakeTrainingFiles({ a: { sessions: [session('s1', '1')], meta: metaOf(dataWith([])) } });
+    const { store } = tracked(setup(files));
+    const first = await store.loadTrainingData('a');
+    expect(await store.loadTrainingData('a')).toBe(first);
+    expect(files.callsOf('read_training_account')).toBe(1);
+  });
+
+  it('seeds the files from the recovery cache when the account has none', async () => {
+    const { store, files, storage } = tracked(setup());
+    storage.setItem(recoveryCacheKey('a'), JSON.stringify(dataWith([session('c1', '1')])));
     const data = await store.loadTrainingData('a');
     expect(data.participants).toHaveLength(1);
-    expect(file.value('primary:a')).toEqual(data);
-    expect(file.value('backupPrevious:a')).toEqual(data);
-    expect(file.value('lastSavedAt:a')).toBe(fixedNow.toISOString());
+    expect(files.sessionsOf('a').map((s) => s.id)).toEqual(['c1']);
+    expect(files.accounts.get('a')!.meta!.participants).toEqual(data.participants);
   });
 
   it('reports an unreadable cache and treats it as empty', async () => {
-    const { store, storage, issues } = tracked(setup({}, { inShell: false }));
+    const { store, storage, issues } = tracked(setup(undefined, { inShell: false }));
     storage.setItem(recoveryCacheKey('a'), '{"sessions": 5}');
     expect(await store.loadTrainingData('a')).toEqual(emptyTrainingData());
     expect(issues).toEqual([texts.cacheUnreadable]);
   });
 
   it('lets exactly one of two parallel loads adopt the legacy data', async () => {
-    const legacy = dataWith([session('old', '2025-01-01T00:00:00.000Z')], [{ ...participant, accountId: undefined } as never]);
-    const { store, file } = tracked(setup({ primary: legacy }));
+    const files = new FakeTrainingFiles();
+    files.legacy = { primary: dataWith([session('old', '2025-01-01T00:00:00.000Z')], [{ ...participant, accountId: undefined } as never]) };
+    const { store } = tracked(setup(files));
     const [a, b] = await Promise.all([store.loadTrainingData('a'), store.loadTrainingData('b')]);
     expect(a.sessions.map((s) => s.id)).toEqual(['old']);
+    expect(a.participants[0].accountId).toBe('a');
     expect(b).toEqual(emptyTrainingData());
-    expect(file.value('legacyOwnerAccountId')).toBe('a');
-    expect(file.value('primary:a')).toEqual(a);
-    expect(file.value('backupPrevious:a')).toEqual(file.value('primary'));
-    expect(file.value('primary:b')).toBeUndefined();
-    // The second account never looked at the legacy keys once they were adopted.
-    const gets = file.gets;
-    expect(gets.slice(gets.lastIndexOf('legacyOwnerAccountId'))).not.toContain('primary');
+    expect(files.legacy.legacyOwnerAccountId).toBe('a');
+    expect(files.sessionsOf('a').map((s) => s.id)).toEqual(['old']);
+    expect(files.accounts.has('b')).toBe(false);
+  });
+
+  it.each([
+    { what: 'a torn last line', arrange: (f: FakeTrainingFiles) => (f.tornTail = '{"id":'), message: texts.tornLineDropped },
+    { what: 'damaged single-user data', arrange: (f: FakeTrainingFiles) => (f.legacyDamaged = true), message: texts.legacyUnreadable },
+  ])('reports $what once, not on every load', async ({ arrange, message }) => {
+    const files = new FakeTrainingFiles({ a: { sessions: [session('s1', '1')], meta: metaOf(dataWith([])) } });
+    arrange(files);
+    const { store, issues } = tracked(setup(files));
+    expect((await store.loadTrainingData('a')).sessions.map((s) => s.id)).toEqual(['s1']);
+    await store.loadTrainingData('a');
+    await store.loadTrainingData('b');
+    expect(issues).toEqual([message]);
+    await expect(store.saveTrainingData(dataWith([session('s2', '2'), session('s1', '1')]), 'a')).resolves.toBeUndefined();
   });
 
   it('merges several accounts by time, newest first', async () => {
-    const { store } = tracked(
-      setup({
-        'primary:a': { ...dataWith([session('a1', '2026-01-01T00:00:00.000Z'), session('a0', '')]), fullAssessmentDrafts: [{ updatedAt: '1' }] },
-        'primary:b': { ...dataWith([session('b1', '2026-02-01T00:00:00.000Z')], [{ ...participant, id: 'p2', accountId: 'b' }]), fullAssessmentDrafts: [{ updatedAt: '2' }] },
-      }),
-    );
+    const files = new FakeTrainingFiles({
+      a: { sessions: [session('a1', '2026-01-01T00:00:00.000Z'), session('a0', '')], meta: { ...metaOf(dataWith([])), fullAssessmentDrafts: [{ updatedAt: '1' }] } },
+      b: {
+        sessions: [session('b1', '2026-02-01T00:00:00.000Z')],
+        meta: { ...metaOf(dataWith([], [{ ...participant, id: 'p2', accountId: 'b' }])), fullAssessmentDrafts: [{ updatedAt: '2' }] },
+      },
+    });
+    const { store } = tracked(setup(files));
     const merged = await store.loadTrainingDataForAccounts(['a', 'b']);
     expect(merged.sessions.map((s) => s.id)).toEqual(['b1', 'a1', 'a0']);
     expect(merged.participants.map((p) => p.id)).toEqual(['p1', 'p2']);
     expect(merged.fullAssessmentDrafts).toEqual([{ updatedAt: '2' }, { updatedAt: '1' }]);
   });
+
+  it('gives the upload pass only unsent sessions without reading the files again', async () => {
+    const files = new FakeTrainingFiles({ a: { sessions: [session('s2', '2'), session('s1', '1')], meta: metaOf(dataWith([])) } });
+    const { store } = tracked(setup(files));
+    await store.loadTrainingData('a');
+    const unsent = await store.loadUnsentTrainingData(['a'], (id) => id === 's1');
+    expect(unsent.sessions.map((s) => s.id)).toEqual(['s2']);
+    expect(unsent.participants).toHaveLength(1);
+    expect(files.callsOf('read_training_account')).toBe(1);
+  });
 });
 
-describe('blocking on an unreadable data file', () => {
+describe('blocking on unreadable training files', () => {
   it.each([
     { partial: false, message: texts.fileUnreadableWholeCache },
     { partial: true, message: texts.fileUnreadablePartialCache },
   ])('shows the cache, reports and refuses saves (partial cache: $partial)', async ({ partial, message }) => {
-    const { store, file, storage, issues } = tracked(setup({ 'primary:a': { sessions: 'broken' } }));
+    const files = new FakeTrainingFiles();
+    files.failures.set('read_training_account', '训练记录文件已损坏：第 2 行无法读取');
+    const { store, storage, issues } = tracked(setup(files));
     const cached = dataWith([session('c1', '2026-01-01T00:00:00.000Z')]);
     storage.setItem(recoveryCacheKey('a'), JSON.stringify(cached));
     if (partial) storage.setItem(recoveryCachePartialKey('a'), '1');
@@ -173,17 +216,17 @@ describe('blocking on an unreadable data file', () => {
     await expect(store.saveTrainingData(dataWith([]), 'a')).rejects.toThrow(texts.saveWhileBlockedError);
     expect(issues.at(-1)).toBe(texts.saveWhileBlocked);
     expect(storage.getItem(recoveryCacheKey('a'))).toBe(cacheBefore);
-    expect(file.value('primary:a')).toEqual({ sessions: 'broken' });
+    expect(writes(files)).toEqual([]);
 
     // A later load that succeeds lifts the block.
-    file.data.set('primary:a', dataWith([]));
+    files.failures.delete('read_training_account');
     await store.loadTrainingData('a');
     await expect(store.saveTrainingData(dataWith([]), 'a')).resolves.toBeUndefined();
   });
 
-  it('blocks when the file cannot be opened', async () => {
-    const { store, file, issues } = tracked(setup());
-    file.failOpen = true;
+  it('refuses stored meta that is not training data', async () => {
+    const files = new FakeTrainingFiles({ a: { sessions: [], meta: { participants: 5 } } });
+    const { store, issues } = tracked(setup(files));
     await store.loadTrainingData('a');
     expect(issues).toEqual([texts.fileUnreadableWholeCache]);
     await expect(store.saveTrainingData(dataWith([]), 'a')).rejects.toThrow(texts.saveWhileBlockedError);
@@ -191,41 +234,58 @@ describe('blocking on an unreadable data file', () => {
 });
 
 describe('saving', () => {
-  it('rotates the previous state into the backup', async () => {
-    const { store, file } = tracked(setup());
-    const s1 = dataWith([session('s1', '2026-01-01T00:00:00.000Z')]);
-    const s2 = dataWith([session('s2', '2026-01-02T00:00:00.000Z'), ...s1.sessions]);
-    await store.saveTrainingData(s1, 'a');
-    await store.saveTrainingData(s2, 'a');
-    expect(file.value('primary:a')).toEqual(s2);
-    expect(file.value('backupPrevious:a')).toEqual(s1);
-    expect(file.value('lastSavedAt:a')).toBe(fixedNow.toISOString());
+  it('appends only the new session: one write, no meta rewrite, no whole-account transfer', async () => {
+    const files = new FakeTrainingFiles({ a: { sessions: [session('s1', '1')], meta: metaOf(dataWith([])) } });
+    const { store } = tracked(setup(files));
+    const data = await store.loadTrainingData('a');
+    await store.saveTrainingData({ ...data, sessions: [session('s2', '2'), ...data.sessions] }, 'a');
+    expect(writes(files)).toEqual(['append_training_session']);
+    expect(files.sessionsOf('a').map((s) => s.id)).toEqual(['s2', 's1']);
   });
 
-  it('drops quick-experience sessions when saving', async () => {
-    const { store, file } = tracked(setup());
-    await store.saveTrainingData(dataWith([session('q', '2026-01-01T00:00:00.000Z', { recordKind: 'quickExperience' })]), 'a');
-    expect((file.value('primary:a') as TrainingData).sessions).toEqual([]);
+  it('rewrites the meta file, keeping the previous one, when participants change', async () => {
+    const files = new FakeTrainingFiles({ a: { sessions: [], meta: metaOf(dataWith([])) } });
+    const { store } = tracked(setup(files));
+    const data = await store.loadTrainingData('a');
+    const renamed = { ...participant, name: '小红' };
+    await store.saveTrainingData({ ...data, participants: [renamed] }, 'a');
+    expect(writes(files)).toEqual(['write_training_meta']);
+    expect(files.accounts.get('a')!.meta!.participants).toEqual([renamed]);
+    expect(files.accounts.get('a')!.metaPrevious!.participants).toEqual([participant]);
   });
 
-  it('fails with the file text when the file cannot be written, keeping the cache', async () => {
-    const { store, file, storage, issues } = tracked(setup());
-    file.failSave = true;
-    await expect(store.saveTrainingData(dataWith([]), 'a')).rejects.toThrow(texts.fileUnwritableError);
+  it('never loses stored sessions to a save made from older data', async () => {
+    const files = new FakeTrainingFiles({ a: { sessions: [session('s1', '1')], meta: metaOf(dataWith([])) } });
+    const { store } = tracked(setup(files));
+    const stale = await store.loadTrainingData('a');
+    await store.appendSessionVerified(stale, session('s2', '2'), 'a');
+    const extra = { ...participant, id: 'p2', name: '小红' };
+    await store.saveTrainingData({ ...stale, participants: [...stale.participants, extra] }, 'a');
+    expect(files.sessionsOf('a').map((s) => s.id)).toEqual(['s2', 's1']);
+    const now = await store.loadTrainingData('a');
+    expect(now.sessions.map((s) => s.id)).toEqual(['s2', 's1']);
+    expect(now.participants.map((p) => p.id)).toEqual(['p1', 'p2']);
+  });
+
+  it('fails with the file text when the files refuse the write, keeping the cache', async () => {
+    const files = new FakeTrainingFiles({ a: { sessions: [], meta: metaOf(dataWith([])) } });
+    files.failures.set('append_training_session', 'No space left on device (os error 28)');
+    const { store, storage, issues } = tracked(setup(files));
+    await expect(store.saveTrainingData(dataWith([session('s1', '1')]), 'a')).rejects.toThrow(texts.fileUnwritableError);
     expect(issues).toEqual([texts.fileUnwritable]);
-    expect(storage.getItem(recoveryCacheKey('a'))).not.toBeNull();
+    expect(JSON.parse(storage.getItem(recoveryCacheKey('a'))!).sessions[0].id).toBe('s1');
   });
 
-  it('still writes the file when the cache is over quota inside the shell', async () => {
-    const { store, file, storage, issues } = tracked(setup({}, { quota: 10 }));
-    await store.saveTrainingData(dataWith([]), 'a');
+  it('still writes the files when the cache is over quota inside the shell', async () => {
+    const { store, files, storage, issues } = tracked(setup(undefined, { quota: 10 }));
+    await store.saveTrainingData(dataWith([session('s1', '1')]), 'a');
     expect(issues).toEqual([texts.cacheUnwritable]);
-    expect(file.value('primary:a')).toEqual(dataWith([]));
+    expect(files.sessionsOf('a').map((s) => s.id)).toEqual(['s1']);
     expect(storage.items.size).toBe(0);
   });
 
   it('fails outside the shell when browser storage refuses the write', async () => {
-    const { store, storage, issues } = tracked(setup({}, { inShell: false, quota: 50 }));
+    const { store, storage, issues } = tracked(setup(undefined, { inShell: false, quota: 50 }));
     storage.items.set(recoveryCachePartialKey('a'), '1');
     await expect(store.saveTrainingData(dataWith([]), 'a')).rejects.toThrow(texts.browserSaveError);
     expect(issues).toEqual([texts.cacheUnwritable]);
@@ -234,22 +294,23 @@ describe('saving', () => {
   });
 
   it('keeps browser data whole outside the shell', async () => {
-    const { store, storage } = tracked(setup({}, { inShell: false }));
+    const { store, storage } = tracked(setup(undefined, { inShell: false }));
     const data = dataWith([session('s1', '2026-01-01T00:00:00.000Z')]);
     await store.saveTrainingData(data, 'a');
     expect(await store.loadTrainingData('a')).toEqual(data);
     expect(storage.getItem(recoveryCachePartialKey('a'))).toBeNull();
   });
 
-  it('serialises overlapping saves so the earlier one ends up in the backup', async () => {
-    const { store, file } = tracked(setup({ 'primary:a': dataWith([]) }));
-    // The first save's read is slow; run side by side, the second would read the same old state.
-    file.getDelay.set('primary:a', 5);
-    const s1 = dataWith([session('s1', '2026-01-01T00:00:00.000Z')]);
-    const s2 = dataWith([session('s2', '2026-01-02T00:00:00.000Z'), ...s1.sessions]);
-    await Promise.all([store.saveTrainingData(s1, 'a'), store.saveTrainingData(s2, 'a')]);
-    expect(file.value('primary:a')).toEqual(s2);
-    expect(file.value('backupPrevious:a')).toEqual(s1);
+  it('keeps a trimmed cache within its limit when appending to a large account', async () => {
+    const big = Array.from({ length: 300 }, (_, i) => session(`s${i}`, String(1000 + i), { trials: [{ pad: 'x'.repeat(2000) }] as never }));
+    const files = new FakeTrainingFiles({ a: { sessions: [...big].reverse(), meta: metaOf(dataWith([])) } });
+    const { store, storage } = tracked(setup(files));
+    const data = await store.loadTrainingData('a');
+    expect(storage.getItem(recoveryCachePartialKey('a'))).toBe('1');
+    await store.appendSessionVerified(data, session('new', '9999'), 'a');
+    const cached = storage.getItem(recoveryCacheKey('a'))!;
+    expect(cached.length).toBeLessThanOrEqual(400000);
+    expect(JSON.parse(cached).sessions[0].id).toBe('new');
   });
 });
 
@@ -257,84 +318,73 @@ describe('appendSessionVerified', () => {
   const record = session('new', '2026-03-05T07:59:00.000Z');
 
   it('puts the record in front and gives the reloaded data', async () => {
-    const { store, file } = tracked(setup());
+    const { store, files } = tracked(setup());
     const base = dataWith([session('s1', '2026-01-01T00:00:00.000Z')]);
     const reloaded = await store.appendSessionVerified(base, record, 'a');
     expect(reloaded.sessions.map((s) => s.id)).toEqual(['new', 's1']);
-    expect((file.value('primary:a') as TrainingData).sessions[0].id).toBe('new');
+    expect(files.sessionsOf('a').map((s) => s.id)).toEqual(['new', 's1']);
   });
 
-  it('writes nothing for a record that is already there', async () => {
-    const { store, file } = tracked(setup({ 'primary:a': dataWith([record]) }));
-    const saves = file.saves;
+  it('writes nothing for a record the files already hold', async () => {
+    const files = new FakeTrainingFiles({ a: { sessions: [record], meta: metaOf(dataWith([])) } });
+    const { store } = tracked(setup(files));
     const reloaded = await store.appendSessionVerified(dataWith([record]), record, 'a');
     expect(reloaded.sessions.map((s) => s.id)).toEqual(['new']);
-    expect(file.saves).toBe(saves);
-    expect(file.sets).toEqual([]);
+    expect(writes(files)).toEqual([]);
   });
 
-  it('fails verification when the write was silently lost', async () => {
-    const { store, file, storage, issues } = tracked(setup({ 'primary:a': dataWith([]) }));
-    file.dropWrites = true;
-    await expect(store.appendSessionVerified(dataWith([]), record, 'a')).rejects.toThrow(texts.verifyFailedError);
-    expect(issues).toContain(texts.verifyFailed);
-    // The recovery cache still holds the record for the next attempt.
-    expect(JSON.parse(storage.getItem(recoveryCacheKey('a'))!).sessions[0].id).toBe('new');
+  it('does not count the recovery cache as proof: a record only the cache holds is written', async () => {
+    const files = new FakeTrainingFiles({ a: { sessions: [], meta: metaOf(dataWith([])) } });
+    const { store } = tracked(setup(files));
+    await store.loadTrainingData('a');
+    await store.appendSessionVerified(dataWith([record]), record, 'a');
+    expect(files.sessionsOf('a').map((s) => s.id)).toEqual(['new']);
   });
 
-  it('fails with the save text when the file refuses the write', async () => {
-    const { store, file } = tracked(setup({ 'primary:a': dataWith([]) }));
-    file.failSet = true;
-    await expect(store.appendSessionVerified(dataWith([]), record, 'a')).rejects.toThrow(texts.fileUnwritableError);
+  it('fails while the disk is full, again on a retry, and succeeds once there is room', async () => {
+    const files = new FakeTrainingFiles({ a: { sessions: [session('s1', '1')], meta: metaOf(dataWith([])) } });
+    const { store, storage, issues } = tracked(setup(files));
+    const base = await store.loadTrainingData('a');
+    files.failures.set('append_training_session', 'No space left on device (os error 28)');
+    await expect(store.appendSessionVerified(base, record, 'a')).rejects.toThrow(texts.fileUnwritableError);
+    // The retry loads afresh: the cache holds the record, the files do not.
+    const again = await store.loadTrainingData('a');
+    await expect(store.appendSessionVerified(again, record, 'a')).rejects.toThrow();
+    expect(files.sessionsOf('a').map((s) => s.id)).toEqual(['s1']);
+    expect(JSON.parse(storage.getItem(recoveryCacheKey('a'))!).sessions.map((s: SessionRecord) => s.id)).toContain('new');
+    expect(issues).toContain(texts.fileUnwritable);
+
+    files.failures.delete('append_training_session');
+    const last = await store.loadTrainingData('a');
+    await expect(store.appendSessionVerified(last, record, 'a')).resolves.toBeDefined();
+    expect(files.sessionsOf('a').map((s) => s.id)).toEqual(['new', 's1']);
   });
 });
 
 describe('recoveries that keep data reachable', () => {
-  it('ignores a corrupt account backup, reports it and rotates it away on the next save', async () => {
-    const { store, file, issues } = tracked(setup({ 'primary:a': dataWith([]), 'backupPrevious:a': { sessions: {} } }));
-    expect(await store.loadTrainingData('a')).toEqual(dataWith([]));
-    expect(issues).toEqual([texts.backupUnreadable]);
-    await store.saveTrainingData(dataWith([record()]), 'a');
-    expect(file.value('backupPrevious:a')).toEqual(dataWith([]));
-    function record() {
-      return session('s1', '2026-01-01T00:00:00.000Z');
-    }
-  });
-
-  it('ignores invalid unadopted legacy data instead of blocking every account', async () => {
-    const { store, file, issues } = tracked(setup({ primary: 'garbage', 'primary:b': dataWith([]) }));
-    const [a, b] = await Promise.all([store.loadTrainingData('a'), store.loadTrainingData('b')]);
-    expect(a).toEqual(emptyTrainingData());
-    expect(b).toEqual(dataWith([]));
-    expect(issues).toEqual([texts.legacyUnreadable, texts.legacyUnreadable]);
-    expect(file.value('legacyOwnerAccountId')).toBeUndefined();
-    await expect(store.saveTrainingData(dataWith([]), 'a')).resolves.toBeUndefined();
-  });
-
-  it('puts sessions that only reached the cache back into the file', async () => {
-    const { store, file, issues } = tracked(setup({ 'primary:a': dataWith([session('s1', '2026-01-01T00:00:00.000Z')]) }));
-    const base = await store.loadTrainingData('a');
-    file.failSave = true;
-    await expect(store.appendSessionVerified(base, session('lost', '2026-02-01T00:00:00.000Z'), 'a')).rejects.toThrow(
-      texts.fileUnwritableError,
+  it('puts sessions that only reached the cache back into the files, with their participants', async () => {
+    const orphanOwner = { ...participant, id: 'p9', name: '小刚' };
+    const files = new FakeTrainingFiles({ a: { sessions: [session('s1', '2026-01-01T00:00:00.000Z')], meta: metaOf(dataWith([])) } });
+    const { store, storage, issues } = tracked(setup(files));
+    storage.setItem(
+      recoveryCacheKey('a'),
+      JSON.stringify(dataWith([session('lost', '2026-02-01T00:00:00.000Z', { participantId: 'p9' }), session('s1', '2026-01-01T00:00:00.000Z')], [participant, orphanOwner])),
     );
-    file.failSave = false;
-    file.data.set('primary:a', dataWith([session('s1', '2026-01-01T00:00:00.000Z')]));
-
     const data = await store.loadTrainingData('a');
     expect(data.sessions.map((s) => s.id)).toEqual(['lost', 's1']);
-    expect((file.value('primary:a') as TrainingData).sessions.map((s) => s.id)).toEqual(['lost', 's1']);
-    expect(issues).toContain(texts.cacheSessionsRestored);
+    expect(data.participants.map((p) => p.id)).toEqual(['p1', 'p9']);
+    expect(files.sessionsOf('a').map((s) => s.id)).toEqual(['lost', 's1']);
+    expect(files.accounts.get('a')!.meta!.participants).toEqual(data.participants);
+    expect(issues).toEqual([texts.cacheSessionsRestored]);
   });
 
   it('drops null and non-object list entries, reports them and writes the clean form back', async () => {
-    const stored = { participants: [null, participant, 3], sessions: [null, session('s1', '2026-01-01T00:00:00.000Z'), 'x'], neckSessions: [null] };
-    const { store, file, issues } = tracked(setup({ 'primary:a': stored }));
+    const files = new FakeTrainingFiles({ a: { sessions: [session('s1', '1')], meta: { participants: [null, participant, 3], neckSessions: [null] } } });
+    const { store, issues } = tracked(setup(files));
     const data = await store.loadTrainingData('a');
     expect(data.participants).toHaveLength(1);
-    expect(data.sessions.map((s) => s.id)).toEqual(['s1']);
     expect(data.neckSessions).toEqual([]);
     expect(issues).toEqual([texts.invalidEntriesDropped]);
-    expect(file.value('primary:a')).toEqual(data);
+    expect(files.accounts.get('a')!.meta).toEqual({ ...metaOf(data), lastSavedAt: fixedNow.toISOString() });
   });
 });

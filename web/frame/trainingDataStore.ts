@@ -1,15 +1,19 @@
-import type { HostStore, StoreOptions } from '../host/types';
-import { readRecoveryCache, readRecoveryCachePartial, writeRecoveryCache, type TextStorage } from './recoveryCache';
+import type { StoredAccount, TrainingFiles } from '../host/trainingFiles';
+import {
+  readRecoveryCache,
+  readRecoveryCachePartial,
+  writeRecoveryCache,
+  writeRecoveryCacheWithNewSessions,
+  type TextStorage,
+} from './recoveryCache';
 import { reportStorageIssue } from './storageIssues';
 import { trainingDataMessages as texts } from './trainingDataMessages';
-import { compactJson, isNormalisedTrainingData, isTrainingData, normalizeTrainingData, sortNewestFirst } from './trainingDataShape';
-import type { SessionRecord, TrainingData } from './trainingTypes';
-
-export type StoreLoader = (path: string, options: StoreOptions) => Promise<HostStore>;
+import { compactJson, isPlainObject, isTrainingData, normalizeTrainingData, sortNewestFirst } from './trainingDataShape';
+import type { Participant, SessionRecord, TrainingData } from './trainingTypes';
 
 export interface TrainingDataStoreDeps {
-  /** Opens a key-value store file of the desktop shell. */
-  loadStore: StoreLoader;
+  /** The host's per-account training files. */
+  files: TrainingFiles;
   /** Browser storage, read lazily so a page without it still loads. */
   storage: () => TextStorage;
   /** True inside the desktop shell; outside it browser storage is the only place. */
@@ -17,23 +21,19 @@ export interface TrainingDataStoreDeps {
   now?: () => Date;
 }
 
+export type UnsentTrainingData = TrainingData & { storedIds: Set<string> };
+
 export interface TrainingDataStore {
   loadTrainingData(accountId: string): Promise<TrainingData>;
   loadTrainingDataForAccounts(accountIds: string[]): Promise<TrainingData>;
+  /** The accounts' merged data with only the sessions `isSent` does not know, and the ids of all stored sessions. */
+  loadUnsentTrainingData(accountIds: string[], isSent: (sessionId: string) => boolean): Promise<UnsentTrainingData>;
   saveTrainingData(data: TrainingData, accountId: string): Promise<void>;
   appendSessionVerified(data: TrainingData, record: SessionRecord, accountId: string): Promise<TrainingData>;
 }
 
-export const trainingDataFile = 'corvina-data.json';
-
-const keys = {
-  primary: (id: string) => `primary:${id}`,
-  backup: (id: string) => `backupPrevious:${id}`,
-  lastSavedAt: (id: string) => `lastSavedAt:${id}`,
-  legacyPrimary: 'primary',
-  legacyBackup: 'backupPrevious',
-  legacyOwner: 'legacyOwnerAccountId',
-};
+/** The lists kept in the meta file, in the order of `TrainingData`. */
+const metaLists = ['participants', 'fullAssessments', 'fullAssessmentDrafts', 'neckProfiles', 'neckSessions'] as const;
 
 /** A stored value that is missing or empty counts as absent. */
 function isAbsent(value: unknown): boolean {
@@ -46,163 +46,174 @@ function hasSession(data: TrainingData, id: string): boolean {
   return data.sessions.some((s) => s.id === id);
 }
 
-/** The file's data with the sessions only the cache still holds put back in. */
-function withCacheOnlySessions(fileData: TrainingData, cache: TrainingData): TrainingData | undefined {
-  const known = new Set(fileData.sessions.map((s) => s.id));
-  const missing = cache.sessions.filter((s) => !known.has(s.id));
-  if (missing.length === 0) return undefined;
-  return { ...fileData, sessions: sortNewestFirst([...missing, ...fileData.sessions], 'startedAt') };
+function listsOf(value: Record<string, unknown>): unknown[] {
+  return metaLists.map((key) => value[key]);
 }
 
-async function readBack(file: HostStore, accountId: string, fallback: TrainingData): Promise<TrainingData> {
-  const stored = await file.get(keys.primary(accountId));
-  return isTrainingData(stored) ? normalizeTrainingData(stored, accountId) : fallback;
+function metaDiffers(a: Record<string, unknown>, b: Record<string, unknown>): boolean {
+  return metaLists.some((key) => a[key] !== b[key]) && compactJson(listsOf(a)) !== compactJson(listsOf(b));
+}
+
+/** The file's data with what only the cache still holds put back in: sessions, and the participants they belong to. */
+function withCacheOnlyEntries(fileData: TrainingData, cache: TrainingData): { data: TrainingData; sessions: SessionRecord[] } | undefined {
+  const known = new Set(fileData.sessions.map((s) => s.id));
+  const missing = cache.sessions.filter((s) => !known.has(s.id) && known.add(s.id));
+  if (missing.length === 0) return undefined;
+  const people = new Set(fileData.participants.map((p) => p.id));
+  const needed = new Set(missing.map((s) => s.participantId));
+  const owners: Participant[] = cache.participants.filter((p) => needed.has(p.id) && !people.has(p.id));
+  return {
+    data: {
+      ...fileData,
+      participants: [...fileData.participants, ...owners],
+      sessions: sortNewestFirst([...missing, ...fileData.sessions], 'startedAt'),
+    },
+    sessions: missing,
+  };
+}
+
+function merge(all: TrainingData[]): TrainingData {
+  return {
+    participants: all.flatMap((d) => d.participants),
+    quickExperiences: [],
+    sessions: sortNewestFirst(
+      all.flatMap((d) => d.sessions),
+      'startedAt',
+    ),
+    fullAssessments: sortNewestFirst(
+      all.flatMap((d) => d.fullAssessments),
+      'startedAt',
+    ),
+    fullAssessmentDrafts: sortNewestFirst(
+      all.flatMap((d) => d.fullAssessmentDrafts),
+      'updatedAt',
+    ),
+    neckProfiles: all.flatMap((d) => d.neckProfiles),
+    neckSessions: sortNewestFirst(
+      all.flatMap((d) => d.neckSessions),
+      'startedAt',
+    ),
+  };
 }
 
 export function createTrainingDataStore(deps: TrainingDataStoreDeps): TrainingDataStore {
   const now = deps.now ?? (() => new Date());
+  const files = deps.files;
   const blocked = new Set<string>();
-  // The data file is one shared object: its reads and writes run one at a
-  // time, so only one load can adopt the legacy data and an earlier save of
-  // an account can never land after a later one.
+  // Each account's data as its files hold it, from its last load or save.
+  // This program is the only one writing them (one instance per data folder),
+  // so later loads answer from here and a save sends only what changed.
+  const held = new Map<string, TrainingData>();
+  // Reads and writes run one at a time, so only one load can adopt the legacy
+  // data and an earlier save of an account can never land after a later one.
   let fileQueue: Promise<unknown> = Promise.resolve();
   const exclusive = <T>(work: () => Promise<T>): Promise<T> => {
     const run = fileQueue.then(work, work);
     fileQueue = run.catch(() => undefined);
     return run;
   };
-  const openFile = () => deps.loadStore(trainingDataFile, { autoSave: true });
 
-  async function loadFromFile(accountId: string, cache: TrainingData): Promise<TrainingData> {
-    const file = await openFile();
-    let changed = false;
-    const stamp = () => file.set(keys.lastSavedAt(accountId), now().toISOString());
+  const metaOf = (data: TrainingData): Record<string, unknown> => ({
+    participants: data.participants,
+    fullAssessments: data.fullAssessments,
+    fullAssessmentDrafts: data.fullAssessmentDrafts,
+    neckProfiles: data.neckProfiles,
+    neckSessions: data.neckSessions,
+    lastSavedAt: now().toISOString(),
+  });
 
-    // Reads a stored value, writing back its normalised form when that differs.
-    // A broken value fails the load unless `recovery` names the issue to report
-    // instead: a copy that nothing ever replaces must not lock accounts out.
-    const check = async (key: string, recovery?: string): Promise<TrainingData | undefined> => {
-      const stored = await file.get(key);
-      if (isAbsent(stored)) return undefined;
-      if (!isTrainingData(stored)) {
-        if (recovery === undefined) throw new InvalidStoredValue(key);
-        reportStorageIssue(recovery);
-        return undefined;
-      }
-      if (isNormalisedTrainingData(stored)) return stored as TrainingData;
-      const normalised = normalizeTrainingData(stored, accountId);
-      if (compactJson(normalised) !== compactJson(stored)) {
-        await file.set(key, normalised);
-        changed = true;
-      }
-      return normalised;
-    };
+  async function replaceAll(accountId: string, data: TrainingData, adoptLegacy = false): Promise<void> {
+    await files.replaceAccount(accountId, data.sessions, metaOf(data), adoptLegacy);
+  }
 
-    const owner = await file.get<string>(keys.legacyOwner);
-    const unadopted = isAbsent(owner);
-    await check(keys.backup(accountId), texts.backupUnreadable);
-    let legacy: TrainingData | undefined;
-    if (unadopted || owner === accountId) {
-      legacy = await check(keys.legacyPrimary, texts.legacyUnreadable);
-      await check(keys.legacyBackup, texts.legacyUnreadable);
+  /** The stored account as training data; writes back what normalising changed. */
+  async function fromStored(stored: StoredAccount, accountId: string): Promise<TrainingData> {
+    const meta = stored.meta ?? {};
+    if (!isPlainObject(meta) || 'sessions' in meta) throw new InvalidStoredValue(accountId);
+    const value: Record<string, unknown> = { ...meta, sessions: stored.sessions };
+    if (!isTrainingData(value)) throw new InvalidStoredValue(accountId);
+    const data = normalizeTrainingData(value, accountId);
+    if (data.sessions.length !== stored.sessions.length) await replaceAll(accountId, data);
+    else if (stored.meta === null || compactJson(listsOf(data as unknown as Record<string, unknown>)) !== compactJson(listsOf(meta))) {
+      if (stored.meta !== null || data.participants.length > 0) await files.writeMeta(accountId, metaOf(data));
     }
-    const primary = await check(keys.primary(accountId));
+    return data;
+  }
+
+  async function loadFromFiles(accountId: string, cache: TrainingData): Promise<TrainingData> {
+    const stored = await files.readAccount(accountId);
+    if (stored.tornLineDropped) reportStorageIssue(texts.tornLineDropped);
+    if (stored.legacyDamaged) reportStorageIssue(texts.legacyUnreadable);
+
+    if (stored.exists) {
+      const data = await fromStored(stored, accountId);
+      blocked.delete(accountId);
+      const restored = withCacheOnlyEntries(data, cache);
+      if (!restored) {
+        writeRecoveryCache(data, accountId, deps.storage(), true);
+        return data;
+      }
+      try {
+        // Oldest first, so the log keeps the order in which they were made.
+        for (const session of [...restored.sessions].reverse()) await files.appendSession(accountId, session);
+        if (restored.data.participants.length !== data.participants.length) await files.writeMeta(accountId, metaOf(restored.data));
+      } catch {
+        // Readable but not writable (a full disk): the cache keeps them for the next attempt.
+        reportStorageIssue(texts.fileUnwritable);
+        return (await files.readAccount(accountId).then((again) => fromStored(again, accountId)));
+      }
+      reportStorageIssue(texts.cacheSessionsRestored);
+      writeRecoveryCache(restored.data, accountId, deps.storage(), true);
+      return restored.data;
+    }
     blocked.delete(accountId);
 
-    if (primary) {
-      const restored = withCacheOnlySessions(primary, cache);
-      if (restored) {
-        await file.set(keys.backup(accountId), primary);
-        await file.set(keys.primary(accountId), restored);
-        changed = true;
-        reportStorageIssue(texts.cacheSessionsRestored);
-      }
-      if (changed) {
-        await stamp();
-        await file.save();
-      }
-      // The cache keeps every session until the file surely has it; the caller
-      // gets what the file holds, so a verified append never trusts the cache alone.
-      writeRecoveryCache(restored ?? primary, accountId, deps.storage(), true);
-      return restored ? readBack(file, accountId, primary) : primary;
-    }
-    if (unadopted && legacy) {
-      const data = withCacheOnlySessions(legacy, cache) ?? legacy;
-      if (data !== legacy) reportStorageIssue(texts.cacheSessionsRestored);
-      await file.set(keys.legacyPrimary, legacy);
-      await file.set(keys.primary(accountId), data);
-      await file.set(keys.backup(accountId), legacy);
-      await file.set(keys.legacyOwner, accountId);
-      await stamp();
-      await file.save();
+    if (!isAbsent(stored.legacy) && isTrainingData(stored.legacy)) {
+      const legacy = normalizeTrainingData(stored.legacy, accountId);
+      const restored = withCacheOnlyEntries(legacy, cache);
+      if (restored) reportStorageIssue(texts.cacheSessionsRestored);
+      const data = restored?.data ?? legacy;
+      await replaceAll(accountId, data, true);
       writeRecoveryCache(data, accountId, deps.storage(), true);
       return data;
     }
-    if (cache.participants.length > 0 || cache.sessions.length > 0) {
-      await file.set(keys.primary(accountId), cache);
-      await file.set(keys.backup(accountId), cache);
-      await stamp();
-      await file.save();
-    } else if (changed) {
-      await file.save();
-    }
+    if (!isAbsent(stored.legacy)) reportStorageIssue(texts.legacyUnreadable);
+    // The cache's copy seeds the files of an account that has none.
+    if (cache.participants.length > 0 || cache.sessions.length > 0) await replaceAll(accountId, cache);
     return cache;
   }
 
-  async function loadTrainingData(accountId: string): Promise<TrainingData> {
+  async function loadHeld(accountId: string): Promise<TrainingData> {
+    const known = held.get(accountId);
+    if (known) return known;
     const storage = deps.storage();
     const cache = readRecoveryCache(accountId, storage);
-    if (!deps.inShell()) return cache;
-    return exclusive(async () => {
-      try {
-        return await loadFromFile(accountId, cache);
-      } catch {
-        blocked.add(accountId);
-        reportStorageIssue(
-          readRecoveryCachePartial(accountId, storage) ? texts.fileUnreadablePartialCache : texts.fileUnreadableWholeCache,
-        );
-        return cache;
-      }
-    });
+    try {
+      const data = await loadFromFiles(accountId, cache);
+      held.set(accountId, data);
+      return data;
+    } catch {
+      blocked.add(accountId);
+      reportStorageIssue(
+        readRecoveryCachePartial(accountId, storage) ? texts.fileUnreadablePartialCache : texts.fileUnreadableWholeCache,
+      );
+      return cache;
+    }
+  }
+
+  async function loadTrainingData(accountId: string): Promise<TrainingData> {
+    if (!deps.inShell()) return readRecoveryCache(accountId, deps.storage());
+    return exclusive(() => loadHeld(accountId));
   }
 
   async function loadTrainingDataForAccounts(accountIds: string[]): Promise<TrainingData> {
-    const all = await Promise.all(accountIds.map((id) => loadTrainingData(id)));
-    return {
-      participants: all.flatMap((d) => d.participants),
-      quickExperiences: [],
-      sessions: sortNewestFirst(
-        all.flatMap((d) => d.sessions),
-        'startedAt',
-      ),
-      fullAssessments: sortNewestFirst(
-        all.flatMap((d) => d.fullAssessments),
-        'startedAt',
-      ),
-      fullAssessmentDrafts: sortNewestFirst(
-        all.flatMap((d) => d.fullAssessmentDrafts),
-        'updatedAt',
-      ),
-      neckProfiles: all.flatMap((d) => d.neckProfiles),
-      neckSessions: sortNewestFirst(
-        all.flatMap((d) => d.neckSessions),
-        'startedAt',
-      ),
-    };
+    return merge(await Promise.all(accountIds.map((id) => loadTrainingData(id))));
   }
 
-  async function saveToFile(data: TrainingData, accountId: string): Promise<void> {
-    try {
-      const file = await openFile();
-      const previous = await file.get(keys.primary(accountId));
-      if (isTrainingData(previous)) await file.set(keys.backup(accountId), normalizeTrainingData(previous, accountId));
-      await file.set(keys.primary(accountId), data);
-      await file.set(keys.lastSavedAt(accountId), now().toISOString());
-      await file.save();
-    } catch {
-      reportStorageIssue(texts.fileUnwritable);
-      throw new Error(texts.fileUnwritableError);
-    }
+  async function loadUnsentTrainingData(accountIds: string[], isSent: (sessionId: string) => boolean): Promise<UnsentTrainingData> {
+    const all = await Promise.all(accountIds.map((id) => loadTrainingData(id)));
+    const storedIds = new Set(all.flatMap((d) => d.sessions.map((s) => s.id)));
+    return { ...merge(all.map((d) => ({ ...d, sessions: d.sessions.filter((s) => !isSent(s.id)) }))), storedIds };
   }
 
   async function saveTrainingData(input: TrainingData, accountId: string): Promise<void> {
@@ -212,28 +223,49 @@ export function createTrainingDataStore(deps: TrainingDataStoreDeps): TrainingDa
       return;
     }
     return exclusive(async () => {
-      if (blocked.has(accountId)) {
+      if (!blocked.has(accountId)) await loadHeld(accountId);
+      const previous = held.get(accountId);
+      if (blocked.has(accountId) || !previous) {
         reportStorageIssue(texts.saveWhileBlocked);
         throw new Error(texts.saveWhileBlockedError);
       }
-      // A refused cache write has been reported; the file is the copy that counts.
-      writeRecoveryCache(data, accountId, deps.storage(), true);
-      await saveToFile(data, accountId);
+      // The log is append-only and nothing deletes a session: a save adds the
+      // sessions the files lack, so one made from older data loses none.
+      const known = new Set(previous.sessions.map((s) => s.id));
+      const added = data.sessions.filter((s) => !known.has(s.id));
+      const next = data.sessions.length === previous.sessions.length + added.length ? data : { ...data, sessions: [...added, ...previous.sessions] };
+      const metaChanged = metaDiffers(previous as unknown as Record<string, unknown>, next as unknown as Record<string, unknown>);
+      // A refused cache write has been reported; the files are the copy that counts.
+      writeRecoveryCacheWithNewSessions(next, added, accountId, deps.storage());
+      held.delete(accountId); // until the files surely hold `next`
+      try {
+        // Oldest first, so the log keeps the order in which they were made.
+        for (const session of [...added].reverse()) await files.appendSession(accountId, session);
+        if (metaChanged) await files.writeMeta(accountId, metaOf(next));
+      } catch {
+        reportStorageIssue(texts.fileUnwritable);
+        throw new Error(texts.fileUnwritableError);
+      }
+      held.set(accountId, next);
     });
   }
 
   async function appendSessionVerified(data: TrainingData, record: SessionRecord, accountId: string): Promise<TrainingData> {
-    if (!hasSession(data, record.id)) {
-      await saveTrainingData({ ...data, sessions: [record, ...data.sessions] }, accountId);
+    const inShell = deps.inShell();
+    // In the shell the files decide what is stored (the caller's data may be
+    // the recovery cache): the save appends the record only when they lack it.
+    if (inShell || !hasSession(data, record.id)) {
+      await saveTrainingData({ ...data, sessions: hasSession(data, record.id) ? data.sessions : [record, ...data.sessions] }, accountId);
     }
     const reloaded = await loadTrainingData(accountId);
-    if (!hasSession(reloaded, record.id)) {
+    // The host answered each append only after reading it back from the disk.
+    const proven = inShell ? held.get(accountId) : reloaded;
+    if (!proven || !hasSession(proven, record.id)) {
       reportStorageIssue(texts.verifyFailed);
       throw new Error(texts.verifyFailedError);
     }
     return reloaded;
   }
 
-  return { loadTrainingData, loadTrainingDataForAccounts, saveTrainingData, appendSessionVerified };
+  return { loadTrainingData, loadTrainingDataForAccounts, loadUnsentTrainingData, saveTrainingData, appendSessionVerified };
 }
-

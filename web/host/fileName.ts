@@ -9,17 +9,32 @@ function isControl(code: number): boolean {
   return code < 0x20 || (code >= 0x7f && code <= 0x9f);
 }
 
+/** Reserved and control characters (Unicode category Cc) each become "_". */
+function replaceUnsafe(text: string): string {
+  let cleaned = '';
+  for (const ch of text) cleaned += FORBIDDEN.has(ch) || isControl(ch.codePointAt(0) ?? 0) ? '_' : ch;
+  return cleaned;
+}
+
+const PART_UNITS = 48;
+
+/**
+ * A piece of user text (a participant's name) made fit to stand inside a file
+ * name: unsafe characters become "_", and it keeps at most 48 UTF-16 units,
+ * never half of a surrogate pair (the host could not encode it as a path).
+ */
+export function fileNamePart(text: string): string {
+  const cut = replaceUnsafe(text).slice(0, PART_UNITS);
+  return /[\ud800-\udbff]$/.test(cut) ? cut.slice(0, -1) : cut;
+}
+
 /**
  * A safe single file name: no path separators or characters Windows refuses,
  * no control characters, no leading dots or trailing dots and blanks, no
  * device names, at most 120 characters with the extension kept.
  */
 export function safeFileName(name: string, fallback = 'file'): string {
-  let cleaned = '';
-  for (const ch of name.normalize('NFC')) {
-    const code = ch.codePointAt(0) ?? 0;
-    cleaned += FORBIDDEN.has(ch) || isControl(code) ? '_' : ch;
-  }
+  let cleaned = replaceUnsafe(name.normalize('NFC'));
   cleaned = cleaned.replace(/^[\s.]+/u, '').replace(/[\s.]+$/u, '');
   if (cleaned === '' || /^_+$/.test(cleaned)) cleaned = fallback;
 

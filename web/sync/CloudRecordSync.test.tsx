@@ -4,7 +4,7 @@ import { listAccounts } from '../frame/accountStore';
 import { hasAcceptedAgreement } from '../frame/agreement';
 import { isRoundRunning } from '../frame/roundActivity';
 import { scoreSession } from '../frame/sessionScoring';
-import { loadTrainingDataForAccounts } from '../frame/trainingData';
+import * as trainingData from '../frame/trainingData';
 import CloudRecordSync, { SYNC_INTERVAL_MS, syncDependencies } from './CloudRecordSync';
 import { postJson } from './postJson';
 import { recordTaskNames } from './recordTaskNames';
@@ -122,6 +122,15 @@ describe('CloudRecordSync', () => {
 });
 
 describe('syncDependencies', () => {
+  it('reads only the sessions not sent yet', async () => {
+    const unsent = vi.spyOn(trainingData, 'loadUnsentTrainingData').mockResolvedValue({} as never);
+    await syncDependencies('https://records.example', '0.159.0').data(['a'], new Set(['s1']));
+    const isSent = unsent.mock.calls[0][1];
+    expect(unsent.mock.calls[0][0]).toEqual(['a']);
+    expect([isSent('s1'), isSent('s2')]).toEqual([true, false]);
+    unsent.mockRestore();
+  });
+
   it('wires the pass to the stores, the scoring, the token and the transport', () => {
     expect(syncDependencies('https://records.example', '0.159.0')).toEqual({
       server: 'https://records.example',
@@ -130,7 +139,7 @@ describe('syncDependencies', () => {
       roundRunning: isRoundRunning,
       getToken: getUploadToken,
       accounts: listAccounts,
-      data: loadTrainingDataForAccounts,
+      data: expect.any(Function),
       taskName: recordTaskNames,
       score: scoreSession,
       synced: syncedSessionStore,

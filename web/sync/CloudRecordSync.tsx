@@ -3,7 +3,7 @@ import { listAccounts } from '../frame/accountStore';
 import { hasAcceptedAgreement } from '../frame/agreement';
 import { isRoundRunning } from '../frame/roundActivity';
 import { scoreSession } from '../frame/sessionScoring';
-import { loadTrainingDataForAccounts } from '../frame/trainingData';
+import { loadUnsentTrainingData } from '../frame/trainingData';
 import { postJson } from './postJson';
 import { recordTaskNames } from './recordTaskNames';
 import { syncRecordsOnce, type SyncDependencies } from './syncRecordsOnce';
@@ -20,7 +20,7 @@ export function syncDependencies(server: string, appVersion: string): SyncDepend
     roundRunning: isRoundRunning,
     getToken: getUploadToken,
     accounts: listAccounts,
-    data: loadTrainingDataForAccounts,
+    data: (accountIds, sent) => loadUnsentTrainingData(accountIds, (id) => sent.has(id)),
     taskName: recordTaskNames,
     score: scoreSession,
     synced: syncedSessionStore,

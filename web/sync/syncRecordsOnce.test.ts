@@ -114,7 +114,7 @@ describe('syncRecordsOnce', () => {
     expect(ids.map((batch) => batch.length)).toEqual([50, 50, 20]);
     expect(ids.flat()).toEqual(sessions(120).map((s) => s.id));
     expect(w.stored()).toEqual(ids.flat());
-    expect(w.deps.data).toHaveBeenCalledWith(['a-student']);
+    expect(w.deps.data).toHaveBeenCalledWith(['a-student'], expect.any(Set));
   });
 
   it('posts consent, the access token and the package as compact JSON', async () => {

@@ -26,7 +26,11 @@ export interface SyncDependencies {
   roundRunning: () => boolean;
   getToken: () => string | null | undefined | Promise<string | null | undefined>;
   accounts: () => Promise<Account[]>;
-  data: (accountIds: string[]) => Promise<TrainingData>;
+  /**
+   * The accounts' data, where sessions in `sent` may be left out; then
+   * `storedIds` names every stored session, sent or not.
+   */
+  data: (accountIds: string[], sent: ReadonlySet<string>) => Promise<TrainingData & { storedIds?: ReadonlySet<string> }>;
   taskName: (taskId: string) => string | undefined;
   score: (session: SessionRecord) => SessionMetrics;
   synced: SyncedSessionStore;
@@ -60,12 +64,12 @@ export async function readUnsentSessions(
   accountIds: string[],
   uploaded: Set<string>,
 ): Promise<UnsentSessions> {
-  const merged = await data(accountIds);
+  const merged = await data(accountIds, uploaded);
   const unsent = merged.sessions.filter((s) => isRhythmSession(s) && !uploaded.has(s.id));
   return {
     participants: merged.participants,
     unsentOf: (participant) => unsent.filter((s) => s.participantId === participant.id),
-    storedIds: new Set(merged.sessions.map((s) => s.id)),
+    storedIds: new Set(merged.storedIds ?? merged.sessions.map((s) => s.id)),
   };
 }
 

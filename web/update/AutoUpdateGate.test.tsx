@@ -123,6 +123,24 @@ describe('AutoUpdateGate', () => {
     expect(screen.queryByText('应用')).toBeNull();
   });
 
+  it('lets the user go on without the update: the host is told to cancel and the gate stays open', async () => {
+    host = installFakeHost({
+      app_update_check: () => ({ version: '0.160.0' }),
+      app_update_install: () => new Promise(() => {}),  // a download that never ends
+      app_update_cancel: () => null,
+    });
+    const Gate = await freshGate();
+    const first = render(<Gate config={makeUpdateConfig(SERVER)}>应用</Gate>);
+    await act(() => vi.advanceTimersByTimeAsync(0));
+    expect(screen.queryByText('应用')).toBeNull();
+    act(() => screen.getByRole('button', { name: '暂不更新，继续使用' }).click());
+    expect(screen.getByText('应用')).toBeInTheDocument();
+    expect(host.callsOf('app_update_cancel')).toHaveLength(1);
+    first.unmount();
+    render(<Gate config={makeUpdateConfig(SERVER)}>二</Gate>);  // a later mounting stays open too
+    expect(screen.getByText('二')).toBeInTheDocument();
+  });
+
   it('a second mounting in the same page load calls no command again', async () => {
     host = installFakeHost({ app_update_check: () => null });
     const Gate = await freshGate();

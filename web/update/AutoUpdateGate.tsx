@@ -1,5 +1,6 @@
 import { useEffect, useState, type ReactNode } from 'react';
 import { isDesktopShell } from '../host/bridge';
+import { invoke } from '../host/invoke';
 import { runUpdateOnce } from './runUpdateOnce';
 import type { UpdateConfig } from './updateConfig';
 import './AutoUpdateGate.css';
@@ -9,7 +10,7 @@ type Phase = 'checking' | 'updating' | 'done';
 // What the page load's update run has shown so far. Kept beside the run, not
 // in one gate: the run reports through the callbacks of the first mounting,
 // which strict mode unmounts at once, and the remounted gate must still see it.
-const progress = { version: '', percent: null as number | null, updating: false };
+const progress = { version: '', percent: null as number | null, updating: false, skipped: false };
 const watchers = new Set<() => void>();
 function publish(change: Partial<typeof progress>) {
   Object.assign(progress, change);
@@ -23,7 +24,9 @@ function isActive(config: UpdateConfig): boolean {
 /** Lets the application through once the update check has ended, or shows an install's progress. */
 export default function AutoUpdateGate({ config, children }: { config: UpdateConfig; children?: ReactNode }) {
   const [active] = useState(() => isActive(config));
-  const [phase, setPhase] = useState<Phase>(() => (!active ? 'done' : progress.updating ? 'updating' : 'checking'));
+  const [phase, setPhase] = useState<Phase>(() =>
+    !active || progress.skipped ? 'done' : progress.updating ? 'updating' : 'checking',
+  );
   const [version, setVersion] = useState(progress.version);
   const [percent, setPercent] = useState(progress.percent);
 
@@ -50,6 +53,14 @@ export default function AutoUpdateGate({ config, children }: { config: UpdateCon
     };
   }, [active, config]);
 
+  // The user goes on without the update: the host stops the download and
+  // will not restart the program; the next start checks again.
+  const skip = () => {
+    publish({ skipped: true });
+    setPhase('done');
+    invoke('app_update_cancel').catch(() => {});
+  };
+
   if (phase === 'done') return <>{children}</>;
   if (phase === 'checking') {
     return (
@@ -73,6 +84,9 @@ export default function AutoUpdateGate({ config, children }: { config: UpdateCon
           {percent === null ? '正在下载更新…' : `已下载 ${percent}%`}
           。更新完成后软件会自动重新打开，请不要关闭电脑。本机训练数据不受影响。
         </p>
+        <button type="button" className="cv-update-skip" onClick={skip}>
+          暂不更新，继续使用
+        </button>
       </div>
     </div>
   );

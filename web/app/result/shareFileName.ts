@@ -1,16 +1,8 @@
 // The share card's file name.
-
-const FORBIDDEN = /[\\/:*?"<>|]/g;
-// Unicode category Cc
-const CONTROL = /[\u0000-\u001f\u007f-\u009f]/g; // eslint-disable-line no-control-regex
-const MAX_UNITS = 48;
+import { fileNamePart } from '../../host/fileName';
 
 /** A text usable as part of a file name: reserved and control characters become "_", at most 48 UTF-16 units. */
-export function sanitizeFileName(text: string): string {
-  const cut = text.replace(FORBIDDEN, '_').replace(CONTROL, '_').slice(0, MAX_UNITS);
-  // never leave half of a surrogate pair: the host cannot encode it as a path
-  return /[\ud800-\udbff]$/.test(cut) ? cut.slice(0, -1) : cut;
-}
+export const sanitizeFileName = fileNamePart;
 
 /** "{name}-{game}-{M}月{D}日.png", from the round's local start date. */
 export function shareCardFileName(participantName: string, gameName: string, startedAt: string): string {

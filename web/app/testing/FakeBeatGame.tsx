@@ -31,6 +31,9 @@ export default function FakeBeatGame({ startLevel, bpm, durationSeconds, cancel,
       >
         finish twice
       </button>
+      <button type="button" onClick={() => finish([], startedAt)}>
+        finish without a beat
+      </button>
       <button type="button" onClick={cancel}>
         leave round
       </button>

@@ -50,9 +50,6 @@ export interface ColorGoal {
   reached: boolean;
 }
 
-export const colorPercent = percent;
-export const colorMedian = roundedMedian;
-
 function isReactionTrial(t: ColorTrialFields): boolean {
   return t.timingTask === undefined ? t.colorMode === 'react' : t.timingTask === 'reaction';
 }
@@ -80,7 +77,7 @@ export function colorGoal(settings: ColorSettings, trials: ColorTrialFields[]): 
       segments.set(segment, [...(segments.get(segment) ?? []), t]);
     }
     const counted = [...segments.values()].filter(
-      (list) => list.length >= 16 && colorPercent(list.filter((t) => t.correct).length, list.length) >= 80,
+      (list) => list.length >= 16 && percent(list.filter((t) => t.correct).length, list.length) >= 80,
     ).length;
     return {
       label: `完成 3 段${colorAlternatesRules(settings) ? '规则挑战' : '训练'}，每段正确率达到 80%`,
@@ -107,8 +104,8 @@ export function colorSummary(trials: ColorTrialFields[], settings?: ColorSetting
   const timed = go.filter((t) => !isReactionTrial(t) && answered(t) && !t.extraTap);
   const left = go.filter((t) => t.expectedHand === 'left');
   const right = go.filter((t) => t.expectedHand === 'right');
-  const goAccuracy = colorPercent(correctOf(go), go.length);
-  const stopAccuracy = colorPercent(correctOf(stop), stop.length);
+  const goAccuracy = percent(correctOf(go), go.length);
+  const stopAccuracy = percent(correctOf(stop), stop.length);
 
   const legacy = trials.length > 0 && trials.every((t) => t.trainingTask === undefined);
   const task: ColorTask | string | undefined = settings ? colorTaskOf(settings) : trials[0]?.trainingTask;
@@ -127,7 +124,7 @@ export function colorSummary(trials: ColorTrialFields[], settings?: ColorSetting
   return {
     completed: trials.length,
     correct: correctOf(trials),
-    accuracy: colorPercent(correctOf(trials), trials.length),
+    accuracy: percent(correctOf(trials), trials.length),
     goCount: go.length,
     stopCount: stop.length,
     goAccuracy,
@@ -135,14 +132,14 @@ export function colorSummary(trials: ColorTrialFields[], settings?: ColorSetting
     omissions: go.filter((t) => !answered(t)).length,
     falseAlarms: stop.filter(answered).length,
     bestStreak: longestRun(trials, (t) => t.correct),
-    reactionMs: colorMedian(validReactions.map((t) => t.reactionTimeMs ?? 0)),
-    timingMs: colorMedian(timed.map((t) => Math.abs(t.timingErrorMs ?? 0))),
+    reactionMs: roundedMedian(validReactions.map((t) => t.reactionTimeMs ?? 0)),
+    timingMs: roundedMedian(timed.map((t) => Math.abs(t.timingErrorMs ?? 0))),
     reactionCount: validReactions.length,
     timingCount: timed.length,
     prematureCount: trials.filter((t) => t.premature).length,
     validReactionCount: validReactions.length,
-    leftAccuracy: colorPercent(correctOf(left), left.length),
-    rightAccuracy: colorPercent(correctOf(right), right.length),
+    leftAccuracy: percent(correctOf(left), left.length),
+    rightAccuracy: percent(correctOf(right), right.length),
     leftCount: left.length,
     rightCount: right.length,
     passed,

@@ -1,20 +1,12 @@
 // Two wrist sensors, one per hand: the game listens to the host's tap events
 // itself so that the bound sensor decides the hand.
 import { useEffect, useRef } from 'react';
-import { loadDualHandBindings, type DualHandBindings } from '../../engine/dualRhythmDeviceBindings';
+import { dualWristHand, loadDualHandBindings } from '../../engine/dualRhythmDeviceBindings';
 import { hostClock } from '../../engine/hostClockSync';
 import { MOTION_TAP_EVENT, type MotionTap } from '../../engine/motionTypes';
 import { PeakDeduplicator } from '../../engine/peakDeduplicator';
 import { listen } from '../../host/listen';
 import type { ColorHand } from './colorSession';
-
-/** The hand of a sensor; nothing for unbound sensors or when both hands share one binding. */
-export function dualWristHand(bindings: DualHandBindings, deviceId: unknown): ColorHand | undefined {
-  if (typeof deviceId !== 'string' || deviceId === '' || bindings.left === bindings.right) return undefined;
-  if (deviceId === bindings.left) return 'left';
-  if (deviceId === bindings.right) return 'right';
-  return undefined;
-}
 
 export interface DualWristTapOptions {
   active: boolean;

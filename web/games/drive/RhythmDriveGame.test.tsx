@@ -16,6 +16,16 @@ vi.mock('./DriveScene', () => ({
   },
 }));
 
+// Notes the length of every road generated; the real generator does the work.
+const routes = vi.hoisted(() => ({ limits: [] as number[] }));
+vi.mock('./driveRoute', async (actual) => {
+  const real = await actual<typeof import('./driveRoute')>();
+  return {
+    ...real,
+    generateDriveRoute: (...args: Parameters<typeof real.generateDriveRoute>) => (routes.limits.push(args[1]), real.generateDriveRoute(...args)),
+  };
+});
+
 let installed: InstalledClock;
 let host: FakeHost | undefined;
 
@@ -107,6 +117,37 @@ describe('RhythmDriveGame run clock', () => {
     const [, startedAt, , stats] = game.finish.mock.calls[0];
     expect(Date.parse(startedAt) - Date.parse('2024-05-01T10:00:00Z')).toBeGreaterThanOrEqual(13000);
     expect(stats).toMatchObject({ endReason: 'stopped' });
+  });
+
+  it('schedules again a count-in click that a pause silenced before it sounded', async () => {
+    stored({ task: 'rhythm' });
+    const game = await setup();
+    await game.start();
+    game.run(1250); // the second click (1300) is scheduled, not yet sounded
+    expect(clickStarts()).toEqual([300, 1300]);
+    act(() => {
+      fireEvent.keyDown(window, { key: 'Escape' });
+    });
+    game.run(5000);
+    fireEvent.click(screen.getByRole('button', { name: '继续驾车' }));
+    game.run(2200);
+    const after = clickStarts().slice(2);
+    expect(after).toHaveLength(3);
+    expect(after[1] - after[0]).toBe(1000);
+    expect(after[2] - after[1]).toBe(1000);
+    expect(after[0]).toBeGreaterThan(6250);
+  });
+
+  it('builds the run’s goal from the road once, not on every frame', async () => {
+    stored({ task: 'rhythm', durationSeconds: 60 });
+    const game = await setup();
+    await game.start();
+    game.run(3500);
+    routes.limits.length = 0;
+    game.run(5000);
+    // the session extends its road a second at a time; the whole 60 s road is never built again
+    expect(routes.limits).not.toContain(60_000);
+    expect(screen.getByText(/本局目标/)).toBeInTheDocument();
   });
 
   it('pauses itself on a long stall without counting it', async () => {
@@ -272,7 +313,7 @@ describe('RhythmDriveGame leaving and settings', () => {
     expect(again.finish.mock.calls[0][3].elapsedMs).toBeGreaterThan(1900);
   });
 
-  it('saves an empty run stopped from a paused lead-in', async () => {
+  it('hands back an empty run stopped from a paused lead-in (the host stores nothing of it)', async () => {
     const game = await setup();
     await game.start();
     game.run(500);

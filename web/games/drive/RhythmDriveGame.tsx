@@ -1,7 +1,7 @@
 // The rhythm drive game on screen: its setup screens, then one run with a
 // lead-in, a clock of active driving time, the metronome, taps from every
 // input handed to the session engine, feedback, pause and the run's end.
-import { useCallback, useEffect, useRef, useState } from 'react';
+import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import { screenTapHandlers } from '../../engine/screenTap';
 import { createAudioContext, stopNodes } from '../../engine/audioContexts';
 import { leadInTimes } from '../../engine/rhythmLeadIn';
@@ -23,7 +23,7 @@ import {
   DriveSession, MAX_COLLISIONS, emptyDriveSnapshot, type DriveHand, type DriveSnapshot, type DriveTapMeta, type DriveTrial,
 } from './driveSession';
 import { DRIVE_CLICK_GAIN, DRIVE_LEAD_IN_GAIN, drivePageToAudioTime, playDriveSound, scheduleDriveClick } from './driveSound';
-import { driveGoal, driveSummary } from './driveSummary';
+import { driveGoalPlan, driveGoalProgress, driveSummary } from './driveSummary';
 import { useDrivePairTaps } from './useDrivePairTaps';
 import './RhythmDriveGame.css';
 
@@ -139,7 +139,16 @@ export function RhythmDriveGame({ cancel, finish, initialConfig }: RhythmDriveGa
       stopNodes(g.clicks);
       g.clicks.clear();
       const session = g.session;
-      if (session) g.nextBeat = Math.ceil(g.activeMs / driveBeatMs(session.config));
+      if (session) {
+        g.nextBeat = Math.ceil(g.activeMs / driveBeatMs(session.config));
+        // Count-in clicks the pause silenced before they sounded are scheduled again after it.
+        if (g.runStartAt !== 0) {
+          const now = performance.now();
+          leadInTimes(g.runStartAt, driveBeatMs(session.config)).forEach((at, i) => {
+            if (at > now) g.leadInClicks.delete(i);
+          });
+        }
+      }
     }
     g.paused = next;
     setPausedState(next);
@@ -376,7 +385,8 @@ export function RhythmDriveGame({ cancel, finish, initialConfig }: RhythmDriveGa
 
   const runMs = snapshot.elapsedMs;
   const summary = driveSummary(snapshot.trials);
-  const goal = driveGoal(settings, snapshot.trials);
+  const goalPlan = useMemo(() => driveGoalPlan(settings), [settings]);
+  const goal = driveGoalProgress(goalPlan, snapshot.trials);
   const stage = driveStageBar(settings, runMs);
   const collisions = Math.min(MAX_COLLISIONS, summary.collisions);
   const livesLeft = MAX_COLLISIONS - collisions;

@@ -47,8 +47,6 @@ export interface DriveSummary {
   omissions: number;
 }
 
-export const driveMedian = roundedMedian;
-
 function rate(trials: DriveTrialFields[]): number {
   return percent(trials.filter((t) => t.decisionCorrect).length, trials.length);
 }
@@ -90,9 +88,9 @@ export function driveSummary(trials: DriveTrialFields[]): DriveSummary {
     simultaneousTotal: simultaneous.length,
     simultaneousRate: rate(simultaneous),
     reactionCount: reactions.length,
-    reactionMs: driveMedian(reactions.map((t) => t.reactionTimeMs ?? 0)),
+    reactionMs: roundedMedian(reactions.map((t) => t.reactionTimeMs ?? 0)),
     timingCount: timed.length,
-    timingMs: driveMedian(timed.map((t) => Math.abs(t.timingErrorMs ?? 0))),
+    timingMs: roundedMedian(timed.map((t) => Math.abs(t.timingErrorMs ?? 0))),
     premature: trials.filter((t) => t.responseKind === 'premature' || t.responseKind === 'early').length,
     omissions: trials.filter((t) => t.responseKind === 'miss').length,
   };
@@ -127,8 +125,14 @@ function pairsPassed(trials: DriveTrialFields[]): number {
   return [...groups.values()].filter((g) => g.length === 2 && g.every((t) => t.correct)).length;
 }
 
-/** The run's target, capped by what a timed road offers. */
-export function driveGoal(settings: DriveSettingsLike, trials: DriveTrialFields[]): DriveGoal {
+export interface DriveGoalPlan {
+  kind: 'coins' | 'pairs' | 'run';
+  label: string;
+  target: number;
+}
+
+/** The run's target, capped by what a timed road offers; it depends on the settings only, so a game builds it once per settings. */
+export function driveGoalPlan(settings: DriveSettingsLike): DriveGoalPlan {
   const task = driveTaskOf(settings);
   const pairGoal = settings.mode === 'dual' && settings.difficulty === 3 && task !== 'free';
   const duration = settings.durationSeconds ?? 0;
@@ -140,17 +144,17 @@ export function driveGoal(settings: DriveSettingsLike, trials: DriveTrialFields[
     else available = route.length;
   }
   const target = Math.max(1, Math.min(settings.goalCount ?? 10, available));
-  let current: number;
-  let label: string;
-  if (task === 'free') {
-    current = driveSummary(trials).coins;
-    label = `收集 ${target} 枚金币`;
-  } else if (pairGoal) {
-    current = pairsPassed(trials);
-    label = `双车同时通过 ${target} 组`;
-  } else {
-    current = longestCorrectRun(trials);
-    label = `连续完成 ${target} 次有效判断`;
-  }
-  return { label, current, target, reached: current >= target };
+  if (task === 'free') return { kind: 'coins', label: `收集 ${target} 枚金币`, target };
+  if (pairGoal) return { kind: 'pairs', label: `双车同时通过 ${target} 组`, target };
+  return { kind: 'run', label: `连续完成 ${target} 次有效判断`, target };
+}
+
+/** How far the trials so far went toward the plan's target. */
+export function driveGoalProgress(plan: DriveGoalPlan, trials: DriveTrialFields[]): DriveGoal {
+  const current = plan.kind === 'coins' ? driveSummary(trials).coins : plan.kind === 'pairs' ? pairsPassed(trials) : longestCorrectRun(trials);
+  return { label: plan.label, current, target: plan.target, reached: current >= plan.target };
+}
+
+export function driveGoal(settings: DriveSettingsLike, trials: DriveTrialFields[]): DriveGoal {
+  return driveGoalProgress(driveGoalPlan(settings), trials);
 }

@@ -12,4 +12,4 @@ export {
   DriveSession, driveLaneOk, driveTapLane, emptyDriveSnapshot, type DriveAction, type DriveCueRecord, type DriveSnapshot,
   type DriveTrial,
 } from './driveSession';
-export { driveGoal, driveMedian, driveSummary, type DriveGoal, type DriveSummary } from './driveSummary';
+export { driveGoal, driveSummary, type DriveGoal, type DriveSummary } from './driveSummary';

@@ -2,11 +2,10 @@
 // events itself so that the sensor's bound hand steers. Inside the desktop
 // shell only; a repeated peak of the same sensor is the same tap again.
 import { useEffect, useRef } from 'react';
-import { loadDualHandBindings } from '../../engine/dualRhythmDeviceBindings';
+import { dualWristHand, loadDualHandBindings } from '../../engine/dualRhythmDeviceBindings';
 import { hostClock } from '../../engine/hostClockSync';
 import { MOTION_TAP_EVENT, type MotionTap } from '../../engine/motionTypes';
 import { listen } from '../../host/listen';
-import { dualWristHand } from '../color/useDualWristTaps';
 import type { DriveHand, DriveTapMeta } from './driveSession';
 
 export interface DrivePairTapOptions {

@@ -2,7 +2,7 @@
 import { useMemo, useState } from 'react';
 import { ComboMilestone } from '../../engine';
 import { BeatsCounter, FeedbackText, PauseOverlay } from '../../app/gameKit';
-import { useEngineGameRound } from '../../app/builtin/useEngineGameRound';
+import { useEngineGameRound } from '../useEngineGameRound';
 import { usePreStartCountdown } from '../../app/builtin/usePreStartCountdown';
 import { useTimedItem } from '../../app/builtin/useTimedItem';
 import type { EngineGameProps } from '../../app/gameProps';

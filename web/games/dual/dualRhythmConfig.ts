@@ -119,4 +119,3 @@ export function guidedScoredTrials<T extends object>(trials: T[]): T[] {
   });
 }
 
-export const dualGuidedTrials = guidedScoredTrials;

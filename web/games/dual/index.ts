@@ -4,7 +4,7 @@ export { default as GuidedDualRhythmGame } from './GuidedDualRhythmGame';
 export { default as FreeDrumGame } from './FreeDrumGame';
 export { DualRhythmSettings, type DualRhythmSettingsProps } from './DualRhythmSettings';
 export {
-  defaultDualConfig, dualGuidedTrials, dualNoteByValue, dualNotes, dualPresets, dualStageHands, guidedScoredTrials,
+  defaultDualConfig, dualNoteByValue, dualNotes, dualPresets, dualStageHands, guidedScoredTrials,
   normalizeDualConfig, type DualGuideStage, type DualNote, type DualNoteValue, type DualPattern, type DualRhythmConfig,
 } from './dualRhythmConfig';
 export {

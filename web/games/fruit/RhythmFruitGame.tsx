@@ -2,7 +2,7 @@
 // on the beat cuts it.
 import { useMemo, useState, type CSSProperties } from 'react';
 import { BeatsCounter, ComboCounter, FeedbackText, PauseOverlay } from '../../app/gameKit';
-import { useEngineGameRound } from '../../app/builtin/useEngineGameRound';
+import { useEngineGameRound } from '../useEngineGameRound';
 import { PreStartCountdown } from '../../app/builtin/PreStartCountdown';
 import { usePreStartCountdown } from '../../app/builtin/usePreStartCountdown';
 import { useTimedItem } from '../../app/builtin/useTimedItem';

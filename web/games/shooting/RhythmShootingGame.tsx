@@ -4,7 +4,7 @@
 import { useCallback, useRef, useState } from 'react';
 import { BeatsCounter, ComboCounter, FeedbackText, PauseOverlay } from '../../app/gameKit';
 import { PreStartCountdown, usePreStartCountdown } from '../../app/builtin';
-import { useEngineGameRound } from '../../app/builtin/useEngineGameRound';
+import { useEngineGameRound } from '../useEngineGameRound';
 import type { EngineGameProps } from '../../app/gameProps';
 import { engineScreenTapHandlers } from '../../engine/screenTap';
 import { volumeGain, type EngineHit } from '../../engine';

@@ -2,7 +2,8 @@
 // as `window.localStorage` for a test.
 
 export class FakeStorage implements Storage {
-  private items = new Map<string, string>();
+  /** What is stored, open to tests that plant or inspect entries directly. */
+  readonly items = new Map<string, string>();
   /** Reads throw (as a storage the page may not read). */
   failReads = false;
 

@@ -1,9 +1,9 @@
-// The round every single-tap engine game runs: the engine with the games'
+// The round the fruit, drum and shooting games run: the engine with the games'
 // shared settings, and the keys (Space, pedals, wireless button) as taps once
 // the count-in is over and while the round is not paused.
-import { useKeyboardTapInput, useRhythmEngine, type EngineHit } from '../../engine';
-import type { EngineGameProps } from '../gameProps';
-import { engineFinish } from './builtinGameProps';
+import { engineFinish } from '../app/builtin/builtinGameProps';
+import type { EngineGameProps } from '../app/gameProps';
+import { useKeyboardTapInput, useRhythmEngine, type EngineHit } from '../engine';
 
 export interface EngineRoundReactions {
   onHit: (hit: EngineHit) => void;

@@ -1,0 +1,206 @@
+// Saving a finished round and starting the program, in the real desktop
+// window, for an account with no sessions and for one with 5,000 sessions of
+// 60 trials (written straight into its files before the program starts).
+// Reports, per size: start-to-home; finish-to-on-disk (the click on "完成训练"
+// to the session's line appearing in the account's log, watched from outside);
+// finish-to-result-view (the result view opens once the host has read the
+// line back from the disk and the view's figures over the whole history are
+// computed); and the longest stall during the save of the page's main thread
+// and of the host's main thread (the round trip of an inline host command).
+// usage (under a display, from the repository root, after the build):
+//   node bench/trainingSave.mjs [binary] [rounds] [sessions]
+import { closeSync, fsyncSync, mkdirSync, openSync, watch, writeFileSync } from 'node:fs';
+import { join, resolve } from 'node:path';
+import { By, until } from '../e2e/node_modules/selenium-webdriver/index.js';
+import { closeApp, inPage, makeProfile, openApp, startDriver } from '../e2e/lib/desktop.js';
+import { SECOND_BEAT, startBeatRound } from '../e2e/lib/desktopFlows.js';
+
+const binary = resolve(process.argv[2] ?? 'build/tempovia');
+const rounds = Number(process.argv[3] ?? 5);
+const bigSessions = Number(process.argv[4] ?? 5000);
+process.env.TEMPOVIA_BINARY = binary;
+
+const ACCOUNT = '7d1f0c6e-2b4a-4c1e-9f3a-5b6c7d8e9f00';
+const PARTICIPANT = 'c0ffee00-1111-4222-8333-444455556666';
+const WAIT_MS = 120_000;
+
+function trial(i, startMs) {
+  const expectedAtMs = startMs + i * 1000;
+  const timingErrorMs = ((i * 37) % 120) - 60 + 0.25;
+  return {
+    id: `t-${i}`,
+    expectedAtMs,
+    tapAtMs: expectedAtMs + timingErrorMs,
+    timingErrorMs,
+    correct: Math.abs(timingErrorMs) < 50,
+    reactionTimeMs: Math.abs(timingErrorMs),
+    answeredAt: new Date(Date.UTC(2025, 0, 1) + i * 1000).toISOString(),
+    inputSource: 'keyboard',
+    inputLatencyMs: 12.5,
+  };
+}
+
+function session(n) {
+  const start = new Date(Date.UTC(2024, 0, 1) + n * 3_600_000).toISOString();
+  return {
+    id: `00000000-0000-4000-8000-${String(n).padStart(12, '0')}`,
+    participantId: PARTICIPANT,
+    task: 'rhythm',
+    protocolVersion: 'rhythm-v2',
+    bpm: 60,
+    configuredDurationSeconds: 60,
+    startedAt: start,
+    endedAt: start,
+    durationSeconds: 60,
+    trials: Array.from({ length: 60 }, (_, i) => trial(i, 1000)),
+    mode: 'practice',
+    startLevel: 2,
+    recordKind: 'participant',
+    appVersion: '0.159.0',
+  };
+}
+
+/** A signed-in staff account with one participant and `count` sessions, written as the program stores them. */
+function seed(profile, count) {
+  const folder = join(profile.dataDir, 'training', ACCOUNT);
+  mkdirSync(folder, { recursive: true, mode: 0o700 });
+  const lines = [];
+  for (let n = 0; n < count; n += 1) lines.push(`${JSON.stringify(session(n))}\n`);
+  writeFileSync(join(folder, 'sessions.jsonl'), lines.join(''), { mode: 0o600 });
+  // On disk already, as a real account's log is: the first save must not pay for the seeding.
+  const fd = openSync(join(folder, 'sessions.jsonl'), 'r');
+  fsyncSync(fd);
+  closeSync(fd);
+  const participant = {
+    id: PARTICIPANT, accountId: ACCOUNT, name: '小红', gender: 'female', notes: '', archived: false,
+    createdAt: '2024-01-01T00:00:00.000Z', updatedAt: '2024-01-01T00:00:00.000Z',
+  };
+  writeFileSync(join(folder, 'meta.json'), JSON.stringify({ participants: [participant], fullAssessments: [],
+    fullAssessmentDrafts: [], neckProfiles: [], neckSessions: [] }), { mode: 0o600 });
+  const account = { id: ACCOUNT, phone: '13800000001', name: '王老师', role: 'staff', createdAt: '2024-01-01T00:00:00.000Z' };
+  writeFileSync(join(profile.dataDir, 'corvina-auth.json'), JSON.stringify({ auth: { accounts: [account], currentAccountId: ACCOUNT } }),
+    { mode: 0o600 });
+  return lines.reduce((n, l) => n + l.length, 0);
+}
+
+const find = (app, xpath) => app.wait(until.elementLocated(By.xpath(xpath)), WAIT_MS, `no ${xpath}`);
+const HOME = "//*[normalize-space()='让动作跟上节拍']";
+
+async function startToHome(driver) {
+  const started = process.hrtime.bigint();
+  const app = await openApp(driver.url, { waitForPage: false });
+  const agreement = await app.wait(
+    async () => (await app.findElements(By.xpath(`${HOME} | //button[contains(@class, 'lg-go')]`)))[0],
+    WAIT_MS,
+    'neither the agreement nor home showed',
+  );
+  if ((await agreement.getTagName()) === 'button') {
+    await (await find(app, "//input[@type='checkbox']")).click();
+    await agreement.click();
+  }
+  await find(app, HOME);
+  return { app, ms: Number(process.hrtime.bigint() - started) / 1e6 };
+}
+
+// Clicks "完成训练" inside the page and waits for the result view, while two
+// probes run: the longest gap between the page's own tasks, and the longest
+// round trip of an inline host command (answered on the host's main thread).
+const FINISH_AND_WAIT = `
+  const finish = [...document.querySelectorAll('button')].find((b) => b.textContent.trim() === '完成训练');
+  let running = true;
+  let pageStall = 0;
+  let last = performance.now();
+  const channel = new MessageChannel();
+  channel.port1.onmessage = () => {
+    const now = performance.now();
+    pageStall = Math.max(pageStall, now - last);
+    last = now;
+    if (running) channel.port2.postMessage(0);
+  };
+  channel.port2.postMessage(0);
+  let hostStall = 0;
+  const hostProbe = (async () => {
+    while (running) {
+      const t = performance.now();
+      await window.__HOST__.invoke('audio_clock_now', {});
+      hostStall = Math.max(hostStall, performance.now() - t);
+    }
+  })();
+  const t0 = performance.now();
+  const clickedAt = performance.timeOrigin + t0;
+  finish.click();
+  await new Promise((ok) => {
+    const done = () => [...document.querySelectorAll('button')].some((b) => b.textContent.trim() === '分享卡');
+    if (done()) return ok();
+    const seen = new MutationObserver(() => { if (done()) { seen.disconnect(); ok(); } });
+    seen.observe(document.body, { childList: true, subtree: true });
+  });
+  const saveMs = performance.now() - t0;
+  running = false;
+  await hostProbe;
+  const warned = document.querySelector('.rs-warning') !== null;
+  return { saveMs, pageStall, hostStall, warned, clickedAt };
+`;
+
+async function playAndSave(app, log) {
+  await startBeatRound(app);
+  await find(app, SECOND_BEAT); // a round with a beat counts and is saved
+  // The session's line reaching the account's log, seen from outside the program.
+  let writtenAt;
+  const watcher = watch(log, () => {
+    writtenAt ??= performance.timeOrigin + performance.now();
+  });
+  const result = await inPage(app, FINISH_AND_WAIT);
+  watcher.close();
+  if (!result.ok) throw new Error(result.error);
+  result.value.onDiskMs = writtenAt - result.value.clickedAt;
+  if (result.value.warned) throw new Error('the save failed');
+  if (process.env.BENCH_VERBOSE) console.error(JSON.stringify(result.value));
+  return result.value;
+}
+
+const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
+const max = (xs) => Math.max(...xs);
+
+async function scenario(count) {
+  const profile = await makeProfile();
+  const bytes = seed(profile, count);
+  const log = join(profile.dataDir, 'training', ACCOUNT, 'sessions.jsonl');
+  const driver = await startDriver(profile);
+  const starts = [];
+  const saves = [];
+  try {
+    for (let i = 0; i < rounds; i += 1) {
+      const { app, ms } = await startToHome(driver);
+      starts.push(ms);
+      saves.push(await playAndSave(app, log));
+      await closeApp(app);
+    }
+  } finally {
+    await driver.stop();
+    await profile.remove();
+  }
+  return {
+    count,
+    mb: bytes / 1e6,
+    startMs: median(starts),
+    saveMs: median(saves.map((s) => s.saveMs)),
+    onDiskMs: median(saves.map((s) => s.onDiskMs)),
+    pageStallMs: max(saves.map((s) => s.pageStall)),
+    hostStallMs: max(saves.map((s) => s.hostStall)),
+  };
+}
+
+const small = await scenario(0);
+const large = await scenario(bigSessions);
+for (const r of [small, large]) {
+  console.log(
+    `${String(r.count).padStart(5)} sessions (${r.mb.toFixed(1).padStart(5)} MB)  start-to-home ${r.startMs.toFixed(0).padStart(6)} ms` +
+      `  finish-to-on-disk ${r.onDiskMs.toFixed(0).padStart(4)} ms  finish-to-result-view ${r.saveMs.toFixed(0).padStart(5)} ms` +
+      `  longest stall: page ${r.pageStallMs.toFixed(0)} ms, host ${r.hostStallMs.toFixed(0)} ms`,
+  );
+}
+console.log(
+  `ratio ${bigSessions}/0: finish-to-on-disk ${(large.onDiskMs / small.onDiskMs).toFixed(2)}x, ` +
+    `finish-to-result-view ${(large.saveMs / small.saveMs).toFixed(2)}x (goal <= 1.5x and < 150 ms)`,
+);

@@ -1,0 +1,82 @@
+// Key presses placed on the beats of a round in the desktop window. The beat
+// grid is read in the page from the sounds the round schedules (see
+// beatGrid.js); presses go through WebDriver key actions, which reach the page
+// a few ms after they are sent, so each press's real time is the key event's
+// own stamp, recorded in the page.
+import { Key } from 'selenium-webdriver';
+import { recordScheduledSounds } from './beatGrid.js';
+import { waitUntilEpoch } from './harness.js';
+import { POLL_MS } from './desktopPage.js';
+
+const KEYS = { Space: Key.SPACE, KeyA: 'a', KeyL: 'l' };
+const LEAD_IN_WAIT_MS = 30_000;
+const PLACING_READS = 5;
+
+/** Starts recording scheduled sounds and key presses in the page; call before a round starts. */
+export async function installBeatGrid(driver) {
+  await driver.executeScript(`(${recordScheduledSounds})();`);
+}
+
+/** Epoch ms at which the page's beat k falls, or null before the lead-in. */
+async function beatEpoch(driver, k, grid) {
+  const sent = Date.now();
+  const untilBeat = await driver.executeScript(
+    'const at = window.__beatGrid.beatAt(arguments[0], arguments[1], arguments[2]); return at === null ? null : at - performance.now();',
+    k, grid.bpm, grid.leadIn,
+  );
+  const answered = Date.now();
+  return untilBeat === null ? null : { at: (sent + answered) / 2 + untilBeat, roundTrip: answered - sent };
+}
+
+/** Beat k's epoch from the quickest of a few readings: a busy page answers late. */
+async function placeBeat(driver, k, grid) {
+  let best = null;
+  for (let i = 0; i < PLACING_READS; i += 1) {
+    const reading = await beatEpoch(driver, k, grid);
+    if (reading && (!best || reading.roundTrip < best.roundTrip)) best = reading;
+  }
+  return best.at - k * (60000 / grid.bpm);
+}
+
+/**
+ * Presses keys at offsets from beats: presses is a list of { beat, offset, key }
+ * in time order (key defaults to Space; beat may be a function of the driver,
+ * the grid and the press before, answering the beat); grid is { bpm, leadIn }.
+ * The beats are placed once, before the first press, so that a busy page
+ * never holds up a press. Answers, per press, the key event's page time and
+ * the offset from its beat that the press really had.
+ */
+export async function pressOnBeats(driver, grid, presses) {
+  const beatMs = 60000 / grid.bpm;
+  await driver.executeScript('window.__beatGrid.forget();');
+  await driver.wait(() => beatEpoch(driver, 0, grid), LEAD_IN_WAIT_MS, 'the round did not schedule its beats', POLL_MS);
+  let zero = await placeBeat(driver, 0, grid);
+  const done = [];
+  for (const spec of presses) {
+    let { beat } = spec;
+    if (typeof beat === 'function') {
+      beat = await beat(driver, grid, done.at(-1));
+      zero = await placeBeat(driver, beat, grid);
+    }
+    const code = spec.key ?? 'Space';
+    await waitUntilEpoch(zero + beat * beatMs + spec.offset - 1);
+    await driver.actions().keyDown(KEYS[code]).keyUp(KEYS[code]).perform();
+    done.push({ ...spec, beat, code });
+  }
+  const seen = await driver.wait(
+    () => driver.executeScript(
+      `const [presses, bpm, leadIn] = arguments;
+       const g = window.__beatGrid;
+       if (g.keys.length < presses.length) return null;
+       return g.keys.slice(0, presses.length).map((key, i) => ({ code: key.code, at: key.at, beatAt: g.beatAt(presses[i].beat, bpm, leadIn) }));`,
+      done.map(({ beat }) => ({ beat })), grid.bpm, grid.leadIn,
+    ),
+    10_000,
+    'the key presses did not reach the page',
+    POLL_MS,
+  );
+  return done.map((press, i) => {
+    if (seen[i].code !== press.code) throw new Error(`pressed ${press.code}, the page saw ${seen[i].code}`);
+    return { ...press, at: seen[i].at, realOffset: seen[i].at - seen[i].beatAt };
+  });
+}

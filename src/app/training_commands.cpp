@@ -1,0 +1,96 @@
+#include "app/training_commands.hpp"
+
+#include <asio/post.hpp>
+
+#include "app/training_store.hpp"
+#include "shell/answer.hpp"
+#include "shell/args.hpp"
+
+namespace app {
+using shell::json;
+
+TrainingStoreState::TrainingStoreState(std::optional<std::string> migration_error, bool legacy_damaged)
+    : migration_error_(std::move(migration_error)), legacy_damaged_(legacy_damaged) {}
+
+asio::strand<asio::any_io_executor> TrainingStoreState::strand_for(const std::string& account_id,
+                                                                   const asio::any_io_executor& executor) {
+  std::lock_guard lock(mutex_);
+  auto it = strands_.find(account_id);
+  if (it == strands_.end()) it = strands_.emplace(account_id, asio::make_strand(executor)).first;
+  return it->second;
+}
+
+namespace {
+
+std::shared_ptr<TrainingStoreState> state_of(const shell::Invoke& invoke) {
+  if (!invoke.app.states) return std::make_shared<TrainingStoreState>();
+  return invoke.app.states->get_or_manage<TrainingStoreState>(
+      [] { return std::make_shared<TrainingStoreState>(); });
+}
+
+using Body = std::function<shell::Result<json>(const TrainingFiles&, TrainingStoreState&,
+                                               const std::string& account_id)>;
+
+// Runs the body on the account's strand (inline without a runtime) and answers.
+void on_account(shell::Invoke& invoke, Body body) {
+  auto account_id = shell::required_arg<std::string>(invoke, "accountId");
+  if (!account_id) return invoke.responder.error(account_id.error());
+  if (auto ok = TrainingFiles::validate_account_id(*account_id); !ok)
+    return invoke.responder.error(ok.error());
+  auto state = state_of(invoke);
+  if (state->migration_error()) return invoke.responder.error(*state->migration_error());
+  auto work = [files = TrainingFiles(invoke.app.data_dir), state, body = std::move(body), id = *account_id,
+               responder = invoke.responder]() {
+    try {
+      shell::answer(responder, body(files, *state, id));
+    } catch (const std::exception& e) {
+      responder.error(e.what());
+    }
+  };
+  if (!invoke.app.runtime) return work();
+  asio::post(state->strand_for(*account_id, invoke.app.runtime->executor()), std::move(work));
+}
+
+}  // namespace
+
+void read_training_account(shell::Invoke& invoke) {
+  on_account(invoke,
+             [](const TrainingFiles& files, TrainingStoreState& state,
+                const std::string& id) -> shell::Result<json> {
+               auto read = files.read_account(id);
+               if (read && state.take_legacy_damaged()) (*read)["legacyDamaged"] = true;
+               return read;
+             });
+}
+
+void append_training_session(shell::Invoke& invoke) {
+  auto session = shell::required_arg<json>(invoke, "session");
+  if (!session) return invoke.responder.error(session.error());
+  on_account(invoke, [session = std::move(*session)](const TrainingFiles& files, TrainingStoreState&,
+                                                     const std::string& id) {
+    return files.append_session(id, session);
+  });
+}
+
+void write_training_meta(shell::Invoke& invoke) {
+  auto meta = shell::required_arg<json>(invoke, "meta");
+  if (!meta) return invoke.responder.error(meta.error());
+  on_account(invoke, [meta = std::move(*meta)](const TrainingFiles& files, TrainingStoreState&,
+                                               const std::string& id) { return files.write_meta(id, meta); });
+}
+
+void replace_training_account(shell::Invoke& invoke) {
+  auto sessions = shell::required_arg<json>(invoke, "sessions");
+  if (!sessions) return invoke.responder.error(sessions.error());
+  auto meta = shell::required_arg<json>(invoke, "meta");
+  if (!meta) return invoke.responder.error(meta.error());
+  auto adopt = shell::optional_arg<bool>(invoke, "adoptLegacy");
+  if (!adopt) return invoke.responder.error(adopt.error());
+  on_account(invoke,
+             [sessions = std::move(*sessions), meta = std::move(*meta), adopt = adopt->value_or(false)](
+                 const TrainingFiles& files, TrainingStoreState&, const std::string& id) {
+               return files.replace_account(id, sessions, meta, adopt);
+             });
+}
+
+}  // namespace app

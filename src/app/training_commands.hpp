@@ -1,0 +1,47 @@
+#pragma once
+#include <asio/any_io_executor.hpp>
+#include <asio/strand.hpp>
+#include <atomic>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+
+#include "shell/invoke.hpp"
+
+namespace app {
+
+// What the training-data commands share: the outcome of the start-up
+// migration, and one strand per account so that the file operations of an
+// account run one after another (on the runtime's workers, never the main
+// thread) while different accounts proceed side by side.
+class TrainingStoreState {
+ public:
+  // A legacy store that could not be migrated; every read reports it.
+  explicit TrainingStoreState(std::optional<std::string> migration_error = std::nullopt,
+                              bool legacy_damaged = false);
+
+  const std::optional<std::string>& migration_error() const { return migration_error_; }
+  // True once: the first read after a migration that found the legacy
+  // single-user value damaged reports it.
+  bool take_legacy_damaged() { return legacy_damaged_.exchange(false); }
+  asio::strand<asio::any_io_executor> strand_for(const std::string& account_id,
+                                                 const asio::any_io_executor& executor);
+
+ private:
+  const std::optional<std::string> migration_error_;
+  std::atomic<bool> legacy_damaged_;
+  std::mutex mutex_;  // guards the map only
+  std::map<std::string, asio::strand<asio::any_io_executor>> strands_;
+};
+
+// read_training_account {accountId}
+void read_training_account(shell::Invoke& invoke);
+// append_training_session {accountId, session}: answered after the read-back check
+void append_training_session(shell::Invoke& invoke);
+// write_training_meta {accountId, meta}
+void write_training_meta(shell::Invoke& invoke);
+// replace_training_account {accountId, sessions, meta, adoptLegacy}
+void replace_training_account(shell::Invoke& invoke);
+
+}  // namespace app

@@ -1,0 +1,301 @@
+#include "app/training_store.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <system_error>
+#include <vector>
+
+#include "app/private_files.hpp"
+#include "app/safe_id.hpp"
+#include "shell/file_io.hpp"
+#include "shell/json_text.hpp"
+
+namespace app {
+namespace fs = std::filesystem;
+using shell::fail;
+using shell::json;
+using shell::Result;
+
+namespace {
+
+constexpr const char* kInvalidAccountId = "训练数据账号标识无效";
+
+std::string encode_line(const json& record) { return record.dump() + '\n'; }
+
+Result<json> parse_object_file(const fs::path& path, const char* what) {
+  auto text = shell::read_whole_file(path);
+  if (!text) return fail(std::string("无法读取") + what + "：" + text.error());
+  json parsed = parse_stored_json(*text);
+  if (parsed.is_discarded()) return fail(std::string(what) + "已损坏：无法解析");
+  if (!parsed.is_object()) return fail(std::string(what) + "已损坏：不是 JSON 对象");
+  return parsed;
+}
+
+bool is_present(const fs::path& path) {
+  std::error_code ec;
+  return fs::symlink_status(path, ec).type() != fs::file_type::not_found && !ec;
+}
+
+// Byte offset just past the last newline of the first `size` bytes (0 if none).
+Result<off_t> end_of_last_line(int fd, off_t size) {
+  char buffer[4096];
+  off_t end = size;
+  while (end > 0) {
+    const off_t start = end > static_cast<off_t>(sizeof buffer) ? end - static_cast<off_t>(sizeof buffer) : 0;
+    const auto want = static_cast<std::size_t>(end - start);
+    if (::pread(fd, buffer, want, start) != static_cast<ssize_t>(want))
+      return fail(shell::os_error_text(errno));
+    for (std::size_t i = want; i > 0; --i) {
+      if (buffer[i - 1] == '\n') return start + static_cast<off_t>(i);
+    }
+    end = start;
+  }
+  return 0;
+}
+
+// Cuts an unfinished last line off the log. True when there was one.
+Result<bool> drop_torn_tail(int fd) {
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) return fail(shell::os_error_text(errno));
+  if (st.st_size == 0) return false;
+  char last = 0;
+  if (::pread(fd, &last, 1, st.st_size - 1) != 1) return fail(shell::os_error_text(errno));
+  if (last == '\n') return false;
+  auto keep = end_of_last_line(fd, st.st_size);
+  if (!keep) return fail(keep.error());
+  if (::ftruncate(fd, *keep) != 0 || ::fdatasync(fd) != 0) return fail(shell::os_error_text(errno));
+  return true;
+}
+
+struct ParsedLog {
+  json sessions = json::array();  // newest first
+  bool torn = false;
+  off_t complete_bytes = 0;
+};
+
+// Every complete line must parse; a last line that does not (or has no
+// newline) is what a crash mid-append leaves and is dropped.
+Result<ParsedLog> parse_log(const std::string& text) {
+  ParsedLog log;
+  std::vector<json> oldest_first;
+  std::size_t start = 0;
+  std::size_t line_number = 0;
+  while (start < text.size()) {
+    ++line_number;
+    const std::size_t newline = text.find('\n', start);
+    const bool complete = newline != std::string::npos;
+    const std::size_t end = complete ? newline : text.size();
+    const std::string_view line(text.data() + start, end - start);
+    const bool last = !complete || end + 1 == text.size();
+    if (!line.empty()) {
+      json record = parse_stored_json(line);
+      if (!complete || record.is_discarded() || !record.is_object()) {
+        if (!last) return fail("训练记录文件已损坏：第 " + std::to_string(line_number) + " 行无法读取");
+        log.torn = true;
+        break;
+      }
+      oldest_first.push_back(std::move(record));
+    }
+    start = end + 1;
+    log.complete_bytes = static_cast<off_t>(start);
+  }
+  for (auto it = oldest_first.rbegin(); it != oldest_first.rend(); ++it)
+    log.sessions.push_back(std::move(*it));
+  return log;
+}
+
+Result<void> replace_and_verify(const fs::path& path, const std::string& bytes) {
+  if (auto written = shell::replace_file_atomically(path, bytes); !written) return fail(written.error());
+  auto back = shell::read_whole_file(path);
+  if (!back) return fail(back.error());
+  if (*back != bytes) return fail("写入后读回的内容不一致");
+  return {};
+}
+
+}  // namespace
+
+json parse_stored_json(std::string_view text) {
+  auto parsed = shell::parse_json(text);
+  return parsed ? std::move(*parsed) : json(json::value_t::discarded);
+}
+
+TrainingFiles::TrainingFiles(fs::path data_dir, Probe probe)
+    : data_dir_(std::move(data_dir)), probe_(std::move(probe)) {}
+
+fs::path TrainingFiles::root_dir(const fs::path& data_dir) { return data_dir / "training"; }
+
+Result<void> TrainingFiles::validate_account_id(const std::string& id) {
+  if (id.size() > 128 || !is_safe_id(id)) return fail(kInvalidAccountId);
+  return {};
+}
+
+Result<fs::path> TrainingFiles::account_dir(const std::string& account_id) const {
+  if (data_dir_.empty()) return fail("无法确定训练数据目录：application data folder is not set");
+  if (auto ok = validate_account_id(account_id); !ok) return fail(ok.error());
+  return root_dir(data_dir_) / account_id;
+}
+
+Result<json> TrainingFiles::read_account(const std::string& account_id) const {
+  auto dir = account_dir(account_id);
+  if (!dir) return fail(dir.error());
+  json out = {{"exists", false},          {"sessions", json::array()}, {"meta", nullptr},
+              {"tornLineDropped", false}, {"legacy", nullptr},         {"legacyDamaged", false}};
+  const fs::path log_path = *dir / kSessionLogName;
+  const fs::path meta_path = *dir / kMetaName;
+  if (is_present(log_path)) {
+    out["exists"] = true;
+    auto text = shell::read_whole_file(log_path);
+    if (!text) return fail("无法读取训练记录文件：" + text.error());
+    auto log = parse_log(*text);
+    if (!log) return fail(log.error());
+    if (log->torn) {
+      const int fd = ::open(log_path.c_str(), O_WRONLY | O_CLOEXEC);
+      const bool cut = fd >= 0 && ::ftruncate(fd, log->complete_bytes) == 0 && ::fdatasync(fd) == 0;
+      if (fd >= 0) ::close(fd);
+      if (!cut) return fail("无法修复训练记录文件：" + shell::os_error_text(errno));
+      out["tornLineDropped"] = true;
+    }
+    out["sessions"] = std::move(log->sessions);
+  }
+  if (is_present(meta_path)) {
+    out["exists"] = true;
+    auto meta = parse_object_file(meta_path, "训练数据文件");
+    if (!meta) return fail(meta.error());
+    out["meta"] = std::move(*meta);
+  }
+  const fs::path legacy_path = root_dir(data_dir_) / kLegacyName;
+  if (!out["exists"].get<bool>() && is_present(legacy_path)) {
+    auto legacy = parse_object_file(legacy_path, "旧版训练数据文件");
+    if (!legacy) return fail(legacy.error());
+    const auto owner = legacy->find("legacyOwnerAccountId");
+    const bool open = owner == legacy->end() || !owner->is_string() || *owner == account_id;
+    if (open) {
+      if (auto primary = legacy->find("primary"); primary != legacy->end()) out["legacy"] = *primary;
+      out["legacyDamaged"] = legacy->value("damaged", false);
+    }
+  }
+  return out;
+}
+
+Result<json> TrainingFiles::append_session(const std::string& account_id, const json& session) const {
+  auto dir = account_dir(account_id);
+  if (!dir) return fail(dir.error());
+  if (!session.is_object()) return fail("训练记录格式无效");
+  std::string line;
+  try {
+    line = encode_line(session);
+  } catch (const json::exception& e) {
+    return fail(std::string("无法编码训练记录：") + e.what());
+  }
+  if (auto made = make_private_dirs(*dir); !made) return fail("无法创建训练数据目录：" + made.error());
+  const fs::path log_path = *dir / kSessionLogName;
+  const bool created = !is_present(log_path);
+  const int fd = ::open(log_path.c_str(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
+  if (fd < 0) return fail("无法打开训练记录文件：" + shell::os_error_text(errno));
+  struct Closer {
+    int fd;
+    ~Closer() { ::close(fd); }
+  } closer{fd};
+  if (created) sync_dir(*dir);
+  auto torn = drop_torn_tail(fd);
+  if (!torn) return fail("无法修复训练记录文件：" + torn.error());
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) return fail("无法读取训练记录文件：" + shell::os_error_text(errno));
+  const off_t offset = st.st_size;
+  probe("append:before-write");
+  ssize_t written;
+  do {
+    written = ::write(fd, line.data(), line.size());
+  } while (written < 0 && errno == EINTR);
+  const int write_error = errno;
+  if (written != static_cast<ssize_t>(line.size())) {
+    // A short or failed write must not leave a partial line behind.
+    (void)::ftruncate(fd, offset);
+    return fail("训练记录写入失败：" + shell::os_error_text(written < 0 ? write_error : ENOSPC));
+  }
+  probe("append:before-sync");
+  if (::fdatasync(fd) != 0) {
+    const int sync_error = errno;
+    (void)::ftruncate(fd, offset);
+    return fail("训练记录写入失败：" + shell::os_error_text(sync_error));
+  }
+  probe("append:before-verify");
+  // Read back through a fresh descriptor: what the file holds, not what we sent.
+  const int check = ::open(log_path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (check < 0) return fail("训练记录写入后无法读回：" + shell::os_error_text(errno));
+  std::string back(line.size(), '\0');
+  const ssize_t got = ::pread(check, back.data(), back.size(), offset);
+  ::close(check);
+  if (got != static_cast<ssize_t>(line.size()) || back != line) return fail("训练记录写入后读回的内容不一致");
+  probe("append:verified");
+  return json{{"verified", true}, {"tornLineDropped", *torn}};
+}
+
+Result<json> TrainingFiles::write_meta(const std::string& account_id, const json& meta) const {
+  auto dir = account_dir(account_id);
+  if (!dir) return fail(dir.error());
+  if (!meta.is_object()) return fail("训练数据格式无效");
+  std::string bytes;
+  try {
+    bytes = meta.dump();
+  } catch (const json::exception& e) {
+    return fail(std::string("无法编码训练数据：") + e.what());
+  }
+  if (auto made = make_private_dirs(*dir); !made) return fail("无法创建训练数据目录：" + made.error());
+  const fs::path meta_path = *dir / kMetaName;
+  if (is_present(meta_path)) {
+    auto previous = shell::read_whole_file(meta_path);
+    if (!previous) return fail("无法读取训练数据文件：" + previous.error());
+    probe("meta:before-backup");
+    if (auto kept = shell::replace_file_atomically(*dir / kMetaBackupName, *previous); !kept) {
+      return fail("训练数据备份写入失败：" + kept.error());
+    }
+  }
+  probe("meta:before-replace");
+  if (auto done = replace_and_verify(meta_path, bytes); !done)
+    return fail("训练数据写入失败：" + done.error());
+  probe("meta:replaced");
+  return nullptr;
+}
+
+Result<json> TrainingFiles::replace_account(const std::string& account_id, const json& sessions,
+                                            const json& meta, bool adopt_legacy) const {
+  auto dir = account_dir(account_id);
+  if (!dir) return fail(dir.error());
+  if (!sessions.is_array()) return fail("训练记录格式无效");
+  std::string log;
+  try {
+    for (auto it = sessions.rbegin(); it != sessions.rend(); ++it) {
+      if (!it->is_object()) return fail("训练记录格式无效");
+      log += encode_line(*it);
+    }
+  } catch (const json::exception& e) {
+    return fail(std::string("无法编码训练记录：") + e.what());
+  }
+  if (adopt_legacy) {
+    const fs::path legacy_path = root_dir(data_dir_) / kLegacyName;
+    auto legacy = parse_object_file(legacy_path, "旧版训练数据文件");
+    if (!legacy) return fail(legacy.error());
+    const auto owner = legacy->find("legacyOwnerAccountId");
+    if (owner != legacy->end() && owner->is_string() && *owner != account_id) {
+      return fail("旧版训练数据已由其他账号接收");
+    }
+    // Claimed first: a crash before the account's files exist leaves the claim
+    // with this account, which adopts again on its next load.
+    (*legacy)["legacyOwnerAccountId"] = account_id;
+    if (auto claimed = replace_and_verify(legacy_path, legacy->dump()); !claimed) {
+      return fail("旧版训练数据写入失败：" + claimed.error());
+    }
+  }
+  if (auto made = make_private_dirs(*dir); !made) return fail("无法创建训练数据目录：" + made.error());
+  probe("replace:before-log");
+  if (auto done = replace_and_verify(*dir / kSessionLogName, log); !done) {
+    return fail("训练记录写入失败：" + done.error());
+  }
+  return write_meta(account_id, meta);
+}
+
+}  // namespace app

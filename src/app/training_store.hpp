@@ -1,0 +1,69 @@
+#pragma once
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "shell/json.hpp"
+#include "shell/result.hpp"
+
+namespace app {
+
+// Training data on disk, one folder per account under <data>/training:
+//   sessions.jsonl   finished sessions, oldest first, one compact JSON record a
+//                    line; only ever appended to (one write + fdatasync a line)
+//   meta.json        everything else of the account (participants and the other
+//                    lists), replaced whole through a temp file and a rename
+//   meta.prev.json   the meta file as it was before its last replacement
+// A crash can leave at most one torn last line, which is dropped (and
+// reported) by the next read or append.
+//
+// The functions are synchronous and not serialised: callers run the calls of
+// one account one after another (training_commands does so per account).
+class TrainingFiles {
+ public:
+  // Called at named points of a write; crash tests stop the process there.
+  using Probe = std::function<void(std::string_view point)>;
+
+  explicit TrainingFiles(std::filesystem::path data_dir, Probe probe = {});
+
+  static std::filesystem::path root_dir(const std::filesystem::path& data_dir);
+  // Account ids name folders: letters, digits, '-' and '_' only.
+  static shell::Result<void> validate_account_id(const std::string& id);
+
+  // {exists, sessions (newest first), meta (object or null), tornLineDropped,
+  //  legacy (the unadopted single-user data, or null), legacyDamaged}
+  shell::Result<shell::json> read_account(const std::string& account_id) const;
+  // Appends one session and answers only after the bytes were read back from
+  // the file and compared: {verified: true, tornLineDropped}.
+  shell::Result<shell::json> append_session(const std::string& account_id, const shell::json& session) const;
+  // Replaces meta.json (keeping the previous one as meta.prev.json), read back and compared.
+  shell::Result<shell::json> write_meta(const std::string& account_id, const shell::json& meta) const;
+  // Replaces the whole account: the session log (sessions newest first, as the
+  // page holds them) and the meta file. With adopt_legacy the single-user data
+  // of an earlier version is claimed for this account first; that fails when
+  // another account has claimed it.
+  shell::Result<shell::json> replace_account(const std::string& account_id, const shell::json& sessions,
+                                             const shell::json& meta, bool adopt_legacy) const;
+
+ private:
+  shell::Result<std::filesystem::path> account_dir(const std::string& account_id) const;
+  void probe(std::string_view point) const {
+    if (probe_) probe_(point);
+  }
+
+  std::filesystem::path data_dir_;
+  Probe probe_;
+};
+
+// Parses stored JSON text; a discarded value when it is not JSON. Every read of
+// the training files goes through here (one place for parsing limits).
+shell::json parse_stored_json(std::string_view text);
+
+// File names inside an account folder and the training root.
+inline constexpr const char* kSessionLogName = "sessions.jsonl";
+inline constexpr const char* kMetaName = "meta.json";
+inline constexpr const char* kMetaBackupName = "meta.prev.json";
+inline constexpr const char* kLegacyName = "legacy.json";
+
+}  // namespace app

@@ -1,0 +1,20 @@
+#pragma once
+#include <string_view>
+
+#include "shell/json.hpp"
+#include "shell/result.hpp"
+
+namespace shell {
+
+// Deepest nesting of arrays and objects the host accepts. Copies, dumps and
+// comparisons of a JSON value recurse once per level, so hostile text nested
+// far deeper would overflow the stack; nothing the program stores or receives
+// comes near this.
+inline constexpr int kMaxJsonDepth = 256;
+
+// The one way JSON text enters the host (bridge requests, store files,
+// update manifests). Errors carry the parser's message, or say the text is
+// nested too deeply; the parse itself never recurses.
+Result<json> parse_json(std::string_view text);
+
+}  // namespace shell

@@ -1,0 +1,62 @@
+#include "app/private_files.hpp"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <fstream>
+
+#include "support/temp_dir.hpp"
+
+namespace app {
+namespace {
+namespace fs = std::filesystem;
+
+mode_t mode_of(const fs::path& p) {
+  struct stat st {};
+  ::lstat(p.c_str(), &st);
+  return st.st_mode & 07777;
+}
+
+void touch(const fs::path& p, mode_t mode) {
+  fs::create_directories(p.parent_path());
+  std::ofstream(p) << "x";
+  ::chmod(p.c_str(), mode);
+}
+
+TEST(PrivateFiles, TidyNarrowsModesAndRemovesInterruptedWrites) {
+  test_support::TempDir dir;
+  const fs::path d = dir.path();
+  touch(d / "corvina-auth.json", 0644);
+  touch(d / "training/acc/sessions.jsonl", 0664);
+  touch(d / "training/acc/.meta.json.tmp-123-0", 0644);
+  touch(d / ".corvina-auth.json.tmp-99-4", 0644);
+  touch(d / "neck-raw/acc/s.json.staged", 0644);
+  fs::create_directories(d / "training/acc-2.migrating");
+  touch(d / "webview/.cache.tmp-1", 0644);  // WebKit's own files are not ours to remove
+  ::chmod((d / "training").c_str(), 0755);
+  touch(d.parent_path() / (d.filename().string() + "-outside"), 0644);
+  fs::create_symlink(d.parent_path() / (d.filename().string() + "-outside"), d / "link");
+
+  const UpkeepReport report = tidy_data_folder(d);
+  EXPECT_EQ(report.removed_temps, 4);
+  EXPECT_FALSE(fs::exists(d / "training/acc/.meta.json.tmp-123-0"));
+  EXPECT_FALSE(fs::exists(d / ".corvina-auth.json.tmp-99-4"));
+  EXPECT_FALSE(fs::exists(d / "neck-raw/acc/s.json.staged"));
+  EXPECT_FALSE(fs::exists(d / "training/acc-2.migrating"));
+  EXPECT_TRUE(fs::exists(d / "webview/.cache.tmp-1"));
+  EXPECT_EQ(mode_of(d / "corvina-auth.json"), 0600u);
+  EXPECT_EQ(mode_of(d / "training/acc/sessions.jsonl"), 0600u);
+  EXPECT_EQ(mode_of(d / "training"), 0700u);
+  EXPECT_EQ(mode_of(d), 0700u);
+  EXPECT_EQ(mode_of(d.parent_path() / (d.filename().string() + "-outside")), 0644u);  // links not followed
+  fs::remove(d.parent_path() / (d.filename().string() + "-outside"));
+}
+
+TEST(PrivateFiles, NewFoldersAreOwnerOnly) {
+  test_support::TempDir dir;
+  ASSERT_TRUE(make_private_dirs(dir.path() / "a/b/c"));
+  for (const char* p : {"a", "a/b", "a/b/c"}) EXPECT_EQ(mode_of(dir.path() / p), 0700u) << p;
+}
+
+}  // namespace
+}  // namespace app

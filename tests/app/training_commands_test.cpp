@@ -1,0 +1,84 @@
+#include "app/training_commands.hpp"
+
+#include <gtest/gtest.h>
+
+#include "app/dispatch.hpp"
+#include "support/reply_recorder.hpp"
+#include "support/temp_dir.hpp"
+
+namespace app {
+namespace {
+namespace fs = std::filesystem;
+using shell::json;
+using test_support::as_error;
+using test_support::as_json;
+using test_support::ReplyRecorder;
+
+class TrainingCommands : public ::testing::Test {
+ protected:
+  test_support::TempDir dir;
+  std::shared_ptr<shell::Runtime> runtime = std::make_shared<shell::Runtime>(2);
+  std::shared_ptr<shell::StateRegistry> states = std::make_shared<shell::StateRegistry>();
+  ReplyRecorder recorder;
+  std::size_t sent = 0;
+
+  shell::AppHandle app() {
+    shell::AppHandle a;
+    a.data_dir = dir.path();
+    a.runtime = runtime;
+    a.states = states;
+    return a;
+  }
+  shell::Reply call(const std::string& name, json args) {
+    EXPECT_TRUE(dispatch_command(recorder.request(name, std::move(args), app())));
+    EXPECT_TRUE(recorder.wait_for(++sent));
+    return recorder.answers().back().reply;
+  }
+  void TearDown() override {
+    for (int i = 0; i < 5000 && runtime.use_count() > 1; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+};
+
+TEST_F(TrainingCommands, AppendedSessionsAreReadBackInOrder) {
+  for (const char* id : {"s-1", "s-2"}) {
+    auto reply =
+        call("append_training_session", {{"accountId", "acc"}, {"session", {{"id", id}, {"bpm", 60.5}}}});
+    ASSERT_NE(as_json(reply), nullptr) << *as_error(reply);
+    EXPECT_EQ((*as_json(reply))["verified"], true);
+  }
+  auto meta =
+      call("write_training_meta", {{"accountId", "acc"}, {"meta", {{"participants", json::array()}}}});
+  ASSERT_NE(as_json(meta), nullptr);
+  auto read = call("read_training_account", {{"accountId", "acc"}});
+  ASSERT_NE(as_json(read), nullptr);
+  EXPECT_EQ((*as_json(read))["sessions"],
+            json::parse(R"([{"id":"s-2","bpm":60.5},{"id":"s-1","bpm":60.5}])"));
+  EXPECT_EQ((*as_json(read))["meta"], json::parse(R"({"participants":[]})"));
+}
+
+TEST_F(TrainingCommands, AccountIdsThatNameOtherFoldersAreRefused) {
+  for (const char* id : {"../neck-raw", "a/b", ".."}) {
+    auto reply = call("append_training_session", {{"accountId", id}, {"session", {{"id", "s"}}}});
+    ASSERT_NE(as_error(reply), nullptr) << id;
+    EXPECT_EQ(*as_error(reply), "训练数据账号标识无效");
+  }
+  EXPECT_FALSE(fs::exists(dir.path() / "neck-raw"));
+  EXPECT_FALSE(fs::exists(dir.path() / "training"));
+}
+
+TEST_F(TrainingCommands, AStoreThatCouldNotBeMigratedIsReportedOnEveryRead) {
+  states->manage(std::make_shared<TrainingStoreState>(std::string("主数据文件已损坏，未迁移")));
+  auto reply = call("read_training_account", {{"accountId", "acc"}});
+  ASSERT_NE(as_error(reply), nullptr);
+  EXPECT_EQ(*as_error(reply), "主数据文件已损坏，未迁移");
+}
+
+TEST_F(TrainingCommands, DamagedSingleUserDataIsToldOnce) {
+  states->manage(std::make_shared<TrainingStoreState>(std::nullopt, true));
+  EXPECT_EQ((*as_json(call("read_training_account", {{"accountId", "a"}})))["legacyDamaged"], true);
+  EXPECT_EQ((*as_json(call("read_training_account", {{"accountId", "b"}})))["legacyDamaged"], false);
+}
+
+}  // namespace
+}  // namespace app

@@ -1,0 +1,180 @@
+#include "app/training_store.hpp"
+
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <csignal>
+#include <fstream>
+
+#include "shell/file_io.hpp"
+#include "support/temp_dir.hpp"
+
+namespace app {
+namespace {
+namespace fs = std::filesystem;
+using shell::json;
+
+json session(const std::string& id) {
+  return json{{"id", id}, {"task", "rhythm"}, {"trials", json::array({{{"timingErrorMs", 1.25}}})}};
+}
+
+std::string read_text(const fs::path& p) { return shell::read_whole_file(p).value_or(""); }
+
+std::vector<std::string> ids_of(const json& account) {
+  std::vector<std::string> ids;
+  for (const auto& s : account.at("sessions")) ids.push_back(s.at("id").get<std::string>());
+  return ids;
+}
+
+mode_t mode_of(const fs::path& p) {
+  struct stat st {};
+  ::stat(p.c_str(), &st);
+  return st.st_mode & 07777;
+}
+
+class TrainingStoreTest : public ::testing::Test {
+ protected:
+  test_support::TempDir dir;
+  TrainingFiles files{dir.path()};
+  fs::path log_of(const std::string& id) {
+    return TrainingFiles::root_dir(dir.path()) / id / kSessionLogName;
+  }
+};
+
+TEST_F(TrainingStoreTest, AnAccountWithoutFilesReadsAsAbsent) {
+  auto read = files.read_account("acc");
+  ASSERT_TRUE(read) << read.error();
+  EXPECT_FALSE(read->at("exists").get<bool>());
+  EXPECT_TRUE(read->at("sessions").empty());
+  EXPECT_TRUE(read->at("meta").is_null());
+}
+
+TEST_F(TrainingStoreTest, AppendedSessionsReadBackNewestFirstInPrivateFiles) {
+  for (const char* id : {"s-1", "s-2", "s-3"}) {
+    auto appended = files.append_session("acc", session(id));
+    ASSERT_TRUE(appended) << appended.error();
+    EXPECT_TRUE(appended->at("verified").get<bool>());
+  }
+  auto read = files.read_account("acc");
+  ASSERT_TRUE(read) << read.error();
+  EXPECT_EQ(ids_of(*read), (std::vector<std::string>{"s-3", "s-2", "s-1"}));
+  EXPECT_EQ(read->at("sessions")[0], session("s-3"));  // doubles and key order survive
+  EXPECT_EQ(mode_of(log_of("acc")), 0600u);
+  EXPECT_EQ(mode_of(log_of("acc").parent_path()), 0700u);
+  const std::string log = read_text(log_of("acc"));
+  EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 3);
+}
+
+TEST_F(TrainingStoreTest, AccountIdsThatCouldLeaveTheFolderAreRefused) {
+  const std::string bad[] = {
+      "", "..", ".", "a/b", "../x", std::string("a\0b", 3), "a b", "ä", std::string(129, 'a')};
+  for (const auto& id : bad) {
+    EXPECT_FALSE(files.append_session(id, session("s"))) << id;
+    EXPECT_FALSE(files.read_account(id)) << id;
+    EXPECT_FALSE(files.write_meta(id, json::object())) << id;
+    EXPECT_FALSE(files.replace_account(id, json::array(), json::object(), false)) << id;
+  }
+  EXPECT_FALSE(fs::exists(dir.path() / "x"));
+  EXPECT_FALSE(fs::exists(dir.path() / "training" / "a"));
+}
+
+TEST_F(TrainingStoreTest, ATornLastLineIsDroppedAndLaterSavesWork) {
+  ASSERT_TRUE(files.append_session("acc", session("s-1")));
+  {
+    std::ofstream out(log_of("acc"), std::ios::app);
+    out << R"({"id":"s-torn","tri)";
+  }
+  auto read = files.read_account("acc");
+  ASSERT_TRUE(read) << read.error();
+  EXPECT_TRUE(read->at("tornLineDropped").get<bool>());
+  EXPECT_EQ(ids_of(*read), std::vector<std::string>{"s-1"});
+  EXPECT_EQ(read_text(log_of("acc")).back(), '\n');
+
+  // Torn again, then appended to without a read in between.
+  { std::ofstream(log_of("acc"), std::ios::app) << "{\"id\":"; }
+  auto appended = files.append_session("acc", session("s-2"));
+  ASSERT_TRUE(appended) << appended.error();
+  EXPECT_TRUE(appended->at("tornLineDropped").get<bool>());
+  EXPECT_EQ(ids_of(*files.read_account("acc")), (std::vector<std::string>{"s-2", "s-1"}));
+}
+
+TEST_F(TrainingStoreTest, ADamagedLineBeforeTheLastFailsTheRead) {
+  ASSERT_TRUE(files.append_session("acc", session("s-1")));
+  { std::ofstream(log_of("acc"), std::ios::app) << "not json\n"; }
+  ASSERT_TRUE(files.append_session("acc", session("s-2")));
+  auto read = files.read_account("acc");
+  ASSERT_FALSE(read);
+  EXPECT_NE(read.error().find("第 2 行"), std::string::npos) << read.error();
+}
+
+TEST_F(TrainingStoreTest, MetaIsReplacedWholeWithThePreviousVersionKept) {
+  const json v1 = {{"participants", json::array({{{"id", "p-1"}}})}};
+  const json v2 = {{"participants", json::array()}};
+  ASSERT_TRUE(files.write_meta("acc", v1));
+  ASSERT_TRUE(files.write_meta("acc", v2));
+  const fs::path folder = log_of("acc").parent_path();
+  EXPECT_EQ(json::parse(read_text(folder / kMetaName)), v2);
+  EXPECT_EQ(json::parse(read_text(folder / kMetaBackupName)), v1);
+  auto read = files.read_account("acc");
+  ASSERT_TRUE(read);
+  EXPECT_TRUE(read->at("exists").get<bool>());
+  EXPECT_EQ(read->at("meta"), v2);
+  EXPECT_FALSE(files.write_meta("acc", json::array()));
+}
+
+TEST_F(TrainingStoreTest, LegacyDataGoesToOneAccountOnly) {
+  const fs::path root = TrainingFiles::root_dir(dir.path());
+  fs::create_directories(root);
+  const json legacy = {
+      {"primary", {{"participants", json::array()}, {"sessions", json::array({session("old")})}}}};
+  ASSERT_TRUE(shell::replace_file_atomically(root / kLegacyName, legacy.dump()));
+
+  auto first = files.read_account("acc-1");
+  ASSERT_TRUE(first);
+  EXPECT_EQ(first->at("legacy"), legacy.at("primary"));
+  ASSERT_TRUE(files.replace_account("acc-1", json::array({session("old")}), json::object(), true));
+  EXPECT_TRUE(files.read_account("acc-2")->at("legacy").is_null());
+  EXPECT_FALSE(files.replace_account("acc-2", json::array(), json::object(), true));
+  // The owner may claim again (a crash after the claim and before its files).
+  EXPECT_TRUE(files.replace_account("acc-1", json::array({session("old")}), json::object(), true));
+  EXPECT_EQ(ids_of(*files.read_account("acc-1")), std::vector<std::string>{"old"});
+}
+
+TEST_F(TrainingStoreTest, ReplacingTheAccountRewritesTheLog) {
+  ASSERT_TRUE(files.append_session("acc", session("s-1")));
+  ASSERT_TRUE(files.append_session("acc", session("s-2")));
+  ASSERT_TRUE(
+      files.replace_account("acc", json::array({session("s-3"), session("s-1")}), json::object(), false));
+  EXPECT_EQ(ids_of(*files.read_account("acc")), (std::vector<std::string>{"s-3", "s-1"}));
+  EXPECT_FALSE(files.replace_account("acc", json::array({1}), json::object(), false));
+}
+
+// A full disk: the file may not grow. The failing save reports failure and
+// leaves no partial line; the next save works once there is room again.
+TEST_F(TrainingStoreTest, AFullDiskFailsTheSaveAndLeavesTheLogWhole) {
+  ASSERT_TRUE(files.append_session("acc", session("s-1")));
+  const auto before = read_text(log_of("acc"));
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit{static_cast<rlim_t>(before.size() + 10), static_cast<rlim_t>(before.size() + 10)};
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    auto appended = files.append_session("acc", session("s-2"));
+    ::_exit(appended ? 1 : (appended.error().find("训练记录写入失败") == 0 ? 0 : 2));
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(read_text(log_of("acc")), before);
+  ASSERT_TRUE(files.append_session("acc", session("s-3")));
+  EXPECT_EQ(ids_of(*files.read_account("acc")), (std::vector<std::string>{"s-3", "s-1"}));
+}
+
+}  // namespace
+}  // namespace app

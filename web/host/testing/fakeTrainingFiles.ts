@@ -1,0 +1,111 @@
+// The host's training files in memory, speaking the same commands: each
+// account's log as JSON lines (oldest first) and its meta object.
+import type { StoredAccount, TrainingFiles } from '../trainingFiles';
+import type { FakeHost } from './fakeHost';
+
+export interface FakeAccountFiles {
+  lines: string[];
+  meta: Record<string, unknown> | null;
+  metaPrevious?: Record<string, unknown> | null;
+}
+
+type Command = 'read_training_account' | 'append_training_session' | 'write_training_meta' | 'replace_training_account';
+
+export class FakeTrainingFiles implements TrainingFiles {
+  readonly accounts = new Map<string, FakeAccountFiles>();
+  legacy: { primary?: unknown; legacyOwnerAccountId?: string } | undefined;
+  legacyDamaged = false;
+  /** Makes the named command reject with the text (e.g. disk full). */
+  readonly failures = new Map<Command, string>();
+  /** Every command, in order, with its account id. */
+  readonly calls: Array<{ command: Command; accountId: string }> = [];
+  /** Set to end the log with half a line, as a crash mid-append leaves it. */
+  tornTail: string | undefined;
+
+  constructor(accounts: Record<string, { sessions?: unknown[]; meta?: Record<string, unknown> | null }> = {}) {
+    for (const [id, value] of Object.entries(accounts)) {
+      this.accounts.set(id, { lines: [...(value.sessions ?? [])].reverse().map((s) => JSON.stringify(s)), meta: value.meta ?? null });
+    }
+  }
+
+  /** How many times a command was called. */
+  callsOf(command: Command): number {
+    return this.calls.filter((c) => c.command === command).length;
+  }
+
+  /** Stored sessions of an account, newest first. */
+  sessionsOf(accountId: string): Array<Record<string, unknown>> {
+    return [...(this.accounts.get(accountId)?.lines ?? [])].reverse().map((l) => JSON.parse(l) as Record<string, unknown>);
+  }
+
+  private begin(command: Command, accountId: string): void {
+    this.calls.push({ command, accountId });
+    const failure = this.failures.get(command);
+    if (failure !== undefined) throw failure;
+  }
+
+  private clone<T>(value: T): T {
+    return JSON.parse(JSON.stringify(value)) as T;
+  }
+
+  async readAccount(accountId: string): Promise<StoredAccount> {
+    this.begin('read_training_account', accountId);
+    const files = this.accounts.get(accountId);
+    const torn = this.tornTail !== undefined;
+    this.tornTail = undefined;
+    const legacyOpen = !files && this.legacy && (this.legacy.legacyOwnerAccountId ?? accountId) === accountId;
+    const damaged = this.legacyDamaged;
+    this.legacyDamaged = false;
+    return {
+      exists: files !== undefined,
+      sessions: this.sessionsOf(accountId),
+      meta: files?.meta ? this.clone(files.meta) : null,
+      tornLineDropped: torn,
+      legacy: legacyOpen ? this.clone(this.legacy!.primary ?? null) : null,
+      legacyDamaged: damaged,
+    };
+  }
+
+  async appendSession(accountId: string, session: unknown): Promise<void> {
+    this.begin('append_training_session', accountId);
+    const files = this.accounts.get(accountId) ?? { lines: [], meta: null };
+    files.lines.push(JSON.stringify(session));
+    this.accounts.set(accountId, files);
+  }
+
+  async writeMeta(accountId: string, meta: Record<string, unknown>): Promise<void> {
+    this.begin('write_training_meta', accountId);
+    const files = this.accounts.get(accountId) ?? { lines: [], meta: null };
+    files.metaPrevious = files.meta;
+    files.meta = this.clone(meta);
+    this.accounts.set(accountId, files);
+  }
+
+  async replaceAccount(accountId: string, sessions: unknown[], meta: Record<string, unknown>, adoptLegacy = false): Promise<void> {
+    this.begin('replace_training_account', accountId);
+    if (adoptLegacy) {
+      if (!this.legacy) throw '旧版训练数据文件不存在';
+      if ((this.legacy.legacyOwnerAccountId ?? accountId) !== accountId) throw '旧版训练数据已由其他账号接收';
+      this.legacy.legacyOwnerAccountId = accountId;
+    }
+    const previous = this.accounts.get(accountId)?.meta ?? null;
+    this.accounts.set(accountId, {
+      lines: [...sessions].reverse().map((s) => JSON.stringify(s)),
+      meta: this.clone(meta),
+      metaPrevious: previous,
+    });
+  }
+
+  /** Answers the four commands on a fake host, as the shell would. */
+  install(host: FakeHost): this {
+    type Args = { accountId: string; session?: unknown; meta?: Record<string, unknown>; sessions?: unknown[]; adoptLegacy?: boolean };
+    host.handle('read_training_account', (args) => this.readAccount((args as Args).accountId));
+    host.handle('append_training_session', (args) => this.appendSession((args as Args).accountId, (args as Args).session).then(() => ({ verified: true })));
+    host.handle('write_training_meta', (args) => this.writeMeta((args as Args).accountId, (args as Args).meta!).then(() => null));
+    host.handle('replace_training_account', (args) => {
+      const a = args as Args;
+      return this.replaceAccount(a.accountId, a.sessions!, a.meta!, a.adoptLegacy).then(() => null);
+    });
+    return this;
+  }
+}

@@ -1,0 +1,41 @@
+import { invoke } from './invoke';
+
+// The host's per-account training files: an append-only session log and a
+// small meta file (participants and the other lists). Every write is answered
+// only once the host has read it back from the disk.
+
+export interface StoredAccount {
+  /** The account has files of its own. */
+  exists: boolean;
+  /** Stored sessions, newest first. */
+  sessions: unknown[];
+  /** Everything but the sessions, or null when there is no meta file. */
+  meta: Record<string, unknown> | null;
+  /** A record a crash left half-written was dropped from the log. */
+  tornLineDropped: boolean;
+  /** Single-user data of an earlier version that no account has taken yet. */
+  legacy: unknown;
+  /** That single-user data was damaged when it was moved over (told once). */
+  legacyDamaged: boolean;
+}
+
+export interface TrainingFiles {
+  readAccount(accountId: string): Promise<StoredAccount>;
+  appendSession(accountId: string, session: unknown): Promise<void>;
+  writeMeta(accountId: string, meta: Record<string, unknown>): Promise<void>;
+  /** Replaces the log (sessions newest first) and the meta file; `adoptLegacy` claims the single-user data. */
+  replaceAccount(accountId: string, sessions: unknown[], meta: Record<string, unknown>, adoptLegacy?: boolean): Promise<void>;
+}
+
+export const hostTrainingFiles: TrainingFiles = {
+  readAccount: (accountId) => invoke<StoredAccount>('read_training_account', { accountId }),
+  appendSession: async (accountId, session) => {
+    await invoke('append_training_session', { accountId, session });
+  },
+  writeMeta: async (accountId, meta) => {
+    await invoke('write_training_meta', { accountId, meta });
+  },
+  replaceAccount: async (accountId, sessions, meta, adoptLegacy = false) => {
+    await invoke('replace_training_account', { accountId, sessions, meta, adoptLegacy });
+  },
+};
