@@ -37,7 +37,7 @@ after(async () => {
   if (dir) rmSync(dir, { recursive: true, force: true });
 });
 
-test('a full keyboard assessment is recorded, reported and exported as a three-page PDF', { timeout: 90000 }, async () => {
+test('a full keyboard assessment is recorded, reported and exported as a three-page PDF', { timeout: 150000 }, async () => {
   const context = await browser.newContext({ viewport: { width: 1280, height: 800 }, acceptDownloads: true });
   const page = await context.newPage();
   const errors = [];
@@ -47,7 +47,7 @@ test('a full keyboard assessment is recorded, reported and exported as a three-p
   await page.getByText('先听节拍').waitFor();
 
   // One press per target, asked for 400 ms of timeline before it, so a slow key round trip (up to
-  // about 450 ms of page clock on the 2x clock) still lands in its beat slot; every other target is
+  // about 400 ms of page clock) still lands in its beat slot; every other target is
   // skipped after the first ten.
   const tapped = [];
   for (let k = 0; k < 54; k += 1) {

@@ -109,7 +109,7 @@ Result<InstanceClaim> claim_instance(const fs::path& data_dir, std::chrono::mill
   if (errno != EWOULDBLOCK) return fail("cannot lock " + lock_path.string() + ": " + os_error_text(errno));
 
   const fs::path request = data_dir / (std::string(kPresentRequestPrefix) + std::to_string(::getpid()));
-  if (auto made = write_synced(request, "present\n"); !made)
+  if (auto made = replace_file_atomically(request, "present\n"); !made)
     return fail("cannot ask the running program to show itself: " + made.error());
   const auto answer_deadline = std::chrono::steady_clock::now() + answer_wait;
   std::error_code ec;

@@ -20,7 +20,7 @@ class MigrationTest : public ::testing::Test {
  protected:
   test_support::TempDir dir;
   fs::path legacy() const { return dir.path() / kLegacyStoreName; }
-  void put_legacy(const std::string& text) { ASSERT_TRUE(shell::write_synced(legacy(), text)); }
+  void put_legacy(const std::string& text) { ASSERT_TRUE(shell::replace_file_atomically(legacy(), text)); }
   fs::path kept_file() const {
     for (const auto& e : fs::directory_iterator(dir.path())) {
       if (e.path().filename().string().starts_with("corvina-data.json.migrated-")) return e.path();

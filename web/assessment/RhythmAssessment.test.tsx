@@ -1,3 +1,4 @@
+import { INPUT_GRACE_MS } from '../engine/inputHorizon';
 import { act, fireEvent, render, screen } from '@testing-library/react';
 import { FakeAudioContext } from '../engine/testing/fakeAudio';
 import { installFakeClock, type FakeClock } from '../engine/testing/fakeClock';
@@ -95,7 +96,7 @@ describe('RhythmAssessment with the keyboard', () => {
     keyTap(pageTimeOf(50, pressedAt));
     advanceTo(pageTimeOf(targets[5] - 10, pressedAt));
     keyTap(clock.now);
-    advanceTo(pageTimeOf(60020, pressedAt));
+    advanceTo(pageTimeOf(60020 + INPUT_GRACE_MS, pressedAt));
     expect(onComplete).toHaveBeenCalledTimes(1);
     const record = onComplete.mock.calls[0][0];
     expect(record.rhythmAssessment).toMatchObject({ status: 'completed', elapsedMs: 60000, inputMode: 'keyboard' });
@@ -161,6 +162,18 @@ describe('RhythmAssessment with the keyboard', () => {
     expect(onComplete.mock.calls[1][0].rhythmAssessment.interruptionReason).toBe('音频输出中断，请检查声音设备后再测。');
   });
 
+  it('ends the run with a message when its audio clock stands for 3 s', async () => {
+    const { onComplete } = mount();
+    const pressedAt = clock.now;
+    await pressStart();
+    advanceTo(pageTimeOf(1000, pressedAt));
+    const advance = vi.spyOn(FakeAudioContext.prototype, 'advance').mockImplementation(() => undefined);
+    advanceTo(clock.now + 3100);
+    advance.mockRestore();
+    expect(onComplete.mock.calls[0][0].rhythmAssessment.interruptionReason).toBe('节拍时钟停住了，本次评估已中断，请重新开始。');
+    expect(screen.getByRole('button', { name: '开始评估' })).toBeInTheDocument();
+  });
+
   it('fails the start when the sound does not run', async () => {
     FakeAudioContext.nextResume = ['fail'];
     mount();
@@ -195,7 +208,7 @@ describe('RhythmAssessment on the screen', () => {
     act(() => {
       stage.dispatchEvent(pointer);
     });
-    advanceTo(pageTimeOf(60020, pressedAt));
+    advanceTo(pageTimeOf(60020 + INPUT_GRACE_MS, pressedAt));
     const taps = onComplete.mock.calls[0][0].rhythmAssessment.taps;
     expect(taps.map((t) => [t.source, Math.round(t.atMs)])).toEqual([['screen', 1461], ['screen', 1900]]);
   });

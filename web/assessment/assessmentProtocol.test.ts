@@ -39,12 +39,7 @@ describe('the protocol schedule', () => {
     expect(countInNumber(t)).toBe(n);
   });
 
-  it('reads the timeline through the output timestamp when the context has one', () => {
-    const context = {
-      currentTime: 12,
-      getOutputTimestamp: () => ({ contextTime: 11.9, performanceTime: 5000 }),
-    };
-    expect(timelineMs(context, 10, 5100, 5200)).toBeCloseTo(2000, 6);
+  it('reads the timeline as heard, through the shared audio clock', () => {
     const plain = { currentTime: 12, baseLatency: 0.01, outputLatency: 0.02 };
     expect(timelineMs(plain, 10, 5100, 5200)).toBeCloseTo(1870, 6);
   });

@@ -8,6 +8,7 @@ export const runnerMessages = {
   startFailed: '评估未能启动，请重试。',
   audioInterrupted: '音频输出中断，请检查声音设备后再测。',
   frameStalled: '评估画面长时间中断，请重新完成评估。',
+  clockStalled: '节拍时钟停住了，本次评估已中断，请重新开始。',
   userEnded: '已主动结束本次评估。',
   pageHidden: '评估期间切换到后台，本次记录已中断。',
   windowBlurred: '评估窗口失去焦点，本次记录已中断。',

@@ -5,6 +5,7 @@ import { useCallback, useEffect, useRef, useState } from 'react';
 import { createAudioContext, stopNodes } from '../engine/audioContexts';
 import type { SoundMode } from '../engine/audioVolumes';
 import { BLUETOOTH_MOTION_STATUS_EVENT, type BluetoothMotionStatus, type MotionDeviceStatus } from '../engine/motionTypes';
+import { ClockWatch, InputHorizon } from '../engine/inputHorizon';
 import { scheduleClick } from '../engine/rhythmAudio';
 import { useKeyboardTapInput } from '../engine/useKeyboardTapInput';
 import { useWristTapInput } from '../engine/useWristTapInput';
@@ -38,6 +39,9 @@ export interface AssessmentRun {
   lastFrame: number | null;
   wrist: RunWrist | null;
   inputMode: AssessmentInputMode;
+  /** How far every tap has surely arrived, and whether the clock stands. */
+  horizon: InputHorizon;
+  watch: ClockWatch;
 }
 
 export interface RunnerOptions {
@@ -190,7 +194,12 @@ export function useAssessmentRunner(options: RunnerOptions) {
       return;
     }
     run.lastFrame = now;
-    if (t >= ASSESSMENT_TIMELINE_MS) {
+    if (run.watch.stalled(run.context.currentTime, now)) {
+      interrupt(runnerMessages.clockStalled);
+      return;
+    }
+    // Ends once taps queued behind a slow frame have arrived and been recorded.
+    if (timelineMs(run.context, run.start, run.horizon.frame(now), now) >= ASSESSMENT_TIMELINE_MS) {
       finishAssessment('completed');
       return;
     }
@@ -198,7 +207,7 @@ export function useAssessmentRunner(options: RunnerOptions) {
       setCountIn(countInNumber(t));
     } else {
       if (phaseRef.current !== 'running') setPhase('running');
-      setProgress(Math.floor((t / ASSESSMENT_TIMELINE_MS) * PROGRESS_STEPS) / PROGRESS_STEPS);
+      setProgress(Math.min(1, Math.floor((t / ASSESSMENT_TIMELINE_MS) * PROGRESS_STEPS) / PROGRESS_STEPS));
     }
     run.frame = requestAnimationFrame(frame);
   }, [finishAssessment, interrupt, setPhase]);
@@ -255,6 +264,8 @@ export function useAssessmentRunner(options: RunnerOptions) {
         lastFrame: null,
         wrist,
         inputMode,
+        horizon: new InputHorizon(),
+        watch: new ClockWatch(),
       };
       runRef.current = run;
       tapsRef.current = [];

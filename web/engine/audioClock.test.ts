@@ -1,14 +1,17 @@
-import { audioToPerfTime, outputLatencySeconds, outputTimestamp, perfToAudioTime, type ClockContext } from './audioClock';
+import {
+  ClockFit, audioToPerfTime, outputLatencySeconds, outputTimestamp, perfToAudioTime, readAudioClock, type ClockContext,
+} from './audioClock';
 
-const fallbackContext: ClockContext = { currentTime: 10, baseLatency: 0.01, outputLatency: 0.04 };
-const stampedContext = (contextTime: number, performanceTime: number): ClockContext => ({
-  currentTime: 10,
-  baseLatency: 0.01,
-  outputLatency: 0.04,
-  getOutputTimestamp: () => ({ contextTime, performanceTime }),
-});
+/** A small seeded generator, so noisy cases repeat exactly. */
+function random(seed: number): () => number {
+  let s = seed >>> 0;
+  return () => {
+    s = (s * 1664525 + 1013904223) >>> 0;
+    return s / 2 ** 32;
+  };
+}
 
-describe('output latency and timestamps', () => {
+describe('output latency and raw stamps', () => {
   it.each([
     [{ currentTime: 0 }, 0],
     [{ currentTime: 0, baseLatency: 0.005, outputLatency: 0.02 }, 0.025],
@@ -18,40 +21,145 @@ describe('output latency and timestamps', () => {
     expect(outputLatencySeconds(context)).toBeCloseTo(latency, 12);
   });
 
+  const stamped = (contextTime: number, performanceTime: number): ClockContext => ({
+    currentTime: 3.02,
+    getOutputTimestamp: () => ({ contextTime, performanceTime }),
+  });
   it.each([
     ['missing method', { currentTime: 0 }, null],
     ['empty stamp', { currentTime: 0, getOutputTimestamp: () => ({}) }, null],
-    ['zero performance time', stampedContext(3, 0), null],
-    ['non-finite context time', stampedContext(NaN, 5), null],
+    ['zero performance time', stamped(3, 0), null],
+    ['non-finite context time', stamped(NaN, 5000), null],
     ['throwing', { currentTime: 0, getOutputTimestamp: () => { throw new Error('x'); } }, null],
-    ['usable', stampedContext(3, 5000), { contextTime: 3, performanceTime: 5000 }],
-    ['ahead of the page clock', stampedContext(3, 8002), null],
+    ['usable', stamped(3, 4990), { contextTime: 3, performanceTime: 4990 }],
+    ['ahead of the page clock', stamped(3, 8002), null],
+    ['stale', stamped(2.2, 4200), null],
+    ['heard ahead of what is rendered', stamped(3.1, 5000), null],
   ])('%s', (_name, context, expected) => {
     expect(outputTimestamp(context as ClockContext, 5000)).toEqual(expected);
   });
 });
 
-describe('clock mapping', () => {
-  it('without a timestamp maps through the current time minus the output latency', () => {
-    // Heard now: 10 - 0.05 = 9.95 s at page time 2000 ms.
-    expect(perfToAudioTime(fallbackContext, 2000, 2000)).toBeCloseTo(9.95, 12);
-    expect(perfToAudioTime(fallbackContext, 2500, 2000)).toBeCloseTo(10.45, 12);
-    expect(audioToPerfTime(fallbackContext, 9.95, 2000)).toBeCloseTo(2000, 9);
-    expect(audioToPerfTime(fallbackContext, 11, 2000)).toBeCloseTo(3050, 9);
+/**
+ * A context whose true heard time at page time t is (t - 1000) / 1000 * rate,
+ * rendered 30 ms ahead of what is heard, read every 16 ms.
+ */
+interface Recording {
+  rate?: number;
+  /** The stamp for a reading at page time now, or none. */
+  stamp?: (now: number, heard: number) => { contextTime: number; performanceTime: number } | undefined;
+  /** Reading noise on currentTime, ms. */
+  noise?: (now: number) => number;
+}
+
+const LATENCY_S = 0.03;
+
+function play(recording: Recording, untilMs: number) {
+  const rate = recording.rate ?? 1;
+  const heardAt = (t: number) => ((t - 1000) / 1000) * rate;
+  const context = {
+    currentTime: 0,
+    state: 'running',
+    outputLatency: LATENCY_S,
+    now: 1000,
+    getOutputTimestamp() {
+      return recording.stamp?.(this.now, heardAt(this.now)) ?? {};
+    },
+  };
+  let mapping = readAudioClock(context, 1000);
+  for (let now = 1000; now <= untilMs; now += 16) {
+    context.now = now;
+    context.currentTime = heardAt(now) + LATENCY_S + (recording.noise?.(now) ?? 0) / 1000;
+    mapping = readAudioClock(context, now);
+  }
+  return { context, mapping, heardAt };
+}
+
+describe('which mapping is used', () => {
+  const consistent = (now: number, heard: number) => ({ contextTime: heard - 0.004, performanceTime: now - 4 });
+  it.each<[string, Recording, 'stamp' | 'fallback']>([
+    ['consistent stamps', { stamp: consistent }, 'stamp'],
+    ['no stamps', {}, 'fallback'],
+    // WebKitGTK: about now + contextTime x 1000.
+    ['stamps ahead of now', { stamp: (now, heard) => ({ contextTime: heard, performanceTime: now + heard * 1000 }) }, 'fallback'],
+    ['stamps at a wrong rate', { stamp: (now, heard) => ({ contextTime: heard * 0.9, performanceTime: now }) }, 'fallback'],
+    ['stamps that jump', {
+      stamp: (now, heard) => ({ contextTime: heard + (Math.floor(now / 100) % 2) * 0.04, performanceTime: now }),
+    }, 'fallback'],
+    ['stamps that stand still', { stamp: () => ({ contextTime: 0.5, performanceTime: 1500 }) }, 'fallback'],
+    ['stamps that come and go', { stamp: (now, heard) => (now % 320 < 160 ? consistent(now, heard) : undefined) }, 'fallback'],
+  ])('%s: %s', (_name, recording, source) => {
+    const { mapping, heardAt } = play(recording, 4000);
+    expect(mapping.source).toBe(source);
+    // Both the consistent stamps and the fallback tell the truth here.
+    expect(mapping.toAudio(3990)).toBeCloseTo(heardAt(3990), 6);
+    expect(mapping.toPage(mapping.toAudio(3990))).toBeCloseTo(3990, 6);
   });
 
-  it('with a timestamp maps through it and ignores the current time', () => {
-    const context = stampedContext(7.5, 4000);
-    expect(perfToAudioTime(context, 4000, 99999)).toBeCloseTo(7.5, 12);
-    expect(perfToAudioTime(context, 4250, 5000)).toBeCloseTo(7.75, 12);
-    expect(audioToPerfTime(context, 8, 5000)).toBeCloseTo(4500, 9);
+  it('starts afresh when the context stops running', () => {
+    const { context } = play({}, 3000);
+    context.state = 'suspended';
+    context.currentTime = 2.03;
+    expect(readAudioClock(context, 9000).toAudio(9000)).toBeCloseTo(2, 9);
+    context.state = 'running';
+    expect(perfToAudioTime(context, 9000, 9000)).toBeCloseTo(2, 9);
+    expect(audioToPerfTime(context, 2, 9000)).toBeCloseTo(9000, 6);
   });
 
+});
+
+describe('filtering', () => {
+  it('follows a drift of the audio clock', () => {
+    const { mapping, heardAt } = play({ rate: 1.0005 }, 61000);
+    expect(Math.abs(mapping.toAudio(61000) - heardAt(61000)) * 1000).toBeLessThan(0.2);
+  });
+
+  const stampsAsHeard = (now: number, heard: number) => ({ contextTime: heard, performanceTime: now });
+  // From 8 s on, as a round's taps come after its lead-in; the first seconds have fewer readings to average.
   it.each([
-    ['fallback', fallbackContext],
-    ['timestamp', stampedContext(7.5, 4000)],
-  ])('round-trips a page time (%s)', (_name, context) => {
-    const t = 4321.5;
-    expect(audioToPerfTime(context, perfToAudioTime(context, t, 4000), 4000)).toBeCloseTo(t, 6);
+    ['fallback', 3, {}], ['fallback', 18, {}], ['fallback', 27, {}],
+    ['stamps', 3, { stamp: stampsAsHeard }], ['stamps', 18, { stamp: stampsAsHeard }], ['stamps', 27, { stamp: stampsAsHeard }],
+  ])('keeps ±5 ms reading noise out of every tap (%s, seed %d)', (_name, seed, recording: Recording) => {
+    const next = random(seed);
+    const noisy: Recording = {
+      noise: () => (next() - 0.5) * 10,
+      stamp: recording.stamp && ((now, heard) => recording.stamp!(now, heard + (next() - 0.5) * 0.01)),
+    };
+    const rate = 1;
+    const heardAt = (t: number) => ((t - 1000) / 1000) * rate;
+    const context = { currentTime: 0, state: 'running', outputLatency: LATENCY_S, now: 1000, getOutputTimestamp() {
+      return noisy.stamp?.(this.now, heardAt(this.now)) ?? {};
+    } };
+    let worst = 0;
+    for (let now = 1000; now <= 40000; now += 16) {
+      context.now = now;
+      context.currentTime = heardAt(now) + LATENCY_S + noisy.noise!(now) / 1000;
+      // A tap a little before the reading, as a queued key press would be.
+      const tapAt = now - next() * 40;
+      const mapped = perfToAudioTime(context, tapAt, now);
+      if (now > 9000) worst = Math.max(worst, Math.abs(mapped - heardAt(tapAt)) * 1000);
+    }
+    expect(worst).toBeLessThan(1);
   });
+
+  it('drops readings of a clock that stood for a while, and moves with a real shift', () => {
+    const fit = new ClockFit();
+    for (let t = 0; t <= 2000; t += 4) fit.add(t, t / 1000);
+    // WebKit under load: the current time stands for 200 ms, then catches up.
+    for (let t = 2004; t <= 2200; t += 4) fit.add(t, 2);
+    expect(fit.mapping('fallback')!.toAudio(2200)).toBeCloseTo(2.2, 3);
+    for (let t = 2204; t <= 2600; t += 4) fit.add(t, t / 1000 + 0.05);
+    expect(fit.mapping('fallback')!.toAudio(2600)).toBeCloseTo(2.6, 3);
+    for (let t = 2604; t <= 3200; t += 4) fit.add(t, t / 1000 + 0.05);
+    expect(fit.mapping('fallback')!.toAudio(3200)).toBeCloseTo(3.25, 3);
+  });
+
+  it('starts afresh when it has refused every reading for a second', () => {
+    const fit = new ClockFit();
+    for (let t = 0; t <= 2000; t += 4) fit.add(t, t / 1000);
+    // readings that never settle on a level: the clock runs at twice the rate
+    for (let t = 2004; t <= 3020; t += 4) fit.add(t, 2 + ((t - 2000) / 1000) * 2);
+    expect(Math.abs(fit.mapping('fallback')!.toAudio(3020) - 4.04)).toBeLessThan(0.025);
+  });
+
 });

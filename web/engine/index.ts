@@ -8,7 +8,8 @@ export {
   perfectWindowMs, type ComboTier, type HitGrade,
 } from './rhythmTiming';
 export { isInLeadIn, leadInCountdown, leadInGain, leadInTimes } from './rhythmLeadIn';
-export { audioToPerfTime, outputLatencySeconds, outputTimestamp, perfToAudioTime } from './audioClock';
+export { audioToPerfTime, outputLatencySeconds, outputTimestamp, perfToAudioTime, readAudioClock } from './audioClock';
+export { engineScreenTapHandlers, screenTapHandlers } from './screenTap';
 export { ComboMilestone } from './ComboMilestone';
 export {
   drumVoiceOptions, scheduleClick, scheduleDrumVoice, scheduleNoiseVoice, scheduleToneVoice, soundModeOptions,

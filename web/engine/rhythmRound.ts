@@ -121,6 +121,11 @@ export class RhythmRound {
     return { index: best, time: this.beatTime(best) };
   }
 
+  /** True while a scheduled beat is neither answered nor missed. */
+  hasOpenBeats(): boolean {
+    return this.open.size > 0;
+  }
+
   /** A timed round is over 1.7 s after its last beat; an open-ended one never. */
   isOver(audioTime: number): boolean {
     if (this.unlimited) return false;

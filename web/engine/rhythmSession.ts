@@ -1,10 +1,11 @@
 // One round of the rhythm engine without React: audio context life cycle,
 // lead-in, scheduling ahead, the frame step, taps, pause and finish.
-import { audioToPerfTime, perfToAudioTime } from './audioClock';
+import { forgetAudioClock, readAudioClock } from './audioClock';
 import type { SoundMode } from './audioVolumes';
 import { answeredTrial, missedTrial } from './engineTrials';
 import type { EngineHit, ExtraTap, MissedBeat, RhythmTrial } from './engineTypes';
 import { loadMusicLayersEnabled, musicLayerLevel, scheduleMusicLayer } from './musicLayers';
+import { ClockWatch, InputHorizon } from './inputHorizon';
 import { addPausedTime, resetPausedTotal } from './pausedTotal';
 import { scheduleClick } from './rhythmAudio';
 import { isInLeadIn, leadInCountdown, leadInGain, leadInTimes } from './rhythmLeadIn';
@@ -22,6 +23,7 @@ export const AUTO_PAUSE_REASON = '已切到其他窗口，训练已暂停。';
 export const SUSPEND_FAILED_REASON = '声音暂停失败，请结束本次训练。';
 export const RESUME_FAILED_REASON = '声音未恢复，请再次点击继续。';
 export const START_FAILED_REASON = '声音未能启动，请点击继续重试，或放弃本局返回。';
+export const CLOCK_STALL_REASON = '节拍时钟停住了，请点击继续重试，或放弃本局返回。';
 
 /** Delay from the audio start to the first lead-in click (s). */
 export const LEAD_IN_DELAY_SECONDS = 0.8;
@@ -93,6 +95,8 @@ export class RhythmSession {
   private pauseStart = 0;
   private layersOn = true;
   private frame: number | null = null;
+  private readonly horizon = new InputHorizon();
+  private readonly clockWatch = new ClockWatch();
   private readonly ledger = new SoundLedger();
 
   constructor(
@@ -151,6 +155,8 @@ export class RhythmSession {
     }
     this.startFailed = false;
     this.startedAt = new Date().toISOString();
+    // The record's duration starts here: a pause that began earlier counts from now.
+    if (this.paused) this.pauseStart = this.env.now();
     const { soundMode, musicVolume } = this.config;
     const b = this.beatSeconds;
     const first = context.currentTime + LEAD_IN_DELAY_SECONDS + LEAD_IN_BEATS * b;
@@ -160,7 +166,7 @@ export class RhythmSession {
     this.layersOn = loadMusicLayersEnabled();
     this.round = new RhythmRound({ first, beatSeconds: b, total: this.total });
     const now = this.env.now();
-    this.scheduleBeats(this.round.position(perfToAudioTime(context, now, now)));
+    this.scheduleBeats(this.round.position(readAudioClock(context, now).toAudio(now)));
     this.frame = this.env.requestFrame(this.step);
     return true;
   }
@@ -189,21 +195,32 @@ export class RhythmSession {
     const context = this.context as AudioContext;
     const round = this.round as RhythmRound;
     if (this.paused || context.state !== 'running') {
+      this.clockWatch.reset();
+      forgetAudioClock(context);
       this.frame = this.env.requestFrame(this.step);
       return;
     }
     const now = this.env.now();
-    const a = perfToAudioTime(context, now, now);
+    const clock = readAudioClock(context, now);
+    const a = clock.toAudio(now);
+    // The raw clock: the fitted mapping runs on over readings it does not trust.
+    if (this.clockWatch.stalled(context.currentTime, now)) {
+      this.pause(CLOCK_STALL_REASON);
+      this.frame = this.env.requestFrame(this.step);
+      return;
+    }
     const p = round.position(a);
     this.scheduleBeats(p);
     this.ledger.forgetBefore(context.currentTime);
 
-    const missed = round.takeMisses(a);
+    // Misses and the end are judged only as far as every tap has surely arrived.
+    const judgedTo = clock.toAudio(this.horizon.frame(now));
+    const missed = round.takeMisses(judgedTo);
     if (missed.length > 0) {
       const stamp = new Date().toISOString();
       for (const k of missed) {
         this.combo = 0;
-        const expectedAt = audioToPerfTime(context, round.beatTime(k), now);
+        const expectedAt = clock.toPage(round.beatTime(k));
         this.trials = [...this.trials, missedTrial(expectedAt, this.intervalMs, stamp)];
         this.env.options().onMissedBeat?.({ index: k, expectedAt, combo: 0 });
       }
@@ -225,7 +242,7 @@ export class RhythmSession {
       combo: this.combo,
     });
 
-    if (round.isOver(a)) {
+    if (round.isOver(a) && !round.hasOpenBeats()) {
       this.finished = true;
       this.env.options().finish(this.trials, this.startedAt);
       return;
@@ -240,7 +257,7 @@ export class RhythmSession {
     if (context.state !== 'running' || !round.hasScheduled()) return null;
     const timeGiven = typeof time === 'number' && Number.isFinite(time);
     const tapAt = timeGiven ? time : compensateTapTime(this.env.now(), 'screen');
-    const aT = perfToAudioTime(context, tapAt, this.env.now());
+    const aT = readAudioClock(context, this.env.now()).toAudio(tapAt);
     if (isInLeadIn(round.position(aT))) return null;
     const options = this.env.options();
     const match = round.claim(aT, this.intervalMs);
@@ -296,6 +313,8 @@ export class RhythmSession {
     }
     if (this.tornDown || !this.paused) return;
     this.paused = false;
+    this.clockWatch.reset();
+    forgetAudioClock(context);
     addPausedTime(this.env.now() - this.pauseStart);
     this.env.publish({ paused: false, pauseReason: '' });
   }

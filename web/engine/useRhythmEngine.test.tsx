@@ -1,9 +1,10 @@
 import { act, renderHook } from '@testing-library/react';
 import type { EngineHit, RhythmEngineHandle, RhythmEngineOptions } from './engineTypes';
+import { INPUT_GRACE_MS } from './inputHorizon';
 import { MUSIC_LAYERS_KEY } from './musicLayers';
 import * as paused from './pausedTotal';
 import {
-  AUTO_PAUSE_REASON, DEFAULT_PAUSE_REASON, RESUME_FAILED_REASON, START_FAILED_REASON, SUSPEND_FAILED_REASON,
+  AUTO_PAUSE_REASON, CLOCK_STALL_REASON, DEFAULT_PAUSE_REASON, RESUME_FAILED_REASON, START_FAILED_REASON, SUSPEND_FAILED_REASON,
 } from './rhythmSession';
 import { FakeAudioContext, FakeOscillator } from './testing/fakeAudio';
 import { installFakeClock, type FakeClock, type InstalledClock } from './testing/fakeClock';
@@ -131,7 +132,8 @@ describe('grading through the engine', () => {
       this.stampPerformanceTime = clock.now;
       return original.call(this);
     });
-    const { tap, beatAt } = await setup();
+    const { tap, beatAt, runTo } = await setup();
+    runTo(beatAt(0) + 80);
     expect(tap(beatAt(0) + 50 + 20)).toMatchObject({ error: 20, expectedAt: beatAt(0) + 50 });
   });
 });
@@ -179,7 +181,7 @@ describe('matching edges', () => {
     const { tap, beatAt, runTo, result } = await setup();
     runTo(beatAt(0) + 490);
     expect(tap(beatAt(0) + 501)).toMatchObject({ index: 1 });
-    runTo(beatAt(0) + 520);
+    runTo(beatAt(0) + 520 + INPUT_GRACE_MS);
     expect(handle(result).trials.map((t) => [t.expectedAtMs, t.inputSource])).toEqual([
       [Math.round(beatAt(1)), 'keyboard'], [Math.round(beatAt(0)), 'none'],
     ]);
@@ -191,7 +193,7 @@ describe('misses, combo and input sources', () => {
     const { beatAt, runTo, result, onMissedBeat, tap } = await setup({ bpm: 54 });
     tap(beatAt(0));
     expect(handle(result).combo).toBe(1);
-    runTo(beatAt(1) + 570);
+    runTo(beatAt(1) + 570 + INPUT_GRACE_MS);
     const miss = handle(result).trials[1];
     expect(miss).toMatchObject({ inputSource: 'none', correct: false, timingErrorMs: 556, reactionTimeMs: 556 });
     expect(Math.abs(miss.expectedAtMs - beatAt(1))).toBeLessThanOrEqual(1);
@@ -392,5 +394,64 @@ describe('sounds of the round', () => {
       tap(beatAt(k));
     }
     expect(FakeAudioContext.last.sources).toHaveLength(0);
+  });
+});
+
+describe('a page that stalls, a clock that stands', () => {
+  it('grades taps queued behind a 3 s stall by their own stamps', async () => {
+    const { tap, beatAt, runTo, result, onMissedBeat } = await setup();
+    runTo(beatAt(0) - 100);
+    // No frame and no input for 3 s while three on-beat taps wait in the queue.
+    clock.advance(3000);
+    act(() => clock.runFrames());
+    const hits = [0, 1, 2].map((k) => tap(beatAt(k)));
+    runTo(clock.now + 500);
+    expect(hits.map((hit) => hit && [hit.index, hit.error, hit.kind])).toEqual([
+      [0, 0, 'perfect'], [1, 0, 'perfect'], [2, 0, 'perfect'],
+    ]);
+    expect(onMissedBeat).not.toHaveBeenCalled();
+    expect(handle(result).trials.map((t) => t.timingErrorMs)).toEqual([0, 0, 0]);
+  });
+
+  it('pauses with a message when the audio clock stands for 3 s, and plays on when resumed', async () => {
+    const { beatAt, runTo, result, tap } = await setup();
+    runTo(beatAt(0));
+    const advance = vi.spyOn(FakeAudioContext.prototype, 'advance').mockImplementation(() => undefined);
+    runTo(clock.now + 2900);
+    expect(handle(result).paused).toBe(false);
+    runTo(clock.now + 200);
+    expect(handle(result)).toMatchObject({ paused: true, pauseReason: CLOCK_STALL_REASON });
+    advance.mockRestore();
+    await act(() => handle(result).resume());
+    runTo(clock.now + 3500);
+    expect(handle(result).paused).toBe(false);
+    expect(tap(clock.now)).not.toBeNull();
+  });
+});
+
+describe('the pause total covers only the round being saved', () => {
+  it('counts a pause from the count-in only from the round start on', async () => {
+    const { result, rerender, props } = await setup({ countdown: 3 });
+    act(() => handle(result).pause());
+    clock.advance(2400);
+    rerender({ ...props, countdown: 0 });
+    await settle();
+    expect(handle(result).paused).toBe(true);
+    clock.advance(1000);
+    await act(() => handle(result).resume());
+    expect(paused.pausedTotalMs).toBe(1000);
+  });
+
+  it('counts a pause carried over a restart only from the new start on', async () => {
+    const { result, rerender, props, runTo, beatAt } = await setup();
+    runTo(beatAt(0));
+    act(() => handle(result).pause());
+    clock.advance(2000);
+    rerender({ ...props, bpm: 72 });
+    await settle();
+    expect(handle(result).paused).toBe(true);
+    clock.advance(1000);
+    await act(() => handle(result).resume());
+    expect(paused.pausedTotalMs).toBe(1000);
   });
 });

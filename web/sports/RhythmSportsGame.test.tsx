@@ -1,3 +1,4 @@
+import { INPUT_GRACE_MS } from '../engine/inputHorizon';
 import { act, fireEvent, render, screen } from '@testing-library/react';
 import { installFakeClock, type InstalledClock } from '../engine/testing/fakeClock';
 import type { SportsStageProps } from './SportsStage';
@@ -97,7 +98,7 @@ describe('ball sports round', () => {
 
   it('shows a missed beat without a ball and flashes', async () => {
     const { beatAt, runTo } = await startRound('basketball');
-    runTo(beatAt(0) + 520);
+    runTo(beatAt(0) + 520 + INPUT_GRACE_MS);
     expect(screen.getByText('漏拍')).toBeInTheDocument();
     expect(document.querySelector('.rhythm-miss-flash')).not.toBeNull();
     expect(lastStage().events).toHaveLength(0);

@@ -1,10 +1,11 @@
 // The ball sports round: counts in, runs the beat on the rhythm engine and
 // turns every graded tap into a shot at the hoop or the goal.
-import { useCallback, useEffect, useRef, useState, type MouseEvent } from 'react';
+import { useCallback, useEffect, useRef, useState } from 'react';
 import {
   ComboMilestone, correctThresholdMs, perfectWindowMs, useKeyboardTapInput, useRhythmEngine, type EngineHit, type RhythmEngineOptions,
 } from '../engine';
 import type { EngineGameProps } from '../app/gameProps';
+import { engineScreenTapHandlers } from '../engine/screenTap';
 import { BeatsCounter, ComboCounter, FeedbackText, PauseOverlay } from '../app/gameKit';
 import { SportsFireworks } from './SportsFireworks';
 import { SportsStage } from './SportsStage';
@@ -83,10 +84,6 @@ export function RhythmSportsGame({
     },
   });
 
-  const tapTrack = (event: MouseEvent) => {
-    event.stopPropagation();
-    tap();
-  };
 
   return (
     <div className={`training-screen rhythm-sports ${sport}`} data-paused={engine.paused}>
@@ -104,7 +101,7 @@ export function RhythmSportsGame({
         )}
         <BeatsCounter done={engine.beat} total={engine.unlimited ? null : engine.totalBeats} className="rhythm-countdown-badge" />
       </header>
-      <div className="rhythm-sports-play" onClick={() => tap()}>
+      <div className="rhythm-sports-play" {...engineScreenTapHandlers(tap)}>
         <SportsStage
           scene={sport}
           events={shots}
@@ -113,7 +110,7 @@ export function RhythmSportsGame({
           onBasketballScore={() => setBasketScores((n) => n + 1)}
           onSoccerCenterScore={() => setSoccerScores((n) => n + 1)}
         />
-        <button type="button" className="rhythm-sports-track" aria-label={beatTrackLabels[sport]} onClick={tapTrack}>
+        <button type="button" className="rhythm-sports-track" aria-label={beatTrackLabels[sport]}>
           <span className="rhythm-sports-line" />
           <span className="rhythm-sports-target" />
           <span className="rhythm-sports-ball" style={{ left: `${engine.ballX}%` }} />

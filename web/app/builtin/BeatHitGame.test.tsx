@@ -1,4 +1,5 @@
 import { screen } from '@testing-library/react';
+import { INPUT_GRACE_MS } from '../../engine/inputHorizon';
 import { BeatHitGame } from './BeatHitGame';
 import { installGameClock, restoreGameClock, startRound } from './testing/playRound';
 
@@ -38,7 +39,7 @@ it('plays a round: feedback per tap, combo, flash, missed and extra taps, then e
   round.runTo(round.beatAt(1) + 1064);
   expect(slot()).toBeEmptyDOMElement();
 
-  round.runTo(round.beatAt(2) + 501);
+  round.runTo(round.beatAt(2) + 501 + INPUT_GRACE_MS);
   expect(slot()).toHaveTextContent('漏拍');
   expect(screen.getByLabelText('连击 0 次')).toBeInTheDocument();
   expect(round.screenRoot()).not.toHaveClass('combo-active');

@@ -1,5 +1,5 @@
-import type { CSSProperties, MouseEvent, PointerEvent, ReactNode } from 'react';
-import { useKeyboardTapInput, type RhythmEngineHandle } from '../../engine';
+import type { CSSProperties, ReactNode } from 'react';
+import { engineScreenTapHandlers, useKeyboardTapInput, type RhythmEngineHandle } from '../../engine';
 import { BeatsCounter, PauseOverlay } from '../gameKit';
 import { pictureUrl } from '../taskPictures';
 import './BeatSyncScreen.css';
@@ -30,14 +30,6 @@ export function BeatSyncScreen({ engine, cancel, combo, silent = false, feedback
     onTap: (_hand, time) => engine.tap(time),
   });
 
-  const onPointerDown = (event: PointerEvent<HTMLButtonElement>) => {
-    // only the primary button; synthetic presses may carry no button at all
-    if (!(event.button > 0)) engine.tap();
-  };
-  // a keyboard activation (Enter) has no pointer press before it
-  const onClick = (event: MouseEvent<HTMLButtonElement>) => {
-    if (event.detail === 0) engine.tap();
-  };
 
   const classes = ['training-screen', 'rp-sync', silent && 'silent', className].filter(Boolean).join(' ');
   return (
@@ -58,7 +50,7 @@ export function BeatSyncScreen({ engine, cancel, combo, silent = false, feedback
         <div className="rp-sync-combo">{combo}</div>
         {!silent && <BeatsCounter done={engine.beat} total={engine.unlimited ? null : engine.totalBeats} />}
       </div>
-      <button type="button" className="rp-sync-stage" aria-label="节拍击掌区域" onPointerDown={onPointerDown} onClick={onClick}>
+      <button type="button" className="rp-sync-stage" aria-label="节拍击掌区域" {...engineScreenTapHandlers(engine.tap)}>
         {silent ? (
           <span className="rp-continue-cue">继续拍</span>
         ) : (

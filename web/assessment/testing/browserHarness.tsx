@@ -1,5 +1,6 @@
-// A test-only page for the browser check: one full assessment on a sped-up
-// audio clock, then its report. Built by the browser test itself; the
+// A test-only page for the browser check: one full assessment on a silent
+// audio clock that keeps the page clock's rate (as a real one does, which the
+// clock mapping relies on), then its report. Built by the browser test itself; the
 // product bundle never imports it.
 import { useState } from 'react';
 import { createRoot } from 'react-dom/client';
@@ -12,9 +13,9 @@ import RhythmAssessment from '../RhythmAssessment';
 import RhythmAssessmentReport from '../RhythmAssessmentReport';
 
 /** The run's audio clock goes this many times faster than the page clock. */
-const SPEED = 2;
+const SPEED = 1;
 
-// A context whose clock follows the page clock, sped up; it makes no sound.
+// A context whose clock follows the page clock; it makes no sound.
 class SpedAudioContext extends FakeAudioContext {
   constructor(options?: unknown) {
     super(options);

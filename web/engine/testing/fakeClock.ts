@@ -70,6 +70,10 @@ export function installFakeClock(): InstalledClock {
   FakeAudioContext.reset();
   FakeAudioContext.now = () => clock.now;
   Object.defineProperty(performance, 'now', { value: () => clock.now, configurable: true, writable: true });
+  // Events are stamped on the fake page clock, as a browser stamps them on its own.
+  const EventType = (globalThis as { Event?: typeof Event }).Event;
+  const stampDescriptor = EventType && Object.getOwnPropertyDescriptor(EventType.prototype, 'timeStamp');
+  if (EventType) Object.defineProperty(EventType.prototype, 'timeStamp', { get: () => clock.now, configurable: true });
   g.requestAnimationFrame = clock.requestFrame;
   g.cancelAnimationFrame = clock.cancelFrame;
   g.AudioContext = FakeAudioContext;
@@ -78,6 +82,7 @@ export function installFakeClock(): InstalledClock {
     clock,
     restore: () => {
       delete (performance as unknown as Record<string, unknown>).now;
+      if (EventType && stampDescriptor) Object.defineProperty(EventType.prototype, 'timeStamp', stampDescriptor);
       g.requestAnimationFrame = saved.raf;
       g.cancelAnimationFrame = saved.caf;
       g.AudioContext = saved.audio;

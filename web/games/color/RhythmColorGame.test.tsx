@@ -3,7 +3,7 @@ import { FakeAudioContext } from '../../engine/testing/fakeAudio';
 import { installFakeClock, type FakeClock, type InstalledClock } from '../../engine/testing/fakeClock';
 import { installFakeHost, type FakeHost } from '../../host/testing/fakeHost';
 import { defaultColorSettings, type ColorSettings } from './colorModel';
-import { COLOR_STALL_ALERT, RhythmColorGame, type RhythmColorGameProps } from './RhythmColorGame';
+import { COLOR_CLOCK_ALERT, COLOR_STALL_ALERT, RhythmColorGame, type RhythmColorGameProps } from './RhythmColorGame';
 
 vi.mock('./furCanvas', () => ({
   FUR_SIZE: 384,
@@ -104,6 +104,17 @@ describe('RhythmColorGame clock and sound', () => {
     // the beats counter follows the round clock, which skipped the stall
     expect(screen.getByText(/已完成 1\/10/)).toBeInTheDocument();
     expect(before).toBeLessThan(1700);
+  });
+
+  it('pauses with a message when the audio clock stands for 3 s', async () => {
+    const game = await setup();
+    await game.start();
+    game.run(2000);
+    const advance = vi.spyOn(FakeAudioContext.prototype, 'advance').mockImplementation(() => undefined);
+    game.run(3200);
+    expect(screen.getByRole('alert')).toHaveTextContent(COLOR_CLOCK_ALERT);
+    expect(screen.getByRole('dialog', { name: '练习已暂停' })).toBeInTheDocument();
+    advance.mockRestore();
   });
 });
 

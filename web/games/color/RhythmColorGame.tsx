@@ -3,15 +3,18 @@
 // verdicts with tones, pause, stalls, exit and the end of the round.
 import {
   useCallback, useEffect, useRef, useState,
-  type KeyboardEvent as ReactKeyboardEvent, type MouseEvent as ReactMouseEvent, type PointerEvent as ReactPointerEvent,
+  type KeyboardEvent as ReactKeyboardEvent,
 } from 'react';
+import { forgetAudioClock } from '../../engine/audioClock';
 import { createAudioContext, stopNodes } from '../../engine/audioContexts';
 import { loadWirelessButtonKey } from '../../engine/keyBindings';
 import { leadInCountdown, leadInGain, leadInTimes } from '../../engine/rhythmLeadIn';
 import { scheduleClick } from '../../engine/rhythmAudio';
+import { screenTapHandlers } from '../../engine/screenTap';
 import { compensateTapTime } from '../../engine/tapTime';
 import { useKeyboardTapInput } from '../../engine/useKeyboardTapInput';
 import { useWristTapInput } from '../../engine/useWristTapInput';
+import { ClockWatch } from '../../engine/inputHorizon';
 import { isDesktopShell } from '../../host/bridge';
 import { ColorMonster } from './ColorMonster';
 import { isClockStall, readColorClock, skipStall, type ColorClock } from './colorClock';
@@ -43,6 +46,7 @@ type Phase = 'ready' | 'running' | 'paused' | 'finishing';
 
 export const COLOR_STALL_ALERT = '画面短暂卡顿，练习已暂停。点击继续后接着练。';
 export const COLOR_SOUND_ALERT = '声音未能启动，请再次点击开始。';
+export const COLOR_CLOCK_ALERT = '节拍时钟停住了，练习已暂停。点击继续重试，或退出练习。';
 export const COLOR_SENSOR_ALERT = '左右设备暂未连接，可先使用屏幕或按键练习。';
 const FINISH_DELAY_MS = 650;
 const CLICK_AHEAD_S = 0.15;
@@ -57,6 +61,8 @@ const taskTexts = {
 
 interface RoundRefs {
   clock: ColorClock;
+  /** Notices an audio clock that stands while the page runs on. */
+  watch: ClockWatch;
   started: boolean;
   lastFrameMs: number;
   startedAt: string;
@@ -102,6 +108,7 @@ export function RhythmColorGame(props: RhythmColorGameProps) {
   const [alert, setAlert] = useState('');
   const g = useRef<RoundRefs>({
     clock: { context: null, origin: 0, lastMs: Number.NEGATIVE_INFINITY },
+    watch: new ClockWatch(),
     started: false,
     lastFrameMs: 0,
     startedAt: '',
@@ -252,6 +259,11 @@ export function RhythmColorGame(props: RhythmColorGameProps) {
     }
     const reading = readClock();
     if (reading === null) return;
+    if (r.watch.stalled(context.currentTime, performance.now())) {
+      setAlert(COLOR_CLOCK_ALERT);
+      pause();
+      return;
+    }
     r.lastFrameMs = Math.max(0, reading);
     applyTrials(session.advance(reading));
     setDisplayMs(reading);
@@ -290,6 +302,8 @@ export function RhythmColorGame(props: RhythmColorGameProps) {
       }
       setAlert('');
       setPhase('running');
+      r.watch.reset();
+      forgetAudioClock(context);
       r.frame = requestAnimationFrame(() => fns.current.frame());
     } catch {
       setAlert(COLOR_SOUND_ALERT);
@@ -408,20 +422,12 @@ export function RhythmColorGame(props: RhythmColorGameProps) {
     buttons[next].focus();
   };
 
-  const gridTap = (event: ReactPointerEvent<HTMLDivElement>) => {
-    if (event.button !== 0) return;
+  const gridTap = screenTapHandlers<HTMLDivElement>((time, event) => {
     const rect = event.currentTarget.getBoundingClientRect();
     const right = sideMode && event.clientX > rect.left + rect.width / 2;
-    handleTap(right ? 'right' : 'left');
-  };
-  const buttonTap = (hand: ColorHand) => ({
-    onPointerDown: (event: ReactPointerEvent<HTMLButtonElement>) => {
-      if (event.button === 0) handleTap(hand);
-    },
-    onClick: (event: ReactMouseEvent<HTMLButtonElement>) => {
-      if (event.detail === 0) handleTap(hand);
-    },
-  });
+    handleTap(right ? 'right' : 'left', time);
+  }).onPointerDown;
+  const buttonTap = (hand: ColorHand) => screenTapHandlers<HTMLButtonElement>((time) => handleTap(hand, time));
 
   const shownUntil = (item: ColorFeedback | null) => (item && item.until > displayMs ? item : null);
   const goal = colorGoal(config, session.trials);

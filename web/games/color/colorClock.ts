@@ -1,13 +1,8 @@
 // The colour game's round clock: the audible position of its audio context,
 // relative to the round's origin, never going back; and the frame-stall rule.
+import { perfToAudioTime, type ClockContext } from '../../engine/audioClock';
 
-export interface ColorClockContext {
-  readonly currentTime: number;
-  readonly state?: AudioContextState | string;
-  readonly baseLatency?: number;
-  readonly outputLatency?: number;
-  getOutputTimestamp?: () => Partial<AudioTimestamp>;
-}
+export type ColorClockContext = ClockContext;
 
 export interface ColorClock {
   context: ColorClockContext | null;
@@ -17,30 +12,9 @@ export interface ColorClock {
   lastMs: number;
 }
 
-const STAMP_MAX_AGE_MS = 250;
-const positiveOr0 = (v: unknown) => (typeof v === 'number' && Number.isFinite(v) && v > 0 ? v : 0);
-const isFiniteNumber = (v: unknown): v is number => typeof v === 'number' && Number.isFinite(v);
-
+/** Audio-context seconds heard at page time pageNow, from the shared clock mapping. */
 export function audibleContextTime(context: ColorClockContext, pageNow: number): number {
-  const { currentTime } = context;
-  let audible = currentTime - positiveOr0(context.baseLatency) - positiveOr0(context.outputLatency);
-  if (context.state === 'running') {
-    let stamp: Partial<AudioTimestamp> | undefined;
-    try {
-      stamp = context.getOutputTimestamp?.();
-    } catch {
-      stamp = undefined;
-    }
-    const contextTime = stamp?.contextTime;
-    const pageTime = stamp?.performanceTime;
-    if (
-      isFiniteNumber(contextTime) && isFiniteNumber(pageTime) && pageTime > 0 &&
-      pageNow - pageTime < STAMP_MAX_AGE_MS && pageTime <= pageNow + 1 && contextTime <= currentTime
-    ) {
-      audible = Math.min(currentTime, contextTime + (pageNow - pageTime) / 1000);
-    }
-  }
-  return audible;
+  return perfToAudioTime(context, pageNow, pageNow);
 }
 
 /** Round time in ms; raised to the last value read when lower. */

@@ -1,7 +1,8 @@
 // The rhythm drive game on screen: its setup screens, then one run with a
 // lead-in, a clock of active driving time, the metronome, taps from every
 // input handed to the session engine, feedback, pause and the run's end.
-import { useCallback, useEffect, useMemo, useRef, useState, type MouseEvent as ReactMouseEvent, type PointerEvent as ReactPointerEvent } from 'react';
+import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
+import { screenTapHandlers } from '../../engine/screenTap';
 import { createAudioContext, stopNodes } from '../../engine/audioContexts';
 import { leadInTimes } from '../../engine/rhythmLeadIn';
 import { useKeyboardTapInput } from '../../engine/useKeyboardTapInput';
@@ -370,17 +371,9 @@ export function RhythmDriveGame({ cancel, finish, initialConfig }: RhythmDriveGa
     onUnavailable: () => setFeedback(DRIVE_SENSOR_UNAVAILABLE),
   });
 
-  const screenTap = (hand: DriveHand) => ({
-    onPointerDown: (event: ReactPointerEvent<HTMLButtonElement>) => {
-      if (event.button !== 0) return;
-      event.preventDefault();
-      event.stopPropagation();
-      handleDriveTap(hand);
-    },
-    onClick: (event: ReactMouseEvent<HTMLButtonElement>) => {
-      // Keyboard activation only; a pointer has already tapped on press.
-      if (event.detail === 0) handleDriveTap(hand);
-    },
+  const screenTap = (hand: DriveHand) => screenTapHandlers<HTMLButtonElement>((time, event) => {
+    event.stopPropagation();
+    handleDriveTap(hand, undefined, time);
   });
 
   const onCueShown = useCallback((id: string) => {

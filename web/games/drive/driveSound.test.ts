@@ -11,14 +11,6 @@ function running(): FakeAudioContext {
 }
 
 describe('drivePageToAudioTime', () => {
-  it('maps through the output timestamp when there is one', () => {
-    const context = running();
-    context.useOutputTimestamp = true;
-    context.stampContextTime = 9.9;
-    context.stampPerformanceTime = 5000;
-    expect(drivePageToAudioTime(context, 5600, 5000)).toBeCloseTo(10.5);
-  });
-
   it('estimates from the latencies without one, and never schedules in the past', () => {
     const context = running();
     context.baseLatency = 0.01;

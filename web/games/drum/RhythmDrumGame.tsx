@@ -1,11 +1,12 @@
 // 节奏鼓阵: strike the drum when a golden halo reaches its head.
-import { useMemo, useState, type MouseEvent } from 'react';
+import { useMemo, useState } from 'react';
 import { ComboMilestone } from '../../engine';
 import { BeatsCounter, FeedbackText, PauseOverlay } from '../../app/gameKit';
 import { useEngineGameRound } from '../useEngineGameRound';
 import { usePreStartCountdown } from '../../app/builtin/usePreStartCountdown';
 import { useTimedItem } from '../../app/builtin/useTimedItem';
 import type { EngineGameProps } from '../../app/gameProps';
+import { engineScreenTapHandlers } from '../../engine/screenTap';
 import { drumPhrase, drumReaction, drumScore, phraseDot, type DrumReaction, type DrumReport } from './drumModel';
 import { playDrumHitSound } from './drumHitSound';
 import { DrumStage } from './DrumStage';
@@ -53,10 +54,6 @@ export default function RhythmDrumGame({
 
   const phrase = drumPhrase(engine.beat);
   const lit = phraseDot(engine.beat);
-  const onHitButton = (event: MouseEvent<HTMLButtonElement>) => {
-    event.stopPropagation();
-    engine.tap();
-  };
   const classes = ['training-screen', 'drum-rhythm-game', 'drum-live-stage', feedback?.tone].filter(Boolean).join(' ');
 
   return (
@@ -64,7 +61,7 @@ export default function RhythmDrumGame({
       <button type="button" className="drum-pause" onClick={() => engine.pause()}>
         Ⅱ 暂停
       </button>
-      <main className="drum-play" aria-label="节奏鼓阵击打区域" onClick={() => engine.tap()}>
+      <main className="drum-play" aria-label="节奏鼓阵击打区域" {...engineScreenTapHandlers(engine.tap)}>
         <DrumStage
           phase={engine.phase}
           beat={engine.beat}
@@ -97,7 +94,7 @@ export default function RhythmDrumGame({
             ))}
           </span>
         </div>
-        <button type="button" className="drum-hit-button" aria-label="击鼓" onClick={onHitButton} />
+        <button type="button" className="drum-hit-button" aria-label="击鼓" />
       </main>
       <PauseOverlay rhythm={engine} cancel={cancel} />
     </div>

@@ -14,7 +14,7 @@ function show(position: number, setup: Partial<DualRoundSetup> = {}, prepare: (r
       position={position}
       config={setup.config ?? config()}
       guideStage={setup.guideStage}
-      audioFailed={false}
+      alert=""
       keys={{ left: 'KeyA', right: 'KeyL' }}
       pedals={{ left: 'F19', right: 'F20' }}
       onExit={() => undefined}

@@ -2,7 +2,8 @@
 // cue, two lanes of falling notes over one hit line, and the hand panels with
 // their tap buttons and palms. Drawn from the round's state; keeps only the
 // measured track height of its own.
-import { useLayoutEffect, useRef, useState, type MouseEvent, type PointerEvent } from 'react';
+import { useLayoutEffect, useRef, useState } from 'react';
+import type { ScreenTapHandlers } from '../../engine/screenTap';
 import { ComboMilestone } from '../../engine/ComboMilestone';
 import type { KeyBindings, PedalBindings } from '../../engine/keyBindings';
 import { BeatsCounter } from '../../app/gameKit';
@@ -18,6 +19,7 @@ import {
 import { RhythmHandIcon } from './RhythmHandIcon';
 
 export const DUAL_AUDIO_ALERT = '鼓声未能启动，请退出后重新开始。';
+export const DUAL_CLOCK_ALERT = '节拍时钟停住了，请退出后重新开始。';
 const PLAY_LINE = '跟着手掌抬起、落下，落到横线时拍。';
 const DEFAULT_TRACK_HEIGHT = 320;
 const PALM_RISE_PX = 52;
@@ -40,17 +42,15 @@ function cueText(hands: Hand[]): string {
   return hands[0] === 'left' ? '左手拍' : '右手拍';
 }
 
-export interface DualTapButtonHandlers {
-  onPointerDown: (event: PointerEvent<HTMLButtonElement>) => void;
-  onClick: (event: MouseEvent<HTMLButtonElement>) => void;
-}
+export type DualTapButtonHandlers = ScreenTapHandlers<HTMLButtonElement>;
 
 export interface DualGameScreenProps {
   round: DualRound;
   position: number;
   config: DualRhythmConfig;
   guideStage?: DualGuideStage;
-  audioFailed: boolean;
+  /** Why the round cannot go on (sound or clock), or empty. */
+  alert: string;
   keys: KeyBindings;
   pedals: PedalBindings;
   onExit: () => void;
@@ -74,7 +74,7 @@ function noteLook(note: DualTarget, round: DualRound, position: number, cueIds: 
 }
 
 export function DualGameScreen(props: DualGameScreenProps) {
-  const { round, position, config, guideStage, audioFailed, keys, pedals, onExit, tapHandlers } = props;
+  const { round, position, config, guideStage, alert, keys, pedals, onExit, tapHandlers } = props;
   const { shape, schedule } = round;
   const guided = guideStage !== undefined;
   const texts = dualScreenTexts(guideStage, shape.unlimited);
@@ -144,9 +144,9 @@ export function DualGameScreen(props: DualGameScreenProps) {
         )}
       </section>
 
-      {audioFailed && (
+      {alert && (
         <p className="dual-alert" role="alert">
-          {DUAL_AUDIO_ALERT}
+          {alert}
         </p>
       )}
 
@@ -202,7 +202,7 @@ export function DualGameScreen(props: DualGameScreenProps) {
               type="button"
               className={classes.join(' ')}
               aria-label={`${handName(hand)}${active ? '拍击' : '系统示范'}`}
-              disabled={audioFailed || !active}
+              disabled={alert !== '' || !active}
               {...tapHandlers(hand)}
             >
               <span className="dual-palm" data-phase={motion.phase} data-lift={motion.lift.toFixed(4)}>

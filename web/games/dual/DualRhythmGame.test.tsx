@@ -1,4 +1,5 @@
 import { act, fireEvent, render, screen } from '@testing-library/react';
+import type { ClockContext } from '../../engine/audioClock';
 import { DUAL_HAND_BINDINGS_KEY } from '../../engine/dualRhythmDeviceBindings';
 import { WIRELESS_BUTTON_KEY } from '../../engine/keyBindings';
 import { FakeAudioContext } from '../../engine/testing/fakeAudio';
@@ -6,7 +7,25 @@ import { installFakeClock, type FakeClock, type InstalledClock } from '../../eng
 import { installFakeHost, type FakeHost } from '../../host/testing/fakeHost';
 import { defaultDualConfig, type DualRhythmConfig } from './dualRhythmConfig';
 import DualRhythmGame, { type DualRhythmGameProps } from './DualRhythmGame';
-import { DUAL_AUDIO_ALERT } from './DualGameScreen';
+import { DUAL_AUDIO_ALERT, DUAL_CLOCK_ALERT } from './DualGameScreen';
+
+/** Moves the shared clock mapping by this much more at every reading, when set. */
+const clockShift = vi.hoisted(() => ({ msPerReading: 0, readings: 0 }));
+vi.mock('../../engine/audioClock', async (importOriginal) => {
+  const actual = await importOriginal<typeof import('../../engine/audioClock')>();
+  const readAudioClock = (...args: Parameters<typeof actual.readAudioClock>) => {
+    const mapping = actual.readAudioClock(...args);
+    clockShift.readings += 1;
+    const shift = (clockShift.msPerReading * clockShift.readings) / 1000;
+    return { source: mapping.source, toAudio: (t: number) => mapping.toAudio(t) + shift, toPage: (s: number) => mapping.toPage(s - shift) };
+  };
+  return {
+    ...actual,
+    readAudioClock,
+    perfToAudioTime: (context: ClockContext, t: number, now?: number) => readAudioClock(context, now).toAudio(t),
+    audioToPerfTime: (context: ClockContext, s: number, now?: number) => readAudioClock(context, now).toPage(s),
+  };
+});
 
 let installed: InstalledClock;
 let clock: FakeClock;
@@ -17,6 +36,7 @@ beforeEach(() => {
   clock = installed.clock;
 });
 afterEach(() => {
+  clockShift.msPerReading = 0;
   host?.uninstall();
   host = undefined;
   installed.restore();
@@ -153,6 +173,45 @@ describe('DualRhythmGame', () => {
     game.unmount();
     expect(context.closed).toBe(true);
     expect(context.sources.filter((s) => s.startTime !== null && s.startTime > 5.2).every((s) => s.stopCalls > 0)).toBe(true);
+  });
+});
+
+describe('timing that holds', () => {
+  it('keeps a note for a tap queued behind a 2 s stall', async () => {
+    const game = await setup();
+    await game.runTo(4900);
+    act(() => clock.advance(2000));
+    act(() => clock.runFrames());
+    act(() => {
+      const down = new KeyboardEvent('keydown', { code: 'KeyA', bubbles: true, cancelable: true });
+      Object.defineProperty(down, 'timeStamp', { value: 5000 });
+      window.dispatchEvent(down);
+      window.dispatchEvent(new KeyboardEvent('keyup', { code: 'KeyA', bubbles: true }));
+    });
+    await game.runTo(9500);
+    const [trials] = game.finish.mock.calls[0];
+    expect(trials[0]).toMatchObject({ hand: 'left', correct: true, timingErrorMs: 0, expectedAtMs: 5000, tapAtMs: 5000 });
+  });
+
+  it('stores a hit whose error agrees with its own times while the clock moves', async () => {
+    const game = await setup();
+    await game.runTo(5040);
+    clockShift.msPerReading = 30;
+    clockShift.readings = 0;
+    await game.key('KeyA');
+    clockShift.msPerReading = 0;
+    await game.runTo(9500);
+    const [[hit]] = game.finish.mock.calls[0];
+    expect(hit).toMatchObject({ hand: 'left', correct: true });
+    expect(Math.abs(hit.timingErrorMs - (hit.tapAtMs - hit.expectedAtMs))).toBeLessThanOrEqual(1);
+  });
+
+  it('stops with a message when its audio clock stands for 3 s', async () => {
+    await setup();
+    const advance = vi.spyOn(FakeAudioContext.prototype, 'advance').mockImplementation(() => undefined);
+    act(() => clock.run(3200));
+    expect(screen.getByRole('alert')).toHaveTextContent(DUAL_CLOCK_ALERT);
+    advance.mockRestore();
   });
 });
 

@@ -3,7 +3,7 @@
 // against each hand's notes, and the trials handed back once at the end.
 import { useCallback, useEffect, useRef, useState, type KeyboardEvent } from 'react';
 import type { DualGameProps } from '../../app/gameProps';
-import { audioToPerfTime, perfToAudioTime } from '../../engine/audioClock';
+import { readAudioClock } from '../../engine/audioClock';
 import { createAudioContext } from '../../engine/audioContexts';
 import { loadKeyBindings, loadPedalBindings } from '../../engine/keyBindings';
 import type { MotionTap } from '../../engine/motionTypes';
@@ -11,11 +11,13 @@ import { scheduleDrumVoice } from '../../engine/rhythmAudio';
 import { leadInGain, leadInTimes } from '../../engine/rhythmLeadIn';
 import { SoundLedger } from '../../engine/soundLedger';
 import { compensateTapTime } from '../../engine/tapTime';
+import { ClockWatch, InputHorizon } from '../../engine/inputHorizon';
+import { screenTapHandlers } from '../../engine/screenTap';
 import { useKeyboardTapInput } from '../../engine/useKeyboardTapInput';
 import type { DualGuideStage, DualRhythmConfig, Hand } from './dualRhythmConfig';
 import { isDualCycleStart } from './dualPattern';
 import { DualRound, dualRoundShape, type DualRoundTrial } from './dualRound';
-import { DualGameScreen, type DualTapButtonHandlers } from './DualGameScreen';
+import { DUAL_AUDIO_ALERT, DUAL_CLOCK_ALERT, DualGameScreen } from './DualGameScreen';
 import { useHandSensorTaps } from './useHandSensorTaps';
 import './DualRhythmGame.css';
 
@@ -47,20 +49,6 @@ export function blocksButtonActivation(event: Pick<KeyboardEvent, 'key' | 'repea
   return (event.key === ' ' || event.key === 'Enter') && (event.repeat || event.ctrlKey || event.metaKey || event.altKey);
 }
 
-/** Pointer presses and keyboard activations of a tap button, each one tap. */
-export function tapButtonHandlers(tap: () => void): DualTapButtonHandlers {
-  return {
-    onPointerDown: (event) => {
-      if (event.button !== 0 || event.isPrimary === false) return;
-      event.preventDefault();
-      tap();
-    },
-    onClick: (event) => {
-      if (event.detail === 0) tap();
-    },
-  };
-}
-
 export default function DualRhythmGame(props: DualRhythmGameProps) {
   const { startLevel, bpm, durationSeconds, effectsVolume, config, guideStage, guideRound } = props;
   const unlimited = dualRoundShape({ config, bpm, startLevel, durationSeconds, guideStage }).unlimited;
@@ -74,7 +62,7 @@ export default function DualRhythmGame(props: DualRhythmGameProps) {
   const roundRef = useRef(round);
   const [position, setPosition] = useState(-LEAD_IN_BEATS);
   const [, setVersion] = useState(0);
-  const [audioFailed, setAudioFailed] = useState(false);
+  const [alert, setAlert] = useState('');
   const [bindings] = useState(() => ({ keys: loadKeyBindings(), pedals: loadPedalBindings() }));
   const clockRef = useRef<DualClock>({ context: null, firstBeat: 0, sounds: new SoundLedger(), frame: 0, closed: true });
   const startedAtRef = useRef(new Date().toISOString());
@@ -93,16 +81,23 @@ export default function DualRhythmGame(props: DualRhythmGameProps) {
     roundRef.current = current;
     setRound(current);
     setPosition(-LEAD_IN_BEATS);
-    setAudioFailed(false);
+    setAlert('');
     const { beatSeconds } = current.shape;
     const clock: DualClock = { context: createAudioContext(), firstBeat: 0, sounds: new SoundLedger(), frame: 0, closed: false };
     clockRef.current = clock;
     const { context } = clock;
+    const horizon = new InputHorizon();
+    const clockWatch = new ClockWatch();
 
     const frame = () => {
       if (clock.closed || !context || current.finished) return;
       const now = performance.now();
-      const heard = perfToAudioTime(context, now, now);
+      const mapping = readAudioClock(context, now);
+      const heard = mapping.toAudio(now);
+      if (clockWatch.stalled(context.currentTime, now)) {
+        setAlert(DUAL_CLOCK_ALERT);
+        return;
+      }
       const at = (heard - clock.firstBeat) / beatSeconds;
       current.grow(at);
       for (const { target, time } of current.takeDueSounds(clock.firstBeat, context.currentTime)) {
@@ -110,7 +105,8 @@ export default function DualRhythmGame(props: DualRhythmGameProps) {
         clock.sounds.add(time, scheduleDrumVoice(context, voice, time, context.destination, effectsVolume, isDualCycleStart(target)));
       }
       clock.sounds.forgetBefore(context.currentTime);
-      current.collectMisses(heard, clock.firstBeat, (audio) => audioToPerfTime(context, audio, now));
+      // Misses only as far as every tap has surely arrived: queued taps keep their notes.
+      current.collectMisses(mapping.toAudio(horizon.frame(now)), clock.firstBeat, mapping.toPage);
       setPosition(at);
       if (current.isComplete(at)) {
         finishDualRound();
@@ -124,12 +120,12 @@ export default function DualRhythmGame(props: DualRhythmGameProps) {
         if (!context) throw new Error('no audio');
         await context.resume();
       } catch {
-        if (!clock.closed) setAudioFailed(true);
+        if (!clock.closed) setAlert(DUAL_AUDIO_ALERT);
         return;
       }
       if (clock.closed) return;
       if (context.state !== 'running') {
-        setAudioFailed(true);
+        setAlert(DUAL_AUDIO_ALERT);
         return;
       }
       clock.firstBeat = context.currentTime + LEAD_IN_BEATS * beatSeconds;
@@ -159,7 +155,9 @@ export default function DualRhythmGame(props: DualRhythmGameProps) {
     if (!context || !firstBeat || current.finished || !current.isActive(hand)) return;
     const tapTime = time ?? compensateTapTime(performance.now(), 'screen');
     const { beatSeconds } = current.shape;
-    const position = (perfToAudioTime(context, tapTime) - firstBeat) / beatSeconds;
+    // One reading for the tap's position and its beats' page times, so they cannot disagree.
+    const mapping = readAudioClock(context);
+    const position = (mapping.toAudio(tapTime) - firstBeat) / beatSeconds;
     const cfg = setupRef.current.config;
     if (cfg.tapSoundEnabled) {
       const when = context.currentTime + TAP_SOUND_LEAD_S;
@@ -169,7 +167,7 @@ export default function DualRhythmGame(props: DualRhythmGameProps) {
       hand,
       time: tapTime,
       position,
-      pageTimeOfBeat: (beat) => audioToPerfTime(context, firstBeat + beat * beatSeconds),
+      pageTimeOfBeat: (beat) => mapping.toPage(firstBeat + beat * beatSeconds),
       motion,
     });
     if (outcome !== 'ignored') setVersion((v) => v + 1);
@@ -196,11 +194,11 @@ export default function DualRhythmGame(props: DualRhythmGameProps) {
         position={position}
         config={config}
         guideStage={guideStage}
-        audioFailed={audioFailed}
+        alert={alert}
         keys={bindings.keys}
         pedals={bindings.pedals}
         onExit={exit}
-        tapHandlers={(hand) => tapButtonHandlers(() => handleDualTap(hand))}
+        tapHandlers={(hand) => screenTapHandlers((time) => handleDualTap(hand, time))}
       />
     </div>
   );

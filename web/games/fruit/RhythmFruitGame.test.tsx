@@ -1,3 +1,4 @@
+import { INPUT_GRACE_MS } from '../../engine/inputHorizon';
 import { fireEvent, render, screen } from '@testing-library/react';
 import { installGameClock, restoreGameClock, startRound } from '../../app/builtin/testing/playRound';
 import RhythmFruitGame from './RhythmFruitGame';
@@ -64,7 +65,7 @@ it('cuts the wave of a hit beat, and shows each report as the table says', async
   expect(cutFruits()).toBe(0);
 
   // beat 1 was taken by the miss; beat 2 passes untouched
-  round.runTo(round.beatAt(2) + 520);
+  round.runTo(round.beatAt(2) + 520 + INPUT_GRACE_MS);
   expect(feedbackSlot()).toHaveTextContent('漏拍');
   const afterMiss = slash();
 

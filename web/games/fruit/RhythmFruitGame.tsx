@@ -1,12 +1,13 @@
 // 节拍切水果: every beat tosses a wave of fruit that peaks on the beat; a tap
 // on the beat cuts it.
-import { useMemo, useState, type CSSProperties, type MouseEvent } from 'react';
+import { useMemo, useState, type CSSProperties } from 'react';
 import { BeatsCounter, ComboCounter, FeedbackText, PauseOverlay } from '../../app/gameKit';
 import { useEngineGameRound } from '../useEngineGameRound';
 import { PreStartCountdown } from '../../app/builtin/PreStartCountdown';
 import { usePreStartCountdown } from '../../app/builtin/usePreStartCountdown';
 import { useTimedItem } from '../../app/builtin/useTimedItem';
 import type { EngineGameProps } from '../../app/gameProps';
+import { engineScreenTapHandlers } from '../../engine/screenTap';
 import courtyard from '../../assets/pictures/tropical-courtyard-v1.svg';
 import { FlyingFruit } from './FlyingFruit';
 import { FruitSlash, JuiceSplash, ScreenFlash } from './FruitEffects';
@@ -54,10 +55,6 @@ export default function RhythmFruitGame({
 
   if (countdown > 0) return <PreStartCountdown value={countdown} title="节拍切水果" />;
 
-  const onTrack = (event: MouseEvent<HTMLButtonElement>) => {
-    event.stopPropagation();
-    engine.tap();
-  };
   const heat = Math.min(combo, HEAT_COMBO) / HEAT_COMBO;
   const classes = ['training-screen', 'fruit-rhythm-game', combo >= 2 && 'combo-active'].filter(Boolean).join(' ');
   const style = {
@@ -77,7 +74,7 @@ export default function RhythmFruitGame({
         </div>
         <BeatsCounter done={beat} total={engine.unlimited ? null : engine.totalBeats} />
       </header>
-      <main className="fruit-play" onClick={() => engine.tap()}>
+      <main className="fruit-play" {...engineScreenTapHandlers(engine.tap)}>
         <div className="fruit-heat" aria-hidden="true" />
         <div className="fruit-stage">
           {wave.map((fruit) => (
@@ -85,7 +82,7 @@ export default function RhythmFruitGame({
           ))}
           <FruitSlash count={slashes} />
           <JuiceSplash count={slashes} />
-          <button type="button" className="fruit-track" aria-label="节拍切水果区域" onClick={onTrack}>
+          <button type="button" className="fruit-track" aria-label="节拍切水果区域">
             <span className="fruit-track-line" />
             <span className="fruit-track-zone" />
             <span className="fruit-track-ball" style={{ left: `${engine.ballX}%` }} />

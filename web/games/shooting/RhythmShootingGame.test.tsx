@@ -1,3 +1,4 @@
+import { INPUT_GRACE_MS } from '../../engine/inputHorizon';
 import { act, fireEvent, render, screen } from '@testing-library/react';
 import type { EngineGameProps } from '../../app/gameProps';
 import { AUDIO_OUTPUT_OFFSET_MS } from '../../engine/rhythmTiming';
@@ -153,7 +154,7 @@ describe('RhythmShootingGame', () => {
 
   it('shows a missed beat for 900 ms with a red flash', async () => {
     const { beatAt, runTo, feedback, container, wait } = await setup();
-    runTo(beatAt(0) + 520);
+    runTo(beatAt(0) + 520 + INPUT_GRACE_MS);
     expect(feedback()).toHaveTextContent('漏拍 · 连击中断');
     expect(container.querySelector('.rhythm-shooting-miss-flash')).not.toBeNull();
     expect(stage.props!.events).toHaveLength(0);

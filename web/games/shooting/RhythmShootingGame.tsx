@@ -6,6 +6,7 @@ import { BeatsCounter, ComboCounter, FeedbackText, PauseOverlay } from '../../ap
 import { PreStartCountdown, usePreStartCountdown } from '../../app/builtin';
 import { useEngineGameRound } from '../useEngineGameRound';
 import type { EngineGameProps } from '../../app/gameProps';
+import { engineScreenTapHandlers } from '../../engine/screenTap';
 import { volumeGain, type EngineHit } from '../../engine';
 import { ShootingStage } from './ShootingStage';
 import { appendShotEvent, shotEventOf, type ShotEvent } from './shotEvents';
@@ -71,7 +72,7 @@ export default function RhythmShootingGame(props: EngineGameProps) {
         <ComboCounter combo={rhythm.combo} />
         <BeatsCounter done={rhythm.beat} total={rhythm.unlimited ? null : rhythm.totalBeats} />
       </header>
-      <main className="rhythm-shooting-area" onClick={(event) => rhythm.tap(event)}>
+      <main className="rhythm-shooting-area" {...engineScreenTapHandlers(rhythm.tap)}>
         <ShootingStage
           scene={scene}
           events={events}
@@ -85,10 +86,6 @@ export default function RhythmShootingGame(props: EngineGameProps) {
           type="button"
           className="rhythm-shooting-track"
           aria-label={`${name}节拍发射区域`}
-          onClick={(event) => {
-            event.stopPropagation();
-            rhythm.tap();
-          }}
         >
           <span className="rhythm-shooting-track-line" />
           <span className="rhythm-shooting-track-zone" />
