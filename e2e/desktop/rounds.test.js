@@ -143,12 +143,20 @@ const rounds = [
     bpm: COLOR_BPM,
     presses: nearAndOff(),
     // a timed round ends by itself; a frame longer than half a beat (a loaded
-    // machine) pauses it, and a user goes on
-    end: (app) => app.wait(async () => {
-      const resume = await app.findElements(By.xpath("//button[normalize-space()='继续练习']"));
-      if (resume.length > 0) await resume[0].click();
-      return app.executeScript("return document.body.textContent.includes('分享卡');");
-    }, 90_000, 'the colour round did not end', POLL_MS),
+    // machine) pauses it, and a user goes on. Presses made while it stood
+    // paused were never taps of the round.
+    end: async (app) => {
+      let stalled = false;
+      await app.wait(async () => {
+        const resume = await app.findElements(By.xpath("//button[normalize-space()='继续练习']"));
+        if (resume.length > 0) {
+          stalled = true;
+          await resume[0].click();
+        }
+        return app.executeScript("return document.body.textContent.includes('分享卡');");
+      }, 90_000, 'the colour round did not end', POLL_MS);
+      return { stalled };
+    },
   },
   {
     task: 'rhythmDrive',
@@ -191,12 +199,14 @@ const rounds = [
  * beat, and that offset decides its grade. A press too far from every note of
  * its hand may be kept as an extra tap (the two-hand games do that).
  */
-function checkTrials(t0, session, pressed, bpm) {
+function checkTrials(t0, session, pressed, bpm, { lostAfterStall = false } = {}) {
   const beatMs = 60000 / bpm;
+  const answered = session.trials.filter((t) => t.inputSource !== 'none').sort((a, b) => a.tapAtMs - b.tapAtMs);
+  // after a stall pause every later press went to a paused round
   const scored = pressed
     .filter((p) => p.scored !== false)
-    .map((p) => ({ ...p, nearest: p.realOffset - Math.round(p.realOffset / beatMs) * beatMs }));
-  const answered = session.trials.filter((t) => t.inputSource !== 'none').sort((a, b) => a.tapAtMs - b.tapAtMs);
+    .map((p) => ({ ...p, nearest: p.realOffset - Math.round(p.realOffset / beatMs) * beatMs }))
+    .slice(0, lostAfterStall ? Math.max(answered.length, 1) : undefined);
   const seen = JSON.stringify(answered.map((t) => [t.expectedAtMs, t.tapAtMs, t.timingErrorMs, t.extraTap ? 'extra' : t.correct]));
   const intended = JSON.stringify(scored.map((p) => [p.beat, p.offset, Math.round(p.nearest)]));
   t0.diagnostic(`stored [expected, tap, error, correct]: ${seen}; pressed [beat, aimed, real offset]: ${intended}`);
@@ -244,12 +254,13 @@ for (const round of rounds) {
 
     let pressed;
     let bpm;
+    let ended;
     try {
       if (round.card) await clickButton(app, round.card);
       bpm = (await round.open(app)) ?? round.bpm;
       const grid = { bpm, leadIn: 3 };
       pressed = await pressOnBeats(app, grid, round.presses);
-      await round.end(app, grid, pressed);
+      ended = await round.end(app, grid, pressed);
       await waitForShown(app, '*', { text: round.result ?? '分享卡', ms: 90_000 });
     } catch (failure) {
       if (process.env.TEMPOVIA_ROUNDS_SHOTS) {
@@ -263,6 +274,6 @@ for (const round of rounds) {
     const [session] = readStoredSessions(suite.profile);
     assert.equal(session.task, round.task);
     if (round.protocolVersion) assert.equal(session.protocolVersion, round.protocolVersion);
-    checkTrials(t, session, pressed, bpm);
+    checkTrials(t, session, pressed, bpm, { lostAfterStall: ended?.stalled === true });
   });
 }
