@@ -135,6 +135,7 @@ Result<LogText> read_log_lines(const fs::path& path, std::uint64_t from, std::ui
     char before = 0;
     if (::pread(fd, &before, 1, static_cast<off_t>(from - 1)) != 1 || before != '\n') return fail(kLogChanged);
   }
+  max_bytes = std::max<std::uint64_t>(max_bytes, 1);
   LogText out;
   std::uint64_t pos = from;
   constexpr std::uint64_t kStep = 64 * 1024;
@@ -160,11 +161,16 @@ Result<LogText> read_log_lines(const fs::path& path, std::uint64_t from, std::ui
       out.at_end = true;
       break;
     }
-    if (out.text.size() >= max_bytes) {
-      if (const auto newline = out.text.rfind('\n'); newline != std::string::npos) {
-        out.text.resize(newline + 1);
-        break;
-      }
+    if (out.text.size() >= max_bytes && out.text.find('\n', old) != std::string::npos) break;
+  }
+  if (!out.at_end || out.text.size() > max_bytes) {
+    // Whole lines within the bound, or the first line alone when it is longer.
+    const auto within = std::min<std::uint64_t>(out.text.size(), max_bytes);
+    auto cut = out.text.rfind('\n', static_cast<std::size_t>(within - 1));
+    if (cut == std::string::npos) cut = out.text.find('\n');
+    if (cut != std::string::npos && cut + 1 < out.text.size()) {
+      out.text.resize(cut + 1);
+      out.at_end = false;
     }
   }
   return out;
@@ -254,6 +260,10 @@ Result<json> TrainingFiles::read_account(const std::string& account_id, const Lo
     }
   }
   return out;
+}
+
+Result<json> TrainingFiles::read_account(const std::string& account_id) const {
+  return read_account(account_id, LogPage{});
 }
 
 Result<json> TrainingFiles::append_session(const std::string& account_id, const json& session) const {

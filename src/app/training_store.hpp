@@ -46,7 +46,8 @@ class TrainingFiles {
   // With a bounded page only the sessions of that page are read (newest first
   // within it), meta and legacy only on the page at byte 0, and the answer
   // adds nextByte/nextLine (null once the log's end was reached).
-  shell::Result<shell::json> read_account(const std::string& account_id, const LogPage& page = {}) const;
+  shell::Result<shell::json> read_account(const std::string& account_id, const LogPage& page) const;
+  shell::Result<shell::json> read_account(const std::string& account_id) const;
   // Appends one session and answers only after the bytes were read back from
   // the file and compared: {verified: true, tornLineDropped}.
   shell::Result<shell::json> append_session(const std::string& account_id, const shell::json& session) const;
