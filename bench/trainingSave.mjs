@@ -144,7 +144,7 @@ const FINISH_AND_WAIT = `
 `;
 
 // The longest round trip of an inline host command while the account is read
-// as one answer and as the start-up loader reads it (in 1 MiB pages).
+// as one answer and as the start-up loader reads it (in 512 KiB pages).
 const READ_STALLS = `
   const accountId = args[0];
   async function probed(read) {
@@ -167,7 +167,7 @@ const READ_STALLS = `
     let page = { nextByte: 0, nextLine: 1 };
     while (page.nextByte != null) {
       page = await window.__HOST__.invoke('read_training_account',
-        { accountId, pageBytes: 1 << 20, fromByte: page.nextByte, fromLine: page.nextLine });
+        { accountId, pageBytes: 1 << 19, fromByte: page.nextByte, fromLine: page.nextLine });
     }
   });
   return { whole, paged };

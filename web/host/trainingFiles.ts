@@ -34,8 +34,8 @@ interface StoredAccountPage extends StoredAccount {
 }
 
 // Each answer is built and handed over on the host's main thread, so a large
-// log comes in pieces of about this size instead of one long stall.
-export const READ_PAGE_BYTES = 1 << 20;
+// log comes in pieces of about this size (~512 KB, a few tens of ms) instead of one long stall.
+export const READ_PAGE_BYTES = 1 << 19;
 
 async function readAccountInPages(accountId: string): Promise<StoredAccount> {
   const first = await invoke<StoredAccountPage>('read_training_account', { accountId, pageBytes: READ_PAGE_BYTES });
