@@ -10,7 +10,7 @@ test('the built front end loads with its title and base styles in a plain browse
   await page.waitForSelector('#root *');
   assert.equal(await page.title(), 'Tempovia');
   const brand = await page.evaluate(() => getComputedStyle(document.documentElement).getPropertyValue('--cv-brand').trim());
-  assert.equal(brand, '#1689dc');
+  assert.equal(brand, '#1170b8');
   // Outside the desktop shell the zoom fitter never runs.
   assert.equal(await page.evaluate(() => document.documentElement.hasAttribute('data-viewport-zoom')), false);
   assert.deepEqual(errors, []);

@@ -14,7 +14,7 @@ export async function serveHarness(entry) {
   const dir = mkdtempSync(join(tmpdir(), 'tempovia-harness-'));
   execFileSync(join(webDir, 'node_modules/.bin/esbuild'), [
     join(webDir, entry), '--bundle', '--format=esm', '--jsx=automatic', '--splitting',
-    '--define:process.env.NODE_ENV="production"', '--loader:.svg=file', '--loader:.png=file', '--loader:.webp=file', '--public-path=/',
+    '--define:process.env.NODE_ENV="production"', '--loader:.svg=file', '--loader:.png=file', '--loader:.webp=file', '--loader:.glb=file', '--public-path=/',
     `--outdir=${dir}`, '--entry-names=harness',
   ], { stdio: 'pipe' });
   const css = existsSync(join(dir, 'harness.css')) ? '<link rel="stylesheet" href="/harness.css">' : '';
