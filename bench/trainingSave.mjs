@@ -162,7 +162,6 @@ const READ_STALLS = `
     await hostProbe;
     return hostStall;
   }
-  const whole = await probed(() => window.__HOST__.invoke('read_training_account', { accountId }));
   const paged = await probed(async () => {
     let page = { nextByte: 0, nextLine: 1 };
     while (page.nextByte != null) {
@@ -170,6 +169,8 @@ const READ_STALLS = `
         { accountId, pageBytes: 1 << 19, fromByte: page.nextByte, fromLine: page.nextLine });
     }
   });
+  // After the paged read, so collecting the whole answer's garbage cannot land in it.
+  const whole = await probed(() => window.__HOST__.invoke('read_training_account', { accountId }));
   return { whole, paged };
 `;
 

@@ -1,7 +1,7 @@
 #include "app/training_commands.hpp"
 
-#include <asio/post.hpp>
 #include <algorithm>
+#include <asio/post.hpp>
 #include <cstdint>
 
 #include "app/training_store.hpp"
@@ -70,7 +70,8 @@ void read_training_account(shell::Invoke& invoke) {
              [page](const TrainingFiles& files, TrainingStoreState& state,
                     const std::string& id) -> shell::Result<json> {
                auto read = files.read_account(id, page);
-               if (read && page.from_byte == 0 && state.take_legacy_damaged()) (*read)["legacyDamaged"] = true;
+               if (read && page.from_byte == 0 && state.take_legacy_damaged())
+                 (*read)["legacyDamaged"] = true;
                return read;
              });
 }

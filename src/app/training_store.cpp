@@ -133,7 +133,8 @@ Result<LogText> read_log_lines(const fs::path& path, std::uint64_t from, std::ui
   if (from > size) return fail(kLogChanged);
   if (from > 0) {
     char before = 0;
-    if (::pread(fd, &before, 1, static_cast<off_t>(from - 1)) != 1 || before != '\n') return fail(kLogChanged);
+    if (::pread(fd, &before, 1, static_cast<off_t>(from - 1)) != 1 || before != '\n')
+      return fail(kLogChanged);
   }
   max_bytes = std::max<std::uint64_t>(max_bytes, 1);
   LogText out;

@@ -1,6 +1,6 @@
 #pragma once
-#include <filesystem>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
@@ -36,8 +36,8 @@ class TrainingFiles {
   // Where a read of the session log starts and how much of it one answer
   // holds, so a large account crosses the bridge in bounded pieces.
   struct LogPage {
-    std::uint64_t from_byte = 0;  // the start of a line, as a previous page answered
-    std::uint64_t from_line = 1;  // that line's number (for error texts)
+    std::uint64_t from_byte = 0;             // the start of a line, as a previous page answered
+    std::uint64_t from_line = 1;             // that line's number (for error texts)
     std::optional<std::uint64_t> max_bytes;  // none: the rest of the log
   };
 

@@ -118,7 +118,8 @@ struct PagedRead {
   bool torn = false;
 };
 
-shell::Result<PagedRead> read_in_pages(const TrainingFiles& files, const std::string& id, std::uint64_t max_bytes) {
+shell::Result<PagedRead> read_in_pages(const TrainingFiles& files, const std::string& id,
+                                       std::uint64_t max_bytes) {
   PagedRead out;
   TrainingFiles::LogPage page{0, 1, max_bytes};
   std::vector<std::vector<std::string>> oldest_page_first;
@@ -161,7 +162,8 @@ TEST_P(TrainingStorePaging, PagesAssembleTheWholeLogInBoundedPieces) {
   // Whole lines only; a page over the bound holds a single line.
   for (const auto& page : paged->pages) {
     const auto lines = page.at("sessions").size();
-    EXPECT_TRUE(lines * line_bytes <= std::max<std::uint64_t>(GetParam().max_bytes, line_bytes)) << page.dump();
+    EXPECT_TRUE(lines * line_bytes <= std::max<std::uint64_t>(GetParam().max_bytes, line_bytes))
+        << page.dump();
   }
   // Meta comes with the first page only.
   EXPECT_EQ(paged->pages.front().at("meta"), json::parse(R"({"participants":[]})"));
@@ -171,9 +173,9 @@ TEST_P(TrainingStorePaging, PagesAssembleTheWholeLogInBoundedPieces) {
 INSTANTIATE_TEST_SUITE_P(
     Sizes, TrainingStorePaging,
     ::testing::Values(PagingCase{"SmallerThanALine", 1, false}, PagingCase{"ALineLessAByte", 62, false},
-                      PagingCase{"ExactlyALine", 63, false},
-                      PagingCase{"TwoLinesAndABit", 130, false}, PagingCase{"AllAtOnce", 1 << 20, false},
-                      PagingCase{"SmallerThanALineTorn", 1, true}, PagingCase{"TwoLinesAndABitTorn", 130, true}),
+                      PagingCase{"ExactlyALine", 63, false}, PagingCase{"TwoLinesAndABit", 130, false},
+                      PagingCase{"AllAtOnce", 1 << 20, false}, PagingCase{"SmallerThanALineTorn", 1, true},
+                      PagingCase{"TwoLinesAndABitTorn", 130, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(TrainingStoreTest, PagedReadsOfAnEmptyOrMissingLogEndAtOnce) {
