@@ -120,12 +120,18 @@ try {
     await (await waitForShown(app, '.rp-scenes button', { text: round.card })).click();
     await (await waitForShown(app, '.rp-settings .rp-go')).click();
     await waitForShown(app, round.canvas);
-    results.push({ name: round.name, ...(await measure(app, () => tapFor(app, SECONDS))) });
+    const frames = await measure(app, () => tapFor(app, SECONDS));
+    // the drawing buffer's size after the quality steps, against the canvas's size on screen
+    const drawn = await app.executeScript(
+      'const c = document.querySelector(arguments[0]); return c ? [c.width, c.height, c.clientWidth, c.clientHeight] : null;',
+      round.canvas,
+    );
+    results.push({ name: round.name, drawn, ...frames });
   }
 
   console.log(`game frames in the desktop window, ${size[0]} x ${size[1]} at pixel ratio ${size[2]}, ${SECONDS} s each, software rendering`);
   for (const r of results) {
-    console.log(`  ${r.name.padEnd(15)} ${String(r.frames).padStart(5)} frames  ${r.fps.toFixed(1).padStart(5)} fps  median ${r.medianFps.toFixed(1).padStart(5)} fps  over ${SLOW_MS} ms ${(r.slowShare * 100).toFixed(1).padStart(5)} %`);
+    console.log(`  ${r.name.padEnd(15)} ${String(r.frames).padStart(5)} frames  ${r.fps.toFixed(1).padStart(5)} fps  median ${r.medianFps.toFixed(1).padStart(5)} fps  over ${SLOW_MS} ms ${(r.slowShare * 100).toFixed(1).padStart(5)} %${r.drawn ? `  drawn ${r.drawn[0]} x ${r.drawn[1]} of ${r.drawn[2]} x ${r.drawn[3]}` : ''}`);
   }
   const floor = results[1].medianFps;
   const worst = Math.min(...results.slice(2).map((r) => r.medianFps));
