@@ -6,7 +6,8 @@
 // finish-to-result-view (the result view opens once the host has read the
 // line back from the disk and the view's figures over the whole history are
 // computed); and the longest stall during the save of the page's main thread
-// and of the host's main thread (the round trip of an inline host command).
+// and of the host's main thread (the round trip of an inline host command),
+// and that host stall while the account is read as one answer and in pages.
 // usage (under a display, from the repository root, after the build):
 //   node bench/trainingSave.mjs [binary] [rounds] [sessions]
 import { closeSync, fsyncSync, mkdirSync, openSync, watch, writeFileSync } from 'node:fs';
@@ -142,6 +143,37 @@ const FINISH_AND_WAIT = `
   return { saveMs, pageStall, hostStall, warned, clickedAt };
 `;
 
+// The longest round trip of an inline host command while the account is read
+// as one answer and as the start-up loader reads it (in 512 KiB pages).
+const READ_STALLS = `
+  const accountId = args[0];
+  async function probed(read) {
+    let running = true;
+    let hostStall = 0;
+    const hostProbe = (async () => {
+      while (running) {
+        const t = performance.now();
+        await window.__HOST__.invoke('audio_clock_now', {});
+        hostStall = Math.max(hostStall, performance.now() - t);
+      }
+    })();
+    await read();
+    running = false;
+    await hostProbe;
+    return hostStall;
+  }
+  const paged = await probed(async () => {
+    let page = { nextByte: 0, nextLine: 1 };
+    while (page.nextByte != null) {
+      page = await window.__HOST__.invoke('read_training_account',
+        { accountId, pageBytes: 1 << 19, fromByte: page.nextByte, fromLine: page.nextLine });
+    }
+  });
+  // After the paged read, so collecting the whole answer's garbage cannot land in it.
+  const whole = await probed(() => window.__HOST__.invoke('read_training_account', { accountId }));
+  return { whole, paged };
+`;
+
 async function playAndSave(app, log) {
   await startBeatRound(app);
   await find(app, SECOND_BEAT); // a round with a beat counts and is saved
@@ -169,10 +201,16 @@ async function scenario(count) {
   const driver = await startDriver(profile);
   const starts = [];
   const saves = [];
+  let readStalls = { whole: NaN, paged: NaN };
   try {
     for (let i = 0; i < rounds; i += 1) {
       const { app, ms } = await startToHome(driver);
       starts.push(ms);
+      if (i === 0) {
+        const read = await inPage(app, READ_STALLS, ACCOUNT);
+        if (!read.ok) throw new Error(read.error);
+        readStalls = read.value;
+      }
       saves.push(await playAndSave(app, log));
       await closeApp(app);
     }
@@ -188,6 +226,7 @@ async function scenario(count) {
     onDiskMs: median(saves.map((s) => s.onDiskMs)),
     pageStallMs: max(saves.map((s) => s.pageStall)),
     hostStallMs: max(saves.map((s) => s.hostStall)),
+    readStalls,
   };
 }
 
@@ -197,7 +236,8 @@ for (const r of [small, large]) {
   console.log(
     `${String(r.count).padStart(5)} sessions (${r.mb.toFixed(1).padStart(5)} MB)  start-to-home ${r.startMs.toFixed(0).padStart(6)} ms` +
       `  finish-to-on-disk ${r.onDiskMs.toFixed(0).padStart(4)} ms  finish-to-result-view ${r.saveMs.toFixed(0).padStart(5)} ms` +
-      `  longest stall: page ${r.pageStallMs.toFixed(0)} ms, host ${r.hostStallMs.toFixed(0)} ms`,
+      `  longest stall: page ${r.pageStallMs.toFixed(0)} ms, host ${r.hostStallMs.toFixed(0)} ms` +
+      `  host stall reading the account: whole ${r.readStalls.whole.toFixed(0)} ms, paged ${r.readStalls.paged.toFixed(0)} ms`,
   );
 }
 console.log(

@@ -1,6 +1,8 @@
 #include "app/training_commands.hpp"
 
+#include <algorithm>
 #include <asio/post.hpp>
+#include <cstdint>
 
 #include "app/training_store.hpp"
 #include "shell/answer.hpp"
@@ -54,11 +56,22 @@ void on_account(shell::Invoke& invoke, Body body) {
 }  // namespace
 
 void read_training_account(shell::Invoke& invoke) {
+  // Optional paging: pageBytes bounds one answer, fromByte/fromLine continue
+  // where the previous answer's nextByte/nextLine pointed.
+  auto page_bytes = shell::optional_arg<std::uint64_t>(invoke, "pageBytes");
+  if (!page_bytes) return invoke.responder.error(page_bytes.error());
+  auto from_byte = shell::optional_arg<std::uint64_t>(invoke, "fromByte");
+  if (!from_byte) return invoke.responder.error(from_byte.error());
+  auto from_line = shell::optional_arg<std::uint64_t>(invoke, "fromLine");
+  if (!from_line) return invoke.responder.error(from_line.error());
+  TrainingFiles::LogPage page{from_byte->value_or(0), std::max<std::uint64_t>(from_line->value_or(1), 1),
+                              *page_bytes};
   on_account(invoke,
-             [](const TrainingFiles& files, TrainingStoreState& state,
-                const std::string& id) -> shell::Result<json> {
-               auto read = files.read_account(id);
-               if (read && state.take_legacy_damaged()) (*read)["legacyDamaged"] = true;
+             [page](const TrainingFiles& files, TrainingStoreState& state,
+                    const std::string& id) -> shell::Result<json> {
+               auto read = files.read_account(id, page);
+               if (read && page.from_byte == 0 && state.take_legacy_damaged())
+                 (*read)["legacyDamaged"] = true;
                return read;
              });
 }

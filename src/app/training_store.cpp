@@ -4,7 +4,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <system_error>
 #include <vector>
 
@@ -73,23 +75,24 @@ Result<bool> drop_torn_tail(int fd) {
 struct ParsedLog {
   json sessions = json::array();  // newest first
   bool torn = false;
-  off_t complete_bytes = 0;
+  std::size_t complete_bytes = 0;
+  std::uint64_t next_line = 1;
 };
 
-// Every complete line must parse; a last line that does not (or has no
-// newline) is what a crash mid-append leaves and is dropped.
-Result<ParsedLog> parse_log(const std::string& text) {
+// Every complete line must parse; a last line of the file (`at_end`) that does
+// not (or has no newline) is what a crash mid-append leaves and is dropped.
+Result<ParsedLog> parse_log(std::string_view text, std::uint64_t first_line, bool at_end) {
   ParsedLog log;
   std::vector<json> oldest_first;
   std::size_t start = 0;
-  std::size_t line_number = 0;
+  std::uint64_t line_number = first_line - 1;
   while (start < text.size()) {
     ++line_number;
     const std::size_t newline = text.find('\n', start);
     const bool complete = newline != std::string::npos;
     const std::size_t end = complete ? newline : text.size();
     const std::string_view line(text.data() + start, end - start);
-    const bool last = !complete || end + 1 == text.size();
+    const bool last = at_end && (!complete || end + 1 == text.size());
     if (!line.empty()) {
       json record = parse_stored_json(line);
       if (!complete || record.is_discarded() || !record.is_object()) {
@@ -100,11 +103,78 @@ Result<ParsedLog> parse_log(const std::string& text) {
       oldest_first.push_back(std::move(record));
     }
     start = end + 1;
-    log.complete_bytes = static_cast<off_t>(start);
+    log.complete_bytes = start;
+    log.next_line = line_number + 1;
   }
   for (auto it = oldest_first.rbegin(); it != oldest_first.rend(); ++it)
     log.sessions.push_back(std::move(*it));
   return log;
+}
+
+struct LogText {
+  std::string text;
+  bool at_end = false;
+};
+
+constexpr const char* kLogChanged = "训练记录文件在读取期间已改变";
+
+// Whole lines of the log from `from`: about `max_bytes` of them (more when a
+// single line is longer), or the rest of the file.
+Result<LogText> read_log_lines(const fs::path& path, std::uint64_t from, std::uint64_t max_bytes) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return fail(shell::os_error_text(errno));
+  struct Closer {
+    int fd;
+    ~Closer() { ::close(fd); }
+  } closer{fd};
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) return fail(shell::os_error_text(errno));
+  const auto size = static_cast<std::uint64_t>(st.st_size);
+  if (from > size) return fail(kLogChanged);
+  if (from > 0) {
+    char before = 0;
+    if (::pread(fd, &before, 1, static_cast<off_t>(from - 1)) != 1 || before != '\n')
+      return fail(kLogChanged);
+  }
+  max_bytes = std::max<std::uint64_t>(max_bytes, 1);
+  LogText out;
+  std::uint64_t pos = from;
+  constexpr std::uint64_t kStep = 64 * 1024;
+  while (true) {
+    if (pos >= size) {
+      out.at_end = true;
+      break;
+    }
+    const std::uint64_t room = out.text.size() < max_bytes ? max_bytes - out.text.size() : kStep;
+    const std::size_t want = static_cast<std::size_t>(std::min(room, size - pos));
+    const std::size_t old = out.text.size();
+    out.text.resize(old + want);
+    std::size_t got = 0;
+    while (got < want) {
+      const ssize_t n = ::pread(fd, out.text.data() + old + got, want - got, static_cast<off_t>(pos + got));
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) return fail(shell::os_error_text(errno));
+      if (n == 0) return fail(kLogChanged);
+      got += static_cast<std::size_t>(n);
+    }
+    pos += want;
+    if (pos >= size) {
+      out.at_end = true;
+      break;
+    }
+    if (out.text.size() >= max_bytes && out.text.find('\n', old) != std::string::npos) break;
+  }
+  if (!out.at_end || out.text.size() > max_bytes) {
+    // Whole lines within the bound, or the first line alone when it is longer.
+    const auto within = std::min<std::uint64_t>(out.text.size(), max_bytes);
+    auto cut = out.text.rfind('\n', static_cast<std::size_t>(within - 1));
+    if (cut == std::string::npos) cut = out.text.find('\n');
+    if (cut != std::string::npos && cut + 1 < out.text.size()) {
+      out.text.resize(cut + 1);
+      out.at_end = false;
+    }
+  }
+  return out;
 }
 
 Result<void> replace_and_verify(const fs::path& path, const std::string& bytes) {
@@ -138,28 +208,41 @@ Result<fs::path> TrainingFiles::account_dir(const std::string& account_id) const
   return root_dir(data_dir_) / account_id;
 }
 
-Result<json> TrainingFiles::read_account(const std::string& account_id) const {
+Result<json> TrainingFiles::read_account(const std::string& account_id, const LogPage& page) const {
   auto dir = account_dir(account_id);
   if (!dir) return fail(dir.error());
   json out = {{"exists", false},          {"sessions", json::array()}, {"meta", nullptr},
               {"tornLineDropped", false}, {"legacy", nullptr},         {"legacyDamaged", false}};
   const fs::path log_path = *dir / kSessionLogName;
   const fs::path meta_path = *dir / kMetaName;
+  const bool first_page = page.from_byte == 0;
+  std::optional<std::uint64_t> next_byte;
+  std::uint64_t next_line = page.from_line;
   if (is_present(log_path)) {
     out["exists"] = true;
-    auto text = shell::read_whole_file(log_path);
+    auto text = read_log_lines(log_path, page.from_byte, page.max_bytes.value_or(UINT64_MAX));
     if (!text) return fail("无法读取训练记录文件：" + text.error());
-    auto log = parse_log(*text);
+    auto log = parse_log(text->text, page.from_line, text->at_end);
     if (!log) return fail(log.error());
     if (log->torn) {
       const int fd = ::open(log_path.c_str(), O_WRONLY | O_CLOEXEC);
-      const bool cut = fd >= 0 && ::ftruncate(fd, log->complete_bytes) == 0 && ::fdatasync(fd) == 0;
+      const auto keep = static_cast<off_t>(page.from_byte + log->complete_bytes);
+      const bool cut = fd >= 0 && ::ftruncate(fd, keep) == 0 && ::fdatasync(fd) == 0;
       if (fd >= 0) ::close(fd);
       if (!cut) return fail("无法修复训练记录文件：" + shell::os_error_text(errno));
       out["tornLineDropped"] = true;
     }
     out["sessions"] = std::move(log->sessions);
+    if (!text->at_end) next_byte = page.from_byte + log->complete_bytes;
+    next_line = log->next_line;
+  } else if (!first_page) {
+    return fail(std::string("无法读取训练记录文件：") + kLogChanged);
   }
+  if (page.max_bytes) {
+    out["nextByte"] = next_byte ? json(*next_byte) : json(nullptr);
+    out["nextLine"] = next_byte ? json(next_line) : json(nullptr);
+  }
+  if (!first_page) return out;
   if (is_present(meta_path)) {
     out["exists"] = true;
     auto meta = parse_object_file(meta_path, "训练数据文件");
@@ -178,6 +261,10 @@ Result<json> TrainingFiles::read_account(const std::string& account_id) const {
     }
   }
   return out;
+}
+
+Result<json> TrainingFiles::read_account(const std::string& account_id) const {
+  return read_account(account_id, LogPage{});
 }
 
 Result<json> TrainingFiles::append_session(const std::string& account_id, const json& session) const {

@@ -1,6 +1,8 @@
 #pragma once
+#include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -31,8 +33,20 @@ class TrainingFiles {
   // Account ids name folders: letters, digits, '-' and '_' only.
   static shell::Result<void> validate_account_id(const std::string& id);
 
+  // Where a read of the session log starts and how much of it one answer
+  // holds, so a large account crosses the bridge in bounded pieces.
+  struct LogPage {
+    std::uint64_t from_byte = 0;             // the start of a line, as a previous page answered
+    std::uint64_t from_line = 1;             // that line's number (for error texts)
+    std::optional<std::uint64_t> max_bytes;  // none: the rest of the log
+  };
+
   // {exists, sessions (newest first), meta (object or null), tornLineDropped,
   //  legacy (the unadopted single-user data, or null), legacyDamaged}
+  // With a bounded page only the sessions of that page are read (newest first
+  // within it), meta and legacy only on the page at byte 0, and the answer
+  // adds nextByte/nextLine (null once the log's end was reached).
+  shell::Result<shell::json> read_account(const std::string& account_id, const LogPage& page) const;
   shell::Result<shell::json> read_account(const std::string& account_id) const;
   // Appends one session and answers only after the bytes were read back from
   // the file and compared: {verified: true, tornLineDropped}.

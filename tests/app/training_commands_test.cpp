@@ -57,6 +57,24 @@ TEST_F(TrainingCommands, AppendedSessionsAreReadBackInOrder) {
   EXPECT_EQ((*as_json(read))["meta"], json::parse(R"({"participants":[]})"));
 }
 
+TEST_F(TrainingCommands, ALogIsReadInPagesThatContinueWhereTheLastEnded) {
+  for (const char* id : {"s-1", "s-2"})
+    ASSERT_NE(as_json(call("append_training_session", {{"accountId", "acc"}, {"session", {{"id", id}}}})),
+              nullptr);
+  auto first = call("read_training_account", {{"accountId", "acc"}, {"pageBytes", 1}});
+  ASSERT_NE(as_json(first), nullptr) << *as_error(first);
+  EXPECT_EQ((*as_json(first))["sessions"], json::parse(R"([{"id":"s-1"}])"));
+  EXPECT_EQ((*as_json(first))["nextLine"], 2);
+  auto second = call(
+      "read_training_account",
+      {{"accountId", "acc"}, {"pageBytes", 1}, {"fromByte", (*as_json(first))["nextByte"]}, {"fromLine", 2}});
+  ASSERT_NE(as_json(second), nullptr) << *as_error(second);
+  EXPECT_EQ((*as_json(second))["sessions"], json::parse(R"([{"id":"s-2"}])"));
+  EXPECT_TRUE((*as_json(second))["nextByte"].is_null());
+  auto negative = call("read_training_account", {{"accountId", "acc"}, {"pageBytes", 1}, {"fromByte", -1}});
+  EXPECT_NE(as_error(negative), nullptr);
+}
+
 TEST_F(TrainingCommands, AccountIdsThatNameOtherFoldersAreRefused) {
   for (const char* id : {"../neck-raw", "a/b", ".."}) {
     auto reply = call("append_training_session", {{"accountId", id}, {"session", {{"id", "s"}}}});

@@ -111,6 +111,103 @@ TEST_F(TrainingStoreTest, ADamagedLineBeforeTheLastFailsTheRead) {
   EXPECT_NE(read.error().find("第 2 行"), std::string::npos) << read.error();
 }
 
+// Reads the account page by page, as the page's loader does; the pages' sessions newest first.
+struct PagedRead {
+  std::vector<std::string> ids;
+  std::vector<json> pages;
+  bool torn = false;
+};
+
+shell::Result<PagedRead> read_in_pages(const TrainingFiles& files, const std::string& id,
+                                       std::uint64_t max_bytes) {
+  PagedRead out;
+  TrainingFiles::LogPage page{0, 1, max_bytes};
+  std::vector<std::vector<std::string>> oldest_page_first;
+  for (int guard = 0; guard < 1000; ++guard) {
+    auto read = files.read_account(id, page);
+    if (!read) return shell::fail(read.error());
+    out.torn = out.torn || read->at("tornLineDropped").get<bool>();
+    oldest_page_first.push_back(ids_of(*read));
+    out.pages.push_back(*read);
+    if (read->at("nextByte").is_null()) break;
+    page.from_byte = read->at("nextByte").get<std::uint64_t>();
+    page.from_line = read->at("nextLine").get<std::uint64_t>();
+  }
+  for (auto it = oldest_page_first.rbegin(); it != oldest_page_first.rend(); ++it)
+    out.ids.insert(out.ids.end(), it->begin(), it->end());
+  return out;
+}
+
+struct PagingCase {
+  const char* name;
+  std::uint64_t max_bytes;
+  bool torn_tail;
+};
+
+class TrainingStorePaging : public TrainingStoreTest, public ::testing::WithParamInterface<PagingCase> {};
+
+TEST_P(TrainingStorePaging, PagesAssembleTheWholeLogInBoundedPieces) {
+  const std::vector<std::string> newest_first{"s-5", "s-4", "s-3", "s-2", "s-1"};
+  for (auto it = newest_first.rbegin(); it != newest_first.rend(); ++it)
+    ASSERT_TRUE(files.append_session("acc", session(*it)));
+  ASSERT_TRUE(files.write_meta("acc", {{"participants", json::array()}}));
+  if (GetParam().torn_tail) std::ofstream(log_of("acc"), std::ios::app) << R"({"id":"s-torn")";
+  const auto line_bytes = session("s-1").dump().size() + 1;
+
+  auto paged = read_in_pages(files, "acc", GetParam().max_bytes);
+  ASSERT_TRUE(paged) << paged.error();
+  EXPECT_EQ(paged->ids, newest_first);
+  EXPECT_EQ(paged->torn, GetParam().torn_tail);
+  EXPECT_EQ(read_text(log_of("acc")).back(), '\n');
+  // Whole lines only; a page over the bound holds a single line.
+  for (const auto& page : paged->pages) {
+    const auto lines = page.at("sessions").size();
+    EXPECT_TRUE(lines * line_bytes <= std::max<std::uint64_t>(GetParam().max_bytes, line_bytes))
+        << page.dump();
+  }
+  // Meta comes with the first page only.
+  EXPECT_EQ(paged->pages.front().at("meta"), json::parse(R"({"participants":[]})"));
+  for (std::size_t i = 1; i < paged->pages.size(); ++i) EXPECT_TRUE(paged->pages[i].at("meta").is_null());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sizes, TrainingStorePaging,
+    ::testing::Values(PagingCase{"SmallerThanALine", 1, false}, PagingCase{"ALineLessAByte", 62, false},
+                      PagingCase{"ExactlyALine", 63, false}, PagingCase{"TwoLinesAndABit", 130, false},
+                      PagingCase{"AllAtOnce", 1 << 20, false}, PagingCase{"SmallerThanALineTorn", 1, true},
+                      PagingCase{"TwoLinesAndABitTorn", 130, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(TrainingStoreTest, PagedReadsOfAnEmptyOrMissingLogEndAtOnce) {
+  auto missing = files.read_account("acc", {0, 1, 64});
+  ASSERT_TRUE(missing) << missing.error();
+  EXPECT_FALSE(missing->at("exists").get<bool>());
+  EXPECT_TRUE(missing->at("nextByte").is_null());
+
+  fs::create_directories(log_of("acc").parent_path());
+  std::ofstream(log_of("acc")).close();
+  auto empty = files.read_account("acc", {0, 1, 64});
+  ASSERT_TRUE(empty) << empty.error();
+  EXPECT_TRUE(empty->at("exists").get<bool>());
+  EXPECT_TRUE(empty->at("sessions").empty());
+  EXPECT_TRUE(empty->at("nextByte").is_null());
+}
+
+TEST_F(TrainingStoreTest, PagedReadsReportDamageByItsLineAndRefuseAStartInsideALine) {
+  ASSERT_TRUE(files.append_session("acc", session("s-1")));
+  { std::ofstream(log_of("acc"), std::ios::app) << "not json\n"; }
+  ASSERT_TRUE(files.append_session("acc", session("s-2")));
+  auto paged = read_in_pages(files, "acc", 1);
+  ASSERT_FALSE(paged);
+  EXPECT_NE(paged.error().find("第 2 行"), std::string::npos) << paged.error();
+
+  for (std::uint64_t from : {std::uint64_t{5}, std::uint64_t{100000}}) {
+    auto read = files.read_account("acc", {from, 1, 64});
+    ASSERT_FALSE(read) << from;
+    EXPECT_NE(read.error().find("已改变"), std::string::npos) << read.error();
+  }
+}
+
 TEST_F(TrainingStoreTest, MetaIsReplacedWholeWithThePreviousVersionKept) {
   const json v1 = {{"participants", json::array({{{"id", "p-1"}}})}};
   const json v2 = {{"participants", json::array()}};

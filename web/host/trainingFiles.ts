@@ -27,8 +27,37 @@ export interface TrainingFiles {
   replaceAccount(accountId: string, sessions: unknown[], meta: Record<string, unknown>, adoptLegacy?: boolean): Promise<void>;
 }
 
+/** One answer of the paged read: the sessions of one piece of the log, and where the next piece starts. */
+interface StoredAccountPage extends StoredAccount {
+  nextByte?: number | null;
+  nextLine?: number | null;
+}
+
+// Each answer is built and handed over on the host's main thread, so a large
+// log comes in pieces of about this size (~512 KB, a few tens of ms) instead of one long stall.
+export const READ_PAGE_BYTES = 1 << 19;
+
+async function readAccountInPages(accountId: string): Promise<StoredAccount> {
+  const first = await invoke<StoredAccountPage>('read_training_account', { accountId, pageBytes: READ_PAGE_BYTES });
+  const { nextByte: _byte, nextLine: _line, ...account } = first;
+  const pages = [first.sessions];
+  let tornLineDropped = first.tornLineDropped;
+  for (let page = first; page.nextByte != null; ) {
+    page = await invoke<StoredAccountPage>('read_training_account', {
+      accountId,
+      pageBytes: READ_PAGE_BYTES,
+      fromByte: page.nextByte,
+      fromLine: page.nextLine,
+    });
+    pages.push(page.sessions);
+    tornLineDropped ||= page.tornLineDropped;
+  }
+  // Pages run oldest to newest, each newest first inside.
+  return { ...account, sessions: pages.reverse().flat(), tornLineDropped };
+}
+
 export const hostTrainingFiles: TrainingFiles = {
-  readAccount: (accountId) => invoke<StoredAccount>('read_training_account', { accountId }),
+  readAccount: readAccountInPages,
   appendSession: async (accountId, session) => {
     await invoke('append_training_session', { accountId, session });
   },

@@ -1,0 +1,62 @@
+import { hostTrainingFiles, READ_PAGE_BYTES } from './trainingFiles';
+import { installFakeHost, type FakeHost } from './testing/fakeHost';
+
+type PageArgs = { accountId: string; pageBytes?: number; fromByte?: number; fromLine?: number };
+
+// A host whose log of `count` sessions answers two sessions a page, newest first inside each page.
+function pagedHost(count: number, tornOnPage?: number): FakeHost {
+  const ids = Array.from({ length: count }, (_, i) => ({ id: `s-${i + 1}` }));
+  return installFakeHost({
+    read_training_account: (args) => {
+      const { fromByte = 0, fromLine = 1, pageBytes } = args as PageArgs;
+      expect(pageBytes).toBe(READ_PAGE_BYTES);
+      const slice = ids.slice(fromByte, fromByte + 2);
+      const next = fromByte + 2 < count ? fromByte + 2 : null;
+      return {
+        exists: count > 0,
+        sessions: [...slice].reverse(),
+        meta: fromByte === 0 ? { participants: [] } : null,
+        tornLineDropped: tornOnPage === fromByte / 2,
+        legacy: null,
+        legacyDamaged: false,
+        nextByte: next,
+        nextLine: next === null ? null : fromLine + 2,
+      };
+    },
+  });
+}
+
+describe('hostTrainingFiles.readAccount', () => {
+  let host: FakeHost | undefined;
+  afterEach(() => host?.uninstall());
+
+  it.each([
+    ['an empty log', 0, 1],
+    ['a single page', 2, 1],
+    ['several pages with a short last one', 5, 3],
+  ])('assembles %s newest first from its pages', async (_label, count, calls) => {
+    host = pagedHost(count);
+    const account = await hostTrainingFiles.readAccount('acc');
+    expect(account.sessions).toEqual(Array.from({ length: count }, (_, i) => ({ id: `s-${count - i}` })));
+    expect(account.meta).toEqual({ participants: [] });
+    expect(account).not.toHaveProperty('nextByte');
+    expect(host.callsOf('read_training_account').map((c) => (c.args as PageArgs).fromByte)).toEqual(
+      [undefined, 2, 4].slice(0, calls),
+    );
+  });
+
+  it('reports a torn line dropped on a later page', async () => {
+    host = pagedHost(5, 2);
+    expect((await hostTrainingFiles.readAccount('acc')).tornLineDropped).toBe(true);
+  });
+
+  it('passes on a failed page', async () => {
+    host = installFakeHost({
+      read_training_account: (args) => {
+        if ((args as PageArgs).fromByte) throw '训练记录文件已损坏：第 3 行无法读取';
+        return { exists: true, sessions: [], meta: null, tornLineDropped: false, legacy: null, legacyDamaged: false, nextByte: 10, nextLine: 3 };
+      },
+    });
+    await expect(hostTrainingFiles.readAccount('acc')).rejects.toBe('训练记录文件已损坏：第 3 行无法读取');
+  });
+});
