@@ -202,11 +202,18 @@ const rounds = [
 function checkTrials(t0, session, pressed, bpm, { lostAfterStall = false } = {}) {
   const beatMs = 60000 / bpm;
   const answered = session.trials.filter((t) => t.inputSource !== 'none').sort((a, b) => a.tapAtMs - b.tapAtMs);
-  // after a stall pause every later press went to a paused round
-  const scored = pressed
+  let scored = pressed
     .filter((p) => p.scored !== false)
-    .map((p) => ({ ...p, nearest: p.realOffset - Math.round(p.realOffset / beatMs) * beatMs }))
-    .slice(0, lostAfterStall ? Math.max(answered.length, 1) : undefined);
+    .map((p) => ({ ...p, nearest: p.realOffset - Math.round(p.realOffset / beatMs) * beatMs }));
+  // A stall pause skips the stalled time: presses made meanwhile went to a
+  // paused round, and the ones kept are found by their errors, in order.
+  if (lostAfterStall) {
+    let next = 0;
+    scored = answered.flatMap((t) => {
+      while (next < scored.length && Math.abs(t.timingErrorMs - scored[next].nearest) > MAPPING_MS) next += 1;
+      return next < scored.length ? [scored[next++]] : [];
+    });
+  }
   const seen = JSON.stringify(answered.map((t) => [t.expectedAtMs, t.tapAtMs, t.timingErrorMs, t.extraTap ? 'extra' : t.correct]));
   const intended = JSON.stringify(scored.map((p) => [p.beat, p.offset, Math.round(p.nearest)]));
   t0.diagnostic(`stored [expected, tap, error, correct]: ${seen}; pressed [beat, aimed, real offset]: ${intended}`);
@@ -219,7 +226,7 @@ function checkTrials(t0, session, pressed, bpm, { lostAfterStall = false } = {})
     const what = `press ${i} (beat ${p.beat}, ${Math.round(p.nearest)} ms off): ${seen}`;
     // the stored taps keep the presses' spacing whatever clock they are kept on
     const spacing = (t.tapAtMs - answered[0].tapAtMs) - (p.at - scored[0].at);
-    assert.ok(Math.abs(spacing) <= 10, `tap spacing off by ${spacing} ms, ${what}`);
+    if (!lostAfterStall) assert.ok(Math.abs(spacing) <= 10, `tap spacing off by ${spacing} ms, ${what}`);
     if (Math.abs(p.nearest) <= NEAR_MS) assert.equal(t.correct, true, `a near press is correct, ${what}`);
     if (Math.abs(p.nearest) >= OFF_MS - MAPPING_MS) assert.equal(t.correct, false, `an off press is not correct, ${what}`);
     if (t.extraTap) {
