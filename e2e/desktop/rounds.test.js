@@ -142,6 +142,8 @@ const rounds = [
     },
     bpm: COLOR_BPM,
     presses: nearAndOff(),
+    // its clock skips a stalled stretch, and a press inside one is not a tap
+    mayLosePress: true,
     // a timed round ends by itself; a frame longer than half a beat (a loaded
     // machine) pauses it, and a user goes on. Presses made while it stood
     // paused were never taps of the round.
@@ -213,6 +215,7 @@ function checkTrials(t0, session, pressed, bpm, { lostAfterStall = false } = {})
       while (next < scored.length && Math.abs(t.timingErrorMs - scored[next].nearest) > MAPPING_MS) next += 1;
       return next < scored.length ? [scored[next++]] : [];
     });
+    assert.ok(scored.length >= pressed.length - 1, `more than one press lost: ${JSON.stringify(answered.map((t) => t.timingErrorMs))}`);
   }
   const seen = JSON.stringify(answered.map((t) => [t.expectedAtMs, t.tapAtMs, t.timingErrorMs, t.extraTap ? 'extra' : t.correct]));
   const intended = JSON.stringify(scored.map((p) => [p.beat, p.offset, Math.round(p.nearest)]));
@@ -281,6 +284,6 @@ for (const round of rounds) {
     const [session] = readStoredSessions(suite.profile);
     assert.equal(session.task, round.task);
     if (round.protocolVersion) assert.equal(session.protocolVersion, round.protocolVersion);
-    checkTrials(t, session, pressed, bpm, { lostAfterStall: ended?.stalled === true });
+    checkTrials(t, session, pressed, bpm, { lostAfterStall: ended?.stalled === true || round.mayLosePress === true });
   });
 }
