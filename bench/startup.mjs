@@ -73,7 +73,11 @@ async function once(binary) {
   const pssMb = sumKb(pids, 'smaps_rollup', 'Pss') / 1024;
   child.kill('SIGTERM');
   await new Promise((ok) => { child.once('exit', ok); setTimeout(ok, 3000); });
-  rmSync(home, { recursive: true, force: true });
+  // A web process left behind may still be writing its caches.
+  for (const pid of pids.slice(1)) {
+    try { process.kill(pid, 'SIGKILL'); } catch { /* gone */ }
+  }
+  rmSync(home, { recursive: true, force: true, maxRetries: 10, retryDelay: 200 });
   return { paintMs, rssMb, pssMb };
 }
 

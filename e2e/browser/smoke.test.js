@@ -7,7 +7,7 @@ const suite = useBrowserSuite();
 
 test('the built front end loads with its title and base styles in a plain browser', async () => {
   const { page, errors, context } = await openApp(suite.browser, suite.server.url);
-  await page.waitForSelector('#root *');
+  await page.waitForSelector('#root > :not([data-placeholder])');
   assert.equal(await page.title(), 'Tempovia');
   const brand = await page.evaluate(() => getComputedStyle(document.documentElement).getPropertyValue('--cv-brand').trim());
   assert.equal(brand, '#1170b8');

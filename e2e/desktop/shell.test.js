@@ -50,7 +50,7 @@ test('an inline script added to the page does not run, while the embedded script
      script.textContent = 'window.__inlineRan = true;';
      document.body.appendChild(script);
      await new Promise((ok) => setTimeout(ok, 100));
-     return { ran: window.__inlineRan === true, violation, rendered: !!document.querySelector('#root *') };`,
+     return { ran: window.__inlineRan === true, violation, rendered: !!document.querySelector('#root > :not([data-placeholder])') };`,
   );
   assert.equal(result.ok, true, result.error);
   assert.equal(result.value.ran, false);

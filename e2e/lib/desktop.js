@@ -119,7 +119,7 @@ export async function waitForApp(driver, ms = 15_000) {
   await driver.wait(
     async () =>
       driver.executeScript(
-        "return document.readyState === 'complete' && !!window.__HOST__ && !!document.querySelector('#root *');",
+        "return document.readyState === 'complete' && !!window.__HOST__ && !!document.querySelector('#root > :not([data-placeholder])');",
       ),
     ms,
     'the front end did not load',

@@ -1,3 +1,5 @@
+import { readFileSync } from 'node:fs';
+import path from 'node:path';
 import { act, render } from '@testing-library/react';
 import type { ReactNode } from 'react';
 import { createRoot } from 'react-dom/client';
@@ -21,6 +23,12 @@ describe('pageFor', () => {
 });
 
 describe('start-up', () => {
+  it('has the loading line in the page itself and loads the script without holding the page back', () => {
+    const html = readFileSync(path.join(__dirname, '..', 'index.html'), 'utf8');
+    const page = new DOMParser().parseFromString(html, 'text/html');
+    expect(page.querySelector('#root > .app-loading[data-placeholder]')?.textContent).toBe(LOADING_TEXT);
+    expect(page.querySelector('script[type="module"]')?.hasAttribute('async')).toBe(true);
+  });
   it('shows the loading line, then the gate tree with the main interface', async () => {
     const restore = installFakeStorage(new FakeStorage());
     const container = document.createElement('div');
