@@ -17,12 +17,14 @@ const TAP_EVERY_MS = 1100;
 const SLOW_MS = 50;
 // WebDriver's Space key
 const SPACE = '\uE00D';
-const rounds = [
+const allRounds = [
   { name: 'football', card: '足球射门', canvas: '.rhythm-sports canvas' },
   { name: 'basketball', card: '投篮', canvas: '.rhythm-sports canvas' },
   { name: 'drum', card: '节奏鼓阵', canvas: '.training-screen canvas' },
   { name: 'cannon', card: '大炮射击', canvas: '.training-screen canvas' },
 ];
+// ROUNDS=drum,football measures only those rounds
+const rounds = process.env.ROUNDS ? allRounds.filter((r) => process.env.ROUNDS.split(',').includes(r.name)) : allRounds;
 
 /** A canvas over the whole window whose WebGL context is cleared to a new colour every frame. */
 function startClearingCanvas() {
@@ -43,22 +45,41 @@ function startClearingCanvas() {
   return true;
 }
 
-/** Records the intervals between animation frames until `window.__frames.stop()`. */
+/**
+ * Records the intervals between animation frames, and counts WebGL draw calls,
+ * until `window.__frames.stop()`.
+ */
 function startFrameRecorder() {
   const intervals = [];
   let last = null;
   let running = true;
+  let draws = 0;
+  const patched = [];
+  for (const type of [window.WebGLRenderingContext, window.WebGL2RenderingContext]) {
+    for (const name of ['drawElements', 'drawArrays', 'drawElementsInstanced', 'drawArraysInstanced']) {
+      const original = type?.prototype[name];
+      if (!original) continue;
+      type.prototype[name] = function (...args) { draws += 1; return original.apply(this, args); };
+      patched.push(() => { type.prototype[name] = original; });
+    }
+  }
   const step = (t) => {
     if (last !== null) intervals.push(t - last);
     last = t;
     if (running) requestAnimationFrame(step);
   };
   requestAnimationFrame(step);
-  window.__frames = { intervals, stop: () => { running = false; return intervals; } };
+  window.__frames = {
+    stop: () => {
+      running = false;
+      for (const undo of patched) undo();
+      return { intervals, draws };
+    },
+  };
   return true;
 }
 
-function summarise(intervals) {
+function summarise({ intervals, draws }) {
   const sorted = [...intervals].sort((a, b) => a - b);
   const total = intervals.reduce((sum, d) => sum + d, 0);
   return {
@@ -66,6 +87,7 @@ function summarise(intervals) {
     fps: (intervals.length * 1000) / Math.max(1, total),
     medianFps: 1000 / Math.max(1e-9, sorted[Math.floor(sorted.length / 2)] ?? Infinity),
     slowShare: intervals.filter((d) => d > SLOW_MS).length / Math.max(1, intervals.length),
+    drawsPerFrame: draws / Math.max(1, intervals.length),
   };
 }
 
@@ -131,7 +153,7 @@ try {
 
   console.log(`game frames in the desktop window, ${size[0]} x ${size[1]} at pixel ratio ${size[2]}, ${SECONDS} s each, software rendering`);
   for (const r of results) {
-    console.log(`  ${r.name.padEnd(15)} ${String(r.frames).padStart(5)} frames  ${r.fps.toFixed(1).padStart(5)} fps  median ${r.medianFps.toFixed(1).padStart(5)} fps  over ${SLOW_MS} ms ${(r.slowShare * 100).toFixed(1).padStart(5)} %${r.drawn ? `  drawn ${r.drawn[0]} x ${r.drawn[1]} of ${r.drawn[2]} x ${r.drawn[3]}` : ''}`);
+    console.log(`  ${r.name.padEnd(15)} ${String(r.frames).padStart(5)} frames  ${r.fps.toFixed(1).padStart(5)} fps  median ${r.medianFps.toFixed(1).padStart(5)} fps  over ${SLOW_MS} ms ${(r.slowShare * 100).toFixed(1).padStart(5)} %  ${r.drawsPerFrame.toFixed(0).padStart(4)} draws/frame${r.drawn ? `  drawn ${r.drawn[0]} x ${r.drawn[1]} of ${r.drawn[2]} x ${r.drawn[3]}` : ''}`);
   }
   const floor = results[1].medianFps;
   const worst = Math.min(...results.slice(2).map((r) => r.medianFps));

@@ -5,6 +5,7 @@ import type { DrumPose, StickPose } from './drumMotion';
 import { HALO_COUNT, RING_COUNT, STRIP_COUNT, stickSpan } from './drumMotion';
 import { leatherMaps, woodMaps, type SurfaceMaps } from './drumTextures';
 import { RenderQuality, wantsAntialias } from '../../app/gameKit/renderQuality';
+import { mergeStatic } from '../../app/gameKit/mergeStatic';
 
 /** What the stage component needs from a scene; tests hand it a fake. */
 export interface DrumSceneView {
@@ -163,54 +164,62 @@ function buildScene(host: HTMLElement, renderer: THREE.WebGLRenderer, track: Tra
     hoop.position.y = y;
     drum.add(hoop);
   }
+  // the 80 studs and 20 rods are static on the drum: one draw each rather than one per piece
   const studGeometry = track.add(new THREE.SphereGeometry(0.035, 10, 8));
   const rodGeometry = track.add(new THREE.CylinderGeometry(0.014, 0.014, 1, 8));
+  const studs: THREE.Object3D[] = [];
+  const rods: THREE.Object3D[] = [];
   for (let c = 0; c < 40; c += 1) {
     const angle = (c / 40) * Math.PI * 2;
     const at = (radius: number, y: number) => new THREE.Vector3(Math.cos(angle) * radius, y, Math.sin(angle) * radius);
     for (const y of [0.76, 1.61]) {
-      const stud = new THREE.Mesh(studGeometry, brass);
+      const stud = new THREE.Object3D();
       stud.position.copy(at(1.36, y));
-      drum.add(stud);
+      studs.push(stud);
     }
     if (c % 2 === 0) {
-      const from = at(1.32, 0.78);
-      const to = at(1.38, 1.53);
-      const rod = new THREE.Mesh(rodGeometry, darkMetal);
-      placeBetween(rod, from, to);
-      drum.add(rod);
+      const rod = new THREE.Object3D();
+      placeBetween(rod, at(1.32, 0.78), at(1.38, 1.53));
+      rods.push(rod);
     }
   }
+  drum.add(mergedMesh(track, studGeometry, studs, brass), mergedMesh(track, rodGeometry, rods, darkMetal));
   scene.add(drum);
 
   // stand: two crossed legs
   const legGeometry = track.add(new THREE.CylinderGeometry(0.075, 0.075, 1, 12));
-  for (const [from, to] of [
+  const legs = [
     [new THREE.Vector3(-0.9, 0.18, -0.8), new THREE.Vector3(0.9, 0.64, 0.8)],
     [new THREE.Vector3(0.9, 0.18, -0.8), new THREE.Vector3(-0.9, 0.64, 0.8)],
-  ]) {
-    const leg = new THREE.Mesh(legGeometry, darkMetal);
-    leg.castShadow = true;
+  ].map(([from, to]) => {
+    const leg = new THREE.Object3D();
     placeBetween(leg, from, to);
-    scene.add(leg);
-  }
+    return leg;
+  });
+  const stand = mergedMesh(track, legGeometry, legs, darkMetal);
+  stand.castShadow = true;
+  scene.add(stand);
 
   // back wall: panels on an arc, each with a light strip beside it
   const panelGeometry = track.add(new THREE.BoxGeometry(0.34, 5.4, 0.28));
   const stripGeometry = track.add(new THREE.BoxGeometry(0.035, 3.5, 0.04));
   const stripMaterials: THREE.MeshBasicMaterial[] = [];
+  const panels: THREE.Object3D[] = [];
   for (let i = 0; i < STRIP_COUNT; i += 1) {
     const x = 0.58 * (i - 9);
     const z = -4.4 + 0.14 * Math.abs(i - 9);
-    const panel = new THREE.Mesh(panelGeometry, panelMaterial);
+    const panel = new THREE.Object3D();
     panel.position.set(x, 2.7, z);
-    panel.receiveShadow = true;
+    panels.push(panel);
     const stripMaterial = track.add(new THREE.MeshBasicMaterial({ color: '#000000', toneMapped: false }));
     stripMaterials.push(stripMaterial);
     const strip = new THREE.Mesh(stripGeometry, stripMaterial);
     strip.position.set(x + 0.21, 2.7, z + 0.1);
-    scene.add(panel, strip);
+    scene.add(strip);
   }
+  const wall = mergedMesh(track, panelGeometry, panels, panelMaterial);
+  wall.receiveShadow = true;
+  scene.add(wall);
 
   // drumsticks
   const shaftGeometry = track.add(new THREE.CylinderGeometry(0.038, 0.05, 1, 14));
@@ -321,4 +330,9 @@ function placeBetween(object: THREE.Object3D, from: THREE.Vector3, to: THREE.Vec
   object.position.copy(from).addScaledVector(span, 0.5);
   object.quaternion.setFromUnitVectors(new THREE.Vector3(0, 1, 0), span.clone().normalize());
   object.scale.set(1, span.length(), 1);
+}
+
+/** One mesh holding a copy of `geometry` at each placement, so static repeats cost one draw. */
+function mergedMesh(track: Tracker, geometry: THREE.BufferGeometry, placements: THREE.Object3D[], material: THREE.Material): THREE.Mesh {
+  return new THREE.Mesh(track.add(mergeStatic(placements.map((placement) => ({ geometry, placement })))), material);
 }
