@@ -5,7 +5,7 @@ import type { ReactNode } from 'react';
 import { createRoot } from 'react-dom/client';
 import { FakeStorage, installFakeStorage } from '../host/testing/fakeStorage';
 import { APP_VERSION, SERVICE_BASE_URL } from './config';
-import { afterFirstPaint, GateTree, LOADING_TEXT, mountGateTree, pageFor, showLoadingLine } from './startup';
+import { GateTree, LOADING_TEXT, mountGateTree, pageFor, showLoadingLine } from './startup';
 
 // The pages load on demand; their module graphs (three.js for the preview) take
 // long to load on a busy machine, so each wait is for the page, not for a time.
@@ -74,41 +74,5 @@ describe('GateTree', () => {
     expect(sync).toHaveAttribute('data-server', SERVICE_BASE_URL);
     expect(sync).toHaveAttribute('data-version', APP_VERSION);
     expect(APP_VERSION).toBe('0.159.0');
-  });
-});
-
-describe('afterFirstPaint', () => {
-  const fakeWindow = () => {
-    const frames: FrameRequestCallback[] = [];
-    const win = {
-      requestAnimationFrame: (cb: FrameRequestCallback) => frames.push(cb),
-      setTimeout: (cb: () => void, ms: number) => setTimeout(cb, ms),
-      clearTimeout: (id: ReturnType<typeof setTimeout>) => clearTimeout(id),
-    } as unknown as Window;
-    const nextFrame = () => frames.splice(0).forEach((cb) => cb(0));
-    return { win, nextFrame };
-  };
-  beforeEach(() => vi.useFakeTimers());
-  afterEach(() => vi.useRealTimers());
-
-  it.each([
-    ['two frames have been painted', true],
-    ['no frame comes for 100 ms (a hidden window)', false],
-  ])('resolves once %s', async (_label, painting) => {
-    const { win, nextFrame } = fakeWindow();
-    let done = false;
-    void afterFirstPaint(win).then(() => (done = true));
-    if (painting) {
-      nextFrame();
-      await Promise.resolve();
-      expect(done).toBe(false);
-      nextFrame();
-    } else {
-      await vi.advanceTimersByTimeAsync(99);
-      expect(done).toBe(false);
-      await vi.advanceTimersByTimeAsync(1);
-    }
-    await Promise.resolve();
-    expect(done).toBe(true);
   });
 });

@@ -48,24 +48,6 @@ export function GateTree({ Page, AutoUpdateGate, updateConfig, CloudRecordSync }
   );
 }
 
-/**
- * Resolves once what is on screen now has been painted (two animation
- * frames), or after `fallbackMs` when no frame comes (a hidden window). The
- * page's modules load after this, so their fetching and compiling never
- * hold back the first paint.
- */
-export function afterFirstPaint(win: Window = window, fallbackMs = 100): Promise<void> {
-  return new Promise((ok) => {
-    const timer = win.setTimeout(ok, fallbackMs);
-    win.requestAnimationFrame(() =>
-      win.requestAnimationFrame(() => {
-        win.clearTimeout(timer);
-        ok();
-      }),
-    );
-  });
-}
-
 export function showLoadingLine(root: Root): void {
   root.render(<div className="app-loading">{LOADING_TEXT}</div>);
 }

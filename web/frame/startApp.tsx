@@ -1,0 +1,16 @@
+import { createRoot } from 'react-dom/client';
+import { PRODUCT_NAME } from './config';
+import { applyPlatformAdaptation } from './platform';
+import { mountGateTree, showLoadingLine } from './startup';
+import { startViewportZoom } from './viewportZoom';
+
+/** Takes over the page's loading line with React and mounts the interface behind it. */
+export function startApp(): void {
+  document.documentElement.removeAttribute('data-first-screen');
+  applyPlatformAdaptation();
+  startViewportZoom();
+  const root = createRoot(document.getElementById('root')!);
+  showLoadingLine(root);
+  document.title = PRODUCT_NAME;
+  void mountGateTree(root, window.location.pathname);
+}
