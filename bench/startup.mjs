@@ -4,7 +4,7 @@
 // usage (under a display): node bench/startup.mjs [build-dir] [runs]
 import { spawn } from 'node:child_process';
 import { mkdtempSync, readdirSync, readFileSync, rmSync, statSync } from 'node:fs';
-import { tmpdir } from 'node:os';
+import { loadavg, tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 
 const build = resolve(process.argv[2] ?? 'build');
@@ -87,15 +87,20 @@ const targets = {
   tempovia: join(build, 'bench', 'tempovia_bench_app'),
   baseline: join(build, 'bench', 'tempovia_bench_baseline'),
 };
+// The two programs take turns, so a change in the machine's load during the
+// run weighs on both alike.
+for (const binary of Object.values(targets)) await once(binary); // warm the disk cache: "cold" is a fresh process, not a cold disk
+const samples = Object.fromEntries(Object.keys(targets).map((name) => [name, []]));
+const loadBefore = loadavg()[0];
+for (let i = 0; i < runs; i += 1) {
+  for (const [name, binary] of Object.entries(targets)) samples[name].push(await once(binary));
+}
 const results = {};
-for (const [name, binary] of Object.entries(targets)) {
-  await once(binary); // warm the disk cache: "cold" is a fresh process, not a cold disk
-  const samples = [];
-  for (let i = 0; i < runs; i += 1) samples.push(await once(binary));
+for (const [name, list] of Object.entries(samples)) {
   results[name] = {
-    firstPaintMs: median(samples.map((s) => s.paintMs)),
-    peakRssMb: median(samples.map((s) => s.rssMb)),
-    pssMb: median(samples.map((s) => s.pssMb)),
+    firstPaintMs: median(list.map((s) => s.paintMs)),
+    peakRssMb: median(list.map((s) => s.rssMb)),
+    pssMb: median(list.map((s) => s.pssMb)),
   };
 }
 results.tempovia.executableMb = statSync(join(build, 'tempovia')).size / 1e6;
@@ -107,3 +112,6 @@ for (const [name, r] of Object.entries(results)) {
 console.log(`ratio     first paint ${(results.tempovia.firstPaintMs / results.baseline.firstPaintMs).toFixed(2)}x   ` +
   `peak RSS ${(results.tempovia.peakRssMb / results.baseline.peakRssMb).toFixed(2)}x   ` +
   `PSS ${(results.tempovia.pssMb / results.baseline.pssMb).toFixed(2)}x`);
+console.log(`runs      first paint ms, program / baseline: ${samples.tempovia
+  .map((s, i) => `${s.paintMs.toFixed(0)}/${samples.baseline[i].paintMs.toFixed(0)}`).join(' ')}`);
+console.log(`load      ${loadBefore.toFixed(2)} before, ${loadavg()[0].toFixed(2)} after (1-minute average)`);

@@ -1,5 +1,6 @@
-// The desktop window and its security: size, secure context, the policy that
-// blocks inline scripts, refused navigation, and the entry-page fallback.
+// The desktop window and its security: size, the first screen, secure context,
+// the policy that blocks inline scripts, refused navigation, and the
+// entry-page fallback.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { By } from 'selenium-webdriver';
@@ -26,6 +27,37 @@ test('the window cannot be made smaller than 800 x 520', async () => {
   } finally {
     await suite.app.manage().window().setRect({ width: before.width, height: before.height });
   }
+});
+
+test("the page's own loading line looks like the interface's, and the interface keeps its fonts", async () => {
+  // The same line drawn as the page's first screen and as the interface draws
+  // it: the same faces give the same box to the fraction of a pixel.
+  const result = await inPage(
+    suite.app,
+    `const html = document.documentElement;
+     window.scrollTo(0, 0);
+     const draw = (firstScreen) => {
+       html.toggleAttribute('data-first-screen', firstScreen);
+       const line = document.createElement('div');
+       line.className = 'app-loading';
+       if (firstScreen) line.setAttribute('data-placeholder', '');
+       line.textContent = '正在载入Velora…';
+       document.body.appendChild(line);
+       const range = document.createRange();
+       range.selectNodeContents(line);
+       const { x, y, width, height } = range.getBoundingClientRect();
+       const style = getComputedStyle(line);
+       line.remove();
+       return { box: [x, y, width, height], color: style.color, size: style.fontSize, weight: style.fontWeight };
+     };
+     const first = draw(true);
+     const later = draw(false);
+     return { first, later, font: getComputedStyle(html).fontFamily };`,
+  );
+  assert.equal(result.ok, true, result.error);
+  assert.deepEqual(result.value.first, result.value.later);
+  assert.ok(result.value.first.box[2] > 0, JSON.stringify(result.value.first));
+  assert.match(result.value.font, /^-apple-system, BlinkMacSystemFont, "PingFang SC"/);
 });
 
 test('the page is a secure context with crypto.subtle and crypto.randomUUID', async () => {

@@ -9,7 +9,10 @@
 export function afterFirstPaint(win: Window = window, fallbackMs = 1000): Promise<void> {
   return new Promise((ok) => {
     const doc = win.document;
-    let timer: ReturnType<typeof setTimeout> | undefined;
+    if (doc.visibilityState === 'hidden') {
+      ok();
+      return;
+    }
     const finish = () => {
       win.clearTimeout(timer);
       doc.removeEventListener('visibilitychange', onVisibility);
@@ -18,11 +21,7 @@ export function afterFirstPaint(win: Window = window, fallbackMs = 1000): Promis
     const onVisibility = () => {
       if (doc.visibilityState === 'hidden') finish();
     };
-    if (doc.visibilityState === 'hidden') {
-      ok();
-      return;
-    }
-    timer = win.setTimeout(finish, fallbackMs);
+    const timer = win.setTimeout(finish, fallbackMs);
     doc.addEventListener('visibilitychange', onVisibility);
     win.requestAnimationFrame(() => win.requestAnimationFrame(finish));
   });
