@@ -28,6 +28,8 @@ describe('start-up', () => {
     const page = new DOMParser().parseFromString(html, 'text/html');
     expect(page.querySelector('#root > .app-loading[data-placeholder]')?.textContent).toBe(LOADING_TEXT);
     expect(page.querySelector('script[type="module"]')?.hasAttribute('async')).toBe(true);
+    // The interface drops this once it starts (the desktop tests check the fonts).
+    expect(page.documentElement.hasAttribute('data-first-screen')).toBe(true);
   });
   it('shows the loading line, then the gate tree with the main interface', async () => {
     const restore = installFakeStorage(new FakeStorage());
