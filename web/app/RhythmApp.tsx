@@ -46,6 +46,7 @@ import TopBar from './TopBar';
 import TrainingHost from './TrainingHost';
 import TrainingSettingsView from './TrainingSettingsView';
 import { usePrescription } from './usePrescription';
+import { warmRecordFigures } from './warmRecordFigures';
 import './RhythmApp.css';
 
 function LoadingBlock({ text }: { text: string }) {
@@ -178,6 +179,8 @@ export default function RhythmApp() {
   );
 
   const rhythmSessions = useMemo(() => data.sessions.filter((s) => isRhythmTaskOrLegacy(s.task)), [data.sessions]);
+  // The result view compares a round with this history; its figures are ready before the round ends.
+  useEffect(() => (inRound ? undefined : warmRecordFigures(participantSessions)), [participantSessions, inRound]);
 
   const selectParticipant = (id: string) => {
     setSelectedId(id);

@@ -46,6 +46,18 @@ function hasSession(data: TrainingData, id: string): boolean {
   return data.sessions.some((s) => s.id === id);
 }
 
+/**
+ * The sessions of `next` whose ids `held` lacks. A save hands back the held
+ * session objects plus the new ones, so only those are looked up by id.
+ */
+function sessionsNotIn(held: SessionRecord[], next: SessionRecord[]): SessionRecord[] {
+  const same = new Set<SessionRecord>(held);
+  const fresh = next.filter((s) => !same.has(s));
+  if (fresh.length <= 8) return fresh.filter((s) => !held.some((h) => h.id === s.id));
+  const known = new Set(held.map((s) => s.id));
+  return fresh.filter((s) => !known.has(s.id));
+}
+
 function listsOf(value: Record<string, unknown>): unknown[] {
   return metaLists.map((key) => value[key]);
 }
@@ -231,8 +243,7 @@ export function createTrainingDataStore(deps: TrainingDataStoreDeps): TrainingDa
       }
       // The log is append-only and nothing deletes a session: a save adds the
       // sessions the files lack, so one made from older data loses none.
-      const known = new Set(previous.sessions.map((s) => s.id));
-      const added = data.sessions.filter((s) => !known.has(s.id));
+      const added = sessionsNotIn(previous.sessions, data.sessions);
       const next = data.sessions.length === previous.sessions.length + added.length ? data : { ...data, sessions: [...added, ...previous.sessions] };
       const metaChanged = metaDiffers(previous as unknown as Record<string, unknown>, next as unknown as Record<string, unknown>);
       // A refused cache write has been reported; the files are the copy that counts.
