@@ -171,6 +171,14 @@ for (const view of views) {
   });
 }
 
+test('the window names only fonts this system has', async () => {
+  await home();
+  const fonts = await suite.app.executeScript(
+    'return [document.documentElement.dataset.platform, getComputedStyle(document.body).fontFamily];',
+  );
+  assert.deepEqual(fonts, ['desktop', 'system-ui, "Noto Sans CJK SC", "Noto Color Emoji", sans-serif']);
+});
+
 test('going home from a scrolled result page starts at the top', async () => {
   await finishedRound();
   await suite.app.executeScript('window.scrollTo(0, document.body.scrollHeight);');
