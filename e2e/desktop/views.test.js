@@ -177,6 +177,9 @@ test('the window names only fonts this system has', async () => {
     'return [document.documentElement.dataset.platform, getComputedStyle(document.body).fontFamily];',
   );
   assert.deepEqual(fonts, ['desktop', 'system-ui, "Noto Sans CJK SC", "Noto Color Emoji", sans-serif']);
+  // The result view laid out out of sight for those fonts is gone again.
+  await suite.app.wait(() => suite.app.executeScript("return document.querySelector('.result-view-primer') === null;"), 30_000,
+    'the result view drawn out of sight stayed');
 });
 
 test('going home from a scrolled result page starts at the top', async () => {

@@ -18,12 +18,15 @@ describe('warmRecordFigures', () => {
       clock += 3;
       return undefined;
     });
-    warmRecordFigures(records);
+    const done = vi.fn();
+    warmRecordFigures(records, done);
     expect(trend).not.toHaveBeenCalled();
     vi.advanceTimersToNextTimer();
     expect(trend).toHaveBeenCalledTimes(3);
+    expect(done).not.toHaveBeenCalled();
     vi.advanceTimersToNextTimer();
     expect(trend).toHaveBeenCalledTimes(5);
+    expect(done).toHaveBeenCalledOnce();
     expect(vi.getTimerCount()).toBe(0);
   });
 

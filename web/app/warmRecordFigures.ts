@@ -8,9 +8,10 @@ const SLICE_MS = 8;
 /**
  * Works out every record's figures in short slices while the page is idle,
  * so the result view after a save compares the round with a long history
- * without holding the page up. Returns a function that stops the work.
+ * without holding the page up. Calls `done` at the end; returns a function
+ * that stops the work.
  */
-export function warmRecordFigures(records: SessionRecord[]): () => void {
+export function warmRecordFigures(records: SessionRecord[], done?: () => void): () => void {
   let next = 0;
   let timer: ReturnType<typeof setTimeout> | undefined;
   const slice = () => {
@@ -21,7 +22,8 @@ export function warmRecordFigures(records: SessionRecord[]): () => void {
       warmBadgeFacts(records[next]);
       next += 1;
     }
-    timer = next < records.length ? setTimeout(slice, 0) : undefined;
+    if (next < records.length) timer = setTimeout(slice, 0);
+    else done?.();
   };
   timer = setTimeout(slice, 0);
   return () => clearTimeout(timer);

@@ -12,15 +12,22 @@ describe('perRecord', () => {
     expect(work).toHaveBeenCalledTimes(3);
   });
 
-  it('works everything out again when what else the value depends on changes', () => {
-    let zone = 'A';
-    const work = vi.fn((r: { n: number }) => `${zone}${r.n}`);
-    const named = perRecord(work, () => zone);
-    const a = { n: 1 };
-    expect(named(a)).toBe('A1');
-    expect(named(a)).toBe('A1');
-    zone = 'B';
-    expect(named(a)).toBe('B1');
-    expect(work).toHaveBeenCalledTimes(2);
+  it('works everything out again once what else the value depends on has changed', () => {
+    vi.useFakeTimers();
+    try {
+      let zone = 'A';
+      const work = vi.fn((r: { n: number }) => `${zone}${r.n}`);
+      const named = perRecord(work, () => zone);
+      const a = { n: 1 };
+      expect(named(a)).toBe('A1');
+      zone = 'B';
+      expect(named(a)).toBe('A1'); // asked again only a second later
+      vi.advanceTimersByTime(1000);
+      expect(named(a)).toBe('B1');
+      expect(named(a)).toBe('B1');
+      expect(work).toHaveBeenCalledTimes(2);
+    } finally {
+      vi.useRealTimers();
+    }
   });
 });
