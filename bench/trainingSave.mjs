@@ -104,21 +104,21 @@ async function startToHome(driver) {
 }
 
 // Clicks "完成训练" inside the page and waits for the result view, while two
-// probes run: the longest gap between the page's own tasks, and the longest
-// round trip of an inline host command (answered on the host's main thread).
+// probes run until the view has been painted: the longest gap between the
+// page's own timer tasks, and the longest round trip of an inline host command
+// (answered on the host's main thread).
 const FINISH_AND_WAIT = `
   const finish = [...document.querySelectorAll('button')].find((b) => b.textContent.trim() === '完成训练');
   let running = true;
   let pageStall = 0;
   let last = performance.now();
-  const channel = new MessageChannel();
-  channel.port1.onmessage = () => {
+  const tick = () => {
     const now = performance.now();
     pageStall = Math.max(pageStall, now - last);
     last = now;
-    if (running) channel.port2.postMessage(0);
+    if (running) setTimeout(tick, 0);
   };
-  channel.port2.postMessage(0);
+  setTimeout(tick, 0);
   let hostStall = 0;
   const hostProbe = (async () => {
     while (running) {
@@ -137,6 +137,9 @@ const FINISH_AND_WAIT = `
     seen.observe(document.body, { childList: true, subtree: true });
   });
   const saveMs = performance.now() - t0;
+  // Its first frame, whose fonts and layout are part of showing it.
+  await new Promise((ok) => requestAnimationFrame(() => requestAnimationFrame(ok)));
+  await new Promise((ok) => setTimeout(ok, 0));
   running = false;
   await hostProbe;
   const warned = document.querySelector('.rs-warning') !== null;

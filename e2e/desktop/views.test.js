@@ -171,6 +171,17 @@ for (const view of views) {
   });
 }
 
+test('the window names only fonts this system has', async () => {
+  await home();
+  const fonts = await suite.app.executeScript(
+    'return [document.documentElement.dataset.platform, getComputedStyle(document.body).fontFamily];',
+  );
+  assert.deepEqual(fonts, ['desktop', 'system-ui, "Noto Sans CJK SC", "Noto Color Emoji", sans-serif']);
+  // The result view laid out out of sight for those fonts is gone again.
+  await suite.app.wait(() => suite.app.executeScript("return document.querySelector('.result-view-primer') === null;"), 30_000,
+    'the result view drawn out of sight stayed');
+});
+
 test('going home from a scrolled result page starts at the top', async () => {
   await finishedRound();
   await suite.app.executeScript('window.scrollTo(0, document.body.scrollHeight);');

@@ -6,6 +6,7 @@ import AccountsView from '../frame/AccountsView';
 import AgreementGate from '../frame/AgreementGate';
 import { hasAcceptedAgreement } from '../frame/agreement';
 import { APP_VERSION } from '../frame/config';
+import { isDesktopShell } from '../host/bridge';
 import SignInScreen from '../frame/SignInScreen';
 import StorageIssueBanner from '../frame/StorageIssueBanner';
 import { markRoundRunning } from '../frame/roundActivity';
@@ -45,7 +46,9 @@ import { withSaveTimeFields } from './saveTimeFields';
 import TopBar from './TopBar';
 import TrainingHost from './TrainingHost';
 import TrainingSettingsView from './TrainingSettingsView';
+import { ResultViewPrimer } from './result/ResultViewPrimer';
 import { usePrescription } from './usePrescription';
+import { warmRecordFigures } from './warmRecordFigures';
 import './RhythmApp.css';
 
 function LoadingBlock({ text }: { text: string }) {
@@ -94,6 +97,9 @@ export default function RhythmApp() {
   const [rhythmLevel, setRhythmLevel] = useState<number>();
   const [adaptiveHint, setAdaptiveHint] = useState('');
   const prescription = usePrescription(selectedId);
+  // Once per run of the page: see ResultViewPrimer.
+  const [resultPrimed, setResultPrimed] = useState(false);
+  const primeDone = useCallback(() => setResultPrimed(true), []);
 
   // Every load takes a number; a result whose number is no longer the latest
   // belongs to an account signed out meanwhile and is dropped.
@@ -178,6 +184,13 @@ export default function RhythmApp() {
   );
 
   const rhythmSessions = useMemo(() => data.sessions.filter((s) => isRhythmTaskOrLegacy(s.task)), [data.sessions]);
+  // The result view compares a round with this history; its figures are ready before the round ends.
+  const [figuresReady, setFiguresReady] = useState(false);
+  useEffect(() => {
+    if (inRound) return undefined;
+    setFiguresReady(false);
+    return warmRecordFigures(participantSessions, () => setFiguresReady(true));
+  }, [participantSessions, inRound]);
 
   const selectParticipant = (id: string) => {
     setSelectedId(id);
@@ -509,6 +522,9 @@ export default function RhythmApp() {
         </LoadErrorBoundary>
       </Suspense>
       {view === 'home' && <span className="app-version-badge">v{APP_VERSION}</span>}
+      {view === 'home' && participant && figuresReady && !resultPrimed && isDesktopShell() && (
+        <ResultViewPrimer participant={participant} history={participantSessions} done={primeDone} />
+      )}
     </div>
   );
 }

@@ -1,7 +1,8 @@
 import type { SessionRecord } from '../frame/trainingTypes';
 import { isAssessmentRecord } from './assessmentRecords';
-import { beatTasks, levelProgress, sessionStars } from './levels';
-import { currentStreakDays, longestStreakDays } from './calendar';
+import { isBeatTask, levelOf, sessionAccuracy, sessionStars, starsForAccuracy } from './levels';
+import { longestRunOfDays, recordDayStart, runOfDaysEndingToday } from './calendar';
+import { perRecord } from '../frame/recordMemo';
 
 export interface Badge {
   id: string;
@@ -21,6 +22,80 @@ interface Tally {
   assessments: number;
 }
 
+/** What the tally is made from, gathered in one pass so one more record can be added to a copy. */
+interface Counts {
+  base: number;
+  days: Set<number>;
+  threeStars: number;
+  taps: number;
+  kinds: Set<string>;
+  level10: boolean;
+  assessments: number;
+}
+
+function emptyCounts(): Counts {
+  return { base: 0, days: new Set(), threeStars: 0, taps: 0, kinds: new Set(), level10: false, assessments: 0 };
+}
+
+function copyCounts(c: Counts): Counts {
+  return { ...c, days: new Set(c.days), kinds: new Set(c.kinds) };
+}
+
+/** What one record adds to the tally; worked out once per record. */
+const badgeFacts = perRecord((r: SessionRecord) => {
+  const assessment = isAssessmentRecord(r);
+  return {
+    assessment,
+    threeStars: !assessment && sessionStars(r) === 3,
+    taps: Array.isArray(r.trials) ? r.trials.filter((t) => t.inputSource !== 'none').length : 0,
+    // Level 10 of a beat game cleared: at least one star there.
+    level10: !assessment && isBeatTask(r.task) && levelOf(r) === 10 && starsForAccuracy(sessionAccuracy(r)) > 0,
+  };
+});
+
+function count(c: Counts, r: SessionRecord): void {
+  const facts = badgeFacts(r);
+  if (facts.assessment) {
+    c.assessments += 1;
+    return;
+  }
+  c.base += 1;
+  const day = recordDayStart(r);
+  if (day !== undefined) c.days.add(day);
+  if (facts.threeStars) c.threeStars += 1;
+  c.taps += facts.taps;
+  c.kinds.add(r.task);
+  c.level10 ||= facts.level10;
+}
+
+/** Works out what a record adds to the badges ahead of time. */
+export function warmBadgeFacts(r: SessionRecord): void {
+  badgeFacts(r);
+  recordDayStart(r);
+}
+
+function countAll(records: SessionRecord[]): Counts {
+  const c = emptyCounts();
+  for (const r of records) count(c, r);
+  return c;
+}
+
+function tallyOf(c: Counts, now: Date): Tally {
+  return {
+    base: c.base,
+    streak: Math.max(longestRunOfDays(c.days), runOfDaysEndingToday(c.days, now)),
+    threeStars: c.threeStars,
+    taps: c.taps,
+    kinds: c.kinds.size,
+    level10: c.level10,
+    assessments: c.assessments,
+  };
+}
+
+function earnedFrom(t: Tally): Badge[] {
+  return badgeRules.map(({ earned, ...badge }) => ({ ...badge, earned: earned(t) }));
+}
+
 const badgeRules: Array<Omit<Badge, 'earned'> & { earned: (t: Tally) => boolean }> = [
   { id: 'first', icon: '🌱', name: '第一次训练', desc: '完成第一次节拍训练', earned: (t) => t.base >= 1 },
   { id: 'streak3', icon: '🔥', name: '连练 3 天', desc: '连续 3 天都有训练', earned: (t) => t.streak >= 3 },
@@ -35,28 +110,16 @@ const badgeRules: Array<Omit<Badge, 'earned'> & { earned: (t: Tally) => boolean 
   { id: 'assess', icon: '🧠', name: '完成评估', desc: '做过一次节拍评估', earned: (t) => t.assessments >= 1 },
 ];
 
-function tally(records: SessionRecord[], now: Date): Tally {
-  const base = records.filter((r) => !isAssessmentRecord(r));
-  return {
-    base: base.length,
-    streak: Math.max(longestStreakDays(base), currentStreakDays(base, now)),
-    threeStars: base.filter((r) => sessionStars(r) === 3).length,
-    taps: base.reduce((n, r) => n + (Array.isArray(r.trials) ? r.trials.filter((t) => t.inputSource !== 'none').length : 0), 0),
-    kinds: new Set(base.map((r) => r.task)).size,
-    level10: beatTasks.some((task) => levelProgress(base, task).stars[9] > 0),
-    assessments: records.length - base.length,
-  };
-}
-
 /** All eleven badges, computed from the records; never stored. */
 export function earnedBadges(records: SessionRecord[], now: Date = new Date()): Badge[] {
-  const t = tally(records, now);
-  return badgeRules.map(({ earned, ...badge }) => ({ ...badge, earned: earned(t) }));
+  return earnedFrom(tallyOf(countAll(records), now));
 }
 
 /** Badges the record adds to the history; a record already in the history counts once. */
 export function newBadges(history: SessionRecord[], record: SessionRecord, now: Date = new Date()): Badge[] {
-  const others = history.filter((r) => r.id !== record.id);
-  const before = new Set(earnedBadges(others, now).filter((b) => b.earned).map((b) => b.id));
-  return earnedBadges([...others, record], now).filter((b) => b.earned && !before.has(b.id));
+  const others = countAll(history.filter((r) => r.id !== record.id));
+  const before = new Set(earnedFrom(tallyOf(others, now)).filter((b) => b.earned).map((b) => b.id));
+  const after = copyCounts(others);
+  count(after, record);
+  return earnedFrom(tallyOf(after, now)).filter((b) => b.earned && !before.has(b.id));
 }

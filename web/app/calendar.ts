@@ -1,6 +1,8 @@
 // A training day is a local calendar day; a week starts on Monday at 00:00
 // local time. Dates that do not parse give undefined (and count for no day).
 
+import { perRecord } from '../frame/recordMemo';
+
 const WEEK_MS = 7 * 86_400_000;
 
 function toDate(at: Date | string | number): Date | undefined {
@@ -41,28 +43,54 @@ export function previousWeekStart(weekStart: Date): Date {
 
 const dayMs = 86_400_000;
 
-export function longestStreakDays(records: Array<{ startedAt: string }>): number {
-  const days = [...new Set(records.map((r) => localDayStart(r.startedAt)?.getTime()).filter((d): d is number => d !== undefined))].sort(
-    (a, b) => a - b,
-  );
+/**
+ * 00:00 local time (ms) of the day a record was made; undefined when its time
+ * does not parse. Worked out once per record while the time zone's offset stays.
+ */
+export const recordDayStart = perRecord(
+  (record: { startedAt: string }) => localDayStart(record.startedAt)?.getTime(),
+  () => new Date().getTimezoneOffset(),
+);
+
+/** The local days (00:00 local time, in ms) on which the records were made. */
+export function trainingDays(records: Array<{ startedAt: string }>): Set<number> {
+  const days = new Set<number>();
+  for (const r of records) {
+    const day = recordDayStart(r);
+    if (day !== undefined) days.add(day);
+  }
+  return days;
+}
+
+/** The longest run of consecutive days in the set. */
+export function longestRunOfDays(days: Set<number>): number {
+  const sorted = [...days].sort((a, b) => a - b);
   let best = 0;
   let run = 0;
-  days.forEach((day, i) => {
+  sorted.forEach((day, i) => {
     // Rounding keeps 23- and 25-hour days at a clock change as one day.
-    run = i > 0 && Math.round((day - days[i - 1]) / dayMs) === 1 ? run + 1 : 1;
+    run = i > 0 && Math.round((day - sorted[i - 1]) / dayMs) === 1 ? run + 1 : 1;
     best = Math.max(best, run);
   });
   return best;
 }
 
-/** Consecutive training days that end today; 0 without a round today. */
-export function currentStreakDays(records: Array<{ startedAt: string }>, now: Date = new Date()): number {
-  const days = new Set(records.map((r) => localDayKey(r.startedAt)).filter((k): k is string => k !== undefined));
+/** Consecutive days of the set that end today; 0 when today is not in it. */
+export function runOfDaysEndingToday(days: Set<number>, now: Date = new Date()): number {
   let count = 0;
   const cursor = new Date(now.getFullYear(), now.getMonth(), now.getDate());
-  while (days.has(localDayKey(cursor) ?? '')) {
+  while (days.has(cursor.getTime())) {
     count += 1;
     cursor.setDate(cursor.getDate() - 1);
   }
   return count;
+}
+
+export function longestStreakDays(records: Array<{ startedAt: string }>): number {
+  return longestRunOfDays(trainingDays(records));
+}
+
+/** Consecutive training days that end today; 0 without a round today. */
+export function currentStreakDays(records: Array<{ startedAt: string }>, now: Date = new Date()): number {
+  return runOfDaysEndingToday(trainingDays(records), now);
 }

@@ -1,4 +1,4 @@
-import { scoreRhythmTrials } from '../frame/sessionScoring';
+import { percentCorrect } from '../frame/sessionScoring';
 import type { SessionRecord } from '../frame/trainingTypes';
 import { isAssessmentRecord } from './assessmentRecords';
 
@@ -46,7 +46,7 @@ export interface LevelProgress {
 }
 
 export function sessionAccuracy(record: Pick<SessionRecord, 'trials'>): number {
-  return scoreRhythmTrials(Array.isArray(record.trials) ? record.trials : []).accuracy;
+  return percentCorrect(Array.isArray(record.trials) ? record.trials : []);
 }
 
 export function starsForAccuracy(accuracy: number): number {

@@ -91,6 +91,24 @@ describe('sessionResultStats for beat rounds', () => {
     expect(sessionResultStats(level, history, now).sessionNumber).toBe(2);
   });
 
+  describe('puts the history in time order however it is handed over', () => {
+    // Two rounds share a start: they keep the order they were handed over in.
+    const rounds = [1, 2, 2, 3].map((day, i) => record({ id: `h${i}`, startedAt: at(day), trials: beats(10 * (i + 1)) }));
+    const r = record({ id: 'now', startedAt: at(2), trials: beats(50) });
+    it.each([
+      ['newest first, no two at once', [rounds[3], rounds[2], rounds[0]], [10, 30, 50, 40], 30],
+      ['newest first', [rounds[3], rounds[1], rounds[2], rounds[0]], [10, 20, 30, 50, 40], 30],
+      ['oldest first', rounds, [10, 20, 30, 50, 40], 30],
+      ['shuffled', [rounds[2], rounds[0], rounds[3], rounds[1]], [10, 30, 20, 50, 40], 20],
+      ['with the round itself', [rounds[3], r, rounds[1], rounds[2], rounds[0]], [10, 20, 30, 50, 40], 30],
+    ])('%s', (_, history, values, previous) => {
+      const stats = sessionResultStats(r, history, now);
+      expect(stats.trend.points.map((p) => p.value)).toEqual(values);
+      expect(stats.sessionNumber).toBe(values.length);
+      expect(stats.compare?.delta).toBe(`比上次误差大 ${50 - previous} 毫秒`);
+    });
+  });
+
   it('needs a strictly higher hero value for a new best', () => {
     const old = record({ startedAt: at(1), trials: beats(0, 0) });
     expect(sessionResultStats(record({ startedAt: at(2), trials: beats(0, 0) }), [old], now).newBest).toBe(false);

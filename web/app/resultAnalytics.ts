@@ -1,10 +1,11 @@
 import { roundedMean } from '../frame/numbers';
-import { answeredBeats, scoreRhythmTrials } from '../frame/sessionScoring';
+import { answeredBeats, percentCorrect, scoreRhythmTrials } from '../frame/sessionScoring';
 import type { RhythmTrial, SessionRecord } from '../frame/trainingTypes';
 import { isAssessmentRecord } from './assessmentRecords';
 import type { RecordSummary, StatTile } from './gameDescriptor';
 import { recordSummaryOf } from './gameRegistry';
 import { currentStreakDays } from './calendar';
+import { perRecord } from '../frame/recordMemo';
 import { wholeShares } from './timingColors';
 
 export type SessionKind = 'rhythm' | 'color' | 'drive';
@@ -41,7 +42,7 @@ export function sessionKind(record: Pick<SessionRecord, 'task'>): SessionKind {
 
 const trialsOf = (record: SessionRecord): RhythmTrial[] => (Array.isArray(record.trials) ? record.trials : []);
 
-export function trendValue(record: SessionRecord): number | undefined {
+function computeTrendValue(record: SessionRecord): number | undefined {
   const own = recordSummaryOf(record);
   if (own) return own.trendValue(record);
   const trials = trialsOf(record);
@@ -49,10 +50,14 @@ export function trendValue(record: SessionRecord): number | undefined {
   return scoreRhythmTrials(trials).medianReactionTime;
 }
 
-export function heroValue(record: SessionRecord): number {
+function computeHeroValue(record: SessionRecord): number {
   const own = recordSummaryOf(record);
-  return own ? own.heroValue(record) : scoreRhythmTrials(trialsOf(record)).accuracy;
+  return own ? own.heroValue(record) : percentCorrect(trialsOf(record));
 }
+
+// The result view compares each round with the whole history.
+export const trendValue = perRecord(computeTrendValue);
+export const heroValue = perRecord(computeHeroValue);
 
 export function longestCorrectRun(trials: Array<Pick<RhythmTrial, 'correct'>>): number {
   let best = 0;
@@ -85,6 +90,26 @@ function comparable(record: SessionRecord, other: SessionRecord, own: RecordSumm
   }
   const free = other.rhythmLevel === undefined || other.rhythmLevel === null || other.rhythmLevel === 0;
   return free && other.bpm === record.bpm && other.startLevel === record.startLevel;
+}
+
+const byStart = (a: SessionRecord, b: SessionRecord) => (a.startedAt === b.startedAt ? 0 : a.startedAt < b.startedAt ? -1 : 1);
+
+/**
+ * Oldest first, rounds of the same time in list order. The store keeps a
+ * history newest first, which is turned round without sorting.
+ */
+function oldestFirst(records: SessionRecord[]): SessionRecord[] {
+  for (let i = 1; i < records.length; i += 1) {
+    if (!(records[i - 1].startedAt > records[i].startedAt)) return [...records].sort(byStart);
+  }
+  return [...records].reverse();
+}
+
+/** The rounds with the record after every round that did not start later. */
+function withRecordInOrder(rounds: SessionRecord[], record: SessionRecord): SessionRecord[] {
+  let at = rounds.length;
+  while (at > 0 && rounds[at - 1].startedAt > record.startedAt) at -= 1;
+  return [...rounds.slice(0, at), record, ...rounds.slice(at)];
 }
 
 function firstChangeTile(own: RecordSummary | undefined, first: number | undefined, current: number | undefined, points: number): StatTile {
@@ -144,17 +169,18 @@ function rhythmDetails(record: SessionRecord, current: number | undefined, previ
 
 export function sessionResultStats(record: SessionRecord, history: SessionRecord[], now: Date = new Date()): ResultStats {
   const own = recordSummaryOf(record);
-  const mine = [...history.filter((r) => r.id !== record.id), record].filter((r) => r.participantId === record.participantId);
-  const rounds = mine
-    .filter((r) => comparable(record, r, own))
-    .sort((a, b) => (a.startedAt === b.startedAt ? 0 : a.startedAt < b.startedAt ? -1 : 1));
-  const earlier = rounds.filter((r) => r.id !== record.id && !(r.startedAt > record.startedAt));
+  const others = history.filter((r) => r.id !== record.id && r.participantId === record.participantId);
+  const mine = [...others, record];
+  const sameGame = oldestFirst(others.filter((r) => comparable(record, r, own)));
+  const rounds = comparable(record, record, own) ? withRecordInOrder(sameGame, record) : sameGame;
+  const earlier = sameGame.filter((r) => !(r.startedAt > record.startedAt));
   const points = rounds.flatMap((r) => {
     const value = trendValue(r);
     return value === undefined ? [] : [{ at: r.startedAt, value }];
   });
   const current = trendValue(record);
-  const previous = [...earlier].reverse().map(trendValue).find((v) => v !== undefined);
+  let previous: number | undefined;
+  for (let i = earlier.length - 1; i >= 0 && previous === undefined; i -= 1) previous = trendValue(earlier[i]);
   const first = points[0]?.value;
   const higherBetter = own !== undefined;
   const values = points.map((p) => p.value);

@@ -17,6 +17,16 @@ describe('platform adaptation', () => {
     expect(document.documentElement.getAttribute('data-platform')).toBe(expected ? 'android' : null);
   });
 
+  it('marks the desktop shell, whose fonts the style sheet names apart', () => {
+    window.__HOST__ = {} as never;
+    try {
+      applyPlatformAdaptation();
+      expect(document.documentElement.getAttribute('data-platform')).toBe('desktop');
+    } finally {
+      delete window.__HOST__;
+    }
+  });
+
   it('builds a version-4 UUID from random bytes', () => {
     expect(uuidFromBytes(new Uint8Array(16).fill(0xff))).toBe('ffffffff-ffff-4fff-bfff-ffffffffffff');
     expect(uuidFromBytes(new Uint8Array(16))).toBe('00000000-0000-4000-8000-000000000000');

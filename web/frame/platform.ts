@@ -1,4 +1,5 @@
-// Platform adaptation: only Android web views need anything changed.
+// Platform adaptation: Android web views, and the fonts of the desktop shell.
+import { isDesktopShell } from '../host/bridge';
 
 export function isAndroid(): boolean {
   return typeof navigator !== 'undefined' && /android/i.test(navigator.userAgent ?? '');
@@ -21,6 +22,8 @@ export function arrayAt<T>(this: ArrayLike<T>, index: unknown): T | undefined {
 }
 
 export function applyPlatformAdaptation(): void {
+  // The desktop shell runs on Linux, whose fonts the style sheet names apart (see base.css).
+  if (isDesktopShell()) document.documentElement.setAttribute('data-platform', 'desktop');
   if (!isAndroid()) return;
   document.documentElement.setAttribute('data-platform', 'android');
   if (typeof crypto !== 'undefined' && typeof crypto.randomUUID !== 'function') {

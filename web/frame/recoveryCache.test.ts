@@ -1,6 +1,13 @@
 import { FakeStorage } from '../host/testing/fakeStorage';
 import { isNormalisedTrainingData, normalizeTrainingData } from './trainingDataShape';
-import { readRecoveryCache, recoveryCacheKey, recoveryCachePartialKey, trimForCache, writeRecoveryCache } from './recoveryCache';
+import {
+  readRecoveryCache,
+  recoveryCacheKey,
+  recoveryCachePartialKey,
+  trimForCache,
+  writeRecoveryCache,
+  writeRecoveryCacheWithNewSessions,
+} from './recoveryCache';
 import { emptyTrainingData, type SessionRecord, type TrainingData } from './trainingTypes';
 
 const entry = (id: string, startedAt: string | undefined, pad = 0) =>
@@ -93,6 +100,21 @@ describe('writeRecoveryCache and readRecoveryCache', () => {
     const storage = new FakeStorage();
     if (text) storage.setItem(recoveryCacheKey('a'), text);
     expect(readRecoveryCache('a', storage)).toEqual(emptyTrainingData());
+  });
+});
+
+describe('writeRecoveryCacheWithNewSessions', () => {
+  const ids = (storage: FakeStorage) => (JSON.parse(storage.getItem(recoveryCacheKey('a'))!) as TrainingData).sessions.map((s) => s.id);
+
+  it('adds to the copy it wrote, or to what storage holds when that changed since', () => {
+    const storage = new FakeStorage();
+    writeRecoveryCache(data([entry('a', '2026-01-01')]), 'a', storage, true);
+    writeRecoveryCacheWithNewSessions(data([]), [entry('b', '2026-01-02')], 'a', storage);
+    expect(ids(storage)).toEqual(['b', 'a']);
+    // Another writer (an older page in a plain browser) replaced it meanwhile.
+    storage.setItem(recoveryCacheKey('a'), JSON.stringify(data([entry('x', '2026-01-01')])));
+    writeRecoveryCacheWithNewSessions(data([]), [entry('c', '2026-01-03')], 'a', storage);
+    expect(ids(storage)).toEqual(['c', 'x']);
   });
 });
 

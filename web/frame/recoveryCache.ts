@@ -1,3 +1,4 @@
+import { perRecord } from './recordMemo';
 import { reportStorageIssue } from './storageIssues';
 import { trainingDataMessages } from './trainingDataMessages';
 import { compactJson, isTrainingData, normalizeTrainingData, sortNewestFirst } from './trainingDataShape';
@@ -7,6 +8,13 @@ import { emptyTrainingData, type SessionRecord, type TrainingData } from './trai
 export type TextStorage = Pick<Storage, 'getItem' | 'setItem' | 'removeItem'>;
 
 export const recoveryCacheLimit = 400000;
+
+// The text last written for each account and the data it holds: a save that
+// finds it unchanged in storage adds to it without parsing it again.
+const lastWritten = new Map<string, { text: string; data: TrainingData }>();
+
+// Stored entries are never changed, so each one's text length is measured once.
+const entryLength = perRecord((entry: object) => compactJson(entry).length);
 
 export function recoveryCacheKey(accountId: string): string {
   return `velora-data-v1:${accountId}`;
@@ -64,7 +72,7 @@ export function trimForCache(data: TrainingData, limit = recoveryCacheLimit): { 
   for (const list of trimmedLists) {
     const entries = data[list] as Timed[];
     for (const entry of entries) {
-      const size = compactJson(entry).length;
+      const size = entryLength(entry);
       pool.push({ list, entry, size, startedAt: entry.startedAt });
       wholeLength += size;
     }
@@ -98,8 +106,11 @@ export function trimForCache(data: TrainingData, limit = recoveryCacheLimit): { 
  */
 export function writeRecoveryCache(data: TrainingData, accountId: string, storage: TextStorage, inShell: boolean): boolean {
   const { data: cached, partial } = inShell ? trimForCache(data) : { data, partial: false };
+  lastWritten.delete(accountId);
   try {
-    storage.setItem(recoveryCacheKey(accountId), compactJson(cached));
+    const text = compactJson(cached);
+    storage.setItem(recoveryCacheKey(accountId), text);
+    lastWritten.set(accountId, { text, data: cached });
     if (partial) storage.setItem(recoveryCachePartialKey(accountId), '1');
     else storage.removeItem(recoveryCachePartialKey(accountId));
     return true;
@@ -132,7 +143,8 @@ export function writeRecoveryCacheWithNewSessions(
   let cached: unknown;
   try {
     const text = storage.getItem(recoveryCacheKey(accountId));
-    cached = text ? JSON.parse(text) : undefined;
+    const known = lastWritten.get(accountId);
+    cached = known && text === known.text ? known.data : text ? JSON.parse(text) : undefined;
   } catch {
     cached = undefined;
   }

@@ -17,8 +17,10 @@ export const rhythmTaskIds = [
   'rhythmDual',
 ] as const;
 
+const rhythmTasks: ReadonlySet<string> = new Set(rhythmTaskIds);
+
 export function isRhythmTask(task: string): boolean {
-  return (rhythmTaskIds as readonly string[]).includes(task);
+  return rhythmTasks.has(task);
 }
 
 export function isRhythmTaskOrLegacy(task: string): boolean {

@@ -124,6 +124,10 @@ export function sortNewestFirst<T>(entries: T[], field: 'startedAt' | 'updatedAt
     const t = (e as Entry)[field];
     return typeof t === 'string' ? t : '';
   };
+  // Lists are kept in this order, so after a save they usually are in it already (the sort is stable).
+  let sorted = true;
+  for (let i = 1; i < entries.length && sorted; i += 1) sorted = !(timeOf(entries[i - 1]) < timeOf(entries[i]));
+  if (sorted) return [...entries];
   return [...entries].sort((a, b) => {
     const ta = timeOf(a);
     const tb = timeOf(b);

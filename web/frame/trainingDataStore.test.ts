@@ -325,6 +325,17 @@ describe('appendSessionVerified', () => {
     expect(files.sessionsOf('a').map((s) => s.id)).toEqual(['new', 's1']);
   });
 
+  it('appends just the record to the data the files hold, however long it is', async () => {
+    const history = Array.from({ length: 50 }, (_, i) => session(`s${i}`, String(1000 - i)));
+    const files = new FakeTrainingFiles({ a: { sessions: history, meta: metaOf(dataWith([])) } });
+    const { store } = tracked(setup(files));
+    const held = await store.loadTrainingData('a');
+    const reloaded = await store.appendSessionVerified(held, record, 'a');
+    expect(writes(files)).toEqual(['append_training_session']);
+    expect(reloaded.sessions.map((s) => s.id)).toEqual(['new', ...history.map((s) => s.id)]);
+    expect(reloaded.participants).toBe(held.participants);
+  });
+
   it('writes nothing for a record the files already hold', async () => {
     const files = new FakeTrainingFiles({ a: { sessions: [record], meta: metaOf(dataWith([])) } });
     const { store } = tracked(setup(files));

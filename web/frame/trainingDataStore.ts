@@ -46,6 +46,23 @@ function hasSession(data: TrainingData, id: string): boolean {
   return data.sessions.some((s) => s.id === id);
 }
 
+/** The data with the record in front, unless it holds it already. */
+function withRecord(data: TrainingData, record: SessionRecord): TrainingData {
+  return hasSession(data, record.id) ? data : { ...data, sessions: [record, ...data.sessions] };
+}
+
+/**
+ * The sessions of `next` whose ids `held` lacks. A save hands back the held
+ * session objects plus the new ones, so only those are looked up by id.
+ */
+function sessionsNotIn(held: SessionRecord[], next: SessionRecord[]): SessionRecord[] {
+  const same = new Set<SessionRecord>(held);
+  const fresh = next.filter((s) => !same.has(s));
+  if (fresh.length <= 8) return fresh.filter((s) => !held.some((h) => h.id === s.id));
+  const known = new Set(held.map((s) => s.id));
+  return fresh.filter((s) => !known.has(s.id));
+}
+
 function listsOf(value: Record<string, unknown>): unknown[] {
   return metaLists.map((key) => value[key]);
 }
@@ -217,31 +234,59 @@ export function createTrainingDataStore(deps: TrainingDataStoreDeps): TrainingDa
   }
 
   async function saveTrainingData(input: TrainingData, accountId: string): Promise<void> {
-    const data = normalizeTrainingData(input, accountId);
     if (!deps.inShell()) {
+      const data = normalizeTrainingData(input, accountId);
       if (!writeRecoveryCache(data, accountId, deps.storage(), false)) throw new Error(texts.browserSaveError);
       return;
     }
+    return exclusive(() => saveHeld(input, accountId));
+  }
+
+  /** Writes what the data adds to the account's files; runs inside `exclusive`. */
+  async function saveHeld(input: TrainingData, accountId: string): Promise<void> {
+    const data = normalizeTrainingData(input, accountId);
+    if (!blocked.has(accountId)) await loadHeld(accountId);
+    const previous = held.get(accountId);
+    if (blocked.has(accountId) || !previous) {
+      reportStorageIssue(texts.saveWhileBlocked);
+      throw new Error(texts.saveWhileBlockedError);
+    }
+    // The log is append-only and nothing deletes a session: a save adds the
+    // sessions the files lack, so one made from older data loses none.
+    const added = sessionsNotIn(previous.sessions, data.sessions);
+    const next = data.sessions.length === previous.sessions.length + added.length ? data : { ...data, sessions: [...added, ...previous.sessions] };
+    const metaChanged = metaDiffers(previous as unknown as Record<string, unknown>, next as unknown as Record<string, unknown>);
+    // A refused cache write has been reported; the files are the copy that counts.
+    writeRecoveryCacheWithNewSessions(next, added, accountId, deps.storage());
+    held.delete(accountId); // until the files surely hold `next`
+    try {
+      // Oldest first, so the log keeps the order in which they were made.
+      for (const session of [...added].reverse()) await files.appendSession(accountId, session);
+      if (metaChanged) await files.writeMeta(accountId, metaOf(next));
+    } catch {
+      reportStorageIssue(texts.fileUnwritable);
+      throw new Error(texts.fileUnwritableError);
+    }
+    held.set(accountId, next);
+  }
+
+  /**
+   * Appends one record to the account's held data and files. Only when the
+   * caller's data is what the files hold (nothing else can differ); else the
+   * whole data is saved. Nothing here walks a long history.
+   */
+  async function appendToHeld(data: TrainingData, record: SessionRecord, accountId: string): Promise<void> {
     return exclusive(async () => {
-      if (!blocked.has(accountId)) await loadHeld(accountId);
       const previous = held.get(accountId);
-      if (blocked.has(accountId) || !previous) {
-        reportStorageIssue(texts.saveWhileBlocked);
-        throw new Error(texts.saveWhileBlockedError);
-      }
-      // The log is append-only and nothing deletes a session: a save adds the
-      // sessions the files lack, so one made from older data loses none.
-      const known = new Set(previous.sessions.map((s) => s.id));
-      const added = data.sessions.filter((s) => !known.has(s.id));
-      const next = data.sessions.length === previous.sessions.length + added.length ? data : { ...data, sessions: [...added, ...previous.sessions] };
-      const metaChanged = metaDiffers(previous as unknown as Record<string, unknown>, next as unknown as Record<string, unknown>);
-      // A refused cache write has been reported; the files are the copy that counts.
-      writeRecoveryCacheWithNewSessions(next, added, accountId, deps.storage());
+      if (previous !== data || blocked.has(accountId)) return saveHeld(withRecord(data, record), accountId);
+      if (hasSession(previous, record.id)) return;
+      const [session] = normalizeTrainingData({ sessions: [record] }, accountId).sessions;
+      if (!session) return;
+      const next = { ...previous, sessions: [session, ...previous.sessions] };
+      writeRecoveryCacheWithNewSessions(next, [session], accountId, deps.storage());
       held.delete(accountId); // until the files surely hold `next`
       try {
-        // Oldest first, so the log keeps the order in which they were made.
-        for (const session of [...added].reverse()) await files.appendSession(accountId, session);
-        if (metaChanged) await files.writeMeta(accountId, metaOf(next));
+        await files.appendSession(accountId, session);
       } catch {
         reportStorageIssue(texts.fileUnwritable);
         throw new Error(texts.fileUnwritableError);
@@ -254,9 +299,8 @@ export function createTrainingDataStore(deps: TrainingDataStoreDeps): TrainingDa
     const inShell = deps.inShell();
     // In the shell the files decide what is stored (the caller's data may be
     // the recovery cache): the save appends the record only when they lack it.
-    if (inShell || !hasSession(data, record.id)) {
-      await saveTrainingData({ ...data, sessions: hasSession(data, record.id) ? data.sessions : [record, ...data.sessions] }, accountId);
-    }
+    if (inShell) await appendToHeld(data, record, accountId);
+    else if (!hasSession(data, record.id)) await saveTrainingData(withRecord(data, record), accountId);
     const reloaded = await loadTrainingData(accountId);
     // The host answered each append only after reading it back from the disk.
     const proven = inShell ? held.get(accountId) : reloaded;

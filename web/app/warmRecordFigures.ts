@@ -1,0 +1,30 @@
+import type { SessionRecord } from '../frame/trainingTypes';
+import { warmBadgeFacts } from './badges';
+import { heroValue, trendValue } from './resultAnalytics';
+
+/** Longest stretch of work between two yields to the page. */
+const SLICE_MS = 8;
+
+/**
+ * Works out every record's figures in short slices while the page is idle,
+ * so the result view after a save compares the round with a long history
+ * without holding the page up. Calls `done` at the end; returns a function
+ * that stops the work.
+ */
+export function warmRecordFigures(records: SessionRecord[], done?: () => void): () => void {
+  let next = 0;
+  let timer: ReturnType<typeof setTimeout> | undefined;
+  const slice = () => {
+    const until = performance.now() + SLICE_MS;
+    while (next < records.length && performance.now() < until) {
+      trendValue(records[next]);
+      heroValue(records[next]);
+      warmBadgeFacts(records[next]);
+      next += 1;
+    }
+    if (next < records.length) timer = setTimeout(slice, 0);
+    else done?.();
+  };
+  timer = setTimeout(slice, 0);
+  return () => clearTimeout(timer);
+}

@@ -1,0 +1,33 @@
+import { perRecord } from './recordMemo';
+
+describe('perRecord', () => {
+  it('works a value out once per record, undefined included', () => {
+    const work = vi.fn((r: { n: number }) => (r.n > 0 ? r.n * 2 : undefined));
+    const twice = perRecord(work);
+    const a = { n: 2 };
+    const b = { n: 0 };
+    expect([twice(a), twice(a), twice(b), twice(b)]).toEqual([4, 4, undefined, undefined]);
+    expect(work).toHaveBeenCalledTimes(2);
+    expect(twice({ n: 2 })).toBe(4); // an equal but other record is its own
+    expect(work).toHaveBeenCalledTimes(3);
+  });
+
+  it('works everything out again once what else the value depends on has changed', () => {
+    vi.useFakeTimers();
+    try {
+      let zone = 'A';
+      const work = vi.fn((r: { n: number }) => `${zone}${r.n}`);
+      const named = perRecord(work, () => zone);
+      const a = { n: 1 };
+      expect(named(a)).toBe('A1');
+      zone = 'B';
+      expect(named(a)).toBe('A1'); // asked again only a second later
+      vi.advanceTimersByTime(1000);
+      expect(named(a)).toBe('B1');
+      expect(named(a)).toBe('B1');
+      expect(work).toHaveBeenCalledTimes(2);
+    } finally {
+      vi.useRealTimers();
+    }
+  });
+});
