@@ -29,7 +29,7 @@ test('the window cannot be made smaller than 800 x 520', async () => {
   }
 });
 
-test("the page's own loading line looks like the interface's, and the interface keeps its fonts", async () => {
+test("the page's own loading line looks like the interface's, and the interface has its fonts", async () => {
   // The same line drawn as the page's first screen and as the interface draws
   // it: the same faces give the same box to the fraction of a pixel.
   const result = await inPage(
@@ -57,7 +57,8 @@ test("the page's own loading line looks like the interface's, and the interface 
   assert.equal(result.ok, true, result.error);
   assert.deepEqual(result.value.first, result.value.later);
   assert.ok(result.value.first.box[2] > 0, JSON.stringify(result.value.first));
-  assert.match(result.value.font, /^-apple-system, BlinkMacSystemFont, "PingFang SC"/);
+  // The interface's list: the one the desktop's fonts are named by (see base.css).
+  assert.equal(result.value.font, 'system-ui, "Noto Sans CJK SC", "Noto Color Emoji", sans-serif');
 });
 
 test('the page is a secure context with crypto.subtle and crypto.randomUUID', async () => {
