@@ -105,13 +105,6 @@ function oldestFirst(records: SessionRecord[]): SessionRecord[] {
   return [...records].reverse();
 }
 
-/** The rounds with the record after every round that did not start later. */
-function withRecordInOrder(rounds: SessionRecord[], record: SessionRecord): SessionRecord[] {
-  let at = rounds.length;
-  while (at > 0 && rounds[at - 1].startedAt > record.startedAt) at -= 1;
-  return [...rounds.slice(0, at), record, ...rounds.slice(at)];
-}
-
 function firstChangeTile(own: RecordSummary | undefined, first: number | undefined, current: number | undefined, points: number): StatTile {
   const fallback: StatTile = { value: '—', label: '比第一次进步' };
   if (first === undefined || current === undefined || points < 2) return fallback;
@@ -169,24 +162,36 @@ function rhythmDetails(record: SessionRecord, current: number | undefined, previ
 
 export function sessionResultStats(record: SessionRecord, history: SessionRecord[], now: Date = new Date()): ResultStats {
   const own = recordSummaryOf(record);
-  const others = history.filter((r) => r.id !== record.id && r.participantId === record.participantId);
-  const mine = [...others, record];
-  const sameGame = oldestFirst(others.filter((r) => comparable(record, r, own)));
-  const rounds = comparable(record, record, own) ? withRecordInOrder(sameGame, record) : sameGame;
-  const earlier = sameGame.filter((r) => !(r.startedAt > record.startedAt));
-  const points = rounds.flatMap((r) => {
+  // One pass over a history that may hold thousands of rounds.
+  const mine: SessionRecord[] = [];
+  const sameGameAnyOrder: SessionRecord[] = [];
+  for (const r of history) {
+    if (r.id === record.id || r.participantId !== record.participantId) continue;
+    mine.push(r);
+    if (comparable(record, r, own)) sameGameAnyOrder.push(r);
+  }
+  mine.push(record);
+  const sameGame = oldestFirst(sameGameAnyOrder);
+  // The rounds before `cut` did not start later than this one.
+  let cut = sameGame.length;
+  while (cut > 0 && sameGame[cut - 1].startedAt > record.startedAt) cut -= 1;
+  const rounds = comparable(record, record, own) ? [...sameGame.slice(0, cut), record, ...sameGame.slice(cut)] : sameGame;
+  const points: Array<{ at: string; value: number }> = [];
+  for (const r of rounds) {
     const value = trendValue(r);
-    return value === undefined ? [] : [{ at: r.startedAt, value }];
-  });
+    if (value !== undefined) points.push({ at: r.startedAt, value });
+  }
   const current = trendValue(record);
   let previous: number | undefined;
-  for (let i = earlier.length - 1; i >= 0 && previous === undefined; i -= 1) previous = trendValue(earlier[i]);
+  for (let i = cut - 1; i >= 0 && previous === undefined; i -= 1) previous = trendValue(sameGame[i]);
   const first = points[0]?.value;
   const higherBetter = own !== undefined;
   const values = points.map((p) => p.value);
-  const best = values.length === 0 ? undefined : higherBetter ? Math.max(...values) : Math.min(...values);
+  const best = values.length === 0 ? undefined : values.reduce((a, b) => (higherBetter ? Math.max(a, b) : Math.min(a, b)));
   const recentAverage = values.length === 0 ? undefined : roundedMean(values.slice(-5));
   const hero = heroValue(record);
+  let newBest = cut > 0;
+  for (let i = 0; i < cut && newBest; i += 1) newBest = hero > heroValue(sameGame[i]);
 
   const summary: StatTile[] = [
     firstChangeTile(own, first, current, points.length),
@@ -200,7 +205,7 @@ export function sessionResultStats(record: SessionRecord, history: SessionRecord
   };
   const common = {
     heroValue: hero,
-    newBest: earlier.length > 0 && earlier.every((r) => hero > heroValue(r)),
+    newBest,
     trend,
     summary,
     sessionNumber: rounds.length,
