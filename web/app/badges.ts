@@ -1,8 +1,8 @@
 import type { SessionRecord } from '../frame/trainingTypes';
 import { isAssessmentRecord } from './assessmentRecords';
 import { isBeatTask, levelOf, sessionAccuracy, sessionStars, starsForAccuracy } from './levels';
-import { longestRunOfDays, recordDayStart, runOfDaysEndingToday } from './calendar';
-import { perRecord } from '../frame/recordMemo';
+import { longestRunOfDays, recordDayStart, runOfDaysEndingToday, zoneOffset } from './calendar';
+import { perHistory, perRecord } from '../frame/recordMemo';
 
 export interface Badge {
   id: string;
@@ -74,11 +74,12 @@ export function warmBadgeFacts(r: SessionRecord): void {
   recordDayStart(r);
 }
 
-function countAll(records: SessionRecord[]): Counts {
+// Shared answers: a caller adds to a copy.
+const countAll = perHistory((records: readonly SessionRecord[]): Counts => {
   const c = emptyCounts();
   for (const r of records) count(c, r);
   return c;
-}
+}, zoneOffset);
 
 function tallyOf(c: Counts, now: Date): Tally {
   return {
@@ -122,4 +123,9 @@ export function newBadges(history: SessionRecord[], record: SessionRecord, now: 
   const after = copyCounts(others);
   count(after, record);
   return earnedFrom(tallyOf(after, now)).filter((b) => b.earned && !before.has(b.id));
+}
+
+/** Tallies the history ahead of time, as the result view after the next round will. */
+export function warmBadgeTally(history: SessionRecord[]): void {
+  countAll(history);
 }

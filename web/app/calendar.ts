@@ -49,11 +49,16 @@ const dayMs = 86_400_000;
  */
 export const recordDayStart = perRecord(
   (record: { startedAt: string }) => localDayStart(record.startedAt)?.getTime(),
-  () => new Date().getTimezoneOffset(),
+  () => zoneOffset(),
 );
 
+/** What local days depend on besides the moment: the time zone's offset now. */
+export function zoneOffset(): number {
+  return new Date().getTimezoneOffset();
+}
+
 /** The local days (00:00 local time, in ms) on which the records were made. */
-export function trainingDays(records: Array<{ startedAt: string }>): Set<number> {
+export function trainingDays(records: ReadonlyArray<{ startedAt: string }>): Set<number> {
   const days = new Set<number>();
   for (const r of records) {
     const day = recordDayStart(r);

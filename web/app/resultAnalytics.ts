@@ -4,8 +4,8 @@ import type { RhythmTrial, SessionRecord } from '../frame/trainingTypes';
 import { isAssessmentRecord } from './assessmentRecords';
 import type { RecordSummary, StatTile } from './gameDescriptor';
 import { recordSummaryOf } from './gameRegistry';
-import { currentStreakDays } from './calendar';
-import { perRecord } from '../frame/recordMemo';
+import { recordDayStart, runOfDaysEndingToday, trainingDays, zoneOffset } from './calendar';
+import { perHistory, perRecord } from '../frame/recordMemo';
 import { wholeShares } from './timingColors';
 
 export type SessionKind = 'rhythm' | 'color' | 'drive';
@@ -58,6 +58,8 @@ function computeHeroValue(record: SessionRecord): number {
 // The result view compares each round with the whole history.
 export const trendValue = perRecord(computeTrendValue);
 export const heroValue = perRecord(computeHeroValue);
+/** The training days of a history; shared, so never changed. */
+export const historyDays = perHistory(trainingDays, zoneOffset);
 
 export function longestCorrectRun(trials: Array<Pick<RhythmTrial, 'correct'>>): number {
   let best = 0;
@@ -163,14 +165,16 @@ function rhythmDetails(record: SessionRecord, current: number | undefined, previ
 export function sessionResultStats(record: SessionRecord, history: SessionRecord[], now: Date = new Date()): ResultStats {
   const own = recordSummaryOf(record);
   // One pass over a history that may hold thousands of rounds.
-  const mine: SessionRecord[] = [];
+  const others: SessionRecord[] = [];
   const sameGameAnyOrder: SessionRecord[] = [];
   for (const r of history) {
     if (r.id === record.id || r.participantId !== record.participantId) continue;
-    mine.push(r);
+    others.push(r);
     if (comparable(record, r, own)) sameGameAnyOrder.push(r);
   }
-  mine.push(record);
+  const days = new Set(historyDays(others));
+  const day = recordDayStart(record);
+  if (day !== undefined) days.add(day);
   const sameGame = oldestFirst(sameGameAnyOrder);
   // The rounds before `cut` did not start later than this one.
   let cut = sameGame.length;
@@ -209,7 +213,7 @@ export function sessionResultStats(record: SessionRecord, history: SessionRecord
     trend,
     summary,
     sessionNumber: rounds.length,
-    streakDays: currentStreakDays(mine, now),
+    streakDays: runOfDaysEndingToday(days, now),
   };
 
   if (own) {

@@ -1,6 +1,6 @@
 import type { SessionRecord } from '../frame/trainingTypes';
-import { warmBadgeFacts } from './badges';
-import { heroValue, trendValue } from './resultAnalytics';
+import { warmBadgeFacts, warmBadgeTally } from './badges';
+import { heroValue, historyDays, trendValue } from './resultAnalytics';
 
 /** Longest stretch of work between two yields to the page. */
 const SLICE_MS = 8;
@@ -22,8 +22,14 @@ export function warmRecordFigures(records: SessionRecord[], done?: () => void): 
       warmBadgeFacts(records[next]);
       next += 1;
     }
-    if (next < records.length) timer = setTimeout(slice, 0);
-    else done?.();
+    if (next < records.length) {
+      timer = setTimeout(slice, 0);
+      return;
+    }
+    // The history's tallies, which the result view after the next round starts from.
+    warmBadgeTally(records);
+    historyDays(records);
+    done?.();
   };
   timer = setTimeout(slice, 0);
   return () => clearTimeout(timer);

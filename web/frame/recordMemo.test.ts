@@ -1,4 +1,4 @@
-import { perRecord } from './recordMemo';
+import { perHistory, perRecord } from './recordMemo';
 
 describe('perRecord', () => {
   it('works a value out once per record, undefined included', () => {
@@ -29,5 +29,34 @@ describe('perRecord', () => {
     } finally {
       vi.useRealTimers();
     }
+  });
+});
+
+describe('perHistory', () => {
+  it('answers a list of the same records in the same order from the last two lists it walked', () => {
+    const work = vi.fn((records: readonly object[]) => records.length);
+    const counted = perHistory(work);
+    const [a, b, c] = [{}, {}, {}];
+    expect(counted([a, b])).toBe(2);
+    expect(counted([a, b])).toBe(2); // a new array of the same records
+    expect(work).toHaveBeenCalledTimes(1);
+    expect(counted([b, a])).toBe(2); // another order is another history
+    expect(counted([a, b, c])).toBe(3);
+    expect(work).toHaveBeenCalledTimes(3);
+    expect(counted([b, a])).toBe(2); // one of the last two
+    expect(work).toHaveBeenCalledTimes(3);
+    expect(counted([a, b])).toBe(2); // walked again: three lists ago
+    expect(work).toHaveBeenCalledTimes(4);
+  });
+
+  it('drops what it remembered when what else the answer depends on changes', () => {
+    let zone = 0;
+    const work = vi.fn((records: readonly object[]) => records.length + zone);
+    const counted = perHistory(work, () => zone);
+    const list = [{}];
+    expect(counted(list)).toBe(1);
+    zone = 60;
+    expect(counted(list)).toBe(61);
+    expect(work).toHaveBeenCalledTimes(2);
   });
 });

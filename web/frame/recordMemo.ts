@@ -32,3 +32,39 @@ export function perRecord<R extends object, T>(work: (record: R) => T, generatio
     return value;
   };
 }
+
+/** How many recent histories `perHistory` answers from. */
+const RECENT_HISTORIES = 2;
+
+function sameRecords<R>(a: readonly R[], b: readonly R[]): boolean {
+  if (a === b) return true;
+  if (a.length !== b.length) return false;
+  for (let i = 0; i < a.length; i += 1) if (a[i] !== b[i]) return false;
+  return true;
+}
+
+/**
+ * A function of a whole history, remembered for the last few lists it was
+ * given: a list of the same records in the same order (a new array after each
+ * reload, or the history without the round just saved) is answered without
+ * walking the records again. The answer is shared: callers must not change it.
+ * `generation` names what else the answer depends on; when it changes, the
+ * remembered answers are dropped.
+ */
+export function perHistory<R, T>(work: (records: readonly R[]) => T, generation?: () => unknown): (records: readonly R[]) => T {
+  const recent: Array<{ records: readonly R[]; value: T }> = [];
+  let seen = generation?.();
+  return (records) => {
+    const current = generation?.();
+    if (current !== seen) {
+      seen = current;
+      recent.length = 0;
+    }
+    const known = recent.find((entry) => sameRecords(entry.records, records));
+    if (known) return known.value;
+    const value = work(records);
+    recent.unshift({ records, value });
+    recent.length = Math.min(recent.length, RECENT_HISTORIES);
+    return value;
+  };
+}
