@@ -11,13 +11,14 @@
 // usage (under a display, from the repository root, after the build):
 //   node bench/trainingSave.mjs [binary] [rounds] [sessions]
 import { closeSync, fsyncSync, mkdirSync, openSync, watch, writeFileSync } from 'node:fs';
+import { loadavg } from 'node:os';
 import { join, resolve } from 'node:path';
 import { By, until } from '../e2e/node_modules/selenium-webdriver/index.js';
 import { closeApp, inPage, makeProfile, openApp, startDriver } from '../e2e/lib/desktop.js';
 import { SECOND_BEAT, startBeatRound } from '../e2e/lib/desktopFlows.js';
 
 const binary = resolve(process.argv[2] ?? 'build/tempovia');
-const rounds = Number(process.argv[3] ?? 5);
+const rounds = Number(process.argv[3] ?? 9);
 const bigSessions = Number(process.argv[4] ?? 5000);
 process.env.TEMPOVIA_BINARY = binary;
 
@@ -197,44 +198,55 @@ async function playAndSave(app, log) {
 const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
 const max = (xs) => Math.max(...xs);
 
-async function scenario(count) {
+/** One account size: its profile, seeded before any round, and the figures of each round. */
+async function setUp(count) {
   const profile = await makeProfile();
   const bytes = seed(profile, count);
   const log = join(profile.dataDir, 'training', ACCOUNT, 'sessions.jsonl');
   const driver = await startDriver(profile);
-  const starts = [];
-  const saves = [];
-  let readStalls = { whole: NaN, paged: NaN };
-  try {
-    for (let i = 0; i < rounds; i += 1) {
-      const { app, ms } = await startToHome(driver);
-      starts.push(ms);
-      if (i === 0) {
-        const read = await inPage(app, READ_STALLS, ACCOUNT);
-        if (!read.ok) throw new Error(read.error);
-        readStalls = read.value;
-      }
-      saves.push(await playAndSave(app, log));
-      await closeApp(app);
-    }
-  } finally {
-    await driver.stop();
-    await profile.remove();
+  return { count, profile, bytes, log, driver, starts: [], saves: [], readStalls: { whole: NaN, paged: NaN } };
+}
+
+async function oneRound(size) {
+  const { app, ms } = await startToHome(size.driver);
+  size.starts.push(ms);
+  if (size.starts.length === 1) {
+    const read = await inPage(app, READ_STALLS, ACCOUNT);
+    if (!read.ok) throw new Error(read.error);
+    size.readStalls = read.value;
   }
+  size.saves.push(await playAndSave(app, size.log));
+  await closeApp(app);
+}
+
+function summary(size) {
   return {
-    count,
-    mb: bytes / 1e6,
-    startMs: median(starts),
-    saveMs: median(saves.map((s) => s.saveMs)),
-    onDiskMs: median(saves.map((s) => s.onDiskMs)),
-    pageStallMs: max(saves.map((s) => s.pageStall)),
-    hostStallMs: max(saves.map((s) => s.hostStall)),
-    readStalls,
+    count: size.count,
+    mb: size.bytes / 1e6,
+    startMs: median(size.starts),
+    saveMs: median(size.saves.map((s) => s.saveMs)),
+    onDiskMs: median(size.saves.map((s) => s.onDiskMs)),
+    pageStallMs: max(size.saves.map((s) => s.pageStall)),
+    hostStallMs: max(size.saves.map((s) => s.hostStall)),
+    readStalls: size.readStalls,
   };
 }
 
-const small = await scenario(0);
-const large = await scenario(bigSessions);
+// The sizes take turns round by round (each first in every other round), so
+// a change in the machine's load weighs on both alike.
+const sizes = [await setUp(0), await setUp(bigSessions)];
+try {
+  for (let i = 0; i < rounds; i += 1) {
+    for (const size of i % 2 === 0 ? sizes : [...sizes].reverse()) await oneRound(size);
+  }
+} finally {
+  for (const size of sizes) {
+    await size.driver.stop();
+    await size.profile.remove();
+  }
+}
+const [small, large] = sizes.map(summary);
+console.log(`load average ${loadavg().map((l) => l.toFixed(1)).join(' ')}`);
 for (const r of [small, large]) {
   console.log(
     `${String(r.count).padStart(5)} sessions (${r.mb.toFixed(1).padStart(5)} MB)  start-to-home ${r.startMs.toFixed(0).padStart(6)} ms` +

@@ -109,6 +109,15 @@ describe('sessionResultStats for beat rounds', () => {
     });
   });
 
+  it('follows a history that grows round by round', () => {
+    const rounds = [40, 30, 20].map((error, i) => record({ id: `g${i}`, startedAt: at(i + 1), trials: beats(error) }));
+    expect(sessionResultStats(rounds[1], [rounds[0]], now).sessionNumber).toBe(2);
+    const stats = sessionResultStats(rounds[2], [rounds[1], rounds[0]], now);
+    expect(stats.sessionNumber).toBe(3);
+    expect(stats.compare?.delta).toBe('比上次更准 10 毫秒');
+    expect(stats.summary[2]).toEqual({ value: '20 毫秒', label: '个人最佳' });
+  });
+
   it('needs a strictly higher hero value for a new best', () => {
     const old = record({ startedAt: at(1), trials: beats(0, 0) });
     expect(sessionResultStats(record({ startedAt: at(2), trials: beats(0, 0) }), [old], now).newBest).toBe(false);

@@ -84,14 +84,26 @@ function valueText(value: number | undefined, own: RecordSummary | undefined): s
   return own ? own.valueText(value) : `${value} 毫秒`;
 }
 
+function isFreeLevel(level: unknown): boolean {
+  return level === undefined || level === null || level === 0;
+}
+
 function comparable(record: SessionRecord, other: SessionRecord, own: RecordSummary | undefined): boolean {
   if (other.task !== record.task || isAssessmentRecord(other)) return false;
   if (own) return true;
-  if (record.rhythmLevel !== undefined && record.rhythmLevel !== null && record.rhythmLevel !== 0) {
-    return other.rhythmLevel === record.rhythmLevel;
-  }
-  const free = other.rhythmLevel === undefined || other.rhythmLevel === null || other.rhythmLevel === 0;
-  return free && other.bpm === record.bpm && other.startLevel === record.startLevel;
+  if (!isFreeLevel(record.rhythmLevel)) return other.rhythmLevel === record.rhythmLevel;
+  return isFreeLevel(other.rhythmLevel) && other.bpm === record.bpm && other.startLevel === record.startLevel;
+}
+
+const keyPart = (value: unknown) => `${typeof value}:${String(value)}`;
+
+/** Rounds `comparable` pairs share a key; an assessment has none. */
+function comparisonKey(record: SessionRecord): string | undefined {
+  if (isAssessmentRecord(record)) return undefined;
+  const task = keyPart(record.task);
+  if (recordSummaryOf(record)) return task;
+  if (!isFreeLevel(record.rhythmLevel)) return `${task}|level|${keyPart(record.rhythmLevel)}`;
+  return `${task}|free|${keyPart(record.bpm)}|${keyPart(record.startLevel)}`;
 }
 
 const byStart = (a: SessionRecord, b: SessionRecord) => (a.startedAt === b.startedAt ? 0 : a.startedAt < b.startedAt ? -1 : 1);
@@ -106,6 +118,48 @@ function oldestFirst(records: SessionRecord[]): SessionRecord[] {
   }
   return [...records].reverse();
 }
+
+/** Rounds of one setting with what the result view reads of them. */
+interface ComparisonGroup {
+  /** Oldest first. */
+  rounds: SessionRecord[];
+  /** The trend points of the rounds that have one, and the index in `rounds` of each. */
+  points: Array<{ at: string; value: number }>;
+  pointRound: number[];
+  /** The best hero value of the first i + 1 rounds. */
+  bestHeroSoFar: number[];
+}
+
+function comparisonGroup(anyOrder: SessionRecord[]): ComparisonGroup {
+  const rounds = oldestFirst(anyOrder);
+  const points: ComparisonGroup['points'] = [];
+  const pointRound: number[] = [];
+  const bestHeroSoFar: number[] = [];
+  rounds.forEach((r, i) => {
+    const value = trendValue(r);
+    if (value !== undefined) {
+      points.push({ at: r.startedAt, value });
+      pointRound.push(i);
+    }
+    bestHeroSoFar.push(i === 0 ? heroValue(r) : Math.max(bestHeroSoFar[i - 1], heroValue(r)));
+  });
+  return { rounds, points, pointRound, bestHeroSoFar };
+}
+
+/** A history's rounds grouped by setting; shared, so never changed. */
+export const comparisonGroups = perHistory((history: readonly SessionRecord[]): Map<string, ComparisonGroup> => {
+  const byKey = new Map<string, SessionRecord[]>();
+  for (const r of history) {
+    const key = comparisonKey(r);
+    if (key === undefined) continue;
+    const list = byKey.get(key);
+    if (list) list.push(r);
+    else byKey.set(key, [r]);
+  }
+  return new Map([...byKey].map(([key, list]) => [key, comparisonGroup(list)]));
+});
+
+const noRounds: ComparisonGroup = { rounds: [], points: [], pointRound: [], bestHeroSoFar: [] };
 
 function firstChangeTile(own: RecordSummary | undefined, first: number | undefined, current: number | undefined, points: number): StatTile {
   const fallback: StatTile = { value: '—', label: '比第一次进步' };
@@ -164,38 +218,33 @@ function rhythmDetails(record: SessionRecord, current: number | undefined, previ
 
 export function sessionResultStats(record: SessionRecord, history: SessionRecord[], now: Date = new Date()): ResultStats {
   const own = recordSummaryOf(record);
-  // One pass over a history that may hold thousands of rounds.
-  const others: SessionRecord[] = [];
-  const sameGameAnyOrder: SessionRecord[] = [];
-  for (const r of history) {
-    if (r.id === record.id || r.participantId !== record.participantId) continue;
-    others.push(r);
-    if (comparable(record, r, own)) sameGameAnyOrder.push(r);
-  }
+  // The history's own figures are worked out once (see `comparisonGroups`);
+  // only the round itself is fitted in here.
+  const others = history.filter((r) => r.id !== record.id && r.participantId === record.participantId);
   const days = new Set(historyDays(others));
   const day = recordDayStart(record);
   if (day !== undefined) days.add(day);
-  const sameGame = oldestFirst(sameGameAnyOrder);
+  const key = comparisonKey(record);
+  const group = (key !== undefined && comparisonGroups(others).get(key)) || noRounds;
   // The rounds before `cut` did not start later than this one.
-  let cut = sameGame.length;
-  while (cut > 0 && sameGame[cut - 1].startedAt > record.startedAt) cut -= 1;
-  const rounds = comparable(record, record, own) ? [...sameGame.slice(0, cut), record, ...sameGame.slice(cut)] : sameGame;
-  const points: Array<{ at: string; value: number }> = [];
-  for (const r of rounds) {
-    const value = trendValue(r);
-    if (value !== undefined) points.push({ at: r.startedAt, value });
-  }
+  let cut = group.rounds.length;
+  while (cut > 0 && group.rounds[cut - 1].startedAt > record.startedAt) cut -= 1;
+  let pointsBefore = group.pointRound.length;
+  while (pointsBefore > 0 && group.pointRound[pointsBefore - 1] >= cut) pointsBefore -= 1;
   const current = trendValue(record);
-  let previous: number | undefined;
-  for (let i = cut - 1; i >= 0 && previous === undefined; i -= 1) previous = trendValue(sameGame[i]);
+  const counted = comparable(record, record, own);
+  const points =
+    counted && current !== undefined
+      ? [...group.points.slice(0, pointsBefore), { at: record.startedAt, value: current }, ...group.points.slice(pointsBefore)]
+      : group.points.slice();
+  const previous = group.points[pointsBefore - 1]?.value;
   const first = points[0]?.value;
   const higherBetter = own !== undefined;
-  const values = points.map((p) => p.value);
-  const best = values.length === 0 ? undefined : values.reduce((a, b) => (higherBetter ? Math.max(a, b) : Math.min(a, b)));
-  const recentAverage = values.length === 0 ? undefined : roundedMean(values.slice(-5));
+  const pick = (a: number, b: number) => (higherBetter ? Math.max(a, b) : Math.min(a, b));
+  const best = points.length === 0 ? undefined : points.reduce((m, p) => pick(m, p.value), points[0].value);
+  const recentAverage = points.length === 0 ? undefined : roundedMean(points.slice(-5).map((p) => p.value));
   const hero = heroValue(record);
-  let newBest = cut > 0;
-  for (let i = 0; i < cut && newBest; i += 1) newBest = hero > heroValue(sameGame[i]);
+  const newBest = cut > 0 && hero > group.bestHeroSoFar[cut - 1];
 
   const summary: StatTile[] = [
     firstChangeTile(own, first, current, points.length),
@@ -212,7 +261,7 @@ export function sessionResultStats(record: SessionRecord, history: SessionRecord
     newBest,
     trend,
     summary,
-    sessionNumber: rounds.length,
+    sessionNumber: group.rounds.length + (counted ? 1 : 0),
     streakDays: runOfDaysEndingToday(days, now),
   };
 

@@ -1,6 +1,6 @@
 import type { SessionRecord } from '../frame/trainingTypes';
 import { warmBadgeFacts, warmBadgeTally } from './badges';
-import { heroValue, historyDays, trendValue } from './resultAnalytics';
+import { comparisonGroups, heroValue, historyDays, trendValue } from './resultAnalytics';
 
 /** Longest stretch of work between two yields to the page. */
 const SLICE_MS = 8;
@@ -29,6 +29,7 @@ export function warmRecordFigures(records: SessionRecord[], done?: () => void): 
     // The history's tallies, which the result view after the next round starts from.
     warmBadgeTally(records);
     historyDays(records);
+    comparisonGroups(records);
     done?.();
   };
   timer = setTimeout(slice, 0);

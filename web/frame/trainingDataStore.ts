@@ -283,10 +283,12 @@ export function createTrainingDataStore(deps: TrainingDataStoreDeps): TrainingDa
       const [session] = normalizeTrainingData({ sessions: [record] }, accountId).sessions;
       if (!session) return;
       const next = { ...previous, sessions: [session, ...previous.sessions] };
-      writeRecoveryCacheWithNewSessions(next, [session], accountId, deps.storage());
       held.delete(accountId); // until the files surely hold `next`
+      // Sent first: the cache is written while the host writes the line and reads it back.
+      const appended = files.appendSession(accountId, session);
+      writeRecoveryCacheWithNewSessions(next, [session], accountId, deps.storage());
       try {
-        await files.appendSession(accountId, session);
+        await appended;
       } catch {
         reportStorageIssue(texts.fileUnwritable);
         throw new Error(texts.fileUnwritableError);
