@@ -8,18 +8,25 @@
 // computed); and the longest stall during the save of the page's main thread
 // and of the host's main thread (the round trip of an inline host command),
 // and that host stall while the account is read as one answer and in pages.
+// Each round is played for `round-seconds` (15 by default; the program's
+// rounds last 30 s or more) from a fresh program start. With a round of a
+// second or two, right after a start that parsed 62 MB, the save at 5,000
+// sessions meets the page's garbage collection of that start (its helper
+// threads then compete with the save and the drawing for the cores).
 // usage (under a display, from the repository root, after the build):
-//   node bench/trainingSave.mjs [binary] [rounds] [sessions]
+//   node bench/trainingSave.mjs [binary] [rounds] [sessions] [round-seconds]
 import { closeSync, fsyncSync, mkdirSync, openSync, watch, writeFileSync } from 'node:fs';
 import { loadavg } from 'node:os';
 import { join, resolve } from 'node:path';
 import { By, until } from '../e2e/node_modules/selenium-webdriver/index.js';
+import { NoSuchSessionError } from '../e2e/node_modules/selenium-webdriver/lib/error.js';
 import { closeApp, inPage, makeProfile, openApp, startDriver } from '../e2e/lib/desktop.js';
 import { SECOND_BEAT, startBeatRound } from '../e2e/lib/desktopFlows.js';
 
 const binary = resolve(process.argv[2] ?? 'build/tempovia');
 const rounds = Number(process.argv[3] ?? 9);
 const bigSessions = Number(process.argv[4] ?? 5000);
+const roundMs = Number(process.argv[5] ?? 15) * 1000;
 process.env.TEMPOVIA_BINARY = binary;
 
 const ACCOUNT = '7d1f0c6e-2b4a-4c1e-9f3a-5b6c7d8e9f00';
@@ -180,7 +187,9 @@ const READ_STALLS = `
 
 async function playAndSave(app, log) {
   await startBeatRound(app);
+  const startedAt = performance.now();
   await find(app, SECOND_BEAT); // a round with a beat counts and is saved
+  await new Promise((ok) => setTimeout(ok, Math.max(0, roundMs - (performance.now() - startedAt))));
   // The session's line reaching the account's log, seen from outside the program.
   let writtenAt;
   const watcher = watch(log, () => {
@@ -209,14 +218,34 @@ async function setUp(count) {
 
 async function oneRound(size) {
   const { app, ms } = await startToHome(size.driver);
-  size.starts.push(ms);
-  if (size.starts.length === 1) {
-    const read = await inPage(app, READ_STALLS, ACCOUNT);
-    if (!read.ok) throw new Error(read.error);
-    size.readStalls = read.value;
+  try {
+    if (size.starts.length === 0) {
+      const read = await inPage(app, READ_STALLS, ACCOUNT);
+      if (!read.ok) throw new Error(read.error);
+      size.readStalls = read.value;
+    }
+    const save = await playAndSave(app, size.log);
+    size.starts.push(ms);
+    size.saves.push(save);
+  } finally {
+    await closeApp(app);
   }
-  size.saves.push(await playAndSave(app, size.log));
-  await closeApp(app);
+}
+
+// Software GL's rasteriser can crash a web process now and then (a segfault
+// in swrast_dri.so, seen in the kernel log); such a round is played again.
+const CRASHES_ALLOWED = 3;
+let crashes = 0;
+async function roundSurvivingCrashes(size) {
+  for (;;) {
+    try {
+      return await oneRound(size);
+    } catch (error) {
+      if (!(error instanceof NoSuchSessionError) || crashes >= CRASHES_ALLOWED) throw error;
+      crashes += 1;
+      console.error(`round at ${size.count} sessions played again: ${error.message}`);
+    }
+  }
 }
 
 function summary(size) {
@@ -237,7 +266,7 @@ function summary(size) {
 const sizes = [await setUp(0), await setUp(bigSessions)];
 try {
   for (let i = 0; i < rounds; i += 1) {
-    for (const size of i % 2 === 0 ? sizes : [...sizes].reverse()) await oneRound(size);
+    for (const size of i % 2 === 0 ? sizes : [...sizes].reverse()) await roundSurvivingCrashes(size);
   }
 } finally {
   for (const size of sizes) {
@@ -246,7 +275,7 @@ try {
   }
 }
 const [small, large] = sizes.map(summary);
-console.log(`load average ${loadavg().map((l) => l.toFixed(1)).join(' ')}`);
+console.log(`rounds of ${roundMs / 1000} s, ${crashes} played again after a web process crash, load average ${loadavg().map((l) => l.toFixed(1)).join(' ')}`);
 for (const r of [small, large]) {
   console.log(
     `${String(r.count).padStart(5)} sessions (${r.mb.toFixed(1).padStart(5)} MB)  start-to-home ${r.startMs.toFixed(0).padStart(6)} ms` +
