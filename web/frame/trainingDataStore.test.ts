@@ -344,6 +344,16 @@ describe('appendSessionVerified', () => {
     expect(writes(files)).toEqual([]);
   });
 
+  it('appends a record saved twice from the data held once', async () => {
+    const files = new FakeTrainingFiles({ a: { sessions: [session('s1', '1')], meta: metaOf(dataWith([])) } });
+    const { store } = tracked(setup(files));
+    const held = await store.loadTrainingData('a');
+    const after = await store.appendSessionVerified(held, record, 'a');
+    await expect(store.appendSessionVerified(after, record, 'a')).resolves.toBe(after);
+    expect(writes(files)).toEqual(['append_training_session']);
+    expect(files.sessionsOf('a').map((s) => s.id)).toEqual(['new', 's1']);
+  });
+
   it('does not count the recovery cache as proof: a record only the cache holds is written', async () => {
     const files = new FakeTrainingFiles({ a: { sessions: [], meta: metaOf(dataWith([])) } });
     const { store } = tracked(setup(files));

@@ -121,6 +121,16 @@ export function createTrainingDataStore(deps: TrainingDataStoreDeps): TrainingDa
   // This program is the only one writing them (one instance per data folder),
   // so later loads answer from here and a save sends only what changed.
   const held = new Map<string, TrainingData>();
+  // The ids of each held account's sessions: an append checks for a repeat without walking them.
+  const heldIds = new Map<string, Set<string>>();
+  const hold = (accountId: string, data: TrainingData, ids = new Set(data.sessions.map((s) => s.id))) => {
+    held.set(accountId, data);
+    heldIds.set(accountId, ids);
+  };
+  const release = (accountId: string) => {
+    held.delete(accountId);
+    heldIds.delete(accountId);
+  };
   // Reads and writes run one at a time, so only one load can adopt the legacy
   // data and an earlier save of an account can never land after a later one.
   let fileQueue: Promise<unknown> = Promise.resolve();
@@ -207,7 +217,7 @@ export function createTrainingDataStore(deps: TrainingDataStoreDeps): TrainingDa
     const cache = readRecoveryCache(accountId, storage);
     try {
       const data = await loadFromFiles(accountId, cache);
-      held.set(accountId, data);
+      hold(accountId, data);
       return data;
     } catch {
       blocked.add(accountId);
@@ -258,7 +268,7 @@ export function createTrainingDataStore(deps: TrainingDataStoreDeps): TrainingDa
     const metaChanged = metaDiffers(previous as unknown as Record<string, unknown>, next as unknown as Record<string, unknown>);
     // A refused cache write has been reported; the files are the copy that counts.
     writeRecoveryCacheWithNewSessions(next, added, accountId, deps.storage());
-    held.delete(accountId); // until the files surely hold `next`
+    release(accountId); // until the files surely hold `next`
     try {
       // Oldest first, so the log keeps the order in which they were made.
       for (const session of [...added].reverse()) await files.appendSession(accountId, session);
@@ -267,7 +277,7 @@ export function createTrainingDataStore(deps: TrainingDataStoreDeps): TrainingDa
       reportStorageIssue(texts.fileUnwritable);
       throw new Error(texts.fileUnwritableError);
     }
-    held.set(accountId, next);
+    hold(accountId, next);
   }
 
   /**
@@ -278,12 +288,13 @@ export function createTrainingDataStore(deps: TrainingDataStoreDeps): TrainingDa
   async function appendToHeld(data: TrainingData, record: SessionRecord, accountId: string): Promise<void> {
     return exclusive(async () => {
       const previous = held.get(accountId);
-      if (previous !== data || blocked.has(accountId)) return saveHeld(withRecord(data, record), accountId);
-      if (hasSession(previous, record.id)) return;
+      const ids = heldIds.get(accountId);
+      if (previous !== data || !ids || blocked.has(accountId)) return saveHeld(withRecord(data, record), accountId);
+      if (ids.has(record.id)) return;
       const [session] = normalizeTrainingData({ sessions: [record] }, accountId).sessions;
       if (!session) return;
       const next = { ...previous, sessions: [session, ...previous.sessions] };
-      held.delete(accountId); // until the files surely hold `next`
+      release(accountId); // until the files surely hold `next`
       // Sent first: the cache is written while the host writes the line and reads it back.
       const appended = files.appendSession(accountId, session);
       writeRecoveryCacheWithNewSessions(next, [session], accountId, deps.storage());
@@ -293,7 +304,8 @@ export function createTrainingDataStore(deps: TrainingDataStoreDeps): TrainingDa
         reportStorageIssue(texts.fileUnwritable);
         throw new Error(texts.fileUnwritableError);
       }
-      held.set(accountId, next);
+      ids.add(session.id);
+      hold(accountId, next, ids);
     });
   }
 
@@ -305,8 +317,8 @@ export function createTrainingDataStore(deps: TrainingDataStoreDeps): TrainingDa
     else if (!hasSession(data, record.id)) await saveTrainingData(withRecord(data, record), accountId);
     const reloaded = await loadTrainingData(accountId);
     // The host answered each append only after reading it back from the disk.
-    const proven = inShell ? held.get(accountId) : reloaded;
-    if (!proven || !hasSession(proven, record.id)) {
+    const proven = inShell ? heldIds.get(accountId)?.has(record.id) : hasSession(reloaded, record.id);
+    if (!proven) {
       reportStorageIssue(texts.verifyFailed);
       throw new Error(texts.verifyFailedError);
     }
