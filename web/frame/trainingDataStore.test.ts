@@ -308,9 +308,26 @@ describe('saving', () => {
     const data = await store.loadTrainingData('a');
     expect(storage.getItem(recoveryCachePartialKey('a'))).toBe('1');
     await store.appendSessionVerified(data, session('new', '9999'), 'a');
-    const cached = storage.getItem(recoveryCacheKey('a'))!;
-    expect(cached.length).toBeLessThanOrEqual(400000);
-    expect(JSON.parse(cached).sessions[0].id).toBe('new');
+    // The cache follows an append a moment later.
+    await vi.waitFor(() => expect(JSON.parse(storage.getItem(recoveryCacheKey('a'))!).sessions[0].id).toBe('new'), { timeout: 20_000 });
+    expect(storage.getItem(recoveryCacheKey('a'))!.length).toBeLessThanOrEqual(400000);
+  });
+
+  it('keeps in the cache both an append and a save that follows it before the cache caught up', async () => {
+    vi.useFakeTimers();
+    try {
+      const files = new FakeTrainingFiles({ a: { sessions: [session('s1', '1')], meta: metaOf(dataWith([])) } });
+      const { store, storage } = tracked(setup(files));
+      const after = await store.appendSessionVerified(await store.loadTrainingData('a'), session('new', '2'), 'a');
+      const other = { ...participant, id: 'p2', name: '小刚' };
+      await store.saveTrainingData({ ...after, participants: [...after.participants, other] }, 'a');
+      await vi.runAllTimersAsync();
+      const cached = JSON.parse(storage.getItem(recoveryCacheKey('a'))!) as TrainingData;
+      expect(cached.sessions.map((s) => s.id)).toEqual(['new', 's1']);
+      expect(cached.participants.map((p) => p.id)).toEqual(['p1', 'p2']);
+    } finally {
+      vi.useRealTimers();
+    }
   });
 });
 

@@ -32,6 +32,9 @@ export interface TrainingDataStore {
   appendSessionVerified(data: TrainingData, record: SessionRecord, accountId: string): Promise<TrainingData>;
 }
 
+/** How long after an append the recovery cache follows. */
+const MIRROR_DELAY_MS = 500;
+
 /** The lists kept in the meta file, in the order of `TrainingData`. */
 const metaLists = ['participants', 'fullAssessments', 'fullAssessmentDrafts', 'neckProfiles', 'neckSessions'] as const;
 
@@ -131,6 +134,32 @@ export function createTrainingDataStore(deps: TrainingDataStoreDeps): TrainingDa
     held.delete(accountId);
     heldIds.delete(accountId);
   };
+
+  // After an append the files hold the session, so the recovery cache's copy
+  // is brought up to date a moment later, off the way to the result view.
+  const pendingMirror = new Map<string, { data: TrainingData; added: SessionRecord[]; timer: ReturnType<typeof setTimeout> }>();
+  const takePendingMirror = (accountId: string): SessionRecord[] => {
+    const pending = pendingMirror.get(accountId);
+    if (!pending) return [];
+    clearTimeout(pending.timer);
+    pendingMirror.delete(accountId);
+    return pending.added;
+  };
+  const mirrorLater = (accountId: string, data: TrainingData, session: SessionRecord) => {
+    const added = [session, ...takePendingMirror(accountId)];
+    const timer = setTimeout(() => {
+      pendingMirror.delete(accountId);
+      writeRecoveryCacheWithNewSessions(data, added, accountId, deps.storage());
+    }, MIRROR_DELAY_MS);
+    pendingMirror.set(accountId, { data, added, timer });
+  };
+  /** The data cached whole; it holds whatever a pending mirror would add. */
+  const cacheWhole = (data: TrainingData, accountId: string) => {
+    takePendingMirror(accountId);
+    writeRecoveryCache(data, accountId, deps.storage(), true);
+  };
+  const cacheAdding = (data: TrainingData, added: SessionRecord[], accountId: string) =>
+    writeRecoveryCacheWithNewSessions(data, [...added, ...takePendingMirror(accountId)], accountId, deps.storage());
   // Reads and writes run one at a time, so only one load can adopt the legacy
   // data and an earlier save of an account can never land after a later one.
   let fileQueue: Promise<unknown> = Promise.resolve();
@@ -177,7 +206,7 @@ export function createTrainingDataStore(deps: TrainingDataStoreDeps): TrainingDa
       blocked.delete(accountId);
       const restored = withCacheOnlyEntries(data, cache);
       if (!restored) {
-        writeRecoveryCache(data, accountId, deps.storage(), true);
+        cacheWhole(data, accountId);
         return data;
       }
       try {
@@ -190,7 +219,7 @@ export function createTrainingDataStore(deps: TrainingDataStoreDeps): TrainingDa
         return (await files.readAccount(accountId).then((again) => fromStored(again, accountId)));
       }
       reportStorageIssue(texts.cacheSessionsRestored);
-      writeRecoveryCache(restored.data, accountId, deps.storage(), true);
+      cacheWhole(restored.data, accountId);
       return restored.data;
     }
     blocked.delete(accountId);
@@ -201,7 +230,7 @@ export function createTrainingDataStore(deps: TrainingDataStoreDeps): TrainingDa
       if (restored) reportStorageIssue(texts.cacheSessionsRestored);
       const data = restored?.data ?? legacy;
       await replaceAll(accountId, data, true);
-      writeRecoveryCache(data, accountId, deps.storage(), true);
+      cacheWhole(data, accountId);
       return data;
     }
     if (!isAbsent(stored.legacy)) reportStorageIssue(texts.legacyUnreadable);
@@ -267,7 +296,7 @@ export function createTrainingDataStore(deps: TrainingDataStoreDeps): TrainingDa
     const next = data.sessions.length === previous.sessions.length + added.length ? data : { ...data, sessions: [...added, ...previous.sessions] };
     const metaChanged = metaDiffers(previous as unknown as Record<string, unknown>, next as unknown as Record<string, unknown>);
     // A refused cache write has been reported; the files are the copy that counts.
-    writeRecoveryCacheWithNewSessions(next, added, accountId, deps.storage());
+    cacheAdding(next, added, accountId);
     release(accountId); // until the files surely hold `next`
     try {
       // Oldest first, so the log keeps the order in which they were made.
@@ -295,17 +324,16 @@ export function createTrainingDataStore(deps: TrainingDataStoreDeps): TrainingDa
       if (!session) return;
       const next = { ...previous, sessions: [session, ...previous.sessions] };
       release(accountId); // until the files surely hold `next`
-      // Sent first: the cache is written while the host writes the line and reads it back.
-      const appended = files.appendSession(accountId, session);
-      writeRecoveryCacheWithNewSessions(next, [session], accountId, deps.storage());
       try {
-        await appended;
+        await files.appendSession(accountId, session);
       } catch {
+        cacheAdding(next, [session], accountId); // kept for the next attempt
         reportStorageIssue(texts.fileUnwritable);
         throw new Error(texts.fileUnwritableError);
       }
       ids.add(session.id);
       hold(accountId, next, ids);
+      mirrorLater(accountId, next, session);
     });
   }
 
