@@ -219,12 +219,14 @@ async function setUp(count) {
 async function oneRound(size) {
   const { app, ms } = await startToHome(size.driver);
   try {
+    const save = await playAndSave(app, size.log);
+    // After the save: reading a large account whole leaves much garbage, whose
+    // collection would fall into the save measured next.
     if (size.starts.length === 0) {
       const read = await inPage(app, READ_STALLS, ACCOUNT);
       if (!read.ok) throw new Error(read.error);
       size.readStalls = read.value;
     }
-    const save = await playAndSave(app, size.log);
     size.starts.push(ms);
     size.saves.push(save);
   } finally {
