@@ -8,7 +8,7 @@
 // computed); and the longest stall during the save of the page's main thread
 // and of the host's main thread (the round trip of an inline host command),
 // and that host stall while the account is read as one answer and in pages.
-// Each round is played for `round-seconds` (15 by default; the program's
+// Each round is played for `round-seconds` (15 by default; the program's timed
 // rounds last 30 s or more) from a fresh program start. With a round of a
 // second or two, right after a start that parsed 62 MB, the save at 5,000
 // sessions meets the page's garbage collection of that start (its helper
