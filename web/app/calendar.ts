@@ -49,7 +49,7 @@ const dayMs = 86_400_000;
  */
 export const recordDayStart = perRecord(
   (record: { startedAt: string }) => localDayStart(record.startedAt)?.getTime(),
-  () => zoneOffset(),
+  zoneOffset,
 );
 
 /** What local days depend on besides the moment: the time zone's offset now. */

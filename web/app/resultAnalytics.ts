@@ -88,16 +88,13 @@ function isFreeLevel(level: unknown): boolean {
   return level === undefined || level === null || level === 0;
 }
 
-function comparable(record: SessionRecord, other: SessionRecord, own: RecordSummary | undefined): boolean {
-  if (other.task !== record.task || isAssessmentRecord(other)) return false;
-  if (own) return true;
-  if (!isFreeLevel(record.rhythmLevel)) return other.rhythmLevel === record.rhythmLevel;
-  return isFreeLevel(other.rhythmLevel) && other.bpm === record.bpm && other.startLevel === record.startLevel;
-}
-
 const keyPart = (value: unknown) => `${typeof value}:${String(value)}`;
 
-/** Rounds `comparable` pairs share a key; an assessment has none. */
+/**
+ * Rounds compared with each other share a key: the same task and, for beat
+ * rounds without a summary of their own, the same level, or free play at the
+ * same tempo and start level. An assessment has none.
+ */
 function comparisonKey(record: SessionRecord): string | undefined {
   if (isAssessmentRecord(record)) return undefined;
   const task = keyPart(record.task);
@@ -232,7 +229,7 @@ export function sessionResultStats(record: SessionRecord, history: SessionRecord
   let pointsBefore = group.pointRound.length;
   while (pointsBefore > 0 && group.pointRound[pointsBefore - 1] >= cut) pointsBefore -= 1;
   const current = trendValue(record);
-  const counted = comparable(record, record, own);
+  const counted = key !== undefined;
   const points =
     counted && current !== undefined
       ? [...group.points.slice(0, pointsBefore), { at: record.startedAt, value: current }, ...group.points.slice(pointsBefore)]

@@ -54,18 +54,6 @@ function withRecord(data: TrainingData, record: SessionRecord): TrainingData {
   return hasSession(data, record.id) ? data : { ...data, sessions: [record, ...data.sessions] };
 }
 
-/**
- * The sessions of `next` whose ids `held` lacks. A save hands back the held
- * session objects plus the new ones, so only those are looked up by id.
- */
-function sessionsNotIn(held: SessionRecord[], next: SessionRecord[]): SessionRecord[] {
-  const same = new Set<SessionRecord>(held);
-  const fresh = next.filter((s) => !same.has(s));
-  if (fresh.length <= 8) return fresh.filter((s) => !held.some((h) => h.id === s.id));
-  const known = new Set(held.map((s) => s.id));
-  return fresh.filter((s) => !known.has(s.id));
-}
-
 function listsOf(value: Record<string, unknown>): unknown[] {
   return metaLists.map((key) => value[key]);
 }
@@ -137,7 +125,7 @@ export function createTrainingDataStore(deps: TrainingDataStoreDeps): TrainingDa
 
   // After an append the files hold the session, so the recovery cache's copy
   // is brought up to date a moment later, off the way to the result view.
-  const pendingMirror = new Map<string, { data: TrainingData; added: SessionRecord[]; timer: ReturnType<typeof setTimeout> }>();
+  const pendingMirror = new Map<string, { added: SessionRecord[]; timer: ReturnType<typeof setTimeout> }>();
   const takePendingMirror = (accountId: string): SessionRecord[] => {
     const pending = pendingMirror.get(accountId);
     if (!pending) return [];
@@ -151,7 +139,7 @@ export function createTrainingDataStore(deps: TrainingDataStoreDeps): TrainingDa
       pendingMirror.delete(accountId);
       writeRecoveryCacheWithNewSessions(data, added, accountId, deps.storage());
     }, MIRROR_DELAY_MS);
-    pendingMirror.set(accountId, { data, added, timer });
+    pendingMirror.set(accountId, { added, timer });
   };
   /** The data cached whole; it holds whatever a pending mirror would add. */
   const cacheWhole = (data: TrainingData, accountId: string) => {
@@ -286,13 +274,14 @@ export function createTrainingDataStore(deps: TrainingDataStoreDeps): TrainingDa
     const data = normalizeTrainingData(input, accountId);
     if (!blocked.has(accountId)) await loadHeld(accountId);
     const previous = held.get(accountId);
-    if (blocked.has(accountId) || !previous) {
+    const ids = heldIds.get(accountId);
+    if (blocked.has(accountId) || !previous || !ids) {
       reportStorageIssue(texts.saveWhileBlocked);
       throw new Error(texts.saveWhileBlockedError);
     }
     // The log is append-only and nothing deletes a session: a save adds the
     // sessions the files lack, so one made from older data loses none.
-    const added = sessionsNotIn(previous.sessions, data.sessions);
+    const added = data.sessions.filter((s) => !ids.has(s.id));
     const next = data.sessions.length === previous.sessions.length + added.length ? data : { ...data, sessions: [...added, ...previous.sessions] };
     const metaChanged = metaDiffers(previous as unknown as Record<string, unknown>, next as unknown as Record<string, unknown>);
     // A refused cache write has been reported; the files are the copy that counts.
