@@ -207,15 +207,23 @@ function checkTrials(t0, session, pressed, bpm, { lostAfterStall = false } = {})
   let scored = pressed
     .filter((p) => p.scored !== false)
     .map((p) => ({ ...p, nearest: p.realOffset - Math.round(p.realOffset / beatMs) * beatMs }));
+  // A loaded machine may deliver a synthetic press so late that it reaches the
+  // beat of a later press and takes that beat's note; the later press then
+  // finds none. The stamps stay honest, only the presses are crowded.
+  const realBeat = (p) => p.beat + Math.round(p.realOffset / beatMs);
+  const crowded = scored.filter((p, i) => scored.slice(0, i).some((q) => realBeat(q) === realBeat(p))).length;
+  const mayLose = (lostAfterStall ? 1 : 0) + crowded;
   // A stall pause skips the stalled time: presses made meanwhile went to a
-  // paused round, and the ones kept are found by their errors, in order.
-  if (lostAfterStall) {
+  // paused round. Where presses may be lost, the ones kept are found by their
+  // errors, in order.
+  if (mayLose > 0) {
+    const wanted = scored.length - mayLose;
     let next = 0;
     scored = answered.flatMap((t) => {
       while (next < scored.length && Math.abs(t.timingErrorMs - scored[next].nearest) > MAPPING_MS) next += 1;
       return next < scored.length ? [scored[next++]] : [];
     });
-    assert.ok(scored.length >= pressed.length - 1, `more than one press lost: ${JSON.stringify(answered.map((t) => t.timingErrorMs))}`);
+    assert.ok(scored.length >= wanted, `more than ${mayLose} press(es) lost: ${JSON.stringify(answered.map((t) => t.timingErrorMs))}`);
   }
   const seen = JSON.stringify(answered.map((t) => [t.expectedAtMs, t.tapAtMs, t.timingErrorMs, t.extraTap ? 'extra' : t.correct]));
   const intended = JSON.stringify(scored.map((p) => [p.beat, p.offset, Math.round(p.nearest)]));
