@@ -59,6 +59,9 @@ async function retype(field, text) {
 
 const inputValue = (app, css) => app.findElement(By.css(css)).getAttribute('value').then(Number);
 
+// Whether a stall paused the drive in the round being played.
+let driveStalled = false;
+
 /** The beat of the drive's next target after the last press, once the road shows it. */
 async function nextDriveTarget(app, grid, previous) {
   const beatMs = 60000 / grid.bpm;
@@ -68,6 +71,7 @@ async function nextDriveTarget(app, grid, previous) {
     if (!state) return null;
     // a frame that takes longer than half a second pauses the drive (a loaded machine); go on as a user would
     if (state[0] === 'true') {
+      driveStalled = true;
       await clickButton(app, '继续驾车');
       return null;
     }
@@ -164,6 +168,7 @@ const rounds = [
     task: 'rhythmDrive',
     card: '节奏驾车',
     open: async (app) => {
+      driveStalled = false;
       await clickButton(app, '按拍换道');
       const bpm = await inputValue(app, '.drive-bpm input');
       // the drive keeps its own run time, with a beat on every whole beat of it
@@ -173,10 +178,12 @@ const rounds = [
     },
     // a press on each target's beat changes lane there
     presses: [0, 40, -40, OFF_MS].map((offset) => ({ beat: nextDriveTarget, offset })),
-    // the last target is judged when it reaches the car
+    // the last target is judged when it reaches the car; a press made while
+    // a stall held the drive paused was never a tap of the round
     end: async (app, grid, pressed) => {
       await nextDriveTarget(app, grid, pressed.at(-1));
       await clickButton(app, '结束训练');
+      return { stalled: driveStalled };
     },
   },
   {

@@ -60,14 +60,21 @@ export function recordScheduledSounds() {
       // read its clock; the least late of the last few seconds places it best.
       const recent = [];
       runClock = new MutationObserver(() => {
-        const elapsed = Number(document.querySelector(selector)?.getAttribute(attribute));
+        const game = document.querySelector(selector);
+        // A paused run clock stands still while the page clock goes on: the
+        // values seen before the pause place run time 0 too early after it.
+        if (game?.dataset.paused === 'true') {
+          recent.length = 0;
+          return;
+        }
+        const elapsed = Number(game?.getAttribute(attribute));
         if (!(elapsed > 0)) return;
         const now = performance.now();
         recent.push({ now, zero: now - elapsed });
         while (recent[0].now < now - RUN_CLOCK_WINDOW_MS) recent.shift();
         runZero = Math.min(...recent.map((r) => r.zero));
       });
-      runClock.observe(document.body, { subtree: true, attributes: true, attributeFilter: [attribute] });
+      runClock.observe(document.body, { subtree: true, attributes: true, attributeFilter: [attribute, 'data-paused'] });
     },
     /**
      * Page time (ms) of beat k of the running round; null before its lead-in
