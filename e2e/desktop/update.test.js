@@ -11,7 +11,7 @@ import { readFile } from 'node:fs/promises';
 import { createServer } from 'node:http';
 import { join } from 'node:path';
 import { Builder } from 'selenium-webdriver';
-import { capabilities, closeApp, inPage, makeProfile, startDriver, waitForApp, withTimeout } from '../lib/desktop.js';
+import { capabilities, closeApp, inPage, makeProfile, startDriver, waitForApp, waitUntil, withTimeout } from '../lib/desktop.js';
 import { ensureUpdateBuild, signedPackage } from '../lib/updateBuild.js';
 
 const skip = process.env.TEMPOVIA_SKIP_UPDATE_E2E === '1' && 'TEMPOVIA_SKIP_UPDATE_E2E=1';
@@ -65,14 +65,6 @@ function running(binary) {
       return false;
     }
   });
-}
-
-async function waitUntil(condition, ms, what) {
-  const until = Date.now() + ms;
-  while (!(await condition())) {
-    if (Date.now() > until) throw new Error(`${what} within ${ms} ms`);
-    await new Promise((ok) => setTimeout(ok, 100));
-  }
 }
 
 const CHECK = `return await window.__HOST__.invoke('app_update_check',

@@ -11,7 +11,7 @@ import { appendFile, mkdir, readFile, writeFile } from 'node:fs/promises';
 import { createServer } from 'node:http';
 import { join } from 'node:path';
 import { Builder, By } from 'selenium-webdriver';
-import { capabilities, closeApp, makeProfile, startDriver, waitForApp, withTimeout } from '../lib/desktop.js';
+import { capabilities, closeApp, makeProfile, startDriver, waitForApp, waitUntil, withTimeout } from '../lib/desktop.js';
 import { acceptAgreement, fieldLabelled, waitForShown } from '../lib/desktopPage.js';
 import { ensureUpdateBuild, TEST_SERVICE } from '../lib/updateBuild.js';
 
@@ -90,14 +90,6 @@ async function startService() {
     http.listen(TEST_SERVICE.port, '127.0.0.1', ok);
   });
   return http;
-}
-
-async function waitUntil(condition, ms, what) {
-  const until = Date.now() + ms;
-  while (!(await condition())) {
-    if (Date.now() > until) throw new Error(`${what} within ${ms} ms`);
-    await new Promise((ok) => setTimeout(ok, 100));
-  }
 }
 
 /** Starts the test build, runs `body` with its window, and closes it. */

@@ -27,6 +27,15 @@ export function withTimeout(promise, ms, what) {
   return Promise.race([promise, limit]).finally(() => clearTimeout(timer));
 }
 
+/** Polls `condition` every 100 ms; fails with "`what` within `ms` ms" when it stays false. */
+export async function waitUntil(condition, ms, what) {
+  const until = Date.now() + ms;
+  while (!(await condition())) {
+    if (Date.now() > until) throw new Error(`${what} within ${ms} ms`);
+    await new Promise((ok) => setTimeout(ok, 100));
+  }
+}
+
 async function freePort() {
   const server = createServer();
   await new Promise((ok) => server.listen(0, '127.0.0.1', ok));
@@ -64,9 +73,21 @@ export async function makeProfile() {
   return { root, env, dataDir: join(env.XDG_DATA_HOME, 'com.corvina.tempovia.online'), remove };
 }
 
+// Sends `signal` to the driver and every program it started. A program whose
+// session ended without it (its page crashed, say) outlives the driver and
+// holds the test runner's output open, so the runner never exits.
+function signalGroup(child, signal) {
+  try {
+    process.kill(-child.pid, signal);
+  } catch {
+    // already gone
+  }
+}
+
 /**
- * Starts WebKitWebDriver on a free port. The program it launches inherits the
- * driver's environment, so the profile's folders are set here. With
+ * Starts WebKitWebDriver on a free port, in a process group of its own with
+ * the programs it launches. The program inherits the driver's environment, so
+ * the profile's folders are set here. With
  * `onOutput`, every line the program writes (under automation: the page's
  * console messages among them) is handed to it; standard error is still shown.
  */
@@ -74,6 +95,7 @@ export async function startDriver(profile, { onOutput } = {}) {
   const port = await freePort();
   const child = spawn('WebKitWebDriver', [`--port=${port}`, '--replace-on-new-session'], {
     env: { ...process.env, ...profile.env },
+    detached: true,
     stdio: ['ignore', onOutput ? 'pipe' : 'ignore', onOutput ? 'pipe' : 'inherit'],
   });
   if (onOutput) {
@@ -93,16 +115,19 @@ export async function startDriver(profile, { onOutput } = {}) {
   try {
     await waitForDriver(url, child);
   } catch (error) {
-    child.kill('SIGKILL');
+    signalGroup(child, 'SIGKILL');
     throw error;
   }
   return {
     url,
+    pid: child.pid,
     stop: async () => {
-      if (child.exitCode !== null) return;
-      const exited = new Promise((ok) => child.once('exit', ok));
-      child.kill('SIGTERM');
-      await withTimeout(exited, 5_000, 'stopping WebKitWebDriver').catch(() => child.kill('SIGKILL'));
+      if (child.exitCode === null) {
+        const exited = new Promise((ok) => child.once('exit', ok));
+        child.kill('SIGTERM');
+        await withTimeout(exited, 5_000, 'stopping WebKitWebDriver').catch(() => {});
+      }
+      signalGroup(child, 'SIGKILL');
     },
   };
 }
