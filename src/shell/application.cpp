@@ -16,6 +16,8 @@
 #include "shell/fatal.hpp"
 #include "shell/gobject_ptr.hpp"
 #include "shell/main_window.hpp"
+#include "shell/page_recovery.hpp"
+#include "shell/render_mode.hpp"
 #include "shell/web_sinks.hpp"
 #include "shell/web_view.hpp"
 
@@ -77,6 +79,7 @@ void open_window(App::Impl& app, const WindowConfig& config) {
   }
   CommandHandler handler = app.automation ? with_automation_commands(app.handler) : app.handler;
   install_bridge(content.get(), view, std::move(handler), app.handle);
+  recover_page_crashes(view, app.handle);
   // Ending an automation session closes the view; so does window.close().
   g_signal_connect(view, "close", G_CALLBACK(on_view_close), nullptr);
   if (app.automation && is_main) enable_automation(app.web_context.get(), view, app.context.package);
@@ -137,6 +140,7 @@ Builder& Builder::on_web_view(std::function<void(WebKitWebView*)> hook) {
 }
 
 Result<std::unique_ptr<App>> Builder::build(Context context) {
+  choose_render_mode();
   if (!gtk_init_check(nullptr, nullptr)) return fail("cannot open the display");
   auto impl = std::make_unique<App::Impl>();
   impl->states = states_;
