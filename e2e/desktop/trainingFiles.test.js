@@ -58,10 +58,11 @@ test('a second start brings the running window to the front and ends', async () 
   // Another program (its own data folder) takes the focus first.
   const otherProfile = await makeProfile();
   const other = spawn(BINARY, [], { env: { ...process.env, ...otherProfile.env }, stdio: 'ignore' });
+  let second;
   try {
     await app.wait(async () => !(await hasFocus()), WAIT_MS, 'the other window did not take the focus');
 
-    const second = spawn(BINARY, [], { env: { ...process.env, ...profile.env }, stdio: ['ignore', 'ignore', 'pipe'] });
+    second = spawn(BINARY, [], { env: { ...process.env, ...profile.env }, stdio: ['ignore', 'ignore', 'pipe'] });
     let stderr = '';
     second.stderr.on('data', (chunk) => (stderr += chunk));
     const code = await withTimeout(new Promise((ok) => second.once('exit', ok)), 30_000, 'the second start');
@@ -75,6 +76,8 @@ test('a second start brings the running window to the front and ends', async () 
     const still = await inPage(app, 'return document.title;');
     assert.equal(still.value, 'Tempovia');
   } finally {
+    // a second start that never ended would keep this file's runner waiting on its pipe
+    if (second && second.exitCode === null && second.signalCode === null) second.kill('SIGKILL');
     const gone = new Promise((ok) => other.once('exit', ok));
     other.kill('SIGTERM');
     await withTimeout(gone, 10_000, 'closing the other program').catch(() => other.kill('SIGKILL'));
