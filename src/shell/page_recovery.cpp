@@ -53,10 +53,11 @@ bool PageCrashPolicy::should_reload(Clock::time_point now) {
 
 void recover_page_crashes(WebKitWebView* view, const AppHandle& app) {
   auto* watch = new Watch{&app, {}};
+  // The view owns the watch both handlers share.
+  g_object_set_data_full(G_OBJECT(view), "tempovia-page-recovery", watch,
+                         [](gpointer data) { delete static_cast<Watch*>(data); });
   g_signal_connect(view, "web-process-terminated", G_CALLBACK(on_web_process_terminated), watch);
-  g_signal_connect_data(
-      view, "load-changed", G_CALLBACK(on_load_changed), watch,
-      [](gpointer data, GClosure*) { delete static_cast<Watch*>(data); }, GConnectFlags{});
+  g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), watch);
 }
 
 }  // namespace shell
