@@ -13,6 +13,18 @@ function Pad({ onTap }: { onTap: (time: number) => void }) {
   return <button type="button" {...screenTapHandlers<HTMLButtonElement>((time) => onTap(time))}>拍</button>;
 }
 
+function Pads({ onTap }: { onTap: (pad: string, time: number) => void }) {
+  return (
+    <>
+      {['left', 'right'].map((pad) => (
+        <button key={pad} type="button" {...screenTapHandlers<HTMLButtonElement>((time) => onTap(pad, time))}>{pad}</button>
+      ))}
+    </>
+  );
+}
+
+const press = (fields: object) => Object.assign(new Event('pointerdown', { bubbles: true, cancelable: true }), fields);
+
 describe('screen taps', () => {
   it('takes a tap on the press at its own time stamp, not on the release', () => {
     const onTap = vi.fn();
@@ -24,16 +36,28 @@ describe('screen taps', () => {
     expect(onTap.mock.calls).toEqual([[5000]]);
   });
 
-  it.each([
-    ['a secondary button', { button: 2 }],
-    ['a second finger', { button: 0, isPrimary: false }],
-  ])('ignores %s', (_name, init) => {
+  it('ignores a secondary button', () => {
     const onTap = vi.fn();
     render(<Pad onTap={onTap} />);
-    const event = new Event('pointerdown', { bubbles: true, cancelable: true });
-    Object.assign(event, init);
-    fireEvent(screen.getByRole('button'), event);
+    fireEvent(screen.getByRole('button'), press({ button: 2 }));
     expect(onTap).not.toHaveBeenCalled();
+  });
+
+  // jsdom has no PointerEvent: a plain event carries the pointer's fields.
+  type Finger = [pad: 'left' | 'right', pointerId: number, isPrimary: boolean, at: number];
+  it.each<[string, Finger[], Array<[string, number]>]>([
+    ['two fingers on two pads at once', [['left', 1, true, 5000], ['right', 2, false, 5000]], [['left', 5000], ['right', 5000]]],
+    ['a second finger while the first is held', [['left', 1, true, 5000], ['right', 2, false, 5040]], [['left', 5000], ['right', 5040]]],
+    ['two fingers on one pad', [['left', 1, true, 5000], ['left', 2, false, 5010]], [['left', 5000], ['left', 5010]]],
+    ['a pen after a mouse', [['right', 1, true, 5000], ['left', 7, true, 5100]], [['right', 5000], ['left', 5100]]],
+  ])('takes every finger\'s press as a tap: %s', (_name, fingers, taps) => {
+    const onTap = vi.fn();
+    render(<Pads onTap={onTap} />);
+    for (const [pad, pointerId, isPrimary, at] of fingers) {
+      installed.clock.now = at;
+      fireEvent(screen.getByRole('button', { name: pad }), press({ button: 0, pointerId, isPrimary }));
+    }
+    expect(onTap.mock.calls).toEqual(taps);
   });
 
   it('takes a keyboard activation, which has no press, as a tap', () => {

@@ -1,5 +1,6 @@
 // Screen taps for every game: taken on the press, at the pointer event's own
-// time stamp, so a finger or button held down never makes a tap late. A
+// time stamp, so a finger or button held down never makes a tap late. Every
+// finger's press is a tap, so two hands on two pads at once give two taps. A
 // keyboard activation of a tap button (a click without a press) is a tap too.
 import type { MouseEvent, PointerEvent } from 'react';
 import { normalizeEventTimestamp } from './tapTime';
@@ -16,8 +17,8 @@ export type ScreenTap<T extends Element> = (time: number, event: PointerEvent<T>
 export function screenTapHandlers<T extends Element>(onTap: ScreenTap<T>): ScreenTapHandlers<T> {
   return {
     onPointerDown: (event) => {
-      // Only the primary button; synthetic presses may carry no button at all.
-      if (event.button > 0 || event.isPrimary === false) return;
+      // Only the primary button (a touch is one); synthetic presses may carry no button at all.
+      if (event.button > 0) return;
       // Keeps focus off the tap area, so a later Space is not also a click on it.
       event.preventDefault();
       onTap(normalizeEventTimestamp(event.timeStamp), event);

@@ -127,6 +127,20 @@ describe('DualRhythmGame', () => {
     expect(game.finish.mock.calls[0][0][0]).toMatchObject({ hand: 'right', correct: true, timingErrorMs: 0 });
   });
 
+  it('takes two fingers on the two pads at once as a tap of each hand', async () => {
+    const game = await setup();
+    await game.runTo(5000);
+    // jsdom has no PointerEvent: a plain event carries the second finger's fields.
+    const finger = (pointerId: number, isPrimary: boolean) =>
+      Object.assign(new Event('pointerdown', { bubbles: true, cancelable: true }), { button: 0, pointerId, isPrimary });
+    fireEvent(screen.getByRole('button', { name: '左手拍击' }), finger(1, true));
+    fireEvent(screen.getByRole('button', { name: '右手拍击' }), finger(2, false));
+    await game.runTo(9500);
+    const taps = game.finish.mock.calls[0][0].filter((t: { inputSource: string }) => t.inputSource !== 'none');
+    expect(taps.map((t: { hand: string; correct: boolean; timingErrorMs: number }) => [t.hand, t.correct, t.timingErrorMs]))
+      .toEqual([['left', true, 0], ['right', true, 0]]);
+  });
+
   it('lets the system play the other hand in a practice stage', async () => {
     const game = await setup({ guideStage: 'left', guideRound: 2, durationSeconds: 8 });
     expect(screen.getByRole('heading', { name: '只练左手' })).toBeInTheDocument();

@@ -60,6 +60,17 @@ describe('FreeDrumGame', () => {
     expect(context.closed).toBe(true);
   });
 
+  it('sounds both drums for two fingers pressed at once', async () => {
+    const game = setup();
+    const finger = (pointerId: number, isPrimary: boolean) =>
+      Object.assign(new Event('pointerdown', { bubbles: true, cancelable: true }), { button: 0, pointerId, isPrimary });
+    fireEvent(game.pad('左手拍击'), finger(1, true));
+    fireEvent(game.pad('右手拍击'), finger(2, false));
+    await flush();
+    expect(game.pad('左手拍击').querySelector('.free-drum-flash')).not.toBeNull();
+    expect(game.pad('右手拍击').querySelector('.free-drum-flash')).not.toBeNull();
+  });
+
   it('flashes without audio while muted until the sound is switched on', async () => {
     const game = setup(0);
     expect(screen.getByRole('status')).toHaveTextContent('声音已静音');

@@ -120,7 +120,7 @@ export default function FreeDrumGame({ config, effectsVolume, cancel }: FreeDrum
             className={`free-drum-pad ${hand}`}
             aria-label={`${handName(hand)}拍击`}
             onPointerDown={(event) => {
-              if (event.button !== 0 || event.isPrimary === false) return;
+              if (event.button !== 0) return;
               event.preventDefault();
               void freeDrumTap(hand);
             }}
