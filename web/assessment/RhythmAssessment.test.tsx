@@ -285,4 +285,19 @@ describe('RhythmAssessment with a wrist sensor', () => {
     expect(record.rhythmAssessment.taps[0]).toMatchObject({ source: 'wrist', latencyMs: 40, deviceId: 'ble-1', transport: 'bluetooth' });
     expect(record.rhythmAssessment.taps[0].atMs).toBeCloseTo(targets[2], 6);
   });
+
+  it.each([0, 120, 250])('keeps a tap on the last beat that reaches the page %i ms after its time', async (latencyMs) => {
+    host = installFakeHost({ bluetooth_motion_status: () => connected });
+    const { onComplete } = mount({ initialAssessment: { inputMode: 'wrist' } });
+    await flush();
+    const pressedAt = clock.now;
+    await pressStart();
+    const late = 500;
+    advanceTo(pageTimeOf(targets[53] + late + latencyMs, pressedAt));
+    act(() => host!.emit('motion-tap', { peakUs: 1, latencyMs, deviceId: 'ble-1', deviceName: 'Wrist A' }));
+    advanceTo(pageTimeOf(60000 + INPUT_GRACE_MS + 250 + 20, pressedAt));
+    const record = onComplete.mock.calls[0][0];
+    expect(record.rhythmAssessment.status).toBe('completed');
+    expect(record.rhythmAssessment.taps.map((t) => [t.latencyMs, Math.round(t.atMs)])).toEqual([[latencyMs, Math.round(targets[53] + late)]]);
+  });
 });

@@ -5,7 +5,7 @@ import { useCallback, useEffect, useRef, useState } from 'react';
 import { createAudioContext, stopNodes } from '../engine/audioContexts';
 import type { SoundMode } from '../engine/audioVolumes';
 import { BLUETOOTH_MOTION_STATUS_EVENT, type BluetoothMotionStatus, type MotionDeviceStatus } from '../engine/motionTypes';
-import { ClockWatch, InputHorizon } from '../engine/inputHorizon';
+import { ClockWatch, InputHorizon, InputLatency } from '../engine/inputHorizon';
 import { scheduleClick } from '../engine/rhythmAudio';
 import { useKeyboardTapInput } from '../engine/useKeyboardTapInput';
 import { useWristTapInput } from '../engine/useWristTapInput';
@@ -264,7 +264,7 @@ export function useAssessmentRunner(options: RunnerOptions) {
         lastFrame: null,
         wrist,
         inputMode,
-        horizon: new InputHorizon(),
+        horizon: new InputHorizon(new InputLatency(wristMode)),
         watch: new ClockWatch(),
       };
       runRef.current = run;
@@ -300,6 +300,7 @@ export function useAssessmentRunner(options: RunnerOptions) {
   const recordAssessmentTap = useCallback((source: AssessmentInputMode, pageMs: number, meta?: TapMeta) => {
     const run = runRef.current;
     if (!run || run.finished || phaseRef.current !== 'running') return;
+    run.horizon.latency.note(source, meta?.inputLatencyMs);
     const t = timelineMs(run.context, run.start, pageMs);
     if (!(t >= 0 && t < ASSESSMENT_TIMELINE_MS)) return;
     const tap: AssessmentTap = { atMs: t, source };

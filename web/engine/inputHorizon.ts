@@ -1,20 +1,68 @@
 // Up to which page time every tap has surely been handled. A tap is judged by
-// its own time stamp, but it reaches the page only when the page gets to it:
-// after a stall, the frame may run before the taps queued during the stall.
-// Input stamped before the previous frame has had a turn of the page to arrive.
+// its own time stamp, but it reaches the page only later: a wrist tap by the
+// sensor's latency after its time, and any tap only when the page gets to it
+// (bridge hop, event queue; after a stall, the frame may run before the taps
+// queued during the stall). Input stamped before the previous frame has had a
+// turn of the page to arrive.
+import { MAX_WRIST_LATENCY_MS } from './wristTap';
 
 /** Taps this young may still be on their way (bridge hop, event queue). */
 export const INPUT_GRACE_MS = 100;
+/** The latencies of this many recent wrist taps make up the sensor's. */
+const WRIST_TAPS_KEPT = 8;
+
+export type TapInput = 'keyboard' | 'screen' | 'wrist';
+
+/**
+ * How late the taps of the input in use reach the page after their own time.
+ * The input in use is the one that tapped last; before any tap it is the
+ * slowest that could tap: a wrist sensor, while one is heard, whose latency is
+ * taken at its most until its taps tell it.
+ */
+export class InputLatency {
+  private lastInput: TapInput | null = null;
+  private wristLatencies: number[] = [];
+
+  constructor(private wristLive = false) {}
+
+  /** Whether wrist taps can reach the round (the page hears a sensor). */
+  setWristLive(live: boolean): void {
+    this.wristLive = live;
+  }
+
+  /** A tap of this input reached the page; a wrist tap brings its sensor's latency (ms). */
+  note(input: TapInput, latencyMs?: number): void {
+    this.lastInput = input;
+    if (input !== 'wrist') return;
+    const latency = typeof latencyMs === 'number' && Number.isFinite(latencyMs)
+      ? Math.min(MAX_WRIST_LATENCY_MS, Math.max(0, latencyMs))
+      : 0;
+    this.wristLatencies = [...this.wristLatencies.slice(1 - WRIST_TAPS_KEPT), latency];
+  }
+
+  get ms(): number {
+    const wrist = this.wristLatencies.length > 0 ? Math.max(...this.wristLatencies) : MAX_WRIST_LATENCY_MS;
+    if (this.lastInput === null) return this.wristLive ? wrist : 0;
+    return this.lastInput === 'wrist' ? wrist : 0;
+  }
+}
 
 export class InputHorizon {
   private previousFrame: number | null = null;
+
+  constructor(readonly latency: InputLatency = new InputLatency()) {}
+
+  /** How long a judgement waits for the taps of the input in use (ms). */
+  get holdBackMs(): number {
+    return INPUT_GRACE_MS + this.latency.ms;
+  }
 
   /** Called once per frame with the frame's page time; answers the horizon (page ms). */
   frame(now: number): number {
     const previous = this.previousFrame;
     this.previousFrame = now;
     if (previous === null) return -Infinity;
-    return Math.min(previous, now - INPUT_GRACE_MS);
+    return Math.min(previous, now - this.holdBackMs);
   }
 
   reset(): void {

@@ -5,7 +5,7 @@ import type { SoundMode } from './audioVolumes';
 import { answeredTrial, missedTrial } from './engineTrials';
 import type { EngineHit, ExtraTap, MissedBeat, RhythmTrial } from './engineTypes';
 import { loadMusicLayersEnabled, musicLayerLevel, scheduleMusicLayer } from './musicLayers';
-import { ClockWatch, InputHorizon } from './inputHorizon';
+import { ClockWatch, InputHorizon, InputLatency } from './inputHorizon';
 import { addPausedTime, resetPausedTotal } from './pausedTotal';
 import { scheduleClick } from './rhythmAudio';
 import { isInLeadIn, leadInCountdown, leadInGain, leadInTimes } from './rhythmLeadIn';
@@ -69,6 +69,8 @@ export interface SessionEnv {
   createContext: () => AudioContext | null;
   options: () => SessionLiveOptions;
   publish: (patch: Partial<PublishedState>) => void;
+  /** Whether wrist taps can reach the round; their latency holds misses back until the taps tell it. */
+  wristLive?: boolean;
 }
 
 export function initialPublished(durationSeconds: number, paused = false, pauseReason = ''): PublishedState {
@@ -95,7 +97,7 @@ export class RhythmSession {
   private pauseStart = 0;
   private layersOn = true;
   private frame: number | null = null;
-  private readonly horizon = new InputHorizon();
+  private readonly horizon: InputHorizon;
   private readonly clockWatch = new ClockWatch();
   private readonly ledger = new SoundLedger();
 
@@ -109,6 +111,7 @@ export class RhythmSession {
     this.intervalMs = 60000 / config.bpm;
     this.beatSeconds = this.intervalMs / 1000;
     this.startedAt = mountedAt;
+    this.horizon = new InputHorizon(new InputLatency(env.wristLive ?? false));
     this.paused = pausedAtStart !== undefined;
     if (pausedAtStart) this.pauseStart = pausedAtStart.since;
   }
@@ -253,9 +256,10 @@ export class RhythmSession {
   tap(time?: unknown, meta?: TapMeta): EngineHit | null {
     const context = this.context;
     const round = this.round;
+    const timeGiven = typeof time === 'number' && Number.isFinite(time);
+    this.horizon.latency.note(meta?.inputSource ?? (timeGiven ? 'keyboard' : 'screen'), meta?.inputLatencyMs);
     if (!context || !round || this.paused || this.finished || this.tornDown) return null;
     if (context.state !== 'running' || !round.hasScheduled()) return null;
-    const timeGiven = typeof time === 'number' && Number.isFinite(time);
     const tapAt = timeGiven ? time : compensateTapTime(this.env.now(), 'screen');
     const aT = readAudioClock(context, this.env.now()).toAudio(tapAt);
     if (isInLeadIn(round.position(aT))) return null;

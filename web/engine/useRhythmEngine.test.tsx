@@ -6,8 +6,10 @@ import * as paused from './pausedTotal';
 import {
   AUTO_PAUSE_REASON, CLOCK_STALL_REASON, DEFAULT_PAUSE_REASON, RESUME_FAILED_REASON, START_FAILED_REASON, SUSPEND_FAILED_REASON,
 } from './rhythmSession';
+import { WIRELESS_BUTTON_KEY } from './keyBindings';
 import { FakeAudioContext, FakeOscillator } from './testing/fakeAudio';
 import { installFakeClock, type FakeClock, type InstalledClock } from './testing/fakeClock';
+import { installFakeHost, removeFakeHost } from './testing/fakeHost';
 import { useRhythmEngine } from './useRhythmEngine';
 
 let installed: InstalledClock;
@@ -20,6 +22,7 @@ beforeEach(() => {
   clock.now = START;
 });
 afterEach(() => {
+  removeFakeHost();
   installed.restore();
   localStorage.clear();
   vi.restoreAllMocks();
@@ -453,5 +456,52 @@ describe('the pause total covers only the round being saved', () => {
     clock.advance(1000);
     await act(() => handle(result).resume());
     expect(paused.pausedTotalMs).toBe(1000);
+  });
+});
+
+describe('misses held back for taps on their way', () => {
+  /** A wrist tap `late` ms after beat 1 that reaches the page `latency` ms after its time. */
+  async function lateWristTap(bpm: number, latency: number, late: number, before: string) {
+    const host = installFakeHost();
+    host.on('connect_motion_device', { connected: true, portName: 'ttyUSB0', deviceName: 'Band' });
+    const round = await setup({ bpm });
+    if (before === 'a wrist tap') {
+      round.runTo(round.beatAt(0) + latency);
+      act(() => host.emit('motion-tap', { peakUs: 1, latencyMs: latency }));
+    }
+    round.runTo(round.beatAt(1) + late + latency);
+    act(() => host.emit('motion-tap', { peakUs: 2, latencyMs: latency }));
+    round.runTo(round.beatAt(2) - 1);
+    const beat1 = round.result.current.trials.filter((t) => Math.abs(t.expectedAtMs - round.beatAt(1)) <= 1);
+    return { beat1: beat1.map((t) => [t.inputSource, t.timingErrorMs]), extra: round.onExtraTap.mock.calls.length };
+  }
+
+  it.each<[number, number, number, string]>([
+    [120, 250, 100, 'nothing'], [120, 250, 100, 'a wrist tap'], [120, 250, 240, 'a wrist tap'], [120, 100, 240, 'a wrist tap'],
+    [60, 250, 490, 'nothing'], [60, 250, 490, 'a wrist tap'], [60, 0, 490, 'a wrist tap'], [90, 180, 300, 'a wrist tap'],
+  ])('at %i BPM a wrist tap with %i ms latency, %i ms late, after %s, answers its beat', async (bpm, latency, late, before) => {
+    expect(await lateWristTap(bpm, latency, late, before)).toEqual({ beat1: [['wrist', late]], extra: 0 });
+  });
+
+  it.each([
+    ['in a plain browser', false, null, 100],
+    ['with a wireless button bound', true, 'F19', 100],
+    ['while a wrist sensor may tap', true, null, 350],
+  ])('before any tap, misses wait as long as the slowest input %s takes', async (_name, shell, button, wait) => {
+    if (shell) installFakeHost().on('connect_motion_device', { connected: false, portName: null, deviceName: null });
+    if (button) localStorage.setItem(WIRELESS_BUTTON_KEY, button);
+    const { beatAt, runTo, onMissedBeat } = await setup();
+    runTo(beatAt(0) + 500 + wait - 20);
+    expect(onMissedBeat).not.toHaveBeenCalled();
+    runTo(beatAt(0) + 500 + wait + 20);
+    expect(onMissedBeat).toHaveBeenCalledTimes(1);
+  });
+
+  it('after a key tap, misses no longer wait for a wrist sensor', async () => {
+    installFakeHost().on('connect_motion_device', { connected: false, portName: null, deviceName: null });
+    const { beatAt, runTo, tap, onMissedBeat } = await setup();
+    tap(beatAt(0));
+    runTo(beatAt(1) + 500 + INPUT_GRACE_MS + 20);
+    expect(onMissedBeat).toHaveBeenCalledWith(expect.objectContaining({ index: 1 }));
   });
 });

@@ -10,7 +10,7 @@ import { resetPausedTotal } from './pausedTotal';
 import { totalBeatsFor } from './rhythmRound';
 import { perfectWindowMs } from './rhythmTiming';
 import type { TapMeta } from './wristTap';
-import { useWristTapInput } from './useWristTapInput';
+import { useWristTapInput, wristTapsLive } from './useWristTapInput';
 
 export { pausedTotalMs } from './pausedTotal';
 
@@ -48,6 +48,7 @@ export function useRhythmEngine(options: RhythmEngineOptions): RhythmEngineHandl
       publish: (patch) => {
         if (sessionRef.current === session) setPublished((prev) => ({ ...prev, ...patch }));
       },
+      wristLive: wristTapsLive(),
     };
     const carried = pendingPause.current;
     const session = new RhythmSession({ bpm, durationSeconds, soundMode, musicVolume }, env, mountedAt, carried ?? undefined);

@@ -25,6 +25,11 @@ export const CONNECT_MOTION_DEVICE = 'connect_motion_device';
 
 const isObject = (v: unknown): v is Record<string, unknown> => typeof v === 'object' && v !== null;
 
+/** Whether wrist taps reach the page: inside the desktop shell, and (unless allowed) while no wireless button stands in. */
+export function wristTapsLive(allowWithWirelessButton = false): boolean {
+  return getHost() !== undefined && (allowWithWirelessButton || loadWirelessButtonKey() === null);
+}
+
 export function useWristTapInput(options: WristTapOptions): void {
   const latest = useRef(options);
   latest.current = options;
@@ -49,8 +54,7 @@ export function useWristTapInput(options: WristTapOptions): void {
 
   useEffect(() => {
     const host = getHost();
-    if (!host) return undefined;
-    if (!allowWithWirelessButton && loadWirelessButtonKey() !== null) return undefined;
+    if (!host || !wristTapsLive(allowWithWirelessButton)) return undefined;
     const managesUsb = transport !== 'bluetooth';
     const releaseClock = hostClock.hold();
     let released = false;

@@ -1,0 +1,34 @@
+import { INPUT_GRACE_MS, InputHorizon, InputLatency, type TapInput } from './inputHorizon';
+
+describe('the latency of the input in use', () => {
+  it.each<[string, boolean, Array<[TapInput, number?]>, number]>([
+    ['no tap, no sensor', false, [], 0],
+    ['no tap, a sensor may tap: its most', true, [], 250],
+    ['key taps', true, [['keyboard']], 0],
+    ['a wrist tap tells its latency', true, [['wrist', 120]], 120],
+    ['the slowest of the recent wrist taps', true, [['wrist', 120], ['wrist', 40], ['wrist', 90]], 120],
+    ['an old slow wrist tap is forgotten', true, [['wrist', 200], ...Array.from({ length: 8 }, (): [TapInput, number] => ['wrist', 30])], 30],
+    ['latency clamped to the sensor range', true, [['wrist', 900]], 250],
+    ['no latency counts 0', false, [['wrist']], 0],
+    ['a key tap after wrist taps', true, [['wrist', 120], ['screen']], 0],
+    ['a wrist tap after a key tap', false, [['keyboard'], ['wrist', 60]], 60],
+  ])('%s', (_name, wristLive, taps, latency) => {
+    const inputs = new InputLatency(wristLive);
+    for (const [input, ms] of taps) inputs.note(input, ms);
+    expect(inputs.ms).toBe(latency);
+    expect(new InputHorizon(inputs).holdBackMs).toBe(INPUT_GRACE_MS + latency);
+  });
+});
+
+describe('the horizon of a frame', () => {
+  it.each<[string, number[], number]>([
+    ['no previous frame', [1000], -Infinity],
+    ['steady frames: the hold-back', [1000, 1016], 1016 - INPUT_GRACE_MS],
+    ['after a stall: the frame before it', [1000, 4000], 1000],
+  ])('%s', (_name, frames, horizon) => {
+    const h = new InputHorizon();
+    let last = NaN;
+    for (const now of frames) last = h.frame(now);
+    expect(last).toBe(horizon);
+  });
+});
