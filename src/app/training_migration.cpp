@@ -3,6 +3,7 @@
 #include <chrono>
 #include <system_error>
 
+#include "app/account_folder.hpp"
 #include "app/private_files.hpp"
 #include "app/training_store.hpp"
 #include "shell/file_io.hpp"
@@ -59,29 +60,10 @@ shell::Result<void> write_account(const fs::path& root, const std::string& id, c
   const json& primary = store.at(std::string(kPrimaryPrefix) + id);
   const auto backup = store.find("backupPrevious:" + id);
   const auto saved = store.find("lastSavedAt:" + id);
-  const fs::path staging = root / (id + ".migrating");
-  std::error_code ec;
-  fs::remove_all(staging, ec);
-  if (auto made = make_private_dirs(staging); !made) return made;
-  const std::string log = session_log(primary);
-  if (!log.empty()) {
-    if (auto w = shell::replace_file_atomically(staging / kSessionLogName, log); !w) return w;
-  }
-  if (auto w = shell::replace_file_atomically(
-          staging / kMetaName, meta_of(primary, saved != store.end() ? &*saved : nullptr).dump());
-      !w) {
-    return w;
-  }
-  if (backup != store.end() && !is_absent(*backup)) {
-    if (auto w = shell::replace_file_atomically(staging / kMetaBackupName, meta_of(*backup, nullptr).dump());
-        !w)
-      return w;
-  }
-  sync_dir(staging);
-  fs::rename(staging, root / id, ec);
-  if (ec) return fail(ec.message());
-  sync_dir(root);
-  return {};
+  AccountFolder folder{session_log(primary),
+                       meta_of(primary, saved != store.end() ? &*saved : nullptr).dump(), std::nullopt};
+  if (backup != store.end() && !is_absent(*backup)) folder.meta_backup = meta_of(*backup, nullptr).dump();
+  return install_account_folder(root, id, folder);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <system_error>
 #include <vector>
 
+#include "app/account_folder.hpp"
 #include "app/private_files.hpp"
 #include "app/safe_id.hpp"
 #include "shell/file_io.hpp"
@@ -353,12 +354,14 @@ Result<json> TrainingFiles::replace_account(const std::string& account_id, const
   auto dir = account_dir(account_id);
   if (!dir) return fail(dir.error());
   if (!sessions.is_array()) return fail("训练记录格式无效");
-  std::string log;
+  if (!meta.is_object()) return fail("训练数据格式无效");
+  AccountFolder folder;
   try {
     for (auto it = sessions.rbegin(); it != sessions.rend(); ++it) {
       if (!it->is_object()) return fail("训练记录格式无效");
-      log += encode_line(*it);
+      folder.session_log += encode_line(*it);
     }
+    folder.meta = meta.dump();
   } catch (const json::exception& e) {
     return fail(std::string("无法编码训练记录：") + e.what());
   }
@@ -377,12 +380,18 @@ Result<json> TrainingFiles::replace_account(const std::string& account_id, const
       return fail("旧版训练数据写入失败：" + claimed.error());
     }
   }
-  if (auto made = make_private_dirs(*dir); !made) return fail("无法创建训练数据目录：" + made.error());
-  probe("replace:before-log");
-  if (auto done = replace_and_verify(*dir / kSessionLogName, log); !done) {
-    return fail("训练记录写入失败：" + done.error());
+  if (const fs::path meta_path = *dir / kMetaName; is_present(meta_path)) {
+    auto previous = shell::read_whole_file(meta_path);
+    if (!previous) return fail("无法读取训练数据文件：" + previous.error());
+    folder.meta_backup = std::move(*previous);
   }
-  return write_meta(account_id, meta);
+  const fs::path root = root_dir(data_dir_);
+  if (auto made = make_private_dirs(root); !made) return fail("无法创建训练数据目录：" + made.error());
+  probe("replace:before-log");
+  if (auto done = install_account_folder(root, account_id, folder, probe_); !done) {
+    return fail("训练数据写入失败：" + done.error());
+  }
+  return nullptr;
 }
 
 }  // namespace app

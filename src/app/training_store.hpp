@@ -53,10 +53,11 @@ class TrainingFiles {
   shell::Result<shell::json> append_session(const std::string& account_id, const shell::json& session) const;
   // Replaces meta.json (keeping the previous one as meta.prev.json), read back and compared.
   shell::Result<shell::json> write_meta(const std::string& account_id, const shell::json& meta) const;
-  // Replaces the whole account: the session log (sessions newest first, as the
-  // page holds them) and the meta file. With adopt_legacy the single-user data
-  // of an earlier version is claimed for this account first; that fails when
-  // another account has claimed it.
+  // Replaces the whole account at once (install_account_folder): the session
+  // log (sessions newest first, as the page holds them) and the meta file,
+  // keeping the previous meta file as meta.prev.json. With adopt_legacy the
+  // single-user data of an earlier version is claimed for this account first;
+  // that fails when another account has claimed it.
   shell::Result<shell::json> replace_account(const std::string& account_id, const shell::json& sessions,
                                              const shell::json& meta, bool adopt_legacy) const;
 

@@ -22,10 +22,34 @@ struct KillPoint {
   int occurrence;     // which time the probe passes it (1 = first)
 };
 
-// The child appends sessions "s-1", "s-2", … and acknowledges each one on the
-// pipe only after append_session returned success; at the kill point it tells
-// the parent and waits to be killed.
-[[noreturn]] void run_child(const fs::path& data, KillPoint kill, int ack_fd, bool meta) {
+enum class Writes { Append, Meta, Replace, ReplaceAdoptingLegacy };
+
+// Version n of a whole account: n sessions and a meta file, each marked n.
+json account_sessions(int n) {
+  json sessions = json::array();
+  for (int k = n; k >= 1; --k)
+    sessions.push_back({{"id", "v" + std::to_string(n) + "-" + std::to_string(k)}, {"v", n}});
+  return sessions;
+}
+
+bool write_version(const TrainingFiles& files, Writes writes, int n) {
+  switch (writes) {
+    case Writes::Append:
+      return static_cast<bool>(files.append_session("acc", json{{"id", "s-" + std::to_string(n)}, {"n", n}}));
+    case Writes::Meta:
+      return static_cast<bool>(files.write_meta("acc", json{{"version", n}}));
+    case Writes::Replace:
+    case Writes::ReplaceAdoptingLegacy:
+      return static_cast<bool>(files.replace_account("acc", account_sessions(n), json{{"version", n}},
+                                                     writes == Writes::ReplaceAdoptingLegacy));
+  }
+  return false;
+}
+
+// The child writes version 1, 2, … and acknowledges each one on the pipe only
+// after the write returned success; at the kill point it tells the parent and
+// waits to be killed.
+[[noreturn]] void run_child(const fs::path& data, KillPoint kill, int ack_fd, Writes writes) {
   int seen = 0;
   TrainingFiles files(data, [&](std::string_view point) {
     if (point != kill.point || ++seen != kill.occurrence) return;
@@ -34,10 +58,7 @@ struct KillPoint {
     for (;;) ::pause();
   });
   for (int n = 1; n <= 50; ++n) {
-    const std::string id = "s-" + std::to_string(n);
-    const bool ok = meta ? static_cast<bool>(files.write_meta("acc", json{{"version", n}}))
-                         : static_cast<bool>(files.append_session("acc", json{{"id", id}, {"n", n}}));
-    if (!ok) ::_exit(3);
+    if (!write_version(files, writes, n)) ::_exit(3);
     const std::string ack = std::to_string(n) + "\n";
     (void)::write(ack_fd, ack.data(), ack.size());
   }
@@ -49,13 +70,13 @@ struct ChildRun {
   bool stopped_at_point = false;
 };
 
-ChildRun kill_child_at(const fs::path& data, KillPoint kill, bool meta) {
+ChildRun kill_child_at(const fs::path& data, KillPoint kill, Writes writes) {
   int fds[2];
   EXPECT_EQ(::pipe(fds), 0);
   const pid_t child = ::fork();
   if (child == 0) {
     ::close(fds[0]);
-    run_child(data, kill, fds[1], meta);
+    run_child(data, kill, fds[1], writes);
   }
   ::close(fds[1]);
   ChildRun run;
@@ -84,7 +105,7 @@ class AppendKill : public ::testing::TestWithParam<KillPoint> {};
 
 TEST_P(AppendKill, EveryAcknowledgedSessionSurvivesAndTheNextSaveWorks) {
   test_support::TempDir dir;
-  const ChildRun run = kill_child_at(dir.path(), GetParam(), false);
+  const ChildRun run = kill_child_at(dir.path(), GetParam(), Writes::Append);
   ASSERT_TRUE(run.stopped_at_point);
   ASSERT_EQ(static_cast<int>(run.acknowledged.size()), GetParam().occurrence - 1);
 
@@ -114,7 +135,7 @@ class MetaKill : public ::testing::TestWithParam<KillPoint> {};
 
 TEST_P(MetaKill, TheMetaFileIsAlwaysAWholeVersion) {
   test_support::TempDir dir;
-  const ChildRun run = kill_child_at(dir.path(), GetParam(), true);
+  const ChildRun run = kill_child_at(dir.path(), GetParam(), Writes::Meta);
   ASSERT_TRUE(run.stopped_at_point);
 
   TrainingFiles files(dir.path());
@@ -136,6 +157,74 @@ INSTANTIATE_TEST_SUITE_P(KillPoints, MetaKill,
                                            KillPoint{"meta:before-backup", 1},
                                            KillPoint{"meta:before-replace", 3},
                                            KillPoint{"meta:replaced", 2}));
+
+struct ReplaceKill {
+  const char* name;
+  KillPoint kill;
+  Writes writes;
+};
+
+class AccountReplaceKill : public ::testing::TestWithParam<ReplaceKill> {};
+
+// The sessions and the meta file of one version, never a mix: a crash or a
+// full disk part-way through a replace would otherwise hide participants.
+TEST_P(AccountReplaceKill, TheOldAccountOrTheNewOneIsWhole) {
+  test_support::TempDir dir;
+  const fs::path root = TrainingFiles::root_dir(dir.path());
+  const json legacy = {{"primary", {{"participants", json::array({{{"id", "p-old"}}})}}}};
+  if (GetParam().writes == Writes::ReplaceAdoptingLegacy) {
+    fs::create_directories(root);
+    ASSERT_TRUE(shell::replace_file_atomically(root / kLegacyName, legacy.dump()));
+  }
+  // Something set aside beside the log before: it stays with the account.
+  fs::create_directories(root / "acc");
+  ASSERT_TRUE(shell::replace_file_atomically(root / "acc" / "sessions.damaged-1.jsonl", "{bad\n"));
+  const ChildRun run = kill_child_at(dir.path(), GetParam().kill, GetParam().writes);
+  ASSERT_TRUE(run.stopped_at_point);
+  const int last = run.acknowledged.empty() ? 0 : *run.acknowledged.rbegin();
+
+  TrainingFiles files(dir.path());
+  auto read = files.read_account("acc");
+  ASSERT_TRUE(read) << read.error();
+  if (read->at("meta").is_null()) {
+    EXPECT_EQ(last, 0);
+    EXPECT_TRUE(read->at("sessions").empty());
+    // Not adopted yet: the single-user data is still there to adopt.
+    if (GetParam().writes == Writes::ReplaceAdoptingLegacy) {
+      EXPECT_EQ(read->at("legacy"), legacy.at("primary"));
+    }
+  } else {
+    const int version = read->at("meta").at("version").get<int>();
+    EXPECT_TRUE(version == last || version == last + 1) << version << " after " << last;
+    EXPECT_EQ(read->at("sessions"), account_sessions(version));
+    if (version > 1) {
+      auto previous = shell::read_whole_file(root / "acc" / kMetaBackupName);
+      ASSERT_TRUE(previous);
+      EXPECT_EQ(json::parse(*previous).at("version"), version - 1);
+    }
+  }
+  EXPECT_EQ(shell::read_whole_file(root / "acc" / "sessions.damaged-1.jsonl").value_or(""), "{bad\n");
+
+  // The next replace works and leaves no folder of its own behind.
+  ASSERT_TRUE(files.replace_account("acc", account_sessions(2), json{{"version", 1000}},
+                                    GetParam().writes == Writes::ReplaceAdoptingLegacy));
+  EXPECT_EQ(files.read_account("acc")->at("sessions"), account_sessions(2));
+  std::set<std::string> names;
+  for (const auto& entry : fs::directory_iterator(root)) names.insert(entry.path().filename().string());
+  names.erase(kLegacyName);
+  EXPECT_EQ(names, std::set<std::string>{"acc"});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    KillPoints, AccountReplaceKill,
+    ::testing::Values(ReplaceKill{"BeforeTheFirst", {"replace:before-log", 1}, Writes::Replace},
+                      ReplaceKill{"FirstStaged", {"replace:staged", 1}, Writes::Replace},
+                      ReplaceKill{"ThirdStaged", {"replace:staged", 3}, Writes::Replace},
+                      ReplaceKill{"FirstSwapped", {"replace:swapped", 1}, Writes::Replace},
+                      ReplaceKill{"FourthSwapped", {"replace:swapped", 4}, Writes::Replace},
+                      ReplaceKill{"AdoptingStaged", {"replace:staged", 1}, Writes::ReplaceAdoptingLegacy},
+                      ReplaceKill{"AdoptingSwapped", {"replace:swapped", 2}, Writes::ReplaceAdoptingLegacy}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace app
