@@ -114,31 +114,80 @@ describe('filtering', () => {
     expect(Math.abs(mapping.toAudio(61000) - heardAt(61000)) * 1000).toBeLessThan(0.2);
   });
 
-  const stampsAsHeard = (now: number, heard: number) => ({ contextTime: heard, performanceTime: now });
-  // From 8 s on, as a round's taps come after its lead-in; the first seconds have fewer readings to average.
-  it.each([
-    ['fallback', 3, {}], ['fallback', 18, {}], ['fallback', 27, {}],
-    ['stamps', 3, { stamp: stampsAsHeard }], ['stamps', 18, { stamp: stampsAsHeard }], ['stamps', 27, { stamp: stampsAsHeard }],
-  ])('keeps ±5 ms reading noise out of every tap (%s, seed %d)', (_name, seed, recording: Recording) => {
+  it.each([3, 18, 27])('keeps ±5 ms noise of the output stamps out of every tap (seed %d)', (seed) => {
     const next = random(seed);
-    const noisy: Recording = {
-      noise: () => (next() - 0.5) * 10,
-      stamp: recording.stamp && ((now, heard) => recording.stamp!(now, heard + (next() - 0.5) * 0.01)),
-    };
-    const rate = 1;
-    const heardAt = (t: number) => ((t - 1000) / 1000) * rate;
+    const heardAt = (t: number) => (t - 1000) / 1000;
     const context = { currentTime: 0, state: 'running', outputLatency: LATENCY_S, now: 1000, getOutputTimestamp() {
-      return noisy.stamp?.(this.now, heardAt(this.now)) ?? {};
+      return { contextTime: heardAt(this.now) + (next() - 0.5) * 0.01, performanceTime: this.now };
     } };
     let worst = 0;
     for (let now = 1000; now <= 40000; now += 16) {
       context.now = now;
-      context.currentTime = heardAt(now) + LATENCY_S + noisy.noise!(now) / 1000;
+      context.currentTime = heardAt(now) + LATENCY_S;
       // A tap a little before the reading, as a queued key press would be.
       const tapAt = now - next() * 40;
       const mapped = perfToAudioTime(context, tapAt, now);
       if (now > 9000) worst = Math.max(worst, Math.abs(mapped - heardAt(tapAt)) * 1000);
     }
+    expect(worst).toBeLessThan(1);
+  });
+
+  /**
+   * WebKit's current time as recorded: it moves in steps of `stepMs` (the end
+   * of the audio rendered so far), and the page reads it each frame, a little
+   * late. `stand` holds the clock still over a span, then lets it catch up
+   * (`fallBackMs` 0) or run on that much behind.
+   */
+  interface StepPattern {
+    stepMs: number;
+    frameMs: number;
+    stand?: { from: number; to: number; fallBackMs: number };
+  }
+  function playSteps(pattern: StepPattern, seed: number, untilMs: number, onTap: (error: number, now: number) => void) {
+    const next = random(seed);
+    const context = { currentTime: 0, state: 'running', outputLatency: LATENCY_S };
+    const { stepMs, frameMs, stand } = pattern;
+    const lost = (t: number) => (stand && t >= stand.to ? stand.fallBackMs : 0);
+    const heardAt = (t: number) => (t - 1000 - lost(t)) / 1000;
+    const shownAt = (t: number) => {
+      const at = stand && t >= stand.from && t < stand.to ? stand.from : t;
+      const rendered = (heardAt(at) + LATENCY_S) * 1000;
+      return (Math.floor(rendered / stepMs) * stepMs) / 1000;
+    };
+    for (let frame = 1000; frame <= untilMs; frame += frameMs * (0.9 + next() * 0.2)) {
+      const now = frame + next() * 4;
+      context.currentTime = shownAt(now);
+      const tapAt = now - next() * 40;
+      onTap((perfToAudioTime(context, tapAt, now) - heardAt(tapAt)) * 1000, now);
+    }
+  }
+
+  // Fewer readings a step (large steps, a slow page) leave fewer readings right after one.
+  it.each<[string, StepPattern, number]>([
+    ['render quanta of 2.9 ms read at 60 fps', { stepMs: 2.9, frameMs: 16.7 }, 1],
+    ['5.8 ms steps', { stepMs: 5.8, frameMs: 16.7 }, 1],
+    ['bursts of 23.2 ms', { stepMs: 23.2, frameMs: 16.7 }, 1],
+    ['32 ms chunks', { stepMs: 32, frameMs: 16.7 }, 1],
+    ['64 ms chunks', { stepMs: 64, frameMs: 16.7 }, 2],
+    ['32 ms chunks at 10 fps', { stepMs: 32, frameMs: 100 }, 3],
+    ['a 412 ms stand that catches up', { stepMs: 5.8, frameMs: 16.7, stand: { from: 12000, to: 12412, fallBackMs: 0 } }, 1],
+  ])('follows the current time\'s envelope: %s', (_name, pattern, toleranceMs) => {
+    for (const seed of [3, 18, 27]) {
+      let worst = 0;
+      playSteps(pattern, seed, 30000, (error, now) => {
+        const inStand = pattern.stand && now >= pattern.stand.from && now < pattern.stand.to + 500;
+        if (now > 8000 && !inStand) worst = Math.max(worst, Math.abs(error));
+      });
+      expect(worst).toBeLessThan(toleranceMs);
+    }
+  });
+
+  it('moves with a clock that fell back and runs on behind', () => {
+    const stand = { from: 12000, to: 12300, fallBackMs: 300 };
+    let worst = 0;
+    playSteps({ stepMs: 5.8, frameMs: 16.7, stand }, 5, 20000, (error, now) => {
+      if (now > stand.to + 300) worst = Math.max(worst, Math.abs(error));
+    });
     expect(worst).toBeLessThan(1);
   });
 

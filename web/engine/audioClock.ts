@@ -1,7 +1,10 @@
 // Mapping between the page clock (performance.now ms) and the audio clock
 // (AudioContext seconds), so taps are measured against the beat as heard.
-// Every reading feeds a running linear fit per audio context, so the noise of
-// one reading never reaches one tap, and the fit follows the clocks' drift.
+// Trusted output stamps feed a running linear fit per audio context; without
+// them the current time's upper envelope is followed (see clockEnvelope.ts).
+// Either way the noise of one reading never reaches one tap.
+import { ClockEnvelope } from './clockEnvelope';
+import { heardLatencyMs } from './heardSounds';
 
 export interface OutputTimestamp {
   contextTime: number;
@@ -31,6 +34,16 @@ const finiteOr0 = (v: unknown): number => (typeof v === 'number' && Number.isFin
 
 export function outputLatencySeconds(context: ClockContext): number {
   return finiteOr0(context.baseLatency) + finiteOr0(context.outputLatency);
+}
+
+/**
+ * The delay from rendered to heard: what the context's own onsets showed
+ * (see heardLatency.ts), else what the context reports. WebKitGTK reports its
+ * render quantum only, and the real delay moves while a round plays.
+ */
+export function heardLatencySeconds(context: ClockContext): number {
+  const heard = heardLatencyMs(context);
+  return heard === null ? outputLatencySeconds(context) : heard / 1000;
 }
 
 // Page-clock resolution is 1 ms in WebKit; a stamp later than that past now is made up.
@@ -188,9 +201,22 @@ export class ClockFit {
   }
 }
 
+/** The envelope of the current time, shifted back by the output latency. */
+function envelopeMapping(envelope: ClockEnvelope, latencyMs: number): ClockMapping | null {
+  const line = envelope.current();
+  if (!line) return null;
+  const { page0, offset0, rate } = line;
+  const heardAtPage0 = page0 + offset0 - latencyMs;
+  return {
+    source: 'fallback',
+    toAudio: (t) => (heardAtPage0 + rate * (t - page0)) / 1000,
+    toPage: (s) => page0 + (s * 1000 - heardAtPage0) / rate,
+  };
+}
+
 class ContextClock {
   readonly stampFit = new ClockFit();
-  readonly fallbackFit = new ClockFit();
+  readonly fallbackFit = new ClockEnvelope();
   /** The first and the latest stamp of the current run of stamps that agree. */
   private runStart: OutputTimestamp | null = null;
   private lastStamp: OutputTimestamp | null = null;
@@ -205,7 +231,7 @@ class ContextClock {
   }
 
   read(context: ClockContext, now: number): ClockMapping {
-    this.fallbackFit.add(now, context.currentTime - outputLatencySeconds(context));
+    this.fallbackFit.add(now, context.currentTime);
     const stamp = outputTimestamp(context, now);
     if (!stamp) {
       this.restartRun(null);
@@ -218,7 +244,12 @@ class ContextClock {
       }
       this.stampFit.add(stamp.performanceTime, stamp.contextTime);
     }
-    return (this.stampsTrusted() && this.stampFit.mapping('stamp')) || (this.fallbackFit.mapping('fallback') as ClockMapping);
+    return (this.stampsTrusted() && this.stampFit.mapping('stamp'))
+      || (envelopeMapping(this.fallbackFit, heardLatencySeconds(context) * 1000) as ClockMapping);
+  }
+
+  renderedMapping(): ClockMapping | null {
+    return envelopeMapping(this.fallbackFit, 0);
   }
 
   /** A stamp at odds with the run (a jump, a wrong rate) ends it, and the fit of its stamps. */
@@ -267,7 +298,7 @@ export function readAudioClock(context: ClockContext, now = performance.now()): 
   }
   if (context.state !== undefined && context.state !== 'running') {
     clock.clear();
-    const heard = context.currentTime - outputLatencySeconds(context);
+    const heard = context.currentTime - heardLatencySeconds(context);
     return {
       source: 'fallback',
       toAudio: (t) => heard + (t - now) / 1000,
@@ -275,6 +306,15 @@ export function readAudioClock(context: ClockContext, now = performance.now()): 
     };
   }
   return clock.read(context, now);
+}
+
+/**
+ * Page time (ms) at which audio time s is rendered, from the current time's
+ * envelope; null before the context's clock was read while running.
+ */
+export function renderedAtPage(context: ClockContext, s: number): number | null {
+  const mapping = clocks.get(context)?.renderedMapping();
+  return mapping ? mapping.toPage(s) : null;
 }
 
 /** Drops what the readings of a context taught; after a pause its clock has moved against the page's. */
