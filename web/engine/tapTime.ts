@@ -20,6 +20,64 @@ export interface EventClocks {
   now?: number;
   timeOrigin?: number;
   wallNow?: number;
+  /** What the stamps taught so far; the page's shared one when left out. */
+  stamps?: EventStampOffset;
+}
+
+/** Further ahead than this, a stamp is made up. */
+const MAX_STAMP_AHEAD_MS = 100;
+/** The offset is learned over this recent span: it differs from one program run to the next. */
+const STAMP_OFFSET_SPAN_MS = 60_000;
+const STAMP_OFFSET_MAX_SAMPLES = 256;
+
+/**
+ * How far event stamps run ahead of the page clock. WebKitGTK stamps the
+ * input from the X server a constant 7–14 ms ahead (per run), so the stamp
+ * minus the moment a handler sees the event is at most that offset, and
+ * reaches it for events handled at once: the largest recent difference is the
+ * offset. Stamps on the page clock itself (other browsers, WebDriver's input)
+ * never run ahead, and the offset stays 0.
+ */
+export class EventStampOffset {
+  private samples: { at: number; ahead: number }[] = [];
+
+  /** An event stamped `stamp` (page ms) was handled at page time `now`. */
+  observe(stamp: number, now: number): void {
+    const ahead = stamp - now;
+    if (!Number.isFinite(ahead) || ahead > MAX_STAMP_AHEAD_MS) return;
+    this.samples.push({ at: now, ahead });
+    let drop = 0;
+    while (drop < this.samples.length
+      && (this.samples[drop].at < now - STAMP_OFFSET_SPAN_MS || this.samples.length - drop > STAMP_OFFSET_MAX_SAMPLES)) drop += 1;
+    if (drop > 0) this.samples = this.samples.slice(drop);
+  }
+
+  offset(): number {
+    let most = 0;
+    for (const s of this.samples) most = Math.max(most, s.ahead);
+    return most;
+  }
+
+  clear(): void {
+    this.samples = [];
+  }
+}
+
+/** The page's one record of its input's stamps. */
+export const pageEventStamps = new EventStampOffset();
+
+const WATCHED_EVENTS = ['keydown', 'keyup', 'pointerdown', 'pointerup', 'pointermove'] as const;
+const watchedTargets = new WeakSet<EventTarget>();
+
+/** Learns from every input event the window sees, not only from taps, so the first tap is timed well too. */
+export function watchEventStamps(target: EventTarget | undefined = typeof window === 'undefined' ? undefined : window): void {
+  if (!target || watchedTargets.has(target)) return;
+  watchedTargets.add(target);
+  const learn = (event: Event) => {
+    const now = performance.now();
+    pageEventStamps.observe(stampOnPageClock(event.timeStamp, now), now);
+  };
+  for (const type of WATCHED_EVENTS) target.addEventListener(type, learn, { capture: true, passive: true });
 }
 
 const EPOCH_STAMP_MS = 1e12;
@@ -27,16 +85,29 @@ const MAX_STAMP_AGE_MS = 60_000;
 
 const isFiniteNumber = (v: unknown): v is number => typeof v === 'number' && Number.isFinite(v);
 
-/** Turns an event's time stamp into page-clock ms, or now when it cannot be trusted. */
-export function normalizeEventTimestamp(stamp: unknown, clocks: EventClocks = {}): number {
-  const now = isFiniteNumber(clocks.now) && clocks.now >= 0 ? clocks.now : performance.now();
-  if (!isFiniteNumber(stamp) || stamp <= 0) return now;
+/** An event stamp on the page clock as it stands (possibly ahead of now), or NaN when it is not a stamp. */
+function stampOnPageClock(stamp: unknown, now: number, clocks: EventClocks = {}): number {
+  if (!isFiniteNumber(stamp) || stamp <= 0) return NaN;
   let origin: number | undefined;
   const timeOrigin = 'timeOrigin' in clocks ? clocks.timeOrigin : performance.timeOrigin;
   const wallNow = 'wallNow' in clocks ? clocks.wallNow : Date.now();
   if (isFiniteNumber(timeOrigin) && timeOrigin > 0) origin = timeOrigin;
   else if (isFiniteNumber(wallNow) && wallNow > 0) origin = wallNow - now;
   const value = stamp >= EPOCH_STAMP_MS ? (origin === undefined ? NaN : stamp - origin) : stamp;
-  if (!Number.isFinite(value) || value < 0 || value > now || value < now - MAX_STAMP_AGE_MS) return now;
+  if (!Number.isFinite(value) || value < 0 || value < now - MAX_STAMP_AGE_MS) return NaN;
   return value;
+}
+
+/**
+ * Turns an event's time stamp into the page time of the input, or now when it
+ * cannot be trusted. A stamp ahead of the page clock by the learned offset is
+ * moved back by it (see `EventStampOffset`); never later than now.
+ */
+export function normalizeEventTimestamp(stamp: unknown, clocks: EventClocks = {}): number {
+  const now = isFiniteNumber(clocks.now) && clocks.now >= 0 ? clocks.now : performance.now();
+  const value = stampOnPageClock(stamp, now, clocks);
+  if (!Number.isFinite(value) || value > now + MAX_STAMP_AHEAD_MS) return now;
+  const stamps = clocks.stamps ?? pageEventStamps;
+  stamps.observe(value, now);
+  return Math.min(now, value - stamps.offset());
 }

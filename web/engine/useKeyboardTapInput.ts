@@ -4,7 +4,7 @@ import { useEffect, useRef } from 'react';
 import type { Hand } from './keyBindings';
 import { loadKeyBindings, loadPedalBindings, loadWirelessButtonKey } from './keyBindings';
 import { KeyTapTracker, isTextEntryTarget, type TapMode } from './keyTapTracker';
-import { compensateTapTime, normalizeEventTimestamp } from './tapTime';
+import { compensateTapTime, normalizeEventTimestamp, watchEventStamps } from './tapTime';
 
 export interface KeyboardTapOptions {
   enabled?: boolean;
@@ -22,6 +22,7 @@ export function useKeyboardTapInput(options: KeyboardTapOptions): void {
 
   useEffect(() => {
     if (!enabled) return undefined;
+    watchEventStamps();
     const tracker = new KeyTapTracker(mode, loadPedalBindings(), loadKeyBindings(), loadWirelessButtonKey());
 
     const onKeyDown = (event: KeyboardEvent) => {

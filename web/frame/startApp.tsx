@@ -1,4 +1,5 @@
 import { createRoot } from 'react-dom/client';
+import { watchEventStamps } from '../engine/tapTime';
 import { PRODUCT_NAME } from './config';
 import { applyPlatformAdaptation } from './platform';
 import { mountGateTree, showLoadingLine } from './startup';
@@ -8,6 +9,8 @@ import { startViewportZoom } from './viewportZoom';
 export function startApp(): void {
   document.documentElement.removeAttribute('data-first-screen');
   applyPlatformAdaptation();
+  // Every press and pointer move from now on teaches how the input's stamps run.
+  watchEventStamps();
   startViewportZoom();
   const root = createRoot(document.getElementById('root')!);
   showLoadingLine(root);
