@@ -1,5 +1,6 @@
 // Synthesised click and drum voices: oscillators and white noise with
 // exponential envelopes, scheduled ahead on the caller's audio clock.
+import { noteBeatSound } from './heardSounds';
 import { volumeGain, type SoundMode } from './audioVolumes';
 
 export type { SoundMode } from './audioVolumes';
@@ -112,6 +113,7 @@ export function scheduleClick(
   destination: AudioNode = context.destination, volume: unknown = 300,
 ): AudioScheduledSourceNode[] {
   if (volumeGain(volume) === 0) return [];
+  noteBeatSound(context, time);
   const voices = clickVoices[mode as SoundMode] ?? clickVoices.classic;
   return voices.map((voice) => scheduleToneVoice(context, time, destination, voice, volume));
 }

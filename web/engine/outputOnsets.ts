@@ -1,0 +1,56 @@
+// While an audio context is open, the host listens to what the sound server
+// plays and reports each sound's onset on its monotonic clock; the onsets
+// teach the context's heard latency (see heardSounds.ts).
+import { invoke } from '../host/invoke';
+import { listen, type Unlisten } from '../host/listen';
+import { renderedAtPage } from './audioClock';
+import { activeHeardLatency } from './heardSounds';
+import { hostClock } from './hostClockSync';
+
+export const START_ONSETS_COMMAND = 'start_output_onsets';
+export const STOP_ONSETS_COMMAND = 'stop_output_onsets';
+export const ONSET_EVENT = 'output-onset';
+
+export interface OutputOnset {
+  hostMs: number;
+  peak?: number;
+}
+
+/** Hands one onset, already on the page clock, to the context playing beat sounds. */
+export function takeOnset(onsetAt: number): void {
+  const playing = activeHeardLatency();
+  if (!playing || !Number.isFinite(onsetAt)) return;
+  const { context, latency } = playing;
+  latency.onset(onsetAt, (s) => renderedAtPage(context as AudioContext, s) ?? NaN);
+}
+
+let holders = 0;
+let stopListening: Promise<Unlisten> | null = null;
+let releaseClock: (() => void) | null = null;
+
+/** Listens until the returned release is called (once). Outside the desktop shell nothing is heard. */
+export function holdOutputOnsets(): () => void {
+  holders += 1;
+  if (holders === 1) {
+    releaseClock = hostClock.hold();
+    stopListening = listen<OutputOnset>(ONSET_EVENT, (event) => {
+      const hostMs = event.payload?.hostMs;
+      if (typeof hostMs !== 'number') return;
+      const onsetAt = hostClock.toPageTime(hostMs);
+      if (onsetAt !== null) takeOnset(onsetAt);
+    });
+    invoke(START_ONSETS_COMMAND).catch(() => undefined);
+  }
+  let released = false;
+  return () => {
+    if (released) return;
+    released = true;
+    holders -= 1;
+    if (holders > 0) return;
+    invoke(STOP_ONSETS_COMMAND).catch(() => undefined);
+    void stopListening?.then((unlisten) => unlisten());
+    stopListening = null;
+    releaseClock?.();
+    releaseClock = null;
+  };
+}
