@@ -170,9 +170,17 @@ export class RhythmSession {
     this.round = new RhythmRound({ first, beatSeconds: b, total: this.total });
     const now = this.env.now();
     this.scheduleBeats(this.round.position(readAudioClock(context, now).toAudio(now)));
+    context.addEventListener?.('statechange', this.watchState);
     this.frame = this.env.requestFrame(this.step);
     return true;
   }
+
+  /** A context that stops by itself (not by our own suspend) holds the round with the clock message. */
+  private readonly watchState = (): void => {
+    const context = this.context;
+    if (!context || this.paused || this.finished || this.tornDown) return;
+    if (context.state !== 'running') this.pause(CLOCK_STALL_REASON);
+  };
 
   private scheduleBeats(p: number): void {
     const round = this.round as RhythmRound;
@@ -197,7 +205,8 @@ export class RhythmSession {
     if (this.tornDown || this.finished) return;
     const context = this.context as AudioContext;
     const round = this.round as RhythmRound;
-    if (this.paused || context.state !== 'running') {
+    if (!this.paused && context.state !== 'running') this.pause(CLOCK_STALL_REASON);
+    if (this.paused) {
       this.clockWatch.reset();
       forgetAudioClock(context);
       this.frame = this.env.requestFrame(this.step);
@@ -295,7 +304,8 @@ export class RhythmSession {
     this.pauseStart = this.env.now();
     this.env.publish({ paused: true, pauseReason: reason });
     const context = this.context;
-    if (!context || this.startFailed) return;
+    // A context that stopped by itself has nothing to suspend.
+    if (!context || this.startFailed || context.state !== 'running') return;
     context.suspend().catch(() => {
       if (this.paused && !this.tornDown) this.env.publish({ pauseReason: SUSPEND_FAILED_REASON });
     });
@@ -347,6 +357,7 @@ export class RhythmSession {
     if (this.frame !== null) this.env.cancelFrame(this.frame);
     this.frame = null;
     this.ledger.stopAll();
+    this.context?.removeEventListener?.('statechange', this.watchState);
     this.context?.close().catch(() => undefined);
   }
 }

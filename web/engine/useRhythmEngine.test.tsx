@@ -432,6 +432,48 @@ describe('a page that stalls, a clock that stands', () => {
   });
 });
 
+describe('an audio context that stops by itself', () => {
+  it.each<[string, (context: FakeAudioContext) => void]>([
+    ['suspended, with its statechange event', (c) => c.stopBySystem('suspended')],
+    ['interrupted, with its statechange event', (c) => c.stopBySystem('interrupted')],
+    ['suspended, with no event', (c) => {
+      c.onstatechange = null;
+      Object.defineProperty(c, 'state', { value: 'suspended', configurable: true, writable: true });
+    }],
+  ])('pauses the round with the clock message: %s', async (_name, stop) => {
+    const { beatAt, runTo, result, tap, onMissedBeat } = await setup();
+    runTo(beatAt(0) + 100);
+    const context = FakeAudioContext.last;
+    act(() => stop(context));
+    runTo(clock.now + 32);
+    expect(handle(result)).toMatchObject({ paused: true, pauseReason: CLOCK_STALL_REASON });
+    const position = handle(result).position;
+    expect(tap(beatAt(1))).toBeNull();
+    runTo(clock.now + 5000);
+    expect(onMissedBeat).not.toHaveBeenCalled();
+    expect(handle(result).position).toBe(position);
+    delete (context as unknown as Record<string, unknown>).state;
+    await act(() => handle(result).resume());
+    expect(handle(result)).toMatchObject({ paused: false, pauseReason: '' });
+    expect(context.state).toBe('running');
+    runTo(clock.now + 200);
+    expect(handle(result).position).toBeGreaterThan(position);
+  });
+
+  it.each<[string, (r: RhythmEngineHandle) => void, object]>([
+    ['a pause', (r) => r.pause(), { paused: true, pauseReason: DEFAULT_PAUSE_REASON }],
+    ['the end of the round', (r) => r.finishNow(), { paused: false, pauseReason: '' }],
+  ])('is not told as a stopped clock after %s of our own', async (_name, act0, state) => {
+    const { beatAt, runTo, result } = await setup();
+    runTo(beatAt(0));
+    act(() => act0(handle(result)));
+    await settle();
+    expect(FakeAudioContext.last.state).toBe('suspended');
+    runTo(clock.now + 100);
+    expect(handle(result)).toMatchObject(state);
+  });
+});
+
 describe('the pause total covers only the round being saved', () => {
   it('counts a pause from the count-in only from the round start on', async () => {
     const { result, rerender, props } = await setup({ countdown: 3 });

@@ -123,7 +123,9 @@ export class FakeAudioContext {
   static recordSources = true;
 
   currentTime = 0;
-  state: AudioContextState = 'suspended';
+  private stateNow: AudioContextState = 'suspended';
+  private readonly stateListeners = new Set<(event: Event) => void>();
+  onstatechange: ((event: Event) => void) | null = null;
   sampleRate = 48000;
   baseLatency = 0;
   outputLatency = 0;
@@ -157,6 +159,32 @@ export class FakeAudioContext {
     FakeAudioContext.failCreate = false;
     FakeAudioContext.recordSources = true;
     FakeAudioContext.now = () => 0;
+  }
+
+  /** The context's state; a change is told to its `statechange` listeners, as Web Audio does. */
+  get state(): AudioContextState {
+    return this.stateNow;
+  }
+
+  set state(next: AudioContextState) {
+    if (next === this.stateNow) return;
+    this.stateNow = next;
+    const event = new Event('statechange');
+    this.onstatechange?.(event);
+    for (const listener of [...this.stateListeners]) listener(event);
+  }
+
+  addEventListener(type: string, listener: (event: Event) => void): void {
+    if (type === 'statechange') this.stateListeners.add(listener);
+  }
+
+  removeEventListener(type: string, listener: (event: Event) => void): void {
+    if (type === 'statechange') this.stateListeners.delete(listener);
+  }
+
+  /** The system stops the context by itself (another app takes the device, the device goes away). */
+  stopBySystem(state: AudioContextState | 'interrupted' = 'suspended'): void {
+    this.state = state as AudioContextState;
   }
 
   static get last(): FakeAudioContext {
