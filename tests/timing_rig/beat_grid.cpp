@@ -1,0 +1,38 @@
+#include "timing_rig/beat_grid.hpp"
+
+#include <cmath>
+#include <numeric>
+
+namespace timing_rig {
+
+BeatGrid::BeatGrid(double period_ms, int lead_in, double tolerance, std::size_t phase_onsets)
+    : period_ms_(period_ms), lead_in_(lead_in), tolerance_(tolerance), phase_onsets_(phase_onsets) {}
+
+std::optional<long> BeatGrid::add_onset(double t_ms) {
+  const double slack = tolerance_ * period_ms_;
+  if (!anchor_) {
+    // the lead-in: consecutive onsets one period apart
+    if (!chain_.empty() && std::abs(t_ms - chain_.back() - period_ms_) > slack) chain_.clear();
+    chain_.push_back(t_ms);
+    if (static_cast<int>(chain_.size()) < lead_in_) return std::nullopt;
+    anchor_ = t_ms;
+    residuals_.push_back(0.0);
+    return 0;
+  }
+  const double beats = (t_ms - *anchor_) / period_ms_;
+  const long position = std::lround(beats);
+  const double residual = t_ms - *anchor_ - static_cast<double>(position) * period_ms_;
+  if (position < 1 || std::abs(residual) > slack) return std::nullopt;
+  residuals_.push_back(residual);
+  if (residuals_.size() > phase_onsets_) residuals_.pop_front();
+  return position;
+}
+
+double BeatGrid::predict(double position) const {
+  const double phase = residuals_.empty() ? 0.0
+                                          : std::accumulate(residuals_.begin(), residuals_.end(), 0.0) /
+                                                static_cast<double>(residuals_.size());
+  return anchor_.value_or(0.0) + position * period_ms_ + phase;
+}
+
+}  // namespace timing_rig

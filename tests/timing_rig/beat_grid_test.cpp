@@ -1,0 +1,46 @@
+#include "timing_rig/beat_grid.hpp"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <vector>
+
+namespace {
+
+using timing_rig::BeatGrid;
+
+constexpr double kPeriod = 500.0;
+
+TEST(BeatGrid, TheLeadInAnchorsTheGrid) {
+  BeatGrid grid(kPeriod, 3);
+  // a stray sound, then the lead-in: the stray one is not part of it
+  EXPECT_FALSE(grid.add_onset(100.0).has_value());
+  EXPECT_FALSE(grid.add_onset(1000.0).has_value());
+  EXPECT_FALSE(grid.add_onset(1500.0).has_value());
+  EXPECT_FALSE(grid.ready());
+  EXPECT_EQ(grid.add_onset(2000.0), std::optional<long>(0));
+  ASSERT_TRUE(grid.ready());
+  EXPECT_DOUBLE_EQ(grid.predict(1.0), 2500.0);
+  EXPECT_DOUBLE_EQ(grid.predict(2.5), 3250.0);
+}
+
+TEST(BeatGrid, OnsetsOnTheGridKeepItInPhaseAndOthersAreLeftOut) {
+  struct Case {
+    double t;
+    std::optional<long> position;
+  };
+  BeatGrid grid(kPeriod, 3, 0.15, 2);
+  for (const double t : {1000.0, 1500.0, 2000.0}) grid.add_onset(t);
+  const Case cases[] = {
+      {2250.0, std::nullopt},  // between beats (an off-beat note)
+      {2502.0, 1},
+      {3004.0, 2},
+      {3100.0, std::nullopt},  // too far from beat 2 and 3
+      {4000.0, 4},             // a beat left silent is no reason to lose phase
+  };
+  for (const auto& c : cases) EXPECT_EQ(grid.add_onset(c.t), c.position) << c.t;
+  // the phase is the mean of the last two residuals (4 and 0 ms)
+  EXPECT_DOUBLE_EQ(grid.predict(5.0), 2000.0 + 5 * kPeriod + 2.0);
+}
+
+}  // namespace
