@@ -1,11 +1,13 @@
 // Training data in the desktop program's own files: a finished round is in the
 // account's session log on disk when the result shows, is read back from the
 // files after a restart, and the files are for the user alone. A second start
-// of the program brings the running window to the front and ends.
+// of the program brings the running window to the front and ends. A damaged
+// record in the log is moved to a file beside it and named on screen, and the
+// account goes on taking rounds.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { spawn } from 'node:child_process';
-import { readdirSync, statSync } from 'node:fs';
+import { readdirSync, readFileSync, statSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { BINARY, closeApp, inPage, makeProfile, openApp, withTimeout } from '../lib/desktop.js';
 import { HOME, pageSteps, playBeatRound, signUpWithParticipant } from '../lib/desktopFlows.js';
@@ -84,3 +86,53 @@ test('a second start brings the running window to the front and ends', async () 
     await otherProfile.remove();
   }
 });
+
+/** The account's folder: the only one under training/. */
+function accountFolder(profile) {
+  const root = join(profile.dataDir, 'training');
+  const [id] = readdirSync(root).filter((name) => statSync(join(root, name)).isDirectory());
+  return join(root, id);
+}
+
+const damagedLine = (id) => `{"id":"${id}","startedAt":"2024-05-01T08:05:00.000Z","trials":[{"tapAtMs":12`;
+
+for (const { where, arrange } of [
+  // A whole line in the middle: the old reader refused the whole account.
+  { where: 'in the middle of the log', arrange: (lines, bad) => [...lines, bad, lines.at(-1).replace(/"id":"[^"]+"/, '"id":"kept-after"')] },
+]) {
+  test(`a damaged record ${where} is set aside, named on screen, and the account takes new rounds`, async () => {
+    const { profile } = suite;
+    const folder = accountFolder(profile);
+    const log = join(folder, 'sessions.jsonl');
+    const bad = damagedLine(`lost-${where.length}`);
+    await closeApp(suite.app);
+    const lines = readFileSync(log, 'utf8').split('\n').filter(Boolean);
+    const written = arrange(lines, bad);
+    const lineNumber = written.indexOf(bad) + 1;
+    writeFileSync(log, `${written.join('\n')}\n`);
+    const kept = written.filter((line) => line !== bad).map((line) => JSON.parse(line).id);
+
+    suite.app = await openApp(suite.driver.url);
+    const banner = await steps().find("//*[contains(@class, 'rhythm-storage-issue')]");
+    await suite.app.wait(async () => (await banner.getText()).includes('已损坏'), WAIT_MS, 'the banner did not name the damaged record');
+    const said = await banner.getText();
+    // Kept whole, in a file beside the log that the banner names.
+    const aside = readdirSync(folder).filter(
+      (name) => name.startsWith('sessions.damaged-') && readFileSync(join(folder, name), 'utf8').includes(`${bad}\n`),
+    );
+    assert.equal(aside.length, 1, `the damaged line is in one set-aside file: ${readdirSync(folder)}`);
+    assert.match(said, new RegExp(`第 ${lineNumber} 行`));
+    assert.ok(said.includes(join(folder, aside[0])), said);
+    assert.doesNotMatch(said, /未写完|重启/);
+    assert.deepEqual(
+      readStoredSessions(profile).map((s) => s.id).reverse(),
+      kept,
+    );
+
+    // Not blocked: the next round is written to the files.
+    await steps().find(HOME);
+    await playBeatRound(suite.app);
+    await steps().find("//button[normalize-space()='分享卡']");
+    assert.equal(readStoredSessions(profile).length, kept.length + 1);
+  });
+}

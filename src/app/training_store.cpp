@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/account_folder.hpp"
+#include "app/damaged_log_lines.hpp"
 #include "app/private_files.hpp"
 #include "app/safe_id.hpp"
 #include "shell/file_io.hpp"
@@ -25,6 +26,7 @@ using shell::Result;
 namespace {
 
 constexpr const char* kInvalidAccountId = "训练数据账号标识无效";
+constexpr const char* kLogChanged = "训练记录文件在读取期间已改变";
 
 std::string encode_line(const json& record) { return record.dump() + '\n'; }
 
@@ -78,10 +80,12 @@ struct ParsedLog {
   bool torn = false;
   std::size_t complete_bytes = 0;
   std::uint64_t next_line = 1;
+  std::optional<std::uint64_t> first_damaged_line;  // a whole line that holds no record
 };
 
-// Every complete line must parse; a last line of the file (`at_end`) that does
-// not (or has no newline) is what a crash mid-append leaves and is dropped.
+// A last line of the file (`at_end`) that does not parse (or has no newline)
+// is what a crash mid-append leaves and is dropped. A line before it that
+// holds no record is set aside by the caller, never dropped.
 Result<ParsedLog> parse_log(std::string_view text, std::uint64_t first_line, bool at_end) {
   ParsedLog log;
   std::vector<json> oldest_first;
@@ -96,12 +100,16 @@ Result<ParsedLog> parse_log(std::string_view text, std::uint64_t first_line, boo
     const bool last = at_end && (!complete || end + 1 == text.size());
     if (!line.empty()) {
       json record = parse_stored_json(line);
-      if (!complete || record.is_discarded() || !record.is_object()) {
-        if (!last) return fail("训练记录文件已损坏：第 " + std::to_string(line_number) + " 行无法读取");
-        log.torn = true;
-        break;
+      if (!complete || !is_log_record(record)) {
+        if (last) {
+          log.torn = true;
+          break;
+        }
+        if (!complete) return fail(kLogChanged);
+        if (!log.first_damaged_line) log.first_damaged_line = line_number;
+      } else {
+        oldest_first.push_back(std::move(record));
       }
-      oldest_first.push_back(std::move(record));
     }
     start = end + 1;
     log.complete_bytes = start;
@@ -116,8 +124,6 @@ struct LogText {
   std::string text;
   bool at_end = false;
 };
-
-constexpr const char* kLogChanged = "训练记录文件在读取期间已改变";
 
 // Whole lines of the log from `from`: about `max_bytes` of them (more when a
 // single line is longer), or the rest of the file.
@@ -213,7 +219,8 @@ Result<json> TrainingFiles::read_account(const std::string& account_id, const Lo
   auto dir = account_dir(account_id);
   if (!dir) return fail(dir.error());
   json out = {{"exists", false},          {"sessions", json::array()}, {"meta", nullptr},
-              {"tornLineDropped", false}, {"legacy", nullptr},         {"legacyDamaged", false}};
+              {"tornLineDropped", false}, {"setAside", nullptr},       {"legacy", nullptr},
+              {"legacyDamaged", false}};
   const fs::path log_path = *dir / kSessionLogName;
   const fs::path meta_path = *dir / kMetaName;
   const bool first_page = page.from_byte == 0;
@@ -221,10 +228,30 @@ Result<json> TrainingFiles::read_account(const std::string& account_id, const Lo
   std::uint64_t next_line = page.from_line;
   if (is_present(log_path)) {
     out["exists"] = true;
-    auto text = read_log_lines(log_path, page.from_byte, page.max_bytes.value_or(UINT64_MAX));
+    const auto read_page = [&] {
+      return read_log_lines(log_path, page.from_byte, page.max_bytes.value_or(UINT64_MAX));
+    };
+    auto text = read_page();
     if (!text) return fail("无法读取训练记录文件：" + text.error());
     auto log = parse_log(text->text, page.from_line, text->at_end);
     if (!log) return fail(log.error());
+    if (log->first_damaged_line) {
+      const std::string where =
+          "训练记录文件已损坏：第 " + std::to_string(*log->first_damaged_line) + " 行无法读取";
+      auto aside = set_aside_damaged_lines(log_path, page.from_byte, page.from_line);
+      if (!aside) return fail(where + "，也无法另存：" + aside.error());
+      json lines = json::array();
+      for (const auto& line : aside->lines) {
+        lines.push_back({{"line", line.number},
+                         {"startedAt", line.started_at.empty() ? json(nullptr) : json(line.started_at)}});
+      }
+      out["setAside"] = {{"file", aside->file.string()}, {"lines", std::move(lines)}};
+      text = read_page();
+      if (!text) return fail("无法读取训练记录文件：" + text.error());
+      log = parse_log(text->text, page.from_line, text->at_end);
+      if (!log) return fail(log.error());
+      if (log->first_damaged_line) return fail(where);
+    }
     if (log->torn) {
       const int fd = ::open(log_path.c_str(), O_WRONLY | O_CLOEXEC);
       const auto keep = static_cast<off_t>(page.from_byte + log->complete_bytes);

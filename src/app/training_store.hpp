@@ -17,8 +17,10 @@ namespace app {
 //   meta.json        everything else of the account (participants and the other
 //                    lists), replaced whole through a temp file and a rename
 //   meta.prev.json   the meta file as it was before its last replacement
-// A crash can leave at most one torn last line, which is dropped (and
-// reported) by the next read or append.
+//   sessions.damaged-<time>.jsonl  whole lines of the log that held no record,
+//                    moved there by a read (damaged_log_lines)
+// A crash can leave at most one torn last line (without its newline), which
+// is dropped (and reported) by the next read or append.
 //
 // The functions are synchronous and not serialised: callers run the calls of
 // one account one after another (training_commands does so per account).
@@ -42,7 +44,9 @@ class TrainingFiles {
   };
 
   // {exists, sessions (newest first), meta (object or null), tornLineDropped,
-  //  legacy (the unadopted single-user data, or null), legacyDamaged}
+  //  setAside (damaged lines moved out of the log: {file, lines: [{line,
+  //  startedAt}]}, or null), legacy (the unadopted single-user data, or
+  //  null), legacyDamaged}
   // With a bounded page only the sessions of that page are read (newest first
   // within it), meta and legacy only on the page at byte 0, and the answer
   // adds nextByte/nextLine (null once the log's end was reached).

@@ -10,6 +10,7 @@
 #include <csignal>
 #include <fstream>
 
+#include "app/damaged_log_lines.hpp"
 #include "shell/file_io.hpp"
 #include "support/temp_dir.hpp"
 
@@ -102,13 +103,102 @@ TEST_F(TrainingStoreTest, ATornLastLineIsDroppedAndLaterSavesWork) {
   EXPECT_EQ(ids_of(*files.read_account("acc")), (std::vector<std::string>{"s-2", "s-1"}));
 }
 
-TEST_F(TrainingStoreTest, ADamagedLineBeforeTheLastFailsTheRead) {
+// What the files beside the log that hold set-aside lines hold, together.
+std::string set_aside_text(const fs::path& folder) {
+  std::vector<fs::path> files;  // named by time, so in name order
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    if (entry.path().filename().string().starts_with(kDamagedLinesPrefix)) files.push_back(entry.path());
+  }
+  std::sort(files.begin(), files.end());
+  std::string all;
+  for (const auto& file : files) all += read_text(file);
+  return all;
+}
+
+struct DamageCase {
+  const char* name;
+  std::vector<std::string> lines;   // the log, oldest first; "s-N" a record, anything else as written
+  std::vector<std::string> stored;  // the ids read back, newest first
+  json set_aside;                   // the lines set aside: [{line, startedAt}]
+};
+
+class TrainingStoreDamage : public TrainingStoreTest, public ::testing::WithParamInterface<DamageCase> {};
+
+// A whole line that holds no record was acknowledged once: it is kept in a
+// file beside the log, and the rest of the account reads and takes new rounds.
+TEST_P(TrainingStoreDamage, AWholeDamagedLineIsSetAsideAndTheRestReads) {
+  std::string log;
+  std::string damaged;
+  for (const auto& line : GetParam().lines) {
+    const bool record = line.starts_with("s-");
+    log += (record ? session(line).dump() : line) + "\n";
+    if (!record && !line.empty()) damaged += line + "\n";
+  }
+  fs::create_directories(log_of("acc").parent_path());
+  ASSERT_TRUE(shell::replace_file_atomically(log_of("acc"), log));
+
+  auto read = files.read_account("acc");
+  ASSERT_TRUE(read) << read.error();
+  EXPECT_EQ(ids_of(*read), GetParam().stored);
+  EXPECT_FALSE(read->at("tornLineDropped").get<bool>());
+  ASSERT_TRUE(read->at("setAside").is_object()) << read->dump();
+  EXPECT_EQ(read->at("setAside").at("lines"), GetParam().set_aside);
+  const fs::path aside = read->at("setAside").at("file").get<std::string>();
+  EXPECT_EQ(aside.parent_path(), log_of("acc").parent_path());
+  EXPECT_TRUE(aside.filename().string().starts_with(kDamagedLinesPrefix)) << aside;
+  EXPECT_EQ(read_text(aside), damaged);
+  EXPECT_EQ(mode_of(aside), 0600u);
+
+  // The log is whole again: the next read sets nothing aside, appends go on.
+  ASSERT_TRUE(files.append_session("acc", session("s-new")));
+  auto again = files.read_account("acc");
+  ASSERT_TRUE(again) << again.error();
+  EXPECT_TRUE(again->at("setAside").is_null());
+  EXPECT_EQ(ids_of(*again).front(), "s-new");
+  EXPECT_EQ(ids_of(*again).size(), GetParam().stored.size() + 1);
+
+  // A later damage is kept as well; nothing set aside before is lost.
+  { std::ofstream(log_of("acc"), std::ios::app) << "{\"later\n"; }
+  ASSERT_TRUE(files.append_session("acc", session("s-last")));
+  ASSERT_TRUE(files.read_account("acc"));
+  EXPECT_EQ(set_aside_text(log_of("acc").parent_path()), damaged + "{\"later\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Logs, TrainingStoreDamage,
+    ::testing::Values(
+        DamageCase{"InTheMiddle",
+                   {"s-1", "not json", "s-2"},
+                   {"s-2", "s-1"},
+                   json::parse(R"([{"line":2,"startedAt":null}])")},
+        DamageCase{"NotAnObject", {"[1,2]", "s-1"}, {"s-1"}, json::parse(R"([{"line":1,"startedAt":null}])")},
+        DamageCase{"SeveralWithBlankLines",
+                   {"s-1", "", "{\"startedAt\": \"2024-01-02\"", "s-2", "\x01\xff", "s-3"},
+                   {"s-3", "s-2", "s-1"},
+                   json::parse(R"([{"line":3,"startedAt":"2024-01-02"},{"line":5,"startedAt":null}])")}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Without room for the set-aside file the line stays where it is and the
+// read fails, naming it.
+TEST_F(TrainingStoreTest, ADamagedLineThatCannotBeSetAsideStaysAndFailsTheRead) {
   ASSERT_TRUE(files.append_session("acc", session("s-1")));
   { std::ofstream(log_of("acc"), std::ios::app) << "not json\n"; }
   ASSERT_TRUE(files.append_session("acc", session("s-2")));
-  auto read = files.read_account("acc");
-  ASSERT_FALSE(read);
-  EXPECT_NE(read.error().find("第 2 行"), std::string::npos) << read.error();
+  const std::string before = read_text(log_of("acc"));
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit{4, 4};
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    auto read = files.read_account("acc");
+    ::_exit(read ? 1 : (read.error().find("第 2 行") != std::string::npos ? 0 : 2));
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(read_text(log_of("acc")), before);
 }
 
 // Reads the account page by page, as the page's loader does; the pages' sessions newest first.
@@ -193,13 +283,20 @@ TEST_F(TrainingStoreTest, PagedReadsOfAnEmptyOrMissingLogEndAtOnce) {
   EXPECT_TRUE(empty->at("nextByte").is_null());
 }
 
-TEST_F(TrainingStoreTest, PagedReadsReportDamageByItsLineAndRefuseAStartInsideALine) {
+TEST_F(TrainingStoreTest, PagedReadsSetDamageAsideByItsLineAndRefuseAStartInsideALine) {
   ASSERT_TRUE(files.append_session("acc", session("s-1")));
   { std::ofstream(log_of("acc"), std::ios::app) << "not json\n"; }
   ASSERT_TRUE(files.append_session("acc", session("s-2")));
+  ASSERT_TRUE(files.append_session("acc", session("s-3")));
   auto paged = read_in_pages(files, "acc", 1);
-  ASSERT_FALSE(paged);
-  EXPECT_NE(paged.error().find("第 2 行"), std::string::npos) << paged.error();
+  ASSERT_TRUE(paged) << paged.error();
+  EXPECT_EQ(paged->ids, (std::vector<std::string>{"s-3", "s-2", "s-1"}));
+  json set_aside = json::array();
+  for (const auto& page : paged->pages) {
+    if (!page.at("setAside").is_null()) set_aside.push_back(page.at("setAside").at("lines"));
+  }
+  EXPECT_EQ(set_aside, json::parse(R"([[{"line":2,"startedAt":null}]])"));
+  EXPECT_EQ(set_aside_text(log_of("acc").parent_path()), "not json\n");
 
   for (std::uint64_t from : {std::uint64_t{5}, std::uint64_t{100000}}) {
     auto read = files.read_account("acc", {from, 1, 64});

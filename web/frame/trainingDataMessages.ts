@@ -1,6 +1,8 @@
 // User-facing texts of the training-data store, kept together so the
 // storage-issue banner and the save failures stay consistent.
 
+import type { SetAsideLines } from '../host/trainingFiles';
+
 export const trainingDataMessages = {
   cacheUnreadable: '浏览器恢复缓存无法读取，当前显示的数据可能不完整。',
   cacheUnwritable: '浏览器恢复缓存写入失败，请检查本机存储空间。',
@@ -20,3 +22,22 @@ export const trainingDataMessages = {
   invalidEntriesDropped: '训练数据中有无法识别的空条目，已自动移除。',
   tornLineDropped: '上次退出时有一条训练记录未写完，已将这条不完整的记录移除；已保存的训练记录不受影响。',
 } as const;
+
+/** "2024年5月1日 16:05" in local time; the text itself when it is no time. */
+function localTime(startedAt: string): string {
+  const at = new Date(startedAt);
+  if (Number.isNaN(at.getTime())) return startedAt;
+  const minutes = String(at.getMinutes()).padStart(2, '0');
+  return `${at.getFullYear()}年${at.getMonth() + 1}月${at.getDate()}日 ${at.getHours()}:${minutes}`;
+}
+
+/** Which damaged records the host moved out of the log, and where they are kept. */
+export function linesSetAsideMessage(setAside: SetAsideLines): string {
+  const which = setAside.lines
+    .map(({ line, startedAt }) => (startedAt ? `第 ${line} 行（${localTime(startedAt)} 开始的训练）` : `第 ${line} 行`))
+    .join('、');
+  return (
+    `训练记录文件中有 ${setAside.lines.length} 条记录已损坏，无法读取：${which}。` +
+    `已将其原样移到 ${setAside.file} 保存，其余训练记录已正常载入，可以继续训练。如需找回这条记录，请联系技术支持。`
+  );
+}

@@ -2,7 +2,7 @@ import { FakeTrainingFiles } from '../host/testing/fakeTrainingFiles';
 import { FakeStorage } from '../host/testing/fakeStorage';
 import { recoveryCacheKey, recoveryCachePartialKey } from './recoveryCache';
 import { onStorageIssue } from './storageIssues';
-import { trainingDataMessages as texts } from './trainingDataMessages';
+import { linesSetAsideMessage, trainingDataMessages as texts } from './trainingDataMessages';
 import { createTrainingDataStore } from './trainingDataStore';
 import { emptyTrainingData, type SessionRecord, type TrainingData } from './trainingTypes';
 
@@ -157,9 +157,11 @@ describe('loading', () => {
     expect(files.accounts.has('b')).toBe(false);
   });
 
+  const setAside = { file: '/data/training/a/sessions.damaged-20260305T080000Z.jsonl', lines: [{ line: 2, startedAt: '2026-01-02T03:04:00.000Z' }] };
   it.each([
     { what: 'a torn last line', arrange: (f: FakeTrainingFiles) => (f.tornTail = '{"id":'), message: texts.tornLineDropped },
     { what: 'damaged single-user data', arrange: (f: FakeTrainingFiles) => (f.legacyDamaged = true), message: texts.legacyUnreadable },
+    { what: 'damaged records set aside', arrange: (f: FakeTrainingFiles) => (f.setAside = setAside), message: linesSetAsideMessage(setAside) },
   ])('reports $what once, not on every load', async ({ arrange, message }) => {
     const files = new FakeTrainingFiles({ a: { sessions: [session('s1', '1')], meta: metaOf(dataWith([])) } });
     arrange(files);
@@ -203,7 +205,8 @@ describe('blocking on unreadable training files', () => {
     { partial: true, message: texts.fileUnreadablePartialCache },
   ])('shows the cache, reports and refuses saves (partial cache: $partial)', async ({ partial, message }) => {
     const files = new FakeTrainingFiles();
-    files.failures.set('read_training_account', '训练记录文件已损坏：第 2 行无法读取');
+    files.failures.set('read_training_account', '训练数据文件已损坏：无法解析');
+    const logged = vi.spyOn(console, 'error').mockImplementation(() => undefined);
     const { store, storage, issues } = tracked(setup(files));
     const cached = dataWith([session('c1', '2026-01-01T00:00:00.000Z')]);
     storage.setItem(recoveryCacheKey('a'), JSON.stringify(cached));
@@ -211,6 +214,9 @@ describe('blocking on unreadable training files', () => {
 
     expect(await store.loadTrainingData('a')).toEqual(cached);
     expect(issues).toEqual([message]);
+    // The host's own words reach the log.
+    expect(logged).toHaveBeenCalledWith(expect.stringContaining('a'), '训练数据文件已损坏：无法解析');
+    logged.mockRestore();
 
     const cacheBefore = storage.getItem(recoveryCacheKey('a'));
     await expect(store.saveTrainingData(dataWith([]), 'a')).rejects.toThrow(texts.saveWhileBlockedError);
@@ -226,9 +232,12 @@ describe('blocking on unreadable training files', () => {
 
   it('refuses stored meta that is not training data', async () => {
     const files = new FakeTrainingFiles({ a: { sessions: [], meta: { participants: 5 } } });
+    const logged = vi.spyOn(console, 'error').mockImplementation(() => undefined);
     const { store, issues } = tracked(setup(files));
     await store.loadTrainingData('a');
     expect(issues).toEqual([texts.fileUnreadableWholeCache]);
+    expect(logged).toHaveBeenCalledTimes(1);
+    logged.mockRestore();
     await expect(store.saveTrainingData(dataWith([]), 'a')).rejects.toThrow(texts.saveWhileBlockedError);
   });
 });

@@ -7,7 +7,7 @@ import {
   type TextStorage,
 } from './recoveryCache';
 import { reportStorageIssue } from './storageIssues';
-import { trainingDataMessages as texts } from './trainingDataMessages';
+import { linesSetAsideMessage, trainingDataMessages as texts } from './trainingDataMessages';
 import { compactJson, isPlainObject, isTrainingData, normalizeTrainingData, sortNewestFirst } from './trainingDataShape';
 import type { Participant, SessionRecord, TrainingData } from './trainingTypes';
 
@@ -187,6 +187,7 @@ export function createTrainingDataStore(deps: TrainingDataStoreDeps): TrainingDa
   async function loadFromFiles(accountId: string, cache: TrainingData): Promise<TrainingData> {
     const stored = await files.readAccount(accountId);
     if (stored.tornLineDropped) reportStorageIssue(texts.tornLineDropped);
+    if (stored.setAside) reportStorageIssue(linesSetAsideMessage(stored.setAside));
     if (stored.legacyDamaged) reportStorageIssue(texts.legacyUnreadable);
 
     if (stored.exists) {
@@ -236,7 +237,9 @@ export function createTrainingDataStore(deps: TrainingDataStoreDeps): TrainingDa
       const data = await loadFromFiles(accountId, cache);
       hold(accountId, data);
       return data;
-    } catch {
+    } catch (failure) {
+      // The host's own words (which file, which line) for whoever reads the log.
+      console.error(`训练数据读取失败（账号 ${accountId}）：`, failure);
       blocked.add(accountId);
       reportStorageIssue(
         readRecoveryCachePartial(accountId, storage) ? texts.fileUnreadablePartialCache : texts.fileUnreadableWholeCache,

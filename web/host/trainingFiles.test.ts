@@ -4,7 +4,7 @@ import { installFakeHost, type FakeHost } from './testing/fakeHost';
 type PageArgs = { accountId: string; pageBytes?: number; fromByte?: number; fromLine?: number };
 
 // A host whose log of `count` sessions answers two sessions a page, newest first inside each page.
-function pagedHost(count: number, tornOnPage?: number): FakeHost {
+function pagedHost(count: number, tornOnPage?: number, setAsideOnPages: number[] = []): FakeHost {
   const ids = Array.from({ length: count }, (_, i) => ({ id: `s-${i + 1}` }));
   return installFakeHost({
     read_training_account: (args) => {
@@ -17,6 +17,7 @@ function pagedHost(count: number, tornOnPage?: number): FakeHost {
         sessions: [...slice].reverse(),
         meta: fromByte === 0 ? { participants: [] } : null,
         tornLineDropped: tornOnPage === fromByte / 2,
+        setAside: setAsideOnPages.includes(fromByte / 2) ? { file: `/d/sessions.damaged-${fromByte}.jsonl`, lines: [{ line: fromLine, startedAt: null }] } : null,
         legacy: null,
         legacyDamaged: false,
         nextByte: next,
@@ -48,6 +49,25 @@ describe('hostTrainingFiles.readAccount', () => {
   it('reports a torn line dropped on a later page', async () => {
     host = pagedHost(5, 2);
     expect((await hostTrainingFiles.readAccount('acc')).tornLineDropped).toBe(true);
+  });
+
+  it.each([
+    ['none', [], null],
+    ['on the first page', [0], { file: '/d/sessions.damaged-0.jsonl', lines: [{ line: 1, startedAt: null }] }],
+    [
+      'on two pages',
+      [1, 2],
+      {
+        file: '/d/sessions.damaged-4.jsonl',
+        lines: [
+          { line: 3, startedAt: null },
+          { line: 5, startedAt: null },
+        ],
+      },
+    ],
+  ])('gathers the damaged lines set aside: %s', async (_label, pages, expected) => {
+    host = pagedHost(5, undefined, pages);
+    expect((await hostTrainingFiles.readAccount('acc')).setAside).toEqual(expected);
   });
 
   it('passes on a failed page', async () => {

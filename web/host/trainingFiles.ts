@@ -13,10 +13,19 @@ export interface StoredAccount {
   meta: Record<string, unknown> | null;
   /** A record a crash left half-written was dropped from the log. */
   tornLineDropped: boolean;
+  /** Damaged records moved out of the log into a file beside it, so the rest reads. */
+  setAside: SetAsideLines | null;
   /** Single-user data of an earlier version that no account has taken yet. */
   legacy: unknown;
   /** That single-user data was damaged when it was moved over (told once). */
   legacyDamaged: boolean;
+}
+
+export interface SetAsideLines {
+  /** Where the host put them (a file beside the log, only ever added to). */
+  file: string;
+  /** Each one's line in the log, and its start time when that could still be read. */
+  lines: Array<{ line: number; startedAt: string | null }>;
 }
 
 export interface TrainingFiles {
@@ -42,6 +51,7 @@ async function readAccountInPages(accountId: string): Promise<StoredAccount> {
   const { nextByte: _byte, nextLine: _line, ...account } = first;
   const pages = [first.sessions];
   let tornLineDropped = first.tornLineDropped;
+  let setAside = first.setAside ?? null;
   for (let page = first; page.nextByte != null; ) {
     page = await invoke<StoredAccountPage>('read_training_account', {
       accountId,
@@ -51,9 +61,10 @@ async function readAccountInPages(accountId: string): Promise<StoredAccount> {
     });
     pages.push(page.sessions);
     tornLineDropped ||= page.tornLineDropped;
+    if (page.setAside) setAside = { file: page.setAside.file, lines: [...(setAside?.lines ?? []), ...page.setAside.lines] };
   }
   // Pages run oldest to newest, each newest first inside.
-  return { ...account, sessions: pages.reverse().flat(), tornLineDropped };
+  return { ...account, sessions: pages.reverse().flat(), tornLineDropped, setAside };
 }
 
 export const hostTrainingFiles: TrainingFiles = {

@@ -1,6 +1,6 @@
 // The host's training files in memory, speaking the same commands: each
 // account's log as JSON lines (oldest first) and its meta object.
-import type { StoredAccount, TrainingFiles } from '../trainingFiles';
+import type { SetAsideLines, StoredAccount, TrainingFiles } from '../trainingFiles';
 import type { FakeHost } from './fakeHost';
 
 export interface FakeAccountFiles {
@@ -21,6 +21,8 @@ export class FakeTrainingFiles implements TrainingFiles {
   readonly calls: Array<{ command: Command; accountId: string }> = [];
   /** Set to end the log with half a line, as a crash mid-append leaves it. */
   tornTail: string | undefined;
+  /** Set to have the next read report damaged lines it moved out of the log, as the host does. */
+  setAside: SetAsideLines | undefined;
 
   constructor(accounts: Record<string, { sessions?: unknown[]; meta?: Record<string, unknown> | null }> = {}) {
     for (const [id, value] of Object.entries(accounts)) {
@@ -53,6 +55,8 @@ export class FakeTrainingFiles implements TrainingFiles {
     const files = this.accounts.get(accountId);
     const torn = this.tornTail !== undefined;
     this.tornTail = undefined;
+    const setAside = this.setAside ?? null;
+    this.setAside = undefined;
     const legacyOpen = !files && this.legacy && (this.legacy.legacyOwnerAccountId ?? accountId) === accountId;
     const damaged = this.legacyDamaged;
     this.legacyDamaged = false;
@@ -61,6 +65,7 @@ export class FakeTrainingFiles implements TrainingFiles {
       sessions: this.sessionsOf(accountId),
       meta: files?.meta ? this.clone(files.meta) : null,
       tornLineDropped: torn,
+      setAside,
       legacy: legacyOpen ? this.clone(this.legacy!.primary ?? null) : null,
       legacyDamaged: damaged,
     };
