@@ -229,6 +229,38 @@ describe('timing that holds', () => {
   });
 });
 
+describe('after its clock alert', () => {
+  const taps: Array<[string, () => void]> = [
+    ['a key', () => {
+      const down = new KeyboardEvent('keydown', { code: 'KeyA', bubbles: true, cancelable: true });
+      Object.defineProperty(down, 'timeStamp', { value: clock.now });
+      window.dispatchEvent(down);
+      window.dispatchEvent(new KeyboardEvent('keyup', { code: 'KeyA', bubbles: true }));
+    }],
+    ['a wrist sensor', () => host?.emit('motion-tap', { peakUs: 9, latencyMs: 0, deviceId: 'AA' })],
+    ['a keyboard activation of a pad', () => fireEvent.click(screen.getByRole('button', { name: '左手拍击' }), { detail: 0 })],
+  ];
+
+  it.each(taps)('grades nothing from %s and saves none of it', async (_name, press) => {
+    host = installFakeHost();
+    localStorage.setItem(DUAL_HAND_BINDINGS_KEY, JSON.stringify({ left: 'AA', right: 'BB' }));
+    const game = await setup({ durationSeconds: 0, config: config({ tapSoundEnabled: true }) });
+    await game.runTo(5000);
+    await game.key('KeyA');
+    const advance = vi.spyOn(FakeAudioContext.prototype, 'advance').mockImplementation(() => undefined);
+    await game.runTo(clock.now + 3100);
+    expect(screen.getByRole('alert')).toHaveTextContent(DUAL_CLOCK_ALERT);
+    const sounds = FakeAudioContext.last.sources.length;
+    act(() => press());
+    advance.mockRestore();
+    expect(screen.queryByText('多打了一下 · 等下一颗音符')).toBeNull();
+    expect(FakeAudioContext.last.sources).toHaveLength(sounds);
+    fireEvent.click(screen.getByRole('button', { name: '完成训练' }));
+    const [trials] = game.finish.mock.calls[0];
+    expect(trials.filter((t: { inputSource: string }) => t.inputSource !== 'none')).toHaveLength(1);
+  });
+});
+
 describe('wrist sensors', () => {
   const tap = (fields: Record<string, unknown>) => act(() => host?.emit('motion-tap', { peakUs: 1, latencyMs: 30, ...fields }));
 

@@ -40,6 +40,8 @@ interface DualClock {
   sounds: SoundLedger;
   frame: number;
   closed: boolean;
+  /** The clock stood: nothing is graded any more. */
+  stopped: boolean;
 }
 
 const voiceOf = (config: DualRhythmConfig, hand: Hand) => (hand === 'left' ? config.leftVoice : config.rightVoice);
@@ -64,7 +66,7 @@ export default function DualRhythmGame(props: DualRhythmGameProps) {
   const [, setVersion] = useState(0);
   const [alert, setAlert] = useState('');
   const [bindings] = useState(() => ({ keys: loadKeyBindings(), pedals: loadPedalBindings() }));
-  const clockRef = useRef<DualClock>({ context: null, firstBeat: 0, sounds: new SoundLedger(), frame: 0, closed: true });
+  const clockRef = useRef<DualClock>({ context: null, firstBeat: 0, sounds: new SoundLedger(), frame: 0, closed: true, stopped: false });
   const startedAtRef = useRef(new Date().toISOString());
 
   const finishDualRound = useCallback(() => {
@@ -83,7 +85,9 @@ export default function DualRhythmGame(props: DualRhythmGameProps) {
     setPosition(-LEAD_IN_BEATS);
     setAlert('');
     const { beatSeconds } = current.shape;
-    const clock: DualClock = { context: createAudioContext(), firstBeat: 0, sounds: new SoundLedger(), frame: 0, closed: false };
+    const clock: DualClock = {
+      context: createAudioContext(), firstBeat: 0, sounds: new SoundLedger(), frame: 0, closed: false, stopped: false,
+    };
     clockRef.current = clock;
     const { context } = clock;
     const horizon = new InputHorizon();
@@ -95,6 +99,7 @@ export default function DualRhythmGame(props: DualRhythmGameProps) {
       const mapping = readAudioClock(context, now);
       const heard = mapping.toAudio(now);
       if (clockWatch.stalled(context.currentTime, now)) {
+        clock.stopped = true;
         setAlert(DUAL_CLOCK_ALERT);
         return;
       }
@@ -152,7 +157,7 @@ export default function DualRhythmGame(props: DualRhythmGameProps) {
     const clock = clockRef.current;
     const current = roundRef.current;
     const { context, firstBeat } = clock;
-    if (!context || !firstBeat || current.finished || !current.isActive(hand)) return;
+    if (!context || !firstBeat || clock.stopped || current.finished || !current.isActive(hand)) return;
     const tapTime = time ?? compensateTapTime(performance.now(), 'screen');
     const { beatSeconds } = current.shape;
     // One reading for the tap's position and its beats' page times, so they cannot disagree.
