@@ -99,6 +99,8 @@ const damagedLine = (id) => `{"id":"${id}","startedAt":"2024-05-01T08:05:00.000Z
 for (const { where, arrange } of [
   // A whole line in the middle: the old reader refused the whole account.
   { where: 'in the middle of the log', arrange: (lines, bad) => [...lines, bad, lines.at(-1).replace(/"id":"[^"]+"/, '"id":"kept-after"')] },
+  // A whole last line has its newline, so it was acknowledged: never a torn write to drop.
+  { where: 'as its last whole line', arrange: (lines, bad) => [...lines, bad] },
 ]) {
   test(`a damaged record ${where} is set aside, named on screen, and the account takes new rounds`, async () => {
     const { profile } = suite;

@@ -83,9 +83,9 @@ struct ParsedLog {
   std::optional<std::uint64_t> first_damaged_line;  // a whole line that holds no record
 };
 
-// A last line of the file (`at_end`) that does not parse (or has no newline)
-// is what a crash mid-append leaves and is dropped. A line before it that
-// holds no record is set aside by the caller, never dropped.
+// Only a last line without its newline is what a crash mid-append leaves
+// (never acknowledged): it is dropped. A whole line that holds no record was
+// acknowledged once and is set aside by the caller, never dropped.
 Result<ParsedLog> parse_log(std::string_view text, std::uint64_t first_line, bool at_end) {
   ParsedLog log;
   std::vector<json> oldest_first;
@@ -94,24 +94,21 @@ Result<ParsedLog> parse_log(std::string_view text, std::uint64_t first_line, boo
   while (start < text.size()) {
     ++line_number;
     const std::size_t newline = text.find('\n', start);
-    const bool complete = newline != std::string::npos;
-    const std::size_t end = complete ? newline : text.size();
-    const std::string_view line(text.data() + start, end - start);
-    const bool last = at_end && (!complete || end + 1 == text.size());
+    if (newline == std::string::npos) {
+      if (!at_end) return fail(kLogChanged);
+      log.torn = true;
+      break;
+    }
+    const std::string_view line(text.data() + start, newline - start);
     if (!line.empty()) {
       json record = parse_stored_json(line);
-      if (!complete || !is_log_record(record)) {
-        if (last) {
-          log.torn = true;
-          break;
-        }
-        if (!complete) return fail(kLogChanged);
+      if (!is_log_record(record)) {
         if (!log.first_damaged_line) log.first_damaged_line = line_number;
       } else {
         oldest_first.push_back(std::move(record));
       }
     }
-    start = end + 1;
+    start = newline + 1;
     log.complete_bytes = start;
     log.next_line = line_number + 1;
   }
