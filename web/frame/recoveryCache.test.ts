@@ -86,14 +86,11 @@ describe('writeRecoveryCache and readRecoveryCache', () => {
     expect(storage.getItem(recoveryCachePartialKey('a'))).toBeNull();
   });
 
-  it.each([
-    { inShell: true, kept: 0 },
-    { inShell: false, kept: 1 },
-  ])('a refused write keeps the last copy only outside the shell (in shell: $inShell)', ({ inShell, kept }) => {
+  it.each([true, false])('a refused write keeps the last copy whole (in shell: %s)', (inShell) => {
     const storage = new FakeStorage(60_000);
     expect(writeRecoveryCache(data([entry('s', '2026-01-01', 10)]), 'a', storage, inShell)).toBe(true);
     expect(writeRecoveryCache(data([entry('t', '2026-01-02', 100_000)]), 'a', storage, inShell)).toBe(false);
-    expect(readRecoveryCache('a', storage).sessions).toHaveLength(kept);
+    expect(readRecoveryCache('a', storage).sessions.map((s) => s.id)).toEqual(['s']);
   });
 
   it.each(['', 'not json', 'null', '[]', '{"participants":{}}'])('reads %j as empty data', (text) => {

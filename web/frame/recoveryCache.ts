@@ -101,8 +101,9 @@ export function trimForCache(data: TrainingData, limit = recoveryCacheLimit): { 
 
 /**
  * Writes the cache (trimmed inside the desktop shell) and reports when storage
- * refuses. In the shell a stale cache is cleared, since the store file counts;
- * in a plain browser the cache is the only copy, so the last good one stays.
+ * refuses. A refused write leaves the last copy as it was: it may hold
+ * sessions that only reached the cache (the files refused them), and an older
+ * copy costs nothing while the files are readable.
  */
 export function writeRecoveryCache(data: TrainingData, accountId: string, storage: TextStorage, inShell: boolean): boolean {
   const { data: cached, partial } = inShell ? trimForCache(data) : { data, partial: false };
@@ -115,14 +116,6 @@ export function writeRecoveryCache(data: TrainingData, accountId: string, storag
     else storage.removeItem(recoveryCachePartialKey(accountId));
     return true;
   } catch {
-    const stale = inShell ? [recoveryCacheKey(accountId), recoveryCachePartialKey(accountId)] : [];
-    for (const key of stale) {
-      try {
-        storage.removeItem(key);
-      } catch {
-        // Nothing more can be done about a storage that refuses removals.
-      }
-    }
     reportStorageIssue(trainingDataMessages.cacheUnwritable);
     return false;
   }

@@ -13,6 +13,9 @@ export const trainingDataMessages = {
   saveWhileBlockedError: '主数据文件无法读取，已暂停保存以保护已有记录',
   fileUnwritable: '主数据文件保存失败，数据仅暂存在浏览器恢复缓存中。请勿关闭 App，并立即导出加密备份。',
   fileUnwritableError: '主数据文件保存失败，请检查本机存储空间后重试',
+  // Said instead of fileUnwritable when the recovery cache refused this data too.
+  fileAndCacheUnwritable:
+    '主数据文件保存失败，浏览器恢复缓存也无法写入，本次数据没有保存下来（之前暂存在恢复缓存中的记录仍在）。请勿关闭 App，释放本机存储空间后再继续训练。',
   browserSaveError: '数据保存失败，请检查浏览器存储空间',
   verifyFailed: '训练记录写入后未能校验，请在完成页重新保存本次记录。',
   verifyFailedError: '训练记录写入校验失败',

@@ -408,6 +408,30 @@ describe('appendSessionVerified', () => {
   });
 });
 
+describe('a full disk that the recovery cache shares', () => {
+  it('keeps the round only the cache holds when the cache refuses the next one, and says the next was not kept', async () => {
+    const files = new FakeTrainingFiles({ a: { sessions: [session('s1', '1')], meta: metaOf(dataWith([])) } });
+    const { store, storage, issues } = tracked(setup(files));
+    const cachedIds = () => (JSON.parse(storage.getItem(recoveryCacheKey('a'))!) as TrainingData).sessions.map((s) => s.id);
+    files.failures.set('append_training_session', 'No space left on device (os error 28)');
+    await expect(store.appendSessionVerified(await store.loadTrainingData('a'), session('r1', '2'), 'a')).rejects.toThrow(texts.fileUnwritableError);
+    expect(issues.at(-1)).toBe(texts.fileUnwritable);
+    expect(cachedIds()).toEqual(['r1', 's1']);
+
+    // The browser storage is full now too.
+    storage.setQuota([...storage.items].reduce((sum, [key, value]) => sum + key.length + value.length, 0) + 10);
+    await expect(store.appendSessionVerified(await store.loadTrainingData('a'), session('r2', '3'), 'a')).rejects.toThrow(texts.fileUnwritableError);
+    expect(issues.at(-1)).toBe(texts.fileAndCacheUnwritable);
+    expect(cachedIds()).toEqual(['r1', 's1']);
+
+    // With room again the cache's round reaches the files.
+    storage.setQuota(Number.POSITIVE_INFINITY);
+    files.failures.delete('append_training_session');
+    expect((await store.loadTrainingData('a')).sessions.map((s) => s.id)).toEqual(['r1', 's1']);
+    expect(files.sessionsOf('a').map((s) => s.id)).toEqual(['r1', 's1']);
+  });
+});
+
 describe('recoveries that keep data reachable', () => {
   it('puts sessions that only reached the cache back into the files, with their participants', async () => {
     const orphanOwner = { ...participant, id: 'p9', name: '小刚' };

@@ -288,14 +288,14 @@ export function createTrainingDataStore(deps: TrainingDataStoreDeps): TrainingDa
     const next = data.sessions.length === previous.sessions.length + added.length ? data : { ...data, sessions: [...added, ...previous.sessions] };
     const metaChanged = metaDiffers(previous as unknown as Record<string, unknown>, next as unknown as Record<string, unknown>);
     // A refused cache write has been reported; the files are the copy that counts.
-    cacheAdding(next, added, accountId);
+    const cached = cacheAdding(next, added, accountId);
     release(accountId); // until the files surely hold `next`
     try {
       // Oldest first, so the log keeps the order in which they were made.
       for (const session of [...added].reverse()) await files.appendSession(accountId, session);
       if (metaChanged) await files.writeMeta(accountId, metaOf(next));
     } catch {
-      reportStorageIssue(texts.fileUnwritable);
+      reportStorageIssue(cached ? texts.fileUnwritable : texts.fileAndCacheUnwritable);
       throw new Error(texts.fileUnwritableError);
     }
     hold(accountId, next);
@@ -319,8 +319,8 @@ export function createTrainingDataStore(deps: TrainingDataStoreDeps): TrainingDa
       try {
         await files.appendSession(accountId, session);
       } catch {
-        cacheAdding(next, [session], accountId); // kept for the next attempt
-        reportStorageIssue(texts.fileUnwritable);
+        const cached = cacheAdding(next, [session], accountId); // kept for the next attempt
+        reportStorageIssue(cached ? texts.fileUnwritable : texts.fileAndCacheUnwritable);
         throw new Error(texts.fileUnwritableError);
       }
       ids.add(session.id);
