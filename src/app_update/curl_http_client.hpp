@@ -6,8 +6,8 @@
 namespace app_update {
 
 // libcurl, one easy handle per request, TLS 1.2 or later with the system's
-// certificate store. GET follows up to five redirects over http and https
-// only; POST follows none.
+// certificate store. The request itself may be http or https; GET follows up
+// to five redirects, to https only; POST follows none.
 class CurlHttpClient final : public HttpClient {
  public:
   CurlHttpClient();

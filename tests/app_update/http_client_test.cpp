@@ -4,6 +4,7 @@
 
 #include "app_update/curl_http_client.hpp"
 #include "support/loopback_server.hpp"
+#include "support/temp_dir.hpp"
 
 namespace {
 
@@ -88,18 +89,65 @@ TEST_F(CurlHttpClientTest, DeliversHeadAndChunksAsTheyArrive) {
   EXPECT_NE(std::find(request.begin(), request.end(), "Accept: application/x-test"), request.end());
 }
 
-TEST_F(CurlHttpClientTest, FollowsRedirectsAndReportsTheFinalResponse) {
-  server.route("/moved", [this](auto& c) {
-    c.send("HTTP/1.1 302 Found\r\nLocation: " + server.url("/target") +
-           "\r\nContent-Length: 3\r\nConnection: close\r\n\r\nold");
-  });
-  server.route("/target", test_support::LoopbackServer::respond(200, "OK", "new"));
-  auto out = get("/moved");
-  ASSERT_TRUE(out.result) << out.result.error();
-  EXPECT_EQ(out.head.status, 200);
-  EXPECT_EQ(out.head.content_length, "3");
-  EXPECT_EQ(out.chunks, (std::vector<std::size_t>{3}));
+#ifdef TEMPOVIA_TEST_CA_OPTION
+// A redirect may lead to https only: an update that went on over plain http
+// could be read and changed on the way.
+TEST(CurlHttpClientRedirects, FollowOnlyToHttpsAndReportTheFinalResponse) {
+  test_support::TempDir dir;
+  const test_support::TlsFiles tls = test_support::make_self_signed_certificate(dir.path());
+  test_support::LoopbackServer secure(tls);
+  test_support::LoopbackServer plain;
+  for (auto* server : {&secure, &plain}) {
+    server->route("/target", test_support::LoopbackServer::respond(200, "OK", "new"));
+  }
+  struct Case {
+    const char* name;
+    test_support::LoopbackServer* from;
+    test_support::LoopbackServer* to;
+    bool follows;
+  };
+  const Case cases[] = {
+      {"https-to-https", &secure, &secure, true},
+      {"http-to-https", &plain, &secure, true},
+      {"https-to-http", &secure, &plain, false},
+      {"http-to-http", &plain, &plain, false},
+  };
+  app_update::CurlHttpClient client(tls.certificate.string());
+  for (const auto& c : cases) {
+    const std::string moved = std::string("/moved-") + c.name;
+    c.from->route(moved, [&c](auto& connection) {
+      connection.send("HTTP/1.1 302 Found\r\nLocation: " + c.to->url("/target") +
+                      "\r\nContent-Length: 3\r\nConnection: close\r\n\r\nold");
+    });
+    app_update::HttpRequest request;
+    request.url = c.from->url(moved);
+    app_update::HttpResponseHead head;
+    std::vector<std::size_t> chunks;
+    const auto result = client.get(
+        request,
+        [&](const app_update::HttpResponseHead& h) -> shell::Result<void> {
+          head = h;
+          return {};
+        },
+        [&](std::span<const std::uint8_t> chunk) -> shell::Result<void> {
+          chunks.push_back(chunk.size());
+          return {};
+        });
+    EXPECT_EQ(c.from->requests(moved), 1) << c.name;
+    if (c.follows) {
+      ASSERT_TRUE(result) << c.name << ": " << result.error();
+      EXPECT_EQ(head.status, 200) << c.name;
+      EXPECT_EQ(head.content_length, "3") << c.name;
+      EXPECT_EQ(chunks, (std::vector<std::size_t>{3})) << c.name;
+    } else {
+      EXPECT_FALSE(result) << c.name;
+      EXPECT_TRUE(chunks.empty()) << c.name;
+    }
+  }
+  EXPECT_EQ(secure.requests("/target"), 2);
+  EXPECT_EQ(plain.requests("/target"), 0);
 }
+#endif
 
 TEST_F(CurlHttpClientTest, EndsAStalledBodyButNotASlowOne) {
   server.route("/stall", [](auto& c) {
