@@ -2,20 +2,25 @@
 // checks a loopback update service and installs through window.__HOST__.
 // A tampered package shows its download progress and is refused; a signed
 // one is unpacked, made current, and the program restarts into it (its
-// `tempovia` is a script that leaves a marker file) and ends itself.
+// `tempovia` is a script that leaves a marker file) and ends itself. Then a
+// package holding the real program (the main build) is installed over it:
+// the program restarts into it, and the installed program starts again, and
+// again, from the data folder that its own starts keep tidy.
 // The build takes a few minutes the first time; TEMPOVIA_SKIP_UPDATE_E2E=1 skips it.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { existsSync, readdirSync, readlinkSync, realpathSync } from 'node:fs';
+import { existsSync, readdirSync, readlinkSync, realpathSync, statSync } from 'node:fs';
 import { readFile } from 'node:fs/promises';
 import { createServer } from 'node:http';
 import { join } from 'node:path';
 import { Builder } from 'selenium-webdriver';
-import { capabilities, closeApp, inPage, makeProfile, startDriver, waitForApp, waitUntil, withTimeout } from '../lib/desktop.js';
+import { BINARY, capabilities, closeApp, inPage, makeProfile, openApp, startDriver, waitForApp, waitUntil, withTimeout } from '../lib/desktop.js';
+import { webProcesses } from '../lib/processTree.js';
 import { ensureUpdateBuild, signedPackage } from '../lib/updateBuild.js';
 
 const skip = process.env.TEMPOVIA_SKIP_UPDATE_E2E === '1' && 'TEMPOVIA_SKIP_UPDATE_E2E=1';
 const NEW_VERSION = '0.160.0';
+const REAL_VERSION = '0.161.0';
 const MANIFEST_PATH = '/api/software/updates/tempovia/linux/x86_64/0.159.0';
 
 let build;
@@ -54,18 +59,36 @@ async function startService() {
   return http;
 }
 
-/** Whether a process runs the given executable (the program under test). */
-function running(binary) {
+/** The processes that run the given executable (the program under test). */
+function pidsRunning(binary) {
   const target = realpathSync(binary);
-  return readdirSync('/proc').some((entry) => {
-    if (!/^\d+$/.test(entry)) return false;
-    try {
-      return readlinkSync(`/proc/${entry}/exe`) === target;
-    } catch {
-      return false;
-    }
-  });
+  return readdirSync('/proc')
+    .filter((entry) => {
+      if (!/^\d+$/.test(entry)) return false;
+      try {
+        return readlinkSync(`/proc/${entry}/exe`) === target;
+      } catch {
+        return false;
+      }
+    })
+    .map(Number);
 }
+
+const running = (binary) => pidsRunning(binary).length > 0;
+
+const modeOf = (path) => statSync(path).mode & 0o7777;
+
+/** Starts the update build in a new session of the driver and waits for its page. */
+async function startUpdateBuild() {
+  app = new Builder().usingServer(driver.url).withCapabilities(capabilities(build.binary)).build();
+  await withTimeout(app.getSession(), 30_000, 'starting the update build');
+  await app.manage().setTimeouts({ script: 20_000, pageLoad: 15_000 });
+  await waitForApp(app);
+}
+
+// The restarted program runs without automation, in a session of its own:
+// nothing but its id ends it.
+const restartedPids = new Set();
 
 const CHECK = `return await window.__HOST__.invoke('app_update_check',
   { server: args[0], slug: 'tempovia', timeoutMs: 5000 });`;
@@ -77,13 +100,17 @@ before(async () => {
   server = await startService();
   base = `http://127.0.0.1:${server.address().port}/`;
   driver = await startDriver(profile);
-  app = new Builder().usingServer(driver.url).withCapabilities(capabilities(build.binary)).build();
-  await withTimeout(app.getSession(), 30_000, 'starting the update build');
-  await app.manage().setTimeouts({ script: 20_000, pageLoad: 15_000 });
-  await waitForApp(app);
+  await startUpdateBuild();
 });
 after(async () => {
   if (app) await closeApp(app);
+  for (const pid of restartedPids) {
+    try {
+      process.kill(pid, 'SIGKILL');
+    } catch {
+      // already gone
+    }
+  }
   await driver?.stop();
   await new Promise((ok) => (server ? server.close(ok) : ok()));
   await profile?.remove();
@@ -193,4 +220,49 @@ test('a signed package is installed and the program restarts into it', { skip },
   const log = await readFile(join(profile.dataDir, 'logs', 'update.log'), 'utf8');
   assert.ok(log.includes(`已安装 ${NEW_VERSION}，重新启动`), log);
   await waitUntil(() => !running(build.binary), 20_000, 'the old program did not end');
+});
+
+test('a real build is installed, restarts, and its installed program starts again and again', { skip }, async () => {
+  const installRoot = join(profile.dataDir, 'install');
+  const installed = join(installRoot, 'versions', REAL_VERSION, 'tempovia');
+  const previous = join(installRoot, 'versions', NEW_VERSION, 'tempovia');
+  const pkg = await signedPackage(profile.root, REAL_VERSION, await readFile(BINARY), build.secretKey);
+  files.set('/files/real.tar.gz', pkg.bytes);
+  manifest = { ...manifest, version: REAL_VERSION, url: `${base}files/real.tar.gz`, signature: pkg.signature };
+
+  await startUpdateBuild();
+  const started = await inPage(
+    app,
+    `const host = window.__HOST__;
+     const checked = await host.invoke('app_update_check', { server: args[0], slug: 'tempovia', timeoutMs: 5000 });
+     host.invoke('app_update_install', { onEvent: new host.Channel() }).catch(() => {});
+     return checked.version;`,
+    base,
+  );
+  assert.deepEqual(started, { ok: true, value: REAL_VERSION });
+  await waitUntil(() => !running(build.binary), 120_000, 'the update build did not end');
+  app = undefined;
+
+  // Start 1: the restart. Its window's web process exists once its start has tidied the data folder.
+  await waitUntil(() => existsSync(installed) && running(installed), 60_000, 'the installed program did not start');
+  const [restarted] = pidsRunning(installed);
+  restartedPids.add(restarted);
+  await waitUntil(() => webProcesses(restarted).length > 0, 60_000, 'the restarted program opened no window');
+  process.kill(restarted, 'SIGTERM');
+  await waitUntil(() => !running(installed), 20_000, 'the restarted program did not end');
+  restartedPids.delete(restarted);
+
+  // Starts 2 and 3, each after a start that tidied the data folder.
+  for (const start of [2, 3]) {
+    const session = await openApp(driver.url, { binary: join(installRoot, 'current', 'tempovia') }).catch((error) => {
+      throw new Error(`start ${start} of the installed program failed (mode ${modeOf(installed).toString(8)}): ${error.message}`);
+    });
+    assert.equal(await session.executeScript('return document.title;'), 'Tempovia');
+    await closeApp(session);
+    await waitUntil(() => !running(installed), 20_000, `start ${start} did not end`);
+  }
+  assert.equal(realpathSync(join(installRoot, 'current')), realpathSync(join(installRoot, 'versions', REAL_VERSION)));
+  // Runnable by their owner alone: the program and the version kept as the way back.
+  assert.equal(modeOf(installed), 0o700);
+  assert.equal(modeOf(previous), 0o700);
 });

@@ -89,14 +89,15 @@ export function ensureUpdateBuild() {
 
 /**
  * Writes `<dir>/tempovia-<version>.tar.gz` holding `tempovia` (the given
- * shell script) at its top, signed for `version`; answers the package's
- * path, its bytes and the manifest's Base64 signature.
+ * program: a shell script's text, or a real build's bytes) at its top, signed
+ * for `version`; answers the package's path, its bytes and the manifest's
+ * Base64 signature.
  */
-export async function signedPackage(dir, version, script, secretKey) {
+export async function signedPackage(dir, version, programContent, secretKey) {
   const content = join(dir, `content-${version}`);
   await mkdir(content, { recursive: true });
   const program = join(content, 'tempovia');
-  await writeFile(program, script);
+  await writeFile(program, programContent);
   await chmod(program, 0o755);
   const path = join(dir, `tempovia-${version}.tar.gz`);
   run('tar', ['-C', content, '-czf', path, '.']);

@@ -47,8 +47,11 @@ void narrow(const fs::path& path, mode_t wanted, UpkeepReport& report) {
   if (::chmod(path.c_str(), st.st_mode & wanted) == 0) ++report.tightened;
 }
 
-// `top` is the data folder itself, whose "webview" folder is WebKit's own
-// storage: narrowed, never pruned.
+// `top` is the data folder itself. Its "webview" folder is WebKit's own
+// storage and its "install" folder holds unpacked update packages: both are
+// narrowed, never pruned.
+bool keeps_its_own_files(const std::string& name) { return name == "webview" || name == "install"; }
+
 void walk(const fs::path& dir, bool remove_temps, bool top, UpkeepReport& report) {
   std::error_code ec;
   for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
@@ -56,7 +59,7 @@ void walk(const fs::path& dir, bool remove_temps, bool top, UpkeepReport& report
     const auto type = it->symlink_status(ec).type();
     if (ec) break;
     const std::string name = path.filename().string();
-    const bool prune = remove_temps && !(top && name == "webview");
+    const bool prune = remove_temps && !(top && keeps_its_own_files(name));
     if (prune && is_stale_temp_name(name) && type != fs::file_type::symlink) {
       std::error_code gone;
       if (fs::remove_all(path, gone) > 0 && !gone) ++report.removed_temps;
@@ -66,7 +69,8 @@ void walk(const fs::path& dir, bool remove_temps, bool top, UpkeepReport& report
       narrow(path, 0700, report);
       walk(path, prune, false, report);
     } else if (type == fs::file_type::regular) {
-      narrow(path, 0600, report);
+      // The owner's bits stay: the installed program must remain executable.
+      narrow(path, 0700, report);
     }
   }
 }

@@ -20,9 +20,11 @@ struct UpkeepReport {
 };
 
 // Run at start, while this process holds the single-instance lock: narrows
-// every folder to 0700 and every file to 0600 (symbolic links are not
-// followed), and removes the temp files and folders that interrupted writes
-// leave behind. The web view's own folder is only narrowed.
+// every folder to 0700 and takes every group and other bit off every file,
+// keeping the owner's (a data file becomes 0600, the installed program 0700;
+// symbolic links are not followed), and removes the temp files and folders
+// that interrupted writes leave behind. The web view's folder and the
+// install tree are only narrowed.
 UpkeepReport tidy_data_folder(const std::filesystem::path& data_dir);
 
 // True for the names interrupted writes leave: ".NAME.tmp-…" (whole-file

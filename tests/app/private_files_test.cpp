@@ -52,6 +52,35 @@ TEST(PrivateFiles, TidyNarrowsModesAndRemovesInterruptedWrites) {
   fs::remove(d.parent_path() / (d.filename().string() + "-outside"));
 }
 
+// The updater unpacks programs into the data folder: a tidy that took the
+// owner's execute bit would keep every later start from running them.
+TEST(PrivateFiles, TidyTakesOnlyGroupAndOtherBits) {
+  struct Case {
+    const char* path;
+    mode_t before;
+    mode_t after;
+  };
+  const Case cases[] = {
+      {"install/versions/0.160.0/tempovia", 0755, 0700},
+      {"install/versions/0.159.0/tempovia", 0700, 0700},  // the kept previous version
+      {"install/versions/0.160.0/lib/helper.so", 0555, 0500},
+      {"install/versions/0.160.0/notes.txt", 0644, 0600},
+      {"install/versions/0.160.0/.cache.tmp-1", 0644, 0600},  // the package's, not an interrupted write
+      {"corvina-auth.json", 0666, 0600},
+      {"neck-raw/acc/s.json", 0604, 0600},
+      {"odd/run.sh", 06775, 0700},  // no set-id bits either
+  };
+  test_support::TempDir dir;
+  for (const auto& c : cases) touch(dir.path() / c.path, c.before);
+  ::chmod((dir.path() / "install/versions/0.160.0").c_str(), 0755);
+
+  tidy_data_folder(dir.path());
+  for (const auto& c : cases) EXPECT_EQ(mode_of(dir.path() / c.path), c.after) << c.path;
+  EXPECT_EQ(mode_of(dir.path() / "install/versions/0.160.0"), 0700u);
+  // Narrowed twice: nothing left to take.
+  EXPECT_EQ(tidy_data_folder(dir.path()).tightened, 0);
+}
+
 TEST(PrivateFiles, NewFoldersAreOwnerOnly) {
   test_support::TempDir dir;
   ASSERT_TRUE(make_private_dirs(dir.path() / "a/b/c"));
