@@ -9,6 +9,7 @@
 // The build takes a few minutes the first time; TEMPOVIA_SKIP_UPDATE_E2E=1 skips it.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
+import { spawnSync } from 'node:child_process';
 import { existsSync, readdirSync, readlinkSync, realpathSync, statSync } from 'node:fs';
 import { readFile } from 'node:fs/promises';
 import { createServer } from 'node:http';
@@ -77,6 +78,9 @@ function pidsRunning(binary) {
 const running = (binary) => pidsRunning(binary).length > 0;
 
 const modeOf = (path) => statSync(path).mode & 0o7777;
+
+/** The file-creation mask this runner has, which the programs it starts inherit. */
+const runnerUmask = () => spawnSync('sh', ['-c', 'umask'], { encoding: 'utf8' }).stdout.trim();
 
 /** Starts the update build in a new session of the driver and waits for its page. */
 async function startUpdateBuild() {
@@ -194,7 +198,7 @@ test('going on without the update stops its download and the program keeps runni
 
 test('a signed package is installed and the program restarts into it', { skip }, async () => {
   const marker = join(profile.root, 'restarted.txt');
-  const script = `#!/bin/sh\nprintf '%s\\n' "$0" "$XDG_DATA_HOME" "$*" > '${marker}'\n`;
+  const script = `#!/bin/sh\nprintf '%s\\n' "$0" "$XDG_DATA_HOME" "$*" "$(umask)" > '${marker}'\n`;
   const pkg = await signedPackage(profile.root, NEW_VERSION, script, build.secretKey);
   files.set('/files/good.tar.gz', pkg.bytes);
   manifest = { ...manifest, url: `${base}files/good.tar.gz`, signature: pkg.signature };
@@ -212,10 +216,12 @@ test('a signed package is installed and the program restarts into it', { skip },
   assert.deepEqual(started, { ok: true, value: NEW_VERSION });
 
   await waitUntil(() => existsSync(marker), 60_000, 'the new program did not start');
-  const [program, dataHome] = (await readFile(marker, 'utf8')).split('\n');
+  const [program, dataHome, , umask] = (await readFile(marker, 'utf8')).split('\n');
   const installRoot = join(profile.dataDir, 'install');
   assert.equal(program, join(installRoot, 'current', 'tempovia'));
   assert.equal(dataHome, profile.env.XDG_DATA_HOME);
+  // The user's own mask, not the one this program keeps its files private with.
+  assert.equal(umask, runnerUmask());
   assert.equal(realpathSync(join(installRoot, 'current')), realpathSync(join(installRoot, 'versions', NEW_VERSION)));
   const log = await readFile(join(profile.dataDir, 'logs', 'update.log'), 'utf8');
   assert.ok(log.includes(`已安装 ${NEW_VERSION}，重新启动`), log);

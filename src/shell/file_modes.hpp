@@ -12,4 +12,9 @@ void keep_created_files_private();
 // file-creation mask would have given it.
 mode_t user_chosen_file_mode();
 
+// The user's own file-creation mask, for the programs this one starts (the
+// updated program above all, which would otherwise save the user's files
+// for its user alone). Safe to call between fork and exec.
+mode_t user_file_creation_mask();
+
 }  // namespace shell

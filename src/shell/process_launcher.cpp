@@ -1,10 +1,13 @@
 #include "shell/process_launcher.hpp"
 
 #include <glib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
+
+#include "shell/file_modes.hpp"
 
 namespace shell {
 namespace {
@@ -30,7 +33,11 @@ class SpawningLauncher final : public ProcessLauncher {
     const gboolean ok = g_spawn_async(
         nullptr, args.data(), nullptr,
         static_cast<GSpawnFlags>(G_SPAWN_SEARCH_PATH | G_SPAWN_CHILD_INHERITS_STDIN),
-        [](gpointer) { ::setsid(); }, nullptr, nullptr, &raw);
+        [](gpointer) {
+          ::setsid();
+          ::umask(user_file_creation_mask());
+        },
+        nullptr, nullptr, &raw);
     std::unique_ptr<GError, GErrorFree> error(raw);
     if (!ok) return fail(error ? error->message : "could not start " + argv[0]);
     return {};

@@ -18,8 +18,9 @@ class ProcessLauncher {
  public:
   virtual ~ProcessLauncher() = default;
   // Starts argv[0] (a path, or a name looked up on PATH) with the host's
-  // environment and standard streams in a session of its own, so it outlives
-  // this process, and does not wait for it. Fails with kProgramNotFound when
+  // environment and standard streams and the user's own file-creation mask,
+  // in a session of its own, so it outlives this process, and does not wait
+  // for it. Fails with kProgramNotFound when
   // the program does not exist.
   virtual Result<void> launch(const std::vector<std::string>& argv) = 0;
   // Ends this process at once with `code`, past static destructors (other

@@ -1,10 +1,12 @@
 #include "shell/process_launcher.hpp"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <thread>
 
 #include "shell/file_io.hpp"
+#include "shell/file_modes.hpp"
 #include "support/temp_dir.hpp"
 
 namespace {
@@ -27,6 +29,31 @@ TEST(SystemProcessLauncher, StartsAProgramByPathOrNameWithItsArguments) {
     }
     EXPECT_EQ(text, "hello own\n") << program;
   }
+}
+
+// This program keeps what it creates for its user alone; a program it starts
+// (the updated one) must begin with the user's own mask again.
+TEST(SystemProcessLauncher, HandsTheChildTheUsersOwnFileCreationMask) {
+  test_support::TempDir dir;
+  const auto marker = dir.path() / "umask";
+  const mode_t original = ::umask(027);
+  shell::keep_created_files_private();
+  const mode_t narrowed = ::umask(077);
+  const std::string script =
+      "umask > '" + marker.string() + ".tmp' && mv '" + marker.string() + ".tmp' '" + marker.string() + "'";
+  const auto launched = shell::system_process_launcher()->launch({"/bin/sh", "-c", script});
+  std::string text;
+  for (int i = 0; i < 500 && (text = shell::read_whole_file(marker).value_or("")).empty(); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  // Back to how the test began, the remembered mask included.
+  ::umask(original);
+  shell::keep_created_files_private();
+  ::umask(original);
+
+  ASSERT_TRUE(launched) << launched.error();
+  EXPECT_EQ(narrowed, 077u);
+  EXPECT_EQ(text, "0027\n");
 }
 
 TEST(SystemProcessLauncher, ReportsAProgramThatDoesNotExist) {
