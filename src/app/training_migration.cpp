@@ -2,12 +2,14 @@
 
 #include <chrono>
 #include <system_error>
+#include <vector>
 
 #include "app/account_folder.hpp"
 #include "app/private_files.hpp"
 #include "app/training_store.hpp"
 #include "shell/file_io.hpp"
 #include "shell/json.hpp"
+#include "shell/log_file.hpp"
 
 namespace app {
 namespace fs = std::filesystem;
@@ -17,6 +19,7 @@ using shell::json;
 namespace {
 
 constexpr std::string_view kPrimaryPrefix = "primary:";
+constexpr std::size_t kMaxLoggedIdBytes = 200;
 constexpr const char* kLists[] = {"participants",         "sessions",     "fullAssessments",
                                   "fullAssessmentDrafts", "neckProfiles", "neckSessions"};
 
@@ -66,6 +69,19 @@ shell::Result<void> write_account(const fs::path& root, const std::string& id, c
   return install_account_folder(root, id, folder);
 }
 
+// Runs before the application exists, so the log folder is named here.
+void log_invalid_account(const fs::path& data_dir, const std::string& id, const fs::path& kept_as) {
+  shell::AppHandle app;
+  app.data_dir = data_dir;
+  app.log_dir = data_dir / "logs";
+  // Quoted and escaped: the id is whatever the old file held.
+  const std::string shown =
+      json(id.substr(0, kMaxLoggedIdBytes)).dump(-1, ' ', false, json::error_handler_t::replace);
+  shell::append_log_line(
+      app, kTrainingLog, "训练数据：",
+      "旧版训练数据中的账户标识 " + shown + " 无效，未迁移；其数据仍在 " + kept_as.filename().string());
+}
+
 }  // namespace
 
 shell::Result<MigrationOutcome> migrate_legacy_training_data(const fs::path& data_dir) {
@@ -84,10 +100,15 @@ shell::Result<MigrationOutcome> migrate_legacy_training_data(const fs::path& dat
   const fs::path root = TrainingFiles::root_dir(data_dir);
   if (auto made = make_private_dirs(root); !made) return fail("无法创建训练数据目录：" + made.error());
 
+  std::vector<std::string> invalid_ids;
   for (const auto& [key, value] : store.items()) {
     if (!key.starts_with(kPrimaryPrefix) || is_absent(value)) continue;
     const std::string id = key.substr(kPrimaryPrefix.size());
-    if (!TrainingFiles::validate_account_id(id) || fs::exists(root / id, ec)) continue;
+    if (!TrainingFiles::validate_account_id(id)) {
+      invalid_ids.push_back(id);
+      continue;
+    }
+    if (fs::exists(root / id, ec)) continue;
     if (auto written = write_account(root, id, store); !written)
       return fail("旧版训练数据迁移失败：" + written.error());
     ++outcome.accounts;
@@ -118,6 +139,7 @@ shell::Result<MigrationOutcome> migrate_legacy_training_data(const fs::path& dat
   fs::rename(legacy_path, aside, ec);
   if (ec) return fail("旧版训练数据迁移失败：" + ec.message());
   sync_dir(data_dir);
+  for (const auto& id : invalid_ids) log_invalid_account(data_dir, id, aside);
   outcome.migrated = true;
   outcome.kept_as = aside;
   return outcome;

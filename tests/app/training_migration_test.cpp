@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sstream>
+
 #include "app/training_store.hpp"
 #include "shell/file_io.hpp"
 #include "shell/json.hpp"
@@ -62,6 +64,29 @@ TEST_F(MigrationTest, SplitsEveryAccountAndKeepsTheOldFileUnchanged) {
   EXPECT_TRUE(files.read_account("acc-1")->at("legacy").is_null());
   EXPECT_FALSE(fs::exists(dir.path() / "escape"));
   EXPECT_FALSE(fs::exists(TrainingFiles::root_dir(dir.path()).parent_path() / "escape"));
+}
+
+TEST_F(MigrationTest, LogsEveryAccountWhoseIdCannotNameAFolder) {
+  put_legacy(R"({"primary:../escape":{"sessions":[]},"primary:a\nb":{"sessions":[]},)"
+             R"("primary:ok-1":{"sessions":[]},"primary:":{"sessions":[]}})");
+  testing::internal::CaptureStderr();
+  auto outcome = migrate_legacy_training_data(dir.path());
+  const std::string echoed = testing::internal::GetCapturedStderr();
+  ASSERT_TRUE(outcome) << outcome.error();
+  EXPECT_EQ(outcome->accounts, 1);
+  const std::string kept = outcome->kept_as.filename().string();
+  const std::string log = text_of(dir.path() / "logs" / kTrainingLog);
+  std::vector<std::string> lines;  // without the time stamp in front
+  std::istringstream stream(log);
+  for (std::string line; std::getline(stream, line);) lines.push_back(line.substr(line.find(' ') + 1));
+  // One line each, in the old file's order, the id escaped so that it cannot break the line.
+  EXPECT_EQ(lines, (std::vector<std::string>{
+                       "旧版训练数据中的账户标识 \"../escape\" 无效，未迁移；其数据仍在 " + kept,
+                       "旧版训练数据中的账户标识 \"a\\nb\" 无效，未迁移；其数据仍在 " + kept,
+                       "旧版训练数据中的账户标识 \"\" 无效，未迁移；其数据仍在 " + kept,
+                   }))
+      << log;
+  EXPECT_NE(echoed.find("训练数据：旧版训练数据中的账户标识 \"../escape\""), std::string::npos) << echoed;
 }
 
 TEST_F(MigrationTest, RunsOnceAndNeverOverwritesMigratedAccounts) {
