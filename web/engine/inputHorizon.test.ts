@@ -24,7 +24,9 @@ describe('the horizon of a frame', () => {
   it.each<[string, number[], number]>([
     ['no previous frame', [1000], -Infinity],
     ['steady frames: the hold-back', [1000, 1016], 1016 - INPUT_GRACE_MS],
+    ['a slow page at 6 fps: the hold-back', [1000, 1167], 1167 - INPUT_GRACE_MS],
     ['after a stall: the frame before it', [1000, 4000], 1000],
+    ['just after a stall: the frame before it', [1000, 1251], 1000],
   ])('%s', (_name, frames, horizon) => {
     const h = new InputHorizon();
     let last = NaN;

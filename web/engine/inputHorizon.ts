@@ -1,13 +1,15 @@
 // Up to which page time every tap has surely been handled. A tap is judged by
 // its own time stamp, but it reaches the page only later: a wrist tap by the
 // sensor's latency after its time, and any tap only when the page gets to it
-// (bridge hop, event queue; after a stall, the frame may run before the taps
-// queued during the stall). Input stamped before the previous frame has had a
-// turn of the page to arrive.
+// (bridge hop, event queue). After a stall the frame may run before the taps
+// queued during the stall: only input stamped before the previous frame has
+// had a turn of the page to arrive then.
 import { MAX_WRIST_LATENCY_MS } from './wristTap';
 
 /** Taps this young may still be on their way (bridge hop, event queue). */
 export const INPUT_GRACE_MS = 100;
+/** A frame this long after the one before follows a stall, not a slow page (6 fps is a frame of 167 ms). */
+export const STALL_FRAME_GAP_MS = 250;
 /** The latencies of this many recent wrist taps make up the sensor's. */
 const WRIST_TAPS_KEPT = 8;
 
@@ -62,7 +64,8 @@ export class InputHorizon {
     const previous = this.previousFrame;
     this.previousFrame = now;
     if (previous === null) return -Infinity;
-    return Math.min(previous, now - this.holdBackMs);
+    const held = now - this.holdBackMs;
+    return now - previous > STALL_FRAME_GAP_MS ? Math.min(previous, held) : held;
   }
 
   reset(): void {

@@ -539,6 +539,30 @@ describe('misses held back for taps on their way', () => {
     expect(onMissedBeat).toHaveBeenCalledTimes(1);
   });
 
+  it.each<[string, number, number | null, number]>([
+    ['keys at 60 fps', 16, null, 150],
+    ['keys at 6 fps', 167, null, INPUT_GRACE_MS + 167],
+    ['a wrist sensor with 120 ms latency at 60 fps', 16, 120, 120 + 100 + 16],
+  ])('shows a missed beat soon after its window closes: %s', async (_name, frameMs, latency, bound) => {
+    const host = latency === null ? null : installFakeHost();
+    host?.on('connect_motion_device', { connected: true, portName: 'p', deviceName: 'Band' });
+    const { beatAt, runTo, tap, onMissedBeat } = await setup();
+    runTo(beatAt(0) + (latency ?? 0));
+    if (host) act(() => host.emit('motion-tap', { peakUs: 1, latencyMs: latency }));
+    else tap(beatAt(0));
+    const closes = beatAt(1) + 500;
+    // frames at their rate from well before, the last before the close 1 ms ahead of it
+    runTo(closes - 1 - 3 * frameMs);
+    act(() => {
+      while (onMissedBeat.mock.calls.length === 0 && clock.now < closes + 1000) {
+        clock.tick(frameMs);
+        if (clock.now <= closes) expect(onMissedBeat).not.toHaveBeenCalled();
+      }
+    });
+    expect(onMissedBeat).toHaveBeenCalledWith(expect.objectContaining({ index: 1 }));
+    expect(clock.now - closes).toBeLessThanOrEqual(bound);
+  });
+
   it('after a key tap, misses no longer wait for a wrist sensor', async () => {
     installFakeHost().on('connect_motion_device', { connected: false, portName: null, deviceName: null });
     const { beatAt, runTo, tap, onMissedBeat } = await setup();

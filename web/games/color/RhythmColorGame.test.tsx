@@ -185,12 +185,67 @@ describe('RhythmColorGame taps and results', () => {
   it('never calls back once removed while saving', async () => {
     const game = await setup({}, { durationSeconds: 10 });
     await game.start();
-    game.run(13400 + 50);
+    game.run(13400 + 150);
     game.unmount();
     await new Promise((resolve) => setTimeout(resolve, 700));
     expect(game.finish).not.toHaveBeenCalled();
     expect(game.cancel).not.toHaveBeenCalled();
     expect(FakeAudioContext.last.closed).toBe(true);
+  });
+});
+
+describe('RhythmColorGame misses', () => {
+  const footer = () => document.querySelector('.color-game-feedback')?.textContent ?? '';
+
+  // Sync cues at 60 BPM with a 180 ms tolerance: cue k's drum beat falls at
+  // 650 ms into its slot and its window closes 180 ms later (120 BPM: 150 ms).
+  it.each<[string, number, number | null, number]>([
+    ['keys at 60 BPM', 60, null, 150],
+    ['keys at 120 BPM', 120, null, 150],
+    ['a wrist sensor with 200 ms latency', 60, 200, 200 + 100 + 16],
+  ])('shows an untapped cue as missed soon after its window closes: %s', async (_name, bpm, latency, bound) => {
+    if (latency !== null) host = installFakeHost({ connect_motion_device: () => ({ connected: true, portName: 'p', deviceName: 'Band' }) });
+    const game = await setup({}, { bpm });
+    await game.start();
+    const slot = 60000 / bpm;
+    const tolerance = Math.min(180, 0.3 * slot);
+    const roundZero = 400 + 3 * slot;
+    const pageOf = (roundMs: number) => 1000 + roundZero + roundMs;
+    game.run(pageOf(0.65 * slot) - clock.now);
+    if (latency === null) fireEvent.click(screen.getByRole('button', { name: '拍击' }));
+    else {
+      game.run(latency);
+      act(() => host?.emit('motion-tap', { peakUs: 1, latencyMs: latency }));
+    }
+    const closes = pageOf(1.65 * slot + tolerance);
+    game.run(closes - clock.now);
+    expect(footer()).not.toContain('漏拍了');
+    let shownAt = Infinity;
+    while (clock.now < closes + 400 && shownAt === Infinity) {
+      game.run(16);
+      if (footer().includes('漏拍了')) shownAt = clock.now;
+    }
+    expect(shownAt - closes).toBeLessThanOrEqual(bound);
+  });
+
+  it('shows a late tap after a shown miss, and judges the cue by it', async () => {
+    const game = await setup();
+    await game.start();
+    // page 4400 is round time 0; cue 1's window closes at round time 1830
+    game.run(4400 + 650 - clock.now);
+    fireEvent.click(screen.getByRole('button', { name: '拍击' }));
+    game.run(4400 + 1830 + 120 - clock.now);
+    expect(footer()).toContain('漏拍了');
+    game.run(4400 + 1960 - clock.now);
+    fireEvent.click(screen.getByRole('button', { name: '拍击' }));
+    expect(footer()).toContain('偏晚');
+    game.run(10000);
+    await act(async () => {
+      await new Promise((resolve) => setTimeout(resolve, 700));
+    });
+    expect(game.finish.mock.calls[0][0].slice(0, 2)).toMatchObject([
+      { feedbackKind: 'hit', correct: true }, { feedbackKind: 'late', correct: false, timingErrorMs: 310 },
+    ]);
   });
 });
 

@@ -14,7 +14,7 @@ import { screenTapHandlers } from '../../engine/screenTap';
 import { compensateTapTime } from '../../engine/tapTime';
 import { useKeyboardTapInput } from '../../engine/useKeyboardTapInput';
 import { useWristTapInput } from '../../engine/useWristTapInput';
-import { ClockWatch } from '../../engine/inputHorizon';
+import { ClockWatch, InputHorizon, InputLatency } from '../../engine/inputHorizon';
 import { isDesktopShell } from '../../host/bridge';
 import { ColorMonster } from './ColorMonster';
 import { isClockStall, readColorClock, skipStall, type ColorClock } from './colorClock';
@@ -83,11 +83,14 @@ export function RhythmColorGame(props: RhythmColorGameProps) {
     const config = normalizeColorSettings(props.config);
     const seed = config.replaySeed ?? randomColorSeed();
     const wristThroughHost = isDesktopShell() && loadWirelessButtonKey() === null;
-    const session = new ColorSession(config, bpm, durationSeconds, seed, wristThroughHost ? 250 : 0, true);
+    // A cue stays open after its slot as long as taps of the input in use may still be on their way.
+    const horizon = new InputHorizon(new InputLatency(wristThroughHost));
+    const session = new ColorSession(config, bpm, durationSeconds, seed, horizon.holdBackMs, true);
     return {
       config,
       seed,
       session,
+      horizon,
       wristThroughHost,
       task: colorTaskOf(config),
       sideMode: config.input === 'sides' || config.level >= 9,
@@ -265,7 +268,10 @@ export function RhythmColorGame(props: RhythmColorGameProps) {
       return;
     }
     r.lastFrameMs = Math.max(0, reading);
+    session.settleMs = round.horizon.holdBackMs;
     applyTrials(session.advance(reading));
+    // A go cue left untapped shows its miss once its window is surely over, not at its slot's end.
+    for (const missed of session.missesDue(reading - session.settleMs)) showFeedback(missed, 'miss', false);
     setDisplayMs(reading);
     scheduleClicks(reading);
     if (reading >= session.durationMs + session.settleMs) {
@@ -312,8 +318,10 @@ export function RhythmColorGame(props: RhythmColorGameProps) {
     }
   };
 
-  const handleTap = (hand: ColorHand, pageTime?: number, source = 'screen') => {
+  const handleTap = (hand: ColorHand, pageTime?: number, source = 'screen', latencyMs?: number | null) => {
     const r = g.current;
+    round.horizon.latency.note(source === 'wrist' ? 'wrist' : 'screen', latencyMs ?? undefined);
+    session.settleMs = round.horizon.holdBackMs;
     if (phaseRef.current !== 'running' || r.finished || audio()?.state !== 'running') return;
     const reading = readClock();
     if (reading === null) return;
@@ -383,11 +391,11 @@ export function RhythmColorGame(props: RhythmColorGameProps) {
   });
   useWristTapInput({
     enabled: running && !sideMode,
-    onTap: (time) => fns.current.handleTap('left', time, 'wrist'),
+    onTap: (time, meta) => fns.current.handleTap('left', time, 'wrist', meta.inputLatencyMs),
   });
   useDualWristTaps({
     active: sideMode && round.wristThroughHost,
-    onTap: (hand, time) => fns.current.handleTap(hand, time, 'wrist'),
+    onTap: (hand, time, latencyMs) => fns.current.handleTap(hand, time, 'wrist', latencyMs),
     onUnavailable: () => setAlert(COLOR_SENSOR_ALERT),
   });
 

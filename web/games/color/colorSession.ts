@@ -90,7 +90,8 @@ export class ColorSession {
   readonly config: NormalColorSettings;
   readonly intervalMs: number;
   readonly durationMs: number;
-  readonly settleMs: number;
+  /** How long a cue stays open after its slot for taps still on their way; the game keeps it to its input's hold-back. */
+  settleMs: number;
   readonly requirePresentation: boolean;
   readonly trials: ColorTrial[] = [];
   resolved = 0;
@@ -105,6 +106,8 @@ export class ColorSession {
   private goEighths: number;
   private readonly presented = new Map<number, number>();
   private readonly responses = new Map<number, ColorResponse[]>();
+  /** The last cue looked at for a miss before its judgement. */
+  private missesSeenThrough = -1;
 
   constructor(settings: ColorSettings, tempo: number, seconds: number, seed: number, settle = 0, requirePresentation = false) {
     this.config = normalizeColorSettings(settings);
@@ -162,6 +165,28 @@ export class ColorSession {
       fresh.push(this.resolve(cue));
     }
     return fresh;
+  }
+
+  /** When a tap can no longer fall in the cue's window (round ms). */
+  windowEndMs(cue: ColorCue): number {
+    if (cue.timingTask === 'rhythm') return cue.hitMs + Math.min(this.config.toleranceMs, 0.3 * this.intervalMs);
+    const presented = this.presented.get(cue.index) ?? (this.requirePresentation ? Number.POSITIVE_INFINITY : cue.onsetMs);
+    return Math.min(cue.endMs - 0.08 * this.intervalMs, presented + this.config.reactionWindowMs);
+  }
+
+  /**
+   * Go cues not yet judged and not tapped whose window had closed by `time`,
+   * each told once: misses, unless a late tap still comes in their slot.
+   */
+  missesDue(time: number): ColorCue[] {
+    const due: ColorCue[] = [];
+    for (let i = Math.max(this.resolved, this.missesSeenThrough + 1); i < this.cues.length; i += 1) {
+      const cue = this.cues[i];
+      if (!(this.windowEndMs(cue) <= time)) break;
+      this.missesSeenThrough = i;
+      if (cue.shouldRespond && !this.responses.has(i)) due.push(cue);
+    }
+    return due;
   }
 
   tap(time: number, hand: ColorHand, source = 'screen'): ColorTapResult | undefined {

@@ -10,7 +10,8 @@ import type { ColorHand } from './colorSession';
 
 export interface DualWristTapOptions {
   active: boolean;
-  onTap: (hand: ColorHand, pageTime: number) => void;
+  /** The tap's page time, and the sensor's reported latency (ms, null when it gave none). */
+  onTap: (hand: ColorHand, pageTime: number, latencyMs: number | null) => void;
   onUnavailable: () => void;
 }
 
@@ -34,7 +35,7 @@ export function useDualWristTaps(options: DualWristTapOptions): void {
       const dedup = seen.get(id) ?? new PeakDeduplicator();
       seen.set(id, dedup);
       if (!dedup.accept(payload.peakUs)) return;
-      latest.current.onTap(hand, hostClock.tapTime(payload));
+      latest.current.onTap(hand, hostClock.tapTime(payload), payload.latencyMs);
     }).then(
       (stop) => {
         if (released) stop();

@@ -8,6 +8,7 @@ import { installFakeHost, type FakeHost } from '../../host/testing/fakeHost';
 import { defaultDualConfig, type DualRhythmConfig } from './dualRhythmConfig';
 import DualRhythmGame, { type DualRhythmGameProps } from './DualRhythmGame';
 import { DUAL_AUDIO_ALERT, DUAL_CLOCK_ALERT } from './DualGameScreen';
+import { MISS_FEEDBACK } from './dualRound';
 
 /** Moves the shared clock mapping by this much more at every reading, when set. */
 const clockShift = vi.hoisted(() => ({ msPerReading: 0, readings: 0 }));
@@ -226,6 +227,37 @@ describe('timing that holds', () => {
     act(() => clock.run(3200));
     expect(screen.getByRole('alert')).toHaveTextContent(DUAL_CLOCK_ALERT);
     advance.mockRestore();
+  });
+});
+
+describe('misses', () => {
+  // Right-hand eighths at 60 BPM: the note at beat 0.5 is heard at page 5500 and its window closes 150 ms later.
+  it.each<[string, number | null, number]>([
+    ['keys', null, 150],
+    ['a wrist sensor with 200 ms latency', 200, 200 + 100 + 16],
+  ])('shows a missed note soon after its window closes: %s', async (_name, latency, bound) => {
+    if (latency !== null) {
+      host = installFakeHost();
+      localStorage.setItem(DUAL_HAND_BINDINGS_KEY, JSON.stringify({ left: 'AA', right: 'BB' }));
+    }
+    const game = await setup();
+    if (latency === null) {
+      await game.runTo(5000);
+      await game.key('KeyL');
+    } else {
+      await game.runTo(5000 + latency);
+      act(() => host?.emit('motion-tap', { peakUs: 1, latencyMs: latency, deviceId: 'BB' }));
+    }
+    const feedback = () => screen.getByRole('button', { name: '右手拍击' }).querySelector('.dual-pad-feedback')?.textContent;
+    expect(feedback()).toBe('准确');
+    const closes = 5650;
+    await game.runTo(closes);
+    let shownAt = Infinity;
+    while (clock.now < closes + 500 && shownAt === Infinity) {
+      await game.runTo(clock.now + 16);
+      if (feedback() === MISS_FEEDBACK) shownAt = clock.now;
+    }
+    expect(shownAt - closes).toBeLessThanOrEqual(bound);
   });
 });
 

@@ -11,14 +11,14 @@ import { scheduleDrumVoice } from '../../engine/rhythmAudio';
 import { leadInGain, leadInTimes } from '../../engine/rhythmLeadIn';
 import { SoundLedger } from '../../engine/soundLedger';
 import { compensateTapTime } from '../../engine/tapTime';
-import { ClockWatch, InputHorizon } from '../../engine/inputHorizon';
+import { ClockWatch, InputHorizon, InputLatency } from '../../engine/inputHorizon';
 import { screenTapHandlers } from '../../engine/screenTap';
 import { useKeyboardTapInput } from '../../engine/useKeyboardTapInput';
 import type { DualGuideStage, DualRhythmConfig, Hand } from './dualRhythmConfig';
 import { isDualCycleStart } from './dualPattern';
 import { DualRound, dualRoundShape, type DualRoundTrial } from './dualRound';
 import { DUAL_AUDIO_ALERT, DUAL_CLOCK_ALERT, DualGameScreen } from './DualGameScreen';
-import { useHandSensorTaps } from './useHandSensorTaps';
+import { handSensorTapsLive, useHandSensorTaps } from './useHandSensorTaps';
 import './DualRhythmGame.css';
 
 export { RhythmHandIcon } from './RhythmHandIcon';
@@ -42,6 +42,8 @@ interface DualClock {
   closed: boolean;
   /** The clock stood: nothing is graded any more. */
   stopped: boolean;
+  /** How far every tap has surely arrived, by the latency of the input in use. */
+  horizon: InputHorizon;
 }
 
 const voiceOf = (config: DualRhythmConfig, hand: Hand) => (hand === 'left' ? config.leftVoice : config.rightVoice);
@@ -66,7 +68,9 @@ export default function DualRhythmGame(props: DualRhythmGameProps) {
   const [, setVersion] = useState(0);
   const [alert, setAlert] = useState('');
   const [bindings] = useState(() => ({ keys: loadKeyBindings(), pedals: loadPedalBindings() }));
-  const clockRef = useRef<DualClock>({ context: null, firstBeat: 0, sounds: new SoundLedger(), frame: 0, closed: true, stopped: false });
+  const clockRef = useRef<DualClock>({
+    context: null, firstBeat: 0, sounds: new SoundLedger(), frame: 0, closed: true, stopped: false, horizon: new InputHorizon(),
+  });
   const startedAtRef = useRef(new Date().toISOString());
 
   const finishDualRound = useCallback(() => {
@@ -87,10 +91,10 @@ export default function DualRhythmGame(props: DualRhythmGameProps) {
     const { beatSeconds } = current.shape;
     const clock: DualClock = {
       context: createAudioContext(), firstBeat: 0, sounds: new SoundLedger(), frame: 0, closed: false, stopped: false,
+      horizon: new InputHorizon(new InputLatency(handSensorTapsLive())),
     };
     clockRef.current = clock;
-    const { context } = clock;
-    const horizon = new InputHorizon();
+    const { context, horizon } = clock;
     const clockWatch = new ClockWatch();
 
     const frame = () => {
@@ -157,6 +161,7 @@ export default function DualRhythmGame(props: DualRhythmGameProps) {
     const clock = clockRef.current;
     const current = roundRef.current;
     const { context, firstBeat } = clock;
+    clock.horizon.latency.note(motion ? 'wrist' : 'screen', motion?.latencyMs ?? undefined);
     if (!context || !firstBeat || clock.stopped || current.finished || !current.isActive(hand)) return;
     const tapTime = time ?? compensateTapTime(performance.now(), 'screen');
     const { beatSeconds } = current.shape;

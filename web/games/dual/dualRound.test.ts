@@ -100,13 +100,13 @@ describe('taps', () => {
 });
 
 describe('misses and the end', () => {
-  it('waits for the window plus 250 ms', () => {
+  it('misses a note once the judged time has passed its window', () => {
     const { round, misses } = makeRound();
-    expect(misses(0.4)).toBe(0);
-    expect(misses(0.401)).toBe(2);
+    expect(misses(0.15)).toBe(0);
+    expect(misses(0.151)).toBe(2);
     expect(round.trials[0]).toEqual({
       id: 'id-1', expectedAtMs: 10000, tapAtMs: 10150, timingErrorMs: 150, correct: false, reactionTimeMs: 150,
-      answeredAt: 't10401', inputSource: 'none', hand: 'left', patternId: 'notation', cycleIndex: 0,
+      answeredAt: 't10151', inputSource: 'none', hand: 'left', patternId: 'notation', cycleIndex: 0,
     });
     expect(round.states.get('dual-notation-0-0-left')).toBe('miss');
     expect(round.feedback.left).toEqual({ kind: 'miss', text: MISS_FEEDBACK });

@@ -47,8 +47,6 @@ export interface DualRoundShape {
 
 export const UNLIMITED_CHUNK_BEATS = 512;
 const UNLIMITED_MARGIN_BEATS = 16;
-/** How long after a note's window it still waits for a late tap before calling it missed. */
-export const MISS_GRACE_MS = 250;
 /** Notes are scheduled this far ahead of the audio clock. */
 export const SOUND_AHEAD_S = 0.25;
 /** A note whose time passed by more than this when reached is not sounded. */
@@ -171,8 +169,12 @@ export class DualRound {
     return due;
   }
 
-  /** Turns every untouched note whose window and grace have passed into a miss. */
-  collectMisses(heardNow: number, firstBeat: number, pageTimeOfAudio: (audio: number) => number): number {
+  /**
+   * Turns every untouched note whose window has passed into a miss, judged up
+   * to `heardJudged`: the audio time heard when the last tap that surely
+   * reached the page was made.
+   */
+  collectMisses(heardJudged: number, firstBeat: number, pageTimeOfAudio: (audio: number) => number): number {
     let found = 0;
     while (this.deadlineIndex < this.deadlines.length) {
       const target = this.deadlines[this.deadlineIndex];
@@ -182,7 +184,7 @@ export class DualRound {
       }
       const window = this.windows.get(target.id) ?? 0;
       const time = this.noteTime(firstBeat, target);
-      if (heardNow <= time + (window + MISS_GRACE_MS) / 1000) break;
+      if (heardJudged <= time + window / 1000) break;
       this.deadlineIndex += 1;
       this.consumed.add(target.id);
       this.states.set(target.id, 'miss');

@@ -18,12 +18,17 @@ export function sensorHand(bindings: DualHandBindings, deviceId: unknown): Hand 
   return undefined;
 }
 
+/** Whether the game hears the sensors at all: inside the desktop shell, while no wireless button stands in. */
+export function handSensorTapsLive(): boolean {
+  return isDesktopShell() && loadWirelessButtonKey() === null;
+}
+
 export function useHandSensorTaps(onTap: (hand: Hand, time: number, tap: MotionTap) => void): void {
   const latest = useRef(onTap);
   latest.current = onTap;
 
   useEffect(() => {
-    if (!isDesktopShell() || loadWirelessButtonKey() !== null) return undefined;
+    if (!handSensorTapsLive()) return undefined;
     const bindings = loadDualHandBindings();
     const releaseClock = hostClock.hold();
     let released = false;
