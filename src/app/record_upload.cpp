@@ -89,7 +89,7 @@ shell::Result<shell::json> post_training_records(const shell::AppHandle& app, ap
   post.request.connect_timeout = limits.connect_timeout;
   post.request.total_timeout = limits.total_timeout;
   post.body = body;
-  post.cancelled = stopping;
+  post.request.cancelled = stopping;
 
   auto answer = client.post(post);
   if (!answer) {

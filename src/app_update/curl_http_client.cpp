@@ -99,7 +99,7 @@ std::string milliseconds_text(std::chrono::steady_clock::duration d) {
 
 int on_progress(void* user, curl_off_t, curl_off_t now, curl_off_t, curl_off_t) {
   auto* t = static_cast<Transfer*>(user);
-  if (t->post && t->post->cancelled && t->post->cancelled()) {
+  if (t->request->cancelled && t->request->cancelled()) {
     t->failure = "cancelled";
     return 1;
   }

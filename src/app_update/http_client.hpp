@@ -31,6 +31,7 @@ struct HttpRequest {
   // Once the final response's head is known: the whole request's limit from
   // its start, e.g. scaled to the announced length; 0 keeps total_timeout.
   std::function<std::chrono::milliseconds(const HttpResponseHead&)> total_timeout_from_head;
+  std::function<bool()> cancelled;  // polled during the transfer; true aborts it
 };
 
 // Called once when the final response's head is known (before any chunk);
@@ -44,7 +45,6 @@ struct HttpPost {
   HttpRequest request;
   std::string_view body;                       // must outlive the call
   std::size_t max_answer_bytes = 1024 * 1024;  // the answer's body beyond this is dropped
-  std::function<bool()> cancelled;             // polled during the transfer; true aborts it
 };
 
 // The final response: its status and (the start of) its body.

@@ -70,13 +70,17 @@ shell::Result<void> app_update_install(const shell::AppHandle& app, PendingUpdat
   };
   auto on_finish = [&] { (void)send_update_progress(UpdateFinished{}, on_event); };
 
-  const auto cancelled = [&pending] { return pending.is_cancelled(); };
+  // The user went on without the update, or the program is closing: the
+  // download ends, and a finished install does not restart the program.
+  const auto cancelled = [&pending, runtime = app.runtime] {
+    return pending.is_cancelled() || (runtime && runtime->stopping());
+  };
   if (auto installed = updater_download_install(update, on_chunk, on_finish, cancelled); !installed) {
     const std::string message = "安装 " + update.version + " 失败：" + installed.error();
     append_update_log(app, message);
     return shell::fail(message);
   }
-  if (pending.is_cancelled()) {
+  if (cancelled()) {
     // Installed, but the user went on without it: the next start runs it.
     return shell::fail(std::string(kUpdateCancelled));
   }

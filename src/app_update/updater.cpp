@@ -146,6 +146,7 @@ shell::Result<void> updater_download_install(const FoundUpdate& update, const Ch
   request.connect_timeout = update.time_limit;
   request.stall_timeout = config.download_stall_timeout;
   request.total_timeout = config.download_time_ceiling;
+  request.cancelled = is_cancelled;
   request.total_timeout_from_head = [&config](const HttpResponseHead& head) {
     const auto length = parse_content_length(head.content_length);
     return length ? download_time_limit(config, length) : std::chrono::milliseconds(0);
@@ -176,7 +177,7 @@ shell::Result<void> updater_download_install(const FoundUpdate& update, const Ch
         data.insert(data.end(), chunk.begin(), chunk.end());
         return {};
       });
-  if (!result) return shell::fail(result.error());
+  if (!result) return shell::fail(is_cancelled() ? std::string(kUpdateCancelled) : result.error());
   on_finish();
 
   if (auto verified = verify_package(update, data); !verified) return verified;

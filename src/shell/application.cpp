@@ -161,11 +161,17 @@ App::~App() = default;
 
 int App::run() {
   const int status = g_application_run(G_APPLICATION(impl_->application.get()), 0, nullptr);
-  // Pending debounced store saves reach disk before the process ends; the
-  // runtime is stopped here, on the main thread, never from one of its own.
-  flush_stores(impl_->handle);
-  if (impl_->handle.runtime) impl_->handle.runtime->stop();
+  finish_running_work(impl_->handle);
   return status;
+}
+
+void finish_running_work(const AppHandle& app) {
+  // Pending debounced store saves reach disk before the process ends; the
+  // runtime is stopped and joined here, on the main thread, never from one of its own.
+  flush_stores(app);
+  if (!app.runtime) return;
+  app.runtime->stop();
+  app.runtime->join();
 }
 
 }  // namespace shell

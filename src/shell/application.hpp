@@ -60,7 +60,8 @@ class Builder {
 };
 
 // The built application. run() hands the main thread to the event loop and
-// returns the exit status when the last window has closed.
+// returns the exit status when the last window has closed and the work still
+// running has ended.
 class App {
  public:
   struct Impl;
@@ -71,5 +72,10 @@ class App {
  private:
   std::unique_ptr<Impl> impl_;
 };
+
+// The end of the event loop: writes the stores' pending saves, stops the
+// runtime (running work sees stopping() and ends early) and waits for its
+// threads. Main thread only.
+void finish_running_work(const AppHandle& app);
 
 }  // namespace shell

@@ -8,6 +8,7 @@ namespace shell {
 
 // The async runtime for task commands and per-device tasks: a small pool of
 // worker threads. Coroutine code spawns on executor() (asio::co_spawn).
+// The program ends it with stop() and join(): its end skips destructors.
 class Runtime {
  public:
   explicit Runtime(unsigned threads = 4) : pool_(threads) {}
@@ -23,6 +24,9 @@ class Runtime {
     pool_.stop();
   }
   bool stopping() const { return stopping_; }
+  // Waits for the work still running; after stop() nothing queued starts.
+  // Never from one of the pool's own threads.
+  void join() { pool_.join(); }
 
  private:
   std::atomic<bool> stopping_{false};

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "app_update/update_check.hpp"
 #include "app_update/update_harness.hpp"
 
@@ -385,6 +387,36 @@ TEST_F(UpdateInstallTest, GoingOnWithoutTheUpdateStopsTheDownloadAndTheRestart) 
   EXPECT_FALSE(std::filesystem::exists(h.install_root() / "current"));
   EXPECT_TRUE(h.launcher->started.empty());
   EXPECT_TRUE(h.launcher->exits.empty());
+}
+
+// The program's end waits for the work still running: a download under way,
+// even a stalled one, ends as soon as the runtime stops, and nothing is
+// installed or restarted into.
+TEST_F(UpdateInstallTest, ClosingTheProgramEndsADownloadUnderWay) {
+  test_support::UpdateHarness closing;
+  closing.register_updater([](app_update::UpdaterConfig& c) {
+    c.download_stall_timeout = std::chrono::minutes(10);
+    c.download_time_base = std::chrono::minutes(10);
+    c.download_time_ceiling = std::chrono::minutes(10);
+  });
+  closing.app.runtime = std::make_shared<shell::Runtime>(1);
+  closing.server.route("/stalled", [](LoopbackServer::Connection& c) {
+    c.send("HTTP/1.1 200 OK\r\nContent-Length: 8\r\nConnection: close\r\n\r\n12");
+    for (int i = 0; i < 10; ++i) c.hang();  // longer than the test may take; ends when the server stops
+  });
+  closing.set_pending("2.0.0", closing.server.url("/stalled"), sign(kEightBytes));
+  std::thread window_closed([&] {
+    while (closing.channels->messages().empty()) std::this_thread::yield();  // the download is under way
+    closing.app.runtime->stop();
+  });
+  testing::internal::CaptureStderr();
+  auto result = app_update::app_update_install(closing.app, *closing.pending, closing.channel());
+  testing::internal::GetCapturedStderr();
+  window_closed.join();
+  ASSERT_FALSE(result);
+  EXPECT_EQ(result.error(), "安装 2.0.0 失败：已取消更新");
+  EXPECT_FALSE(std::filesystem::exists(closing.install_root() / "current"));
+  EXPECT_TRUE(closing.launcher->started.empty());
 }
 
 TEST_F(UpdateInstallTest, AFailedInstallLeavesNothingPending) {
