@@ -70,12 +70,13 @@ shell::Context build_context(ContextBody make) {
 
 }  // namespace
 
-void run_with(ContextBody make, const std::function<void(shell::Builder&)>& adjust) {
+void run_with(ContextBody make, const std::function<void(shell::Builder&)>& adjust,
+              const ShowStartNotice& show_notice) {
   shell::Context context = build_context(make);
 
   shell::keep_created_files_private();
   auto folder = start_data_folder(shell::app_data_dir(context.package.identifier));
-  if (!folder) shell::fatal("Failed to setup app: " + folder.error());
+  if (!folder) end_failed_start(folder.error(), show_notice);
   if (!folder->lock) std::exit(0);  // the running program was brought to the front
 
   shell::Builder builder;

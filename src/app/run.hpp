@@ -1,6 +1,7 @@
 #pragma once
 #include <functional>
 
+#include "app/start_notice.hpp"
 #include "shell/application.hpp"
 #include "shell/context.hpp"
 
@@ -12,9 +13,11 @@ namespace app {
 [[noreturn]] void run();
 
 // run() with the context built by the given body instead of make_context, so
-// tests can make the context creation fail, and with a last look at the
-// builder before the application is built (measurements).
+// tests can make the context creation fail, with a last look at the builder
+// before the application is built (measurements), and with what shows the
+// user why a start cannot go on.
 using ContextBody = shell::Context (*)(shell::AssetSet assets);
-[[noreturn]] void run_with(ContextBody make, const std::function<void(shell::Builder&)>& adjust = {});
+[[noreturn]] void run_with(ContextBody make, const std::function<void(shell::Builder&)>& adjust = {},
+                           const ShowStartNotice& show_notice = show_start_notice_dialog);
 
 }  // namespace app

@@ -5,12 +5,15 @@
 
 namespace app {
 
-shell::Result<StartedDataFolder> start_data_folder(const std::filesystem::path& data_dir) {
+std::expected<StartedDataFolder, StartFailure> start_data_folder(const std::filesystem::path& data_dir,
+                                                                 shell::InstanceWaits waits) {
   if (auto made = make_private_dirs(data_dir); !made) {
-    return shell::fail("cannot create " + data_dir.string() + ": " + made.error());
+    return std::unexpected(StartFailure{"cannot create " + data_dir.string() + ": " + made.error(), {}});
   }
-  auto claim = shell::claim_instance(data_dir);
-  if (!claim) return shell::fail(claim.error());
+  auto claim = shell::claim_instance(data_dir, waits);
+  if (!claim) {
+    return std::unexpected(StartFailure{claim.error().message, start_notice(claim.error(), data_dir)});
+  }
   if (claim->start == shell::InstanceStart::Presented) return StartedDataFolder{};
   tidy_data_folder(data_dir);
   auto migration = migrate_legacy_training_data(data_dir);

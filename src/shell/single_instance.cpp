@@ -101,17 +101,24 @@ void InstanceLock::watch_present_requests(GtkWindow* window) {
   answer_waiting_requests(data_dir_, window);
 }
 
-Result<InstanceClaim> claim_instance(const fs::path& data_dir, std::chrono::milliseconds answer_wait,
-                                     std::chrono::milliseconds lock_wait) {
+std::expected<InstanceClaim, InstanceFailure> claim_instance(const fs::path& data_dir, InstanceWaits waits) {
+  const auto failure = [](InstanceProblem problem, std::string message) {
+    return std::unexpected(InstanceFailure{problem, std::move(message)});
+  };
   const fs::path lock_path = data_dir / ".instance.lock";
   if (const int fd = try_lock(lock_path); fd >= 0)
     return InstanceClaim{InstanceStart::First, InstanceLockAccess::make(data_dir, fd)};
-  if (errno != EWOULDBLOCK) return fail("cannot lock " + lock_path.string() + ": " + os_error_text(errno));
+  if (errno != EWOULDBLOCK) {
+    return failure(InstanceProblem::CannotLock,
+                   "cannot lock " + lock_path.string() + ": " + os_error_text(errno));
+  }
 
   const fs::path request = data_dir / (std::string(kPresentRequestPrefix) + std::to_string(::getpid()));
-  if (auto made = replace_file_atomically(request, "present\n"); !made)
-    return fail("cannot ask the running program to show itself: " + made.error());
-  const auto answer_deadline = std::chrono::steady_clock::now() + answer_wait;
+  if (auto made = replace_file_atomically(request, "present\n"); !made) {
+    return failure(InstanceProblem::NotAnswering,
+                   "cannot ask the running program to show itself: " + made.error());
+  }
+  const auto answer_deadline = std::chrono::steady_clock::now() + waits.answer;
   std::error_code ec;
   while (std::chrono::steady_clock::now() < answer_deadline) {
     if (!fs::exists(request, ec)) return InstanceClaim{InstanceStart::Presented, nullptr};
@@ -119,13 +126,14 @@ Result<InstanceClaim> claim_instance(const fs::path& data_dir, std::chrono::mill
   }
   fs::remove(request, ec);
   // No answer: the running program is probably closing; take over once it has.
-  const auto lock_deadline = std::chrono::steady_clock::now() + lock_wait;
+  const auto lock_deadline = std::chrono::steady_clock::now() + waits.lock;
   while (std::chrono::steady_clock::now() < lock_deadline) {
     if (const int fd = try_lock(lock_path); fd >= 0)
       return InstanceClaim{InstanceStart::First, InstanceLockAccess::make(data_dir, fd)};
     std::this_thread::sleep_for(50ms);
   }
-  return fail("another Tempovia is running with " + data_dir.string() + " and does not answer");
+  return failure(InstanceProblem::NotAnswering,
+                 "another Tempovia is running with " + data_dir.string() + " and does not answer");
 }
 
 }  // namespace shell

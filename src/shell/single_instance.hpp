@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <string>
 
 #include "shell/result.hpp"
 
@@ -45,12 +46,26 @@ struct InstanceClaim {
   std::unique_ptr<InstanceLock> lock;  // set for First
 };
 
+// Why a start cannot run: another program holds the lock and neither came to
+// the front nor ended, or the lock cannot be taken at all (a file system
+// without locks, say a network folder without its lock service).
+enum class InstanceProblem { NotAnswering, CannotLock };
+
+struct InstanceFailure {
+  InstanceProblem problem;
+  std::string message;  // for the log: what failed, with the system's reason
+};
+
+struct InstanceWaits {
+  std::chrono::milliseconds answer{3000};  // for the running program to come to the front
+  std::chrono::milliseconds lock{15000};   // then for it to end
+};
+
 // Takes the lock, or asks the running program to show itself. When that
-// program does not answer within `answer_wait` (it may be closing), waits up
-// to `lock_wait` for its lock instead. Fails when neither happens.
-Result<InstanceClaim> claim_instance(const std::filesystem::path& data_dir,
-                                     std::chrono::milliseconds answer_wait = std::chrono::milliseconds(3000),
-                                     std::chrono::milliseconds lock_wait = std::chrono::milliseconds(15000));
+// program does not answer within `waits.answer` (it may be closing), waits up
+// to `waits.lock` for its lock instead. Fails when neither happens.
+std::expected<InstanceClaim, InstanceFailure> claim_instance(const std::filesystem::path& data_dir,
+                                                             InstanceWaits waits = {});
 
 // The name prefix of present requests inside the data folder.
 inline constexpr const char* kPresentRequestPrefix = ".present-request-";
