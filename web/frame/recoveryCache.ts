@@ -24,15 +24,18 @@ export function recoveryCachePartialKey(accountId: string): string {
   return `velora-data-v1:${accountId}:partial`;
 }
 
-/** The cached data of an account; the empty data when there is none or it is unreadable. */
-export function readRecoveryCache(accountId: string, storage: TextStorage): TrainingData {
+/**
+ * The cached data of an account, and whether it could be read; the empty data
+ * when there is none (readable) or it is unreadable (not).
+ */
+export function readRecoveryCacheEntry(accountId: string, storage: TextStorage): { data: TrainingData; readable: boolean } {
   let text: string | null;
   try {
     text = storage.getItem(recoveryCacheKey(accountId));
   } catch {
-    text = null;
+    return { data: emptyTrainingData(), readable: false };
   }
-  if (!text) return emptyTrainingData();
+  if (!text) return { data: emptyTrainingData(), readable: true };
   let parsed: unknown;
   try {
     parsed = JSON.parse(text);
@@ -41,9 +44,14 @@ export function readRecoveryCache(accountId: string, storage: TextStorage): Trai
   }
   if (!isTrainingData(parsed)) {
     reportStorageIssue(trainingDataMessages.cacheUnreadable);
-    return emptyTrainingData();
+    return { data: emptyTrainingData(), readable: false };
   }
-  return normalizeTrainingData(parsed, accountId);
+  return { data: normalizeTrainingData(parsed, accountId), readable: true };
+}
+
+/** The cached data of an account; the empty data when there is none or it is unreadable. */
+export function readRecoveryCache(accountId: string, storage: TextStorage): TrainingData {
+  return readRecoveryCacheEntry(accountId, storage).data;
 }
 
 export function readRecoveryCachePartial(accountId: string, storage: TextStorage): boolean {

@@ -1,6 +1,7 @@
 import type { StoredAccount, TrainingFiles } from '../host/trainingFiles';
 import {
   readRecoveryCache,
+  readRecoveryCacheEntry,
   readRecoveryCachePartial,
   writeRecoveryCache,
   writeRecoveryCacheWithNewSessions,
@@ -21,12 +22,17 @@ export interface TrainingDataStoreDeps {
   now?: () => Date;
 }
 
-export type UnsentTrainingData = TrainingData & { storedIds: Set<string> };
+/**
+ * `storedIds` names every stored session, sent or not, and is there only when
+ * every account was read whole: a recovery copy (the cache of an account whose
+ * files cannot be read) lacks older sessions that are still stored.
+ */
+export type UnsentTrainingData = TrainingData & { storedIds?: Set<string> };
 
 export interface TrainingDataStore {
   loadTrainingData(accountId: string): Promise<TrainingData>;
   loadTrainingDataForAccounts(accountIds: string[]): Promise<TrainingData>;
-  /** The accounts' merged data with only the sessions `isSent` does not know, and the ids of all stored sessions. */
+  /** The accounts' merged data with only the sessions `isSent` does not know, and the ids of all stored sessions when all could be read. */
   loadUnsentTrainingData(accountIds: string[], isSent: (sessionId: string) => boolean): Promise<UnsentTrainingData>;
   saveTrainingData(data: TrainingData, accountId: string): Promise<void>;
   appendSessionVerified(data: TrainingData, record: SessionRecord, accountId: string): Promise<TrainingData>;
@@ -248,9 +254,20 @@ export function createTrainingDataStore(deps: TrainingDataStoreDeps): TrainingDa
     }
   }
 
+  /** The account's data, and whether it is all the account stores (not a fallback to the recovery cache). */
+  async function loadWithWholeness(accountId: string): Promise<{ data: TrainingData; whole: boolean }> {
+    if (!deps.inShell()) {
+      const { data, readable } = readRecoveryCacheEntry(accountId, deps.storage());
+      return { data, whole: readable };
+    }
+    return exclusive(async () => {
+      const data = await loadHeld(accountId);
+      return { data, whole: !blocked.has(accountId) };
+    });
+  }
+
   async function loadTrainingData(accountId: string): Promise<TrainingData> {
-    if (!deps.inShell()) return readRecoveryCache(accountId, deps.storage());
-    return exclusive(() => loadHeld(accountId));
+    return (await loadWithWholeness(accountId)).data;
   }
 
   async function loadTrainingDataForAccounts(accountIds: string[]): Promise<TrainingData> {
@@ -258,9 +275,10 @@ export function createTrainingDataStore(deps: TrainingDataStoreDeps): TrainingDa
   }
 
   async function loadUnsentTrainingData(accountIds: string[], isSent: (sessionId: string) => boolean): Promise<UnsentTrainingData> {
-    const all = await Promise.all(accountIds.map((id) => loadTrainingData(id)));
-    const storedIds = new Set(all.flatMap((d) => d.sessions.map((s) => s.id)));
-    return { ...merge(all.map((d) => ({ ...d, sessions: d.sessions.filter((s) => !isSent(s.id)) }))), storedIds };
+    const all = await Promise.all(accountIds.map((id) => loadWithWholeness(id)));
+    const unsent = merge(all.map(({ data }) => ({ ...data, sessions: data.sessions.filter((s) => !isSent(s.id)) })));
+    if (!all.every((account) => account.whole)) return unsent;
+    return { ...unsent, storedIds: new Set(all.flatMap(({ data }) => data.sessions.map((s) => s.id))) };
   }
 
   async function saveTrainingData(input: TrainingData, accountId: string): Promise<void> {

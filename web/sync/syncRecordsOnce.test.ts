@@ -1,7 +1,11 @@
 import { scoreSession } from '../frame/sessionScoring';
 import { emptyTrainingData, type Participant, type SessionRecord } from '../frame/trainingTypes';
 import type { Account } from '../frame/authTypes';
+import { recoveryCacheKey, recoveryCachePartialKey } from '../frame/recoveryCache';
+import { createTrainingDataStore } from '../frame/trainingDataStore';
 import { FakeStorage } from '../host/testing/fakeStorage';
+import { FakeTrainingFiles } from '../host/testing/fakeTrainingFiles';
+import type { TrainingFiles } from '../host/trainingFiles';
 import type { PostResponse } from './postJson';
 import { recordTaskNames } from './recordTaskNames';
 import { syncRecordsOnce, uploadUrl, type SyncDependencies } from './syncRecordsOnce';
@@ -22,7 +26,8 @@ function world(accounts: Account[], participants: Participant[], sessions: Sessi
   const storage = new FakeStorage();
   const sent: Sent[] = [];
   const replies: Array<PostResponse | Error> = [];
-  const data = { ...emptyTrainingData(), participants, sessions };
+  // As the store gives it when every account was read whole.
+  const data = { ...emptyTrainingData(), participants, sessions, storedIds: new Set(sessions.map((s) => s.id)) };
   const deps: SyncDependencies = {
     server: SERVER,
     appVersion: '0.159.0',
@@ -253,6 +258,43 @@ describe('syncRecordsOnce', () => {
     w.storage.setItem(SYNCED_SESSIONS_KEY, 'not json');
     await syncRecordsOnce(w.deps);
     expect(w.storage.getItem(SYNCED_SESSIONS_KEY)).toBe('["s-1","s-0"]');
+  });
+});
+
+describe('an upload pass while an account cannot be read', () => {
+  it('forgets none of its sent ids, so its older sessions are not sent again once it reads', async () => {
+    const other = account('a-other', 'student', '13900139001');
+    const otherParticipant = participant({ id: 'p-b', accountId: other.id });
+    const history = sessions(40, 'b', 'p-b');
+    const files = new FakeTrainingFiles({
+      'a-student': { sessions: sessions(1), meta: { participants: [participant()] } },
+      'a-other': { sessions: history, meta: { participants: [otherParticipant] } },
+    });
+    let blocked = true;
+    const blockable: TrainingFiles = {
+      readAccount: (id) => (id === other.id && blocked ? Promise.reject('训练数据文件已损坏：无法解析') : files.readAccount(id)),
+      appendSession: (id, session) => files.appendSession(id, session),
+      writeMeta: (id, meta) => files.writeMeta(id, meta),
+      replaceAccount: (id, all, meta, adopt) => files.replaceAccount(id, all, meta, adopt),
+    };
+    // What the page has of the blocked account: the recovery copy, its newest rounds only.
+    const cache = new FakeStorage();
+    cache.setItem(recoveryCacheKey(other.id), JSON.stringify({ ...emptyTrainingData(), participants: [otherParticipant], sessions: history.slice(0, 5) }));
+    cache.setItem(recoveryCachePartialKey(other.id), '1');
+    const store = createTrainingDataStore({ files: blockable, storage: () => cache, inShell: () => true });
+    const logged = vi.spyOn(console, 'error').mockImplementation(() => undefined);
+    const w = world([student, other], [], []);
+    w.deps.data = (ids, sent) => store.loadUnsentTrainingData(ids, (id) => sent.has(id));
+    const sentBefore = ['s-0', ...history.map((s) => s.id)];
+    w.storage.setItem(SYNCED_SESSIONS_KEY, JSON.stringify(sentBefore));
+
+    expect(await syncRecordsOnce(w.deps)).toEqual({ uploaded: 0, pending: 0, noPhone: 0, error: null });
+    expect(w.stored()).toEqual(sentBefore);
+    blocked = false;
+    expect(await syncRecordsOnce(w.deps)).toEqual({ uploaded: 0, pending: 0, noPhone: 0, error: null });
+    expect(w.sent).toEqual([]);
+    expect(w.stored()).toEqual(sentBefore);
+    logged.mockRestore();
   });
 });
 

@@ -27,8 +27,9 @@ export interface SyncDependencies {
   getToken: () => string | null | undefined | Promise<string | null | undefined>;
   accounts: () => Promise<Account[]>;
   /**
-   * The accounts' data, where sessions in `sent` may be left out; then
-   * `storedIds` names every stored session, sent or not.
+   * The accounts' data, where sessions in `sent` may be left out. `storedIds`
+   * names every stored session, sent or not, when every account could be read
+   * whole; without it no sent id is forgotten.
    */
   data: (accountIds: string[], sent: ReadonlySet<string>) => Promise<TrainingData & { storedIds?: ReadonlySet<string> }>;
   taskName: (taskId: string) => string | undefined;
@@ -54,8 +55,8 @@ export interface UnsentSessions {
   participants: Participant[];
   /** A participant's rhythm sessions the service has not accepted yet, newest first. */
   unsentOf: (participant: Participant) => SessionRecord[];
-  /** Ids of every stored session, sent or not. */
-  storedIds: Set<string>;
+  /** Ids of every stored session, sent or not; absent when some account could not be read whole. */
+  storedIds: ReadonlySet<string> | undefined;
 }
 
 /** The one place a pass reads training data. */
@@ -69,17 +70,18 @@ export async function readUnsentSessions(
   return {
     participants: merged.participants,
     unsentOf: (participant) => unsent.filter((s) => s.participantId === participant.id),
-    storedIds: new Set(merged.storedIds ?? merged.sessions.map((s) => s.id)),
+    storedIds: merged.storedIds,
   };
 }
 
 /**
  * Drops accepted ids whose sessions are gone, so the list does not grow for
- * ever. Nothing is dropped when no session was read at all: an unreadable
- * store must not make every session look new.
+ * ever. Nothing is dropped unless every account was read whole, nor when no
+ * session was read at all: a session missing from a recovery copy is still
+ * stored, and must not look new once its account reads again.
  */
-function pruneUploaded(uploaded: Set<string>, storedIds: Set<string>, synced: SyncedSessionStore): Set<string> {
-  if (storedIds.size === 0) return uploaded;
+function pruneUploaded(uploaded: Set<string>, storedIds: ReadonlySet<string> | undefined, synced: SyncedSessionStore): Set<string> {
+  if (!storedIds || storedIds.size === 0) return uploaded;
   const kept = new Set([...uploaded].filter((id) => storedIds.has(id)));
   if (kept.size === uploaded.size) return uploaded;
   try {
