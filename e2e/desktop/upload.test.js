@@ -1,8 +1,9 @@
 // Record upload from the real window, in the test build whose front end has a
 // loopback service address and an upload token compiled in: nothing goes out
-// before the agreement is accepted; after it, a new session of a student with
-// a phone is posted once (through the host), marked as sent, and a restart
-// sends only what is new. Shares its program with the update test;
+// before the agreement is accepted (the pass that runs when the page opens is
+// seen to ask for the agreement and stop); after it, a new session of a
+// student with a phone is posted once (through the host), marked as sent, and
+// a restart sends only what is new. Shares its program with the update test;
 // TEMPOVIA_SKIP_UPDATE_E2E=1 skips both.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
@@ -18,6 +19,7 @@ import { ensureUpdateBuild, TEST_SERVICE } from '../lib/updateBuild.js';
 const skip = process.env.TEMPOVIA_SKIP_UPDATE_E2E === '1' && 'TEMPOVIA_SKIP_UPDATE_E2E=1';
 const UPLOAD_PATH = '/api/records/upload';
 const SYNCED_KEY = 'cv-cloud-synced-sessions-v1';
+const AGREEMENT_KEY = 'cv-rhythm-agreement';
 const STUDENT = { id: 'a-student', phone: '13800138000', name: '小明家长', role: 'student', createdAt: '2024-01-01T00:00:00.000Z' };
 const STAFF = { id: 'a-staff', phone: '13900139000', name: '王老师', role: 'staff', createdAt: '2024-01-01T00:00:00.000Z' };
 
@@ -26,6 +28,10 @@ let profile;
 let driver;
 let service;
 const uploads = []; // bodies of the record uploads, in arrival order
+// While set, the update gate's checks wait for an answer, and so does the
+// page behind the gate, the record sync among it.
+let holdChecks = false;
+const heldChecks = [];
 
 function session(id, minute) {
   const start = new Date(Date.UTC(2024, 4, 1, 8, minute)).toISOString();
@@ -77,7 +83,11 @@ async function addSession(id, minute) {
 
 async function startService() {
   const http = createServer((req, res) => {
-    if (req.method === 'GET') return res.writeHead(204).end(); // the update gate's check: nothing newer
+    if (req.method === 'GET') {
+      // the update gate's check: nothing newer
+      if (holdChecks) return heldChecks.push(res);
+      return res.writeHead(204).end();
+    }
     const chunks = [];
     req.on('data', (chunk) => chunks.push(chunk));
     req.on('end', () => {
@@ -107,6 +117,35 @@ async function withApp(body) {
 
 const sentIds = (upload) => upload.package.records.map((r) => r.localId);
 
+function releaseChecks() {
+  holdChecks = false;
+  for (const res of heldChecks.splice(0)) res.writeHead(204).end();
+}
+
+// Notes every read of browser storage, and whether the record sync's module
+// made it, while the gate still holds the page back; false once it is through.
+const WATCH_STORAGE = `
+  if (!document.querySelector('.cv-update-loading, .app-loading')) return false;
+  const reads = (window.__storageReads = []);
+  const getItem = Storage.prototype.getItem;
+  Storage.prototype.getItem = function (key) {
+    const value = getItem.call(this, key);
+    reads.push({ key, value, bySync: /CloudRecordSync-/.test(new Error().stack ?? '') });
+    return value;
+  };
+  return true;`;
+
+/** Watches storage from before the record sync mounts; a check that ended meanwhile is made again. */
+async function watchStorageBeforeTheSync(app) {
+  for (let attempt = 1; !(await app.executeScript(WATCH_STORAGE)); attempt += 1) {
+    if (attempt === 5) throw new Error('the update gate let the page through before storage could be watched');
+    await app.navigate().refresh();
+    await waitForApp(app);
+  }
+}
+
+const storageReads = (app) => app.executeScript('return window.__storageReads;');
+
 before(async () => {
   if (skip) return;
   build = ensureUpdateBuild();
@@ -122,7 +161,16 @@ after(async () => {
 });
 
 test('nothing is sent before the agreement is accepted', { skip }, async () => {
+  holdChecks = true;
   await withApp(async (app) => {
+    await watchStorageBeforeTheSync(app);
+    releaseChecks();
+    // The pass that starts with the page asks for the agreement, finds none and stops.
+    await app.wait(
+      async () => (await storageReads(app)).some((r) => r.key === AGREEMENT_KEY && r.bySync),
+      20_000,
+      'no upload pass asked for the agreement',
+    );
     await acceptAgreement(app);
     // A failed sign-in reads the account file and hashes a password: by the
     // time it is refused, a pass started with the window would have posted.
@@ -131,6 +179,12 @@ test('nothing is sent before the agreement is accepted', { skip }, async () => {
     await fieldLabelled(app, '登录密码').sendKeys('not-the-password');
     await app.findElement(By.css('.auth-submit')).click();
     await waitForShown(app, '.auth-error', { text: '手机号或密码错误' });
+    // It found no agreement, and having stopped it read nothing of what it would send.
+    const bySync = (await storageReads(app)).filter((r) => r.bySync);
+    assert.ok(
+      bySync.every((r) => r.key === AGREEMENT_KEY && r.value === null),
+      JSON.stringify(bySync),
+    );
   });
   assert.deepEqual(uploads, []);
 });
