@@ -98,6 +98,18 @@ describe('RhythmDriveGame run clock', () => {
     expect(screen.getByText('在换道线跟鼓点换道 · 60 BPM')).toBeInTheDocument();
   });
 
+  // A frame's stamp is when the frame began, some ms before its callback runs.
+  it.each([0, 8, 16])('places its clicks by the page clock, not by a frame stamp %i ms old', async (lag) => {
+    const g = globalThis as unknown as Record<string, unknown>;
+    g.requestAnimationFrame = (callback: FrameRequestCallback) =>
+      installed.clock.requestFrame(() => callback(installed.clock.now - lag));
+    stored({ task: 'rhythm' });
+    const game = await setup();
+    await game.start();
+    game.run(4400);
+    expect(clickStarts()).toEqual([300, 1300, 2300, 3300, 4300]);
+  });
+
   it('lengthens the lead-in by a pause and takes startedAt when driving begins', async () => {
     const game = await setup();
     await game.start();

@@ -191,7 +191,10 @@ export function RhythmDriveGame({ cancel, finish, initialConfig }: RhythmDriveGa
     g.reacted = trials.length;
   }, []);
 
-  const frameLoop = useCallback((now: number) => {
+  const frameLoop = useCallback(() => {
+    // The page clock itself: a frame's stamp is when the frame began, and the
+    // audio clock's mapping and the taps are read against the clock now.
+    const now = performance.now();
     const g = r.current;
     const delta = now - g.lastFrameAt;
     g.lastFrameAt = now;
