@@ -2,8 +2,8 @@
 // account's session log on disk when the result shows, is read back from the
 // files after a restart, and the files are for the user alone. A second start
 // of the program brings the running window to the front and ends. A damaged
-// record in the log is moved to a file beside it and named on screen, and the
-// account goes on taking rounds.
+// record in the log is moved to a file beside it, named on screen and in the
+// host's log, and the account goes on taking rounds.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { spawn } from 'node:child_process';
@@ -126,6 +126,9 @@ for (const { where, arrange } of [
     assert.match(said, new RegExp(`第 ${lineNumber} 行`));
     assert.ok(said.includes(join(folder, aside[0])), said);
     assert.doesNotMatch(said, /未写完|重启/);
+    // The host's log says it too, for support.
+    const logged = readFileSync(join(profile.dataDir, 'logs', 'training.log'), 'utf8');
+    assert.ok(logged.includes(`第 ${lineNumber} 行已损坏，已移到 ${join(folder, aside[0])}`), logged);
     assert.deepEqual(
       readStoredSessions(profile).map((s) => s.id).reverse(),
       kept,

@@ -4,9 +4,10 @@
 #include <asio/post.hpp>
 #include <cstdint>
 
+#include "app/training_migration.hpp"
 #include "app/training_store.hpp"
-#include "shell/answer.hpp"
 #include "shell/args.hpp"
+#include "shell/log_file.hpp"
 
 namespace app {
 using shell::json;
@@ -33,7 +34,23 @@ std::shared_ptr<TrainingStoreState> state_of(const shell::Invoke& invoke) {
 using Body = std::function<shell::Result<json>(const TrainingFiles&, TrainingStoreState&,
                                                const std::string& account_id)>;
 
-// Runs the body on the account's strand (inline without a runtime) and answers.
+void log_line(const shell::AppHandle& app, const std::string& message) {
+  shell::append_log_line(app, kTrainingLog, "训练数据：", message);
+}
+
+// What a read moved out of a damaged log, for support to find.
+void log_set_aside(const shell::AppHandle& app, const std::string& account_id, const json& answer) {
+  const auto set_aside = answer.find("setAside");
+  if (set_aside == answer.end() || !set_aside->is_object()) return;
+  for (const auto& line : set_aside->at("lines")) {
+    log_line(app, "账号 " + account_id + " 的训练记录文件第 " + line.at("line").dump() +
+                      " 行已损坏，已移到 " + set_aside->at("file").get<std::string>());
+  }
+}
+
+// Runs the body on the account's strand (inline without a runtime) and
+// answers; a failure is logged with the host's own words before the page
+// turns it into a message of its own.
 void on_account(shell::Invoke& invoke, Body body) {
   auto account_id = shell::required_arg<std::string>(invoke, "accountId");
   if (!account_id) return invoke.responder.error(account_id.error());
@@ -42,12 +59,20 @@ void on_account(shell::Invoke& invoke, Body body) {
   auto state = state_of(invoke);
   if (state->migration_error()) return invoke.responder.error(*state->migration_error());
   auto work = [files = TrainingFiles(invoke.app.data_dir), state, body = std::move(body), id = *account_id,
-               responder = invoke.responder]() {
-    try {
-      shell::answer(responder, body(files, *state, id));
-    } catch (const std::exception& e) {
-      responder.error(e.what());
+               app = invoke.app, command = invoke.name, responder = invoke.responder]() {
+    auto result = [&]() -> shell::Result<json> {
+      try {
+        return body(files, *state, id);
+      } catch (const std::exception& e) {
+        return shell::fail(std::string(e.what()));
+      }
+    }();
+    if (!result) {
+      log_line(app, command + "（账号 " + id + "）失败：" + result.error());
+      return responder.error(result.error());
     }
+    log_set_aside(app, id, *result);
+    responder.ok(std::move(*result));
   };
   if (!invoke.app.runtime) return work();
   asio::post(state->strand_for(*account_id, invoke.app.runtime->executor()), std::move(work));

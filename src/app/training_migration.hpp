@@ -10,7 +10,8 @@ namespace app {
 // account's data under "primary:<accountId>" (plus backups and the legacy
 // single-user keys).
 inline constexpr const char* kLegacyStoreName = "corvina-data.json";
-// In the log folder: the migration's notes (accounts it could not move).
+// In the log folder: notes on the training files (accounts the migration could
+// not move, reads and writes that failed, records set aside from a log).
 inline constexpr const char* kTrainingLog = "training.log";
 
 struct MigrationOutcome {

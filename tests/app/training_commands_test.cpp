@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "app/dispatch.hpp"
+#include "app/training_migration.hpp"
+#include "app/training_store.hpp"
+#include "shell/file_io.hpp"
 #include "support/reply_recorder.hpp"
 #include "support/temp_dir.hpp"
 
@@ -25,6 +28,7 @@ class TrainingCommands : public ::testing::Test {
   shell::AppHandle app() {
     shell::AppHandle a;
     a.data_dir = dir.path();
+    a.log_dir = dir.path() / "logs";
     a.runtime = runtime;
     a.states = states;
     return a;
@@ -83,6 +87,24 @@ TEST_F(TrainingCommands, AccountIdsThatNameOtherFoldersAreRefused) {
   }
   EXPECT_FALSE(fs::exists(dir.path() / "neck-raw"));
   EXPECT_FALSE(fs::exists(dir.path() / "training"));
+}
+
+TEST_F(TrainingCommands, RecordsSetAsideAndFailuresAreLoggedInTheHostsWords) {
+  const fs::path folder = dir.path() / "training" / "acc";
+  fs::create_directories(folder);
+  ASSERT_TRUE(shell::replace_file_atomically(folder / kSessionLogName, "{\"id\":\"s-1\"}\nnot json\n"));
+  auto read = call("read_training_account", {{"accountId", "acc"}});
+  ASSERT_NE(as_json(read), nullptr) << *as_error(read);
+  const std::string file = (*as_json(read))["setAside"]["file"];
+
+  ASSERT_TRUE(shell::replace_file_atomically(folder / kMetaName, "{"));
+  auto failed = call("read_training_account", {{"accountId", "acc"}});
+  ASSERT_NE(as_error(failed), nullptr);
+
+  const std::string log = shell::read_whole_file(dir.path() / "logs" / kTrainingLog).value_or("");
+  EXPECT_NE(log.find("账号 acc 的训练记录文件第 2 行已损坏，已移到 " + file), std::string::npos) << log;
+  EXPECT_NE(log.find("read_training_account（账号 acc）失败：" + *as_error(failed)), std::string::npos)
+      << log;
 }
 
 TEST_F(TrainingCommands, AStoreThatCouldNotBeMigratedIsReportedOnEveryRead) {
