@@ -1,20 +1,20 @@
 // One round of the rhythm engine without React: audio context life cycle,
-// lead-in, scheduling ahead, the frame step, taps, pause and finish.
-import { forgetAudioClock, readAudioClock } from './audioClock';
+// lead-in, its beats on the shared beat loop, taps, pause and finish.
 import type { SoundMode } from './audioVolumes';
+import {
+  BeatLoop, SoundCursor, type BeatFrame, type BeatLoopEnv, type ScheduledSound, type SoundWindow,
+} from './beatLoop';
 import { answeredTrial, missedTrial } from './engineTrials';
 import type { EngineHit, ExtraTap, MissedBeat, RhythmTrial } from './engineTypes';
 import { loadMusicLayersEnabled, musicLayerLevel, scheduleMusicLayer } from './musicLayers';
-import { ClockWatch, InputHorizon, InputLatency } from './inputHorizon';
 import { addPausedTime, resetPausedTotal } from './pausedTotal';
 import { scheduleClick } from './rhythmAudio';
-import { isInLeadIn, leadInCountdown, leadInGain, leadInTimes } from './rhythmLeadIn';
+import { isInLeadIn, leadInCountdown, leadInGain } from './rhythmLeadIn';
 import { RhythmRound, totalBeatsFor } from './rhythmRound';
 import {
   beatBallPercent, beatPhase, compensateAudioTime, correctThresholdMs, countsForCombo, gradeTap, isHitGrade,
   perfectWindowMs,
 } from './rhythmTiming';
-import { SoundLedger } from './soundLedger';
 import { compensateTapTime } from './tapTime';
 import type { TapMeta } from './wristTap';
 
@@ -62,10 +62,7 @@ export interface PublishedState {
   hitCount: number;
 }
 
-export interface SessionEnv {
-  now: () => number;
-  requestFrame: (step: () => void) => number;
-  cancelFrame: (id: number) => void;
+export interface SessionEnv extends BeatLoopEnv {
   createContext: () => AudioContext | null;
   options: () => SessionLiveOptions;
   publish: (patch: Partial<PublishedState>) => void;
@@ -96,10 +93,9 @@ export class RhythmSession {
   startFailed = false;
   private pauseStart = 0;
   private layersOn = true;
-  private frame: number | null = null;
-  private readonly horizon: InputHorizon;
-  private readonly clockWatch = new ClockWatch();
-  private readonly ledger = new SoundLedger();
+  private loop: BeatLoop | null = null;
+  /** The clicks of the lead-in (indices -3..-1) and of every beat, in time order. */
+  private readonly clicks = new SoundCursor((k) => this.clickTime(k), -LEAD_IN_BEATS);
 
   constructor(
     readonly config: SessionConfig,
@@ -111,7 +107,6 @@ export class RhythmSession {
     this.intervalMs = 60000 / config.bpm;
     this.beatSeconds = this.intervalMs / 1000;
     this.startedAt = mountedAt;
-    this.horizon = new InputHorizon(new InputLatency(env.wristLive ?? false));
     this.paused = pausedAtStart !== undefined;
     if (pausedAtStart) this.pauseStart = pausedAtStart.since;
   }
@@ -160,74 +155,72 @@ export class RhythmSession {
     this.startedAt = new Date().toISOString();
     // The record's duration starts here: a pause that began earlier counts from now.
     if (this.paused) this.pauseStart = this.env.now();
-    const { soundMode, musicVolume } = this.config;
     const b = this.beatSeconds;
     const first = context.currentTime + LEAD_IN_DELAY_SECONDS + LEAD_IN_BEATS * b;
-    for (const t of leadInTimes(first, b, LEAD_IN_BEATS)) {
-      this.ledger.add(t, scheduleClick(context, soundMode, compensateAudioTime(t), context.destination, musicVolume * leadInGain));
-    }
     this.layersOn = loadMusicLayersEnabled();
     this.round = new RhythmRound({ first, beatSeconds: b, total: this.total });
+    const loop = new BeatLoop(this.env, {
+      frame: (frame) => this.step(frame),
+      sounds: (window) => this.sounds(window),
+      // A clock that stands or a context that stops by itself holds the round with the clock message.
+      stall: () => this.pause(CLOCK_STALL_REASON),
+    }, { clock: 'audio', wristLive: this.env.wristLive });
+    this.loop = loop;
+    if (this.paused && !retrying) await loop.pause();
+    loop.start(context);
+    // Beats open for taps from the start: a timed round's all, an open-ended one's next ten.
     const now = this.env.now();
-    this.scheduleBeats(this.round.position(readAudioClock(context, now).toAudio(now)));
-    context.addEventListener?.('statechange', this.watchState);
-    this.frame = this.env.requestFrame(this.step);
+    const clock = loop.readClock(now);
+    if (clock) this.round.scheduleFor(this.round.position(clock.toAudio(now)));
     return true;
   }
 
-  /** A context that stops by itself (not by our own suspend) holds the round with the clock message. */
-  private readonly watchState = (): void => {
-    const context = this.context;
-    if (!context || this.paused || this.finished || this.tornDown) return;
-    if (context.state !== 'running') this.pause(CLOCK_STALL_REASON);
-  };
+  /** Audio time of click k: lead-in clicks are -3..-1, beats 0..total-1. */
+  private clickTime(k: number): number | undefined {
+    const round = this.round;
+    if (!round || (!round.unlimited && k >= round.total)) return undefined;
+    return round.beatTime(k);
+  }
 
-  private scheduleBeats(p: number): void {
-    const round = this.round as RhythmRound;
+  private sounds(window: SoundWindow): ScheduledSound[] {
     const context = this.context as AudioContext;
     const { soundMode, musicVolume } = this.config;
-    for (const k of round.scheduleFor(p)) {
-      if (this.env.options().silentBeat?.(k)) continue;
-      const t = round.beatTime(k);
-      this.ledger.add(t, scheduleClick(context, soundMode, compensateAudioTime(t), context.destination, musicVolume));
+    const sounds: ScheduledSound[] = [];
+    for (const k of this.clicks.take(window)) {
+      // silentBeat does not apply to the lead-in.
+      if (k >= 0 && this.env.options().silentBeat?.(k)) continue;
+      const t = this.clickTime(k) as number;
+      const volume = k < 0 ? musicVolume * leadInGain : musicVolume;
+      sounds.push({ time: t, nodes: scheduleClick(context, soundMode, compensateAudioTime(t), context.destination, volume) });
     }
+    return sounds;
+  }
+
+  /** Music layers follow the combo, so each is placed only shortly before its beat. */
+  private scheduleLayers(p: number): void {
+    const round = this.round as RhythmRound;
+    const context = this.context as AudioContext;
     if (!this.layersOn) return;
     for (const k of round.layerBeatsFor(p)) {
       const level = musicLayerLevel(this.combo);
       if (level <= 0 || this.env.options().silentBeat?.(k)) continue;
       const t = round.beatTime(k);
-      this.ledger.add(t, scheduleMusicLayer(context, level, k, compensateAudioTime(t), round.beatSeconds, musicVolume));
+      this.loop?.track(t, scheduleMusicLayer(context, level, k, compensateAudioTime(t), round.beatSeconds, this.config.musicVolume));
     }
   }
 
-  readonly step = (): void => {
-    this.frame = null;
+  private step(frame: BeatFrame): void {
     if (this.tornDown || this.finished) return;
-    const context = this.context as AudioContext;
     const round = this.round as RhythmRound;
-    if (!this.paused && context.state !== 'running') this.pause(CLOCK_STALL_REASON);
-    if (this.paused) {
-      this.clockWatch.reset();
-      forgetAudioClock(context);
-      this.frame = this.env.requestFrame(this.step);
-      return;
-    }
-    const now = this.env.now();
-    const clock = readAudioClock(context, now);
-    const a = clock.toAudio(now);
-    // The raw clock: the fitted mapping runs on over readings it does not trust.
-    if (this.clockWatch.stalled(context.currentTime, now)) {
-      this.pause(CLOCK_STALL_REASON);
-      this.frame = this.env.requestFrame(this.step);
-      return;
-    }
+    const clock = frame.clock;
+    if (!clock) return;
+    const a = clock.toAudio(frame.now);
     const p = round.position(a);
-    this.scheduleBeats(p);
-    this.ledger.forgetBefore(context.currentTime);
+    round.scheduleFor(p);
+    this.scheduleLayers(p);
 
     // Misses and the end are judged only as far as every tap has surely arrived.
-    const judgedTo = clock.toAudio(this.horizon.frame(now));
-    const missed = round.takeMisses(judgedTo);
+    const missed = round.takeMisses(clock.toAudio(frame.judgedTo));
     if (missed.length > 0) {
       const stamp = new Date().toISOString();
       for (const k of missed) {
@@ -256,21 +249,23 @@ export class RhythmSession {
 
     if (round.isOver(a) && !round.hasOpenBeats()) {
       this.finished = true;
+      this.loop?.stop();
       this.env.options().finish(this.trials, this.startedAt);
-      return;
     }
-    this.frame = this.env.requestFrame(this.step);
-  };
+  }
 
   tap(time?: unknown, meta?: TapMeta): EngineHit | null {
     const context = this.context;
     const round = this.round;
+    const loop = this.loop;
     const timeGiven = typeof time === 'number' && Number.isFinite(time);
-    this.horizon.latency.note(meta?.inputSource ?? (timeGiven ? 'keyboard' : 'screen'), meta?.inputLatencyMs);
-    if (!context || !round || this.paused || this.finished || this.tornDown) return null;
+    loop?.noteTap(meta?.inputSource ?? (timeGiven ? 'keyboard' : 'screen'), meta?.inputLatencyMs);
+    if (!context || !round || !loop || this.paused || this.finished || this.tornDown) return null;
     if (context.state !== 'running' || !round.hasScheduled()) return null;
     const tapAt = timeGiven ? time : compensateTapTime(this.env.now(), 'screen');
-    const aT = readAudioClock(context, this.env.now()).toAudio(tapAt);
+    const clock = loop.readClock();
+    if (!clock) return null;
+    const aT = clock.toAudio(tapAt);
     if (isInLeadIn(round.position(aT))) return null;
     const options = this.env.options();
     const match = round.claim(aT, this.intervalMs);
@@ -303,11 +298,9 @@ export class RhythmSession {
     this.paused = true;
     this.pauseStart = this.env.now();
     this.env.publish({ paused: true, pauseReason: reason });
-    const context = this.context;
-    // A context that stopped by itself has nothing to suspend.
-    if (!context || this.startFailed || context.state !== 'running') return;
-    context.suspend().catch(() => {
-      if (this.paused && !this.tornDown) this.env.publish({ pauseReason: SUSPEND_FAILED_REASON });
+    if (this.startFailed) return;
+    void this.loop?.pause().then((suspended) => {
+      if (!suspended && this.paused && !this.tornDown) this.env.publish({ pauseReason: SUSPEND_FAILED_REASON });
     });
   }
 
@@ -317,18 +310,14 @@ export class RhythmSession {
       await this.retryStart();
       return;
     }
-    const context = this.context;
-    if (!context) return;
-    try {
-      await context.resume();
-    } catch {
+    const loop = this.loop;
+    if (!loop) return;
+    if (!(await loop.resume())) {
       if (!this.tornDown && this.paused) this.env.publish({ pauseReason: RESUME_FAILED_REASON });
       return;
     }
     if (this.tornDown || !this.paused) return;
     this.paused = false;
-    this.clockWatch.reset();
-    forgetAudioClock(context);
     addPausedTime(this.env.now() - this.pauseStart);
     this.env.publish({ paused: false, pauseReason: '' });
   }
@@ -345,8 +334,7 @@ export class RhythmSession {
   finishNow(): void {
     if (this.finished || this.tornDown) return;
     this.finished = true;
-    if (this.frame !== null) this.env.cancelFrame(this.frame);
-    this.frame = null;
+    this.loop?.stop();
     this.context?.suspend().catch(() => undefined);
     this.env.options().finish(this.trials, this.startedAt);
   }
@@ -354,10 +342,7 @@ export class RhythmSession {
   teardown(): void {
     if (this.tornDown) return;
     this.tornDown = true;
-    if (this.frame !== null) this.env.cancelFrame(this.frame);
-    this.frame = null;
-    this.ledger.stopAll();
-    this.context?.removeEventListener?.('statechange', this.watchState);
-    this.context?.close().catch(() => undefined);
+    if (this.loop) this.loop.dispose();
+    else this.context?.close().catch(() => undefined);
   }
 }

@@ -1,5 +1,6 @@
 import { act, renderHook } from '@testing-library/react';
 import type { EngineHit, RhythmEngineHandle, RhythmEngineOptions } from './engineTypes';
+import { LOOK_AHEAD_SECONDS } from './beatLoop';
 import { INPUT_GRACE_MS } from './inputHorizon';
 import { MUSIC_LAYERS_KEY } from './musicLayers';
 import * as paused from './pausedTotal';
@@ -68,7 +69,8 @@ describe('round layout', () => {
   );
 
   it('plays three lead-in clicks at 0.7 of the volume, then every beat', async () => {
-    await setup({ durationSeconds: 3, musicVolume: 100 });
+    const { runTo } = await setup({ durationSeconds: 3, musicVolume: 100 });
+    runTo(START + 8000);
     const onsets = FakeAudioContext.last.oscillators().map((o) => [+(o.startTime! + 0.004).toFixed(6), o.gainNode!.gain.peak]);
     expect(onsets).toEqual([[0.8, 0.42], [1.8, 0.42], [2.8, 0.42], [3.8, 0.6], [4.8, 0.6], [5.8, 0.6]]);
   });
@@ -98,14 +100,14 @@ describe('round layout', () => {
     expect(handle(result).phase).toBeCloseTo(0.25, 2);
   });
 
-  it('counts beats without limit in an open-ended round and keeps ten beats ahead', async () => {
+  it('counts beats without limit in an open-ended round and keeps its clicks a look-ahead ahead', async () => {
     const { result, beatAt, runTo, finish } = await setup({ durationSeconds: 0 });
     runTo(beatAt(40) + 1);
     expect(handle(result).beat).toBe(41);
     expect(handle(result).remaining).toBe(0);
     expect(finish).not.toHaveBeenCalled();
     const lastClick = Math.max(...FakeAudioContext.last.oscillators().map((o) => o.startTime!));
-    expect(lastClick).toBeCloseTo(3.8 + 50 - 0.004, 6);
+    expect(lastClick).toBeCloseTo(3.8 + 40 + LOOK_AHEAD_SECONDS - 0.004, 6);
   });
 });
 
@@ -303,6 +305,7 @@ describe('start and restart', () => {
     rerender({ ...props, countdown: 2 });
     rerender({ ...props, countdown: 0 });
     await settle();
+    act(() => clock.run(3000));
     expect(FakeAudioContext.instances).toHaveLength(1);
     expect(FakeAudioContext.last.oscillators().length).toBeGreaterThan(3);
   });
@@ -368,10 +371,12 @@ describe('start and restart', () => {
 
 describe('sounds of the round', () => {
   it('leaves silent beats without a click but still grades them', async () => {
-    const { tap, beatAt } = await setup({ durationSeconds: 4, silentBeat: (k) => k === 1 });
+    const { tap, beatAt, runTo } = await setup({ durationSeconds: 4, silentBeat: (k) => k === 1 });
+    runTo(beatAt(1));
+    expect(tap(beatAt(1) + 5)).toMatchObject({ index: 1, error: 5 });
+    runTo(beatAt(3) + 100);
     const beatClicks = FakeAudioContext.last.oscillators().slice(3).map((o) => +(o.startTime! + 0.004).toFixed(3));
     expect(beatClicks).toEqual([3.8, 5.8, 6.8]);
-    expect(tap(beatAt(1) + 5)).toMatchObject({ index: 1, error: 5 });
   });
 
   it.each([
