@@ -144,11 +144,10 @@ describe('the beat loop', () => {
     expect(stalls).toEqual([['frames', 600]]);
   });
 
-  it('stops every sound it scheduled and closes the context when disposed', async () => {
+  it('stops its frames and every sound it scheduled when disposed', async () => {
     const { context, loop } = await setup({}, (w) => [Math.max(0, w.until - 0.1)]);
     clock.run(100);
     loop.dispose();
-    expect(context.closed).toBe(true);
     expect(context.sources.length).toBeGreaterThan(1);
     expect(context.sources.every((s) => s.stopCalls === 1)).toBe(true);
     expect(clock.pendingFrames).toBe(0);

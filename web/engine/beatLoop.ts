@@ -130,11 +130,10 @@ export class BeatLoop {
     this.context?.removeEventListener?.('statechange', this.watchState);
   }
 
-  /** Stops the loop and every sound it put on the clock, and closes the context. */
+  /** Stops the loop and every sound it put on the clock (the game closes its context). */
   dispose(): void {
     this.stop();
     this.ledger.stopAll();
-    this.context?.close().catch(() => undefined);
   }
 
   /** Stops every sound put on the clock; the game takes its schedule up again where it wants it. */

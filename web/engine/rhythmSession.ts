@@ -342,7 +342,7 @@ export class RhythmSession {
   teardown(): void {
     if (this.tornDown) return;
     this.tornDown = true;
-    if (this.loop) this.loop.dispose();
-    else this.context?.close().catch(() => undefined);
+    this.loop?.dispose();
+    this.context?.close().catch(() => undefined);
   }
 }

@@ -1,5 +1,6 @@
 import { act, fireEvent, render, screen } from '@testing-library/react';
 import type { ClockContext } from '../../engine/audioClock';
+import { LOOK_AHEAD_SECONDS } from '../../engine/beatLoop';
 import { DUAL_HAND_BINDINGS_KEY } from '../../engine/dualRhythmDeviceBindings';
 import { WIRELESS_BUTTON_KEY } from '../../engine/keyBindings';
 import { FakeAudioContext } from '../../engine/testing/fakeAudio';
@@ -100,9 +101,10 @@ describe('DualRhythmGame', () => {
     const context = FakeAudioContext.last;
     expect(context.options).toEqual({ latencyHint: 'interactive' });
     await act(() => clock.run(4400));
-    // Each voice starts a few milliseconds before its onset.
+    // Each voice starts a few milliseconds before its onset; notes go on the clock one look-ahead ahead.
     const onsets = new Set(context.sources.map((s) => Math.round(((s.startTime ?? 0) + 0.004) * 1000)));
-    expect([...onsets]).toEqual([1000, 2000, 3000, 4000, 4500]);
+    expect([...onsets]).toEqual([1000, 2000, 3000, 4000, 4500, 5000]);
+    expect(Math.max(...onsets)).toBeLessThanOrEqual(4400 + LOOK_AHEAD_SECONDS * 1000);
   });
 
   it('shows the alert and leaves through cancel when the audio cannot start', async () => {
@@ -219,6 +221,16 @@ describe('timing that holds', () => {
     const [[hit]] = game.finish.mock.calls[0];
     expect(hit).toMatchObject({ hand: 'left', correct: true });
     expect(Math.abs(hit.timingErrorMs - (hit.tapAtMs - hit.expectedAtMs))).toBeLessThanOrEqual(1);
+  });
+
+  it('stops with the clock message at once when its audio stops by itself, and grades nothing after', async () => {
+    const game = await setup({ durationSeconds: 0 });
+    await game.runTo(4900);
+    act(() => FakeAudioContext.last.stopBySystem('suspended'));
+    expect(screen.getByRole('alert')).toHaveTextContent(DUAL_CLOCK_ALERT);
+    await game.key('KeyA');
+    fireEvent.click(screen.getByRole('button', { name: '完成训练' }));
+    expect(game.finish.mock.calls[0][0]).toEqual([]);
   });
 
   it('stops with a message when its audio clock stands for 3 s', async () => {

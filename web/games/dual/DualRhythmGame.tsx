@@ -3,20 +3,18 @@
 // against each hand's notes, and the trials handed back once at the end.
 import { useCallback, useEffect, useRef, useState, type KeyboardEvent } from 'react';
 import type { DualGameProps } from '../../app/gameProps';
-import { readAudioClock } from '../../engine/audioClock';
 import { createAudioContext } from '../../engine/audioContexts';
+import { BeatLoop, SoundCursor } from '../../engine/beatLoop';
 import { loadKeyBindings, loadPedalBindings } from '../../engine/keyBindings';
 import type { MotionTap } from '../../engine/motionTypes';
 import { scheduleDrumVoice } from '../../engine/rhythmAudio';
-import { leadInGain, leadInTimes } from '../../engine/rhythmLeadIn';
-import { SoundLedger } from '../../engine/soundLedger';
+import { leadInGain } from '../../engine/rhythmLeadIn';
 import { compensateTapTime } from '../../engine/tapTime';
-import { ClockWatch, InputHorizon, InputLatency } from '../../engine/inputHorizon';
 import { screenTapHandlers } from '../../engine/screenTap';
 import { useKeyboardTapInput } from '../../engine/useKeyboardTapInput';
 import type { DualGuideStage, DualRhythmConfig, Hand } from './dualRhythmConfig';
 import { isDualCycleStart } from './dualPattern';
-import { DualRound, dualRoundShape, type DualRoundTrial } from './dualRound';
+import { DualRound, LEAD_IN_KICKS, dualRoundShape, type DualRoundTrial } from './dualRound';
 import { DUAL_AUDIO_ALERT, DUAL_CLOCK_ALERT, DualGameScreen } from './DualGameScreen';
 import { handSensorTapsLive, useHandSensorTaps } from './useHandSensorTaps';
 import './DualRhythmGame.css';
@@ -37,16 +35,19 @@ interface DualClock {
   context: AudioContext | null;
   /** Audio time of the first beat; 0 while not started. */
   firstBeat: number;
-  sounds: SoundLedger;
-  frame: number;
+  loop: BeatLoop | null;
   closed: boolean;
   /** The clock stood: nothing is graded any more. */
   stopped: boolean;
-  /** How far every tap has surely arrived, by the latency of the input in use. */
-  horizon: InputHorizon;
 }
 
 const voiceOf = (config: DualRhythmConfig, hand: Hand) => (hand === 'left' ? config.leftVoice : config.rightVoice);
+
+const pageLoopEnv = {
+  now: () => performance.now(),
+  requestFrame: (step: () => void) => requestAnimationFrame(step),
+  cancelFrame: (id: number) => cancelAnimationFrame(id),
+};
 
 /** Space or Enter that repeats or comes with a modifier must not press a focused button. */
 export function blocksButtonActivation(event: Pick<KeyboardEvent, 'key' | 'repeat' | 'ctrlKey' | 'metaKey' | 'altKey'>): boolean {
@@ -68,15 +69,13 @@ export default function DualRhythmGame(props: DualRhythmGameProps) {
   const [, setVersion] = useState(0);
   const [alert, setAlert] = useState('');
   const [bindings] = useState(() => ({ keys: loadKeyBindings(), pedals: loadPedalBindings() }));
-  const clockRef = useRef<DualClock>({
-    context: null, firstBeat: 0, sounds: new SoundLedger(), frame: 0, closed: true, stopped: false, horizon: new InputHorizon(),
-  });
+  const clockRef = useRef<DualClock>({ context: null, firstBeat: 0, loop: null, closed: true, stopped: false });
   const startedAtRef = useRef(new Date().toISOString());
 
   const finishDualRound = useCallback(() => {
     const current = roundRef.current;
     if (!current.finish()) return;
-    cancelAnimationFrame(clockRef.current.frame);
+    clockRef.current.loop?.stop();
     setVersion((v) => v + 1);
     latest.current.finish([...current.trials], startedAtRef.current);
   }, []);
@@ -89,44 +88,44 @@ export default function DualRhythmGame(props: DualRhythmGameProps) {
     setPosition(-LEAD_IN_BEATS);
     setAlert('');
     const { beatSeconds } = current.shape;
-    const clock: DualClock = {
-      context: createAudioContext(), firstBeat: 0, sounds: new SoundLedger(), frame: 0, closed: false, stopped: false,
-      horizon: new InputHorizon(new InputLatency(handSensorTapsLive())),
-    };
+    const context = createAudioContext();
+    const clock: DualClock = { context, firstBeat: 0, loop: null, closed: false, stopped: false };
     clockRef.current = clock;
-    const { context, horizon } = clock;
-    const clockWatch = new ClockWatch();
-
-    const frame = () => {
-      if (clock.closed || !context || current.finished) return;
-      const now = performance.now();
-      const mapping = readAudioClock(context, now);
-      const heard = mapping.toAudio(now);
-      if (clockWatch.stalled(context.currentTime, now)) {
+    if (!context) {
+      setAlert(DUAL_AUDIO_ALERT);
+      return () => {
+        clock.closed = true;
+      };
+    }
+    const sounds = new SoundCursor((i) => current.sound(i, clock.firstBeat)?.time, -LEAD_IN_KICKS);
+    const loop = new BeatLoop(pageLoopEnv, {
+      sounds: (window) => sounds.take(window).map((i) => {
+        const { time, target } = current.sound(i, clock.firstBeat) as NonNullable<ReturnType<DualRound['sound']>>;
+        const nodes = target
+          ? scheduleDrumVoice(context, voiceOf(setupRef.current.config, target.hand), time, context.destination, effectsVolume, isDualCycleStart(target))
+          : scheduleDrumVoice(context, 'kick', time, context.destination, effectsVolume * leadInGain, true);
+        return { time, nodes };
+      }),
+      frame: ({ now, clock: mapping, judgedTo }) => {
+        if (clock.closed || current.finished || !mapping) return;
+        const at = (mapping.toAudio(now) - clock.firstBeat) / beatSeconds;
+        current.grow(at);
+        // Misses only as far as every tap has surely arrived: queued taps keep their notes.
+        current.collectMisses(mapping.toAudio(judgedTo), clock.firstBeat, mapping.toPage);
+        setPosition(at);
+        if (current.isComplete(at)) finishDualRound();
+      },
+      // The game has no pause: a clock that stands or stops ends its grading.
+      stall: () => {
         clock.stopped = true;
+        loop.stop();
         setAlert(DUAL_CLOCK_ALERT);
-        return;
-      }
-      const at = (heard - clock.firstBeat) / beatSeconds;
-      current.grow(at);
-      for (const { target, time } of current.takeDueSounds(clock.firstBeat, context.currentTime)) {
-        const voice = voiceOf(setupRef.current.config, target.hand);
-        clock.sounds.add(time, scheduleDrumVoice(context, voice, time, context.destination, effectsVolume, isDualCycleStart(target)));
-      }
-      clock.sounds.forgetBefore(context.currentTime);
-      // Misses only as far as every tap has surely arrived: queued taps keep their notes.
-      current.collectMisses(mapping.toAudio(horizon.frame(now)), clock.firstBeat, mapping.toPage);
-      setPosition(at);
-      if (current.isComplete(at)) {
-        finishDualRound();
-        return;
-      }
-      clock.frame = requestAnimationFrame(frame);
-    };
+      },
+    }, { clock: 'audio', wristLive: handSensorTapsLive() });
+    clock.loop = loop;
 
     const start = async () => {
       try {
-        if (!context) throw new Error('no audio');
         await context.resume();
       } catch {
         if (!clock.closed) setAlert(DUAL_AUDIO_ALERT);
@@ -139,20 +138,16 @@ export default function DualRhythmGame(props: DualRhythmGameProps) {
       }
       clock.firstBeat = context.currentTime + LEAD_IN_BEATS * beatSeconds;
       startedAtRef.current = new Date().toISOString();
-      for (const time of leadInTimes(clock.firstBeat, beatSeconds)) {
-        clock.sounds.add(time, scheduleDrumVoice(context, 'kick', time, context.destination, effectsVolume * leadInGain, true));
-      }
-      clock.frame = requestAnimationFrame(frame);
+      loop.start(context);
     };
     void start();
 
     return () => {
       clock.closed = true;
-      cancelAnimationFrame(clock.frame);
-      clock.sounds.stopAll();
+      loop.dispose();
       clock.firstBeat = 0;
       clock.context = null;
-      context?.close().catch(() => undefined);
+      context.close().catch(() => undefined);
     };
     // The round restarts for a new rhythm, tempo, volume or length, not for new callbacks.
   }, [config, effectsVolume, bpm, unlimited, startLevel, durationSeconds, guideStage, guideRound, finishDualRound]);
@@ -160,18 +155,19 @@ export default function DualRhythmGame(props: DualRhythmGameProps) {
   const handleDualTap = useCallback((hand: Hand, time?: number, motion?: MotionTap) => {
     const clock = clockRef.current;
     const current = roundRef.current;
-    const { context, firstBeat } = clock;
-    clock.horizon.latency.note(motion ? 'wrist' : 'screen', motion?.latencyMs ?? undefined);
-    if (!context || !firstBeat || clock.stopped || current.finished || !current.isActive(hand)) return;
+    const { context, firstBeat, loop } = clock;
+    loop?.noteTap(motion ? 'wrist' : 'screen', motion?.latencyMs);
+    if (!context || !loop || !firstBeat || clock.stopped || current.finished || !current.isActive(hand)) return;
     const tapTime = time ?? compensateTapTime(performance.now(), 'screen');
     const { beatSeconds } = current.shape;
     // One reading for the tap's position and its beats' page times, so they cannot disagree.
-    const mapping = readAudioClock(context);
+    const mapping = loop.readClock();
+    if (!mapping) return;
     const position = (mapping.toAudio(tapTime) - firstBeat) / beatSeconds;
     const cfg = setupRef.current.config;
     if (cfg.tapSoundEnabled) {
       const when = context.currentTime + TAP_SOUND_LEAD_S;
-      clock.sounds.add(when, scheduleDrumVoice(context, voiceOf(cfg, hand), when, context.destination, latest.current.effectsVolume * TAP_SOUND_SHARE));
+      loop.track(when, scheduleDrumVoice(context, voiceOf(cfg, hand), when, context.destination, latest.current.effectsVolume * TAP_SOUND_SHARE));
     }
     const outcome = current.tap({
       hand,

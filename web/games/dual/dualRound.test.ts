@@ -133,12 +133,13 @@ describe('misses and the end', () => {
   });
 });
 
-describe('takeDueSounds', () => {
-  it('hands out notes up to 0.25 s ahead once, passing over late ones', () => {
-    const { round } = makeRound();
-    expect(round.takeDueSounds(10, 9.7).map((s) => s.time)).toEqual([]);
-    expect(round.takeDueSounds(10, 9.75).map((s) => s.target.id)).toEqual(['dual-notation-0-0-left', 'dual-notation-0-0-right']);
-    expect(round.takeDueSounds(10, 10.53).map((s) => s.target.id)).toEqual([]);
-    expect(round.takeDueSounds(10, 10.76).map((s) => s.time)).toEqual([11, 11]);
+describe('the sounds of a round', () => {
+  it('are three lead-in kicks, then the notes of both hands in time order', () => {
+    const { round } = makeRound({ durationSeconds: 2 });
+    const sounds = [-4, -3, -2, -1, 0, 1, 2, 3, 4, 5, 6].map((i) => round.sound(i, 10));
+    expect(sounds.map((s) => s && [s.time, s.target?.hand ?? 'kick'])).toEqual([
+      undefined, [7, 'kick'], [8, 'kick'], [9, 'kick'],
+      [10, 'left'], [10, 'right'], [10.5, 'right'], [11, 'left'], [11, 'right'], [11.5, 'right'], undefined,
+    ]);
   });
 });

@@ -47,10 +47,8 @@ export interface DualRoundShape {
 
 export const UNLIMITED_CHUNK_BEATS = 512;
 const UNLIMITED_MARGIN_BEATS = 16;
-/** Notes are scheduled this far ahead of the audio clock. */
-export const SOUND_AHEAD_S = 0.25;
-/** A note whose time passed by more than this when reached is not sounded. */
-export const SOUND_LATE_S = 0.025;
+/** Lead-in kicks sound on the last three of the four lead-in beats. */
+export const LEAD_IN_KICKS = 3;
 
 export const MISS_FEEDBACK = '漏拍 · 跟上下一颗音符';
 export const EXTRA_FEEDBACK = '多打了一下 · 等下一颗音符';
@@ -117,7 +115,6 @@ export class DualRound {
   combo = 0;
   readonly feedback: Partial<Record<Hand, DualFeedback>> = {};
   finished = false;
-  private soundIndex = 0;
   private deadlineIndex = 0;
   private readonly levelPerfectMs: number;
 
@@ -156,17 +153,15 @@ export class DualRound {
     return firstBeat + target.beatIndex * this.shape.beatSeconds;
   }
 
-  /** The notes to schedule now, with their audio times; notes already well past are passed over silently. */
-  takeDueSounds(firstBeat: number, currentTime: number): Array<{ target: DualTarget; time: number }> {
-    const due: Array<{ target: DualTarget; time: number }> = [];
-    while (this.soundIndex < this.schedule.length) {
-      const target = this.schedule[this.soundIndex];
-      const time = this.noteTime(firstBeat, target);
-      if (time > currentTime + SOUND_AHEAD_S) break;
-      this.soundIndex += 1;
-      if (time >= currentTime - SOUND_LATE_S) due.push({ target, time });
-    }
-    return due;
+  /**
+   * Sound `index` of the round on the audio clock, in time order: the lead-in
+   * kicks (-3..-1, one beat apart before the first beat), then every note of
+   * both hands (assisted hands too: the game always plays the whole pattern).
+   */
+  sound(index: number, firstBeat: number): { time: number; target?: DualTarget } | undefined {
+    if (index < 0) return index >= -LEAD_IN_KICKS ? { time: firstBeat + index * this.shape.beatSeconds } : undefined;
+    const target = this.schedule[index];
+    return target && { time: this.noteTime(firstBeat, target), target };
   }
 
   /**
