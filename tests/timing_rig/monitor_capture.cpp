@@ -111,7 +111,8 @@ std::string MonitorCapture::connect_context() {
 std::string MonitorCapture::connect_streams() {
   const pa_sample_spec spec{PA_SAMPLE_FLOAT32LE, static_cast<uint32_t>(settings_.rate), kChannels};
   const auto bytes_of = [&](double ms) {
-    return static_cast<uint32_t>(ms * settings_.rate / 1000.0) * static_cast<uint32_t>(sizeof(float) * kChannels);
+    return static_cast<uint32_t>(ms * settings_.rate / 1000.0) *
+           static_cast<uint32_t>(sizeof(float) * kChannels);
   };
 
   keeper_ = pa_stream_new(context_, "timing rig silence", &spec, nullptr);
@@ -123,7 +124,8 @@ std::string MonitorCapture::connect_streams() {
   keep.fragsize = static_cast<uint32_t>(-1);
   pa_stream_set_state_callback(keeper_, on_stream_state, this);
   pa_stream_set_write_callback(keeper_, on_write, this);
-  if (pa_stream_connect_playback(keeper_, settings_.sink.c_str(), &keep, PA_STREAM_NOFLAGS, nullptr, nullptr) < 0) {
+  if (pa_stream_connect_playback(keeper_, settings_.sink.c_str(), &keep, PA_STREAM_NOFLAGS, nullptr,
+                                 nullptr) < 0) {
     return std::string("cannot play into the sink: ") + pa_strerror(pa_context_errno(context_));
   }
 
@@ -136,7 +138,7 @@ std::string MonitorCapture::connect_streams() {
   pa_stream_set_read_callback(record_, on_read, this);
   const std::string monitor = settings_.sink + ".monitor";
   const auto flags = static_cast<pa_stream_flags_t>(PA_STREAM_ADJUST_LATENCY | PA_STREAM_INTERPOLATE_TIMING |
-                                                   PA_STREAM_AUTO_TIMING_UPDATE);
+                                                    PA_STREAM_AUTO_TIMING_UPDATE);
   if (pa_stream_connect_record(record_, monitor.c_str(), &rec, flags) < 0) {
     return std::string("cannot record the sink's monitor: ") + pa_strerror(pa_context_errno(context_));
   }

@@ -63,10 +63,11 @@ PlanResult build_plan(const PlanOptions& options) {
     inputs.push_back({"", options.button, *x, *y});
   }
 
-  PressPlan plan{options.period_ms, options.lead_in, {}};
+  PressPlan plan{options.period_ms, options.period_ms * options.step, options.lead_in, {}};
   for (int i = 0; i < options.count; ++i) {
     const auto n = static_cast<std::size_t>(i);
-    plan.presses.push_back({options.first + options.step * i, offsets[n % offsets.size()], inputs[n % inputs.size()]});
+    plan.presses.push_back(
+        {options.first + options.step * i, offsets[n % offsets.size()], inputs[n % inputs.size()]});
   }
   return {plan, ""};
 }

@@ -25,6 +25,7 @@ struct PlannedPress {
 
 struct PressPlan {
   double period_ms = 0.0;
+  double step_ms = 0.0;  // between planned positions
   int lead_in = 3;
   std::vector<PlannedPress> presses;
 };

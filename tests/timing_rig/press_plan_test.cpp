@@ -42,9 +42,11 @@ TEST(PressPlan, CyclesOffsetsAndInputsOverThePositions) {
   pointer.button = 1;
   pointer.at = "640,400";
   const Case cases[] = {
-      {"one key", keys(1, 1, 4, "-40,x,45", "space"),
+      {"one key",
+       keys(1, 1, 4, "-40,x,45", "space"),
        {"1.0 -40 key:space", "2.0 x key:space", "3.0 45 key:space", "4.0 -40 key:space"}},
-      {"two hands on beats and off-beats", keys(1, 0.5, 3, "0", "a,l"),
+      {"two hands on beats and off-beats",
+       keys(1, 0.5, 3, "0", "a,l"),
        {"1.0 0 key:a", "1.5 0 key:l", "2.0 0 key:a"}},
       {"pointer", pointer, {"1.0 -40 button:1@640,400", "2.0 45 button:1@640,400"}},
   };
@@ -76,7 +78,8 @@ TEST(PressPlan, RefusesWhatCannotBePlayed) {
        }),
        "give keys, or a button with its position x,y"},
   };
-  for (const auto& c : cases) EXPECT_EQ(outline(c.options), std::vector<std::string>{"error: " + c.error}) << c.name;
+  for (const auto& c : cases)
+    EXPECT_EQ(outline(c.options), std::vector<std::string>{"error: " + c.error}) << c.name;
 }
 
 }  // namespace

@@ -12,6 +12,10 @@ namespace {
 constexpr double kPlayedBeforeRenderedMs = -1.0;
 constexpr double kPlayedAfterRenderedMs = 100.0;
 constexpr std::size_t kLatencyReports = 4000;
+// Reports are held against one envelope per stretch this long.
+constexpr double kLatencyStretchMs = 250.0;
+// How far a sink's clock may run from its nominal rate (a fraction).
+constexpr double kMostRateError = 0.002;
 
 double at_quantile(const std::vector<double>& sorted, double q) {
   return sorted[static_cast<std::size_t>(q * static_cast<double>(sorted.size() - 1) + 0.5)];
@@ -35,7 +39,7 @@ void SampleClock::add_chunk(const ChunkTiming& chunk) {
     // much: the mapping of the positions after it starts afresh.
     segment = offset - last.arrival_offset_ms > break_ms_ ? last.segment + 1 : last.segment;
   }
-  chunks_.push_back({chunk.end_frame, offset, played, segment});
+  chunks_.push_back({chunk.end_frame, chunk.frames, offset, played, segment});
 }
 
 std::optional<int> SampleClock::segment_near(double frame) const {
@@ -48,29 +52,73 @@ std::optional<int> SampleClock::segment_near(double frame) const {
 }
 
 SampleClock::Range SampleClock::range(double from, double to) const {
-  const auto begin = std::lower_bound(chunks_.begin(), chunks_.end(), from,
-                                      [](const Chunk& c, double f) { return static_cast<double>(c.end) < f; });
+  const auto begin = std::lower_bound(chunks_.begin(), chunks_.end(), from, [](const Chunk& c, double f) {
+    return static_cast<double>(c.end) < f;
+  });
   const auto end = std::upper_bound(begin, chunks_.end(), to,
                                     [](double t, const Chunk& c) { return t < static_cast<double>(c.end); });
   return {begin, end};
 }
 
-std::optional<double> SampleClock::lowest(int segment, double from, double to) const {
-  std::optional<double> low;
+std::vector<SampleClock::Point> SampleClock::envelope_hull(int segment, double from, double to) const {
+  // lower convex hull (monotone chain) of the points (end frame, arrival offset)
+  std::vector<Point> hull;
   const auto [begin, end] = range(from, to);
   for (auto it = begin; it != end; ++it) {
     if (it->segment != segment) continue;
-    if (!low || it->arrival_offset_ms < *low) low = it->arrival_offset_ms;
+    const Point p{static_cast<double>(it->end), it->arrival_offset_ms};
+    while (hull.size() >= 2) {
+      const Point& a = hull[hull.size() - 2];
+      const Point& b = hull.back();
+      // drop b when it lies on or above the line from a to p
+      if ((b.x - a.x) * (p.y - a.y) - (b.y - a.y) * (p.x - a.x) > 0) break;
+      hull.pop_back();
+    }
+    hull.push_back(p);
   }
-  return low;
+  return hull;
+}
+
+std::optional<double> SampleClock::on_hull(const std::vector<Point>& hull, double frame) const {
+  if (hull.empty()) return std::nullopt;
+  // Near either end of the chunks the hull runs up to chunks that were
+  // merely less late than their few neighbours, far steeper than any sink's
+  // clock can drift: the edge over the frame is taken only when its slope
+  // is one a clock can have, else the nearest such edge, extended.
+  const double most = kMostRateError * 1000.0 / rate_;  // ms per frame
+  std::optional<std::size_t> best;
+  double best_distance = 0.0;
+  for (std::size_t i = 0; i + 1 < hull.size(); ++i) {
+    const Point& a = hull[i];
+    const Point& b = hull[i + 1];
+    if (std::abs((b.y - a.y) / (b.x - a.x)) > most) continue;
+    const double distance = frame < a.x ? a.x - frame : frame > b.x ? frame - b.x : 0.0;
+    if (!best || distance < best_distance) {
+      best = i;
+      best_distance = distance;
+    }
+  }
+  if (!best) {
+    // too few chunks for an edge: the least delayed one
+    double low = hull.front().y;
+    for (const Point& p : hull) low = std::min(low, p.y);
+    return low;
+  }
+  const Point& a = hull[*best];
+  const Point& b = hull[*best + 1];
+  return a.y + (b.y - a.y) * (frame - a.x) / (b.x - a.x);
+}
+
+std::optional<double> SampleClock::envelope(int segment, double from, double to, double frame) const {
+  return on_hull(envelope_hull(segment, from, to), frame);
 }
 
 std::optional<double> SampleClock::rendered_at(double frame) const {
   const auto segment = segment_near(frame);
   if (!segment) return std::nullopt;
-  const auto low = lowest(*segment, frame - window_frames_, frame + window_frames_);
-  if (!low) return std::nullopt;
-  return *low + frame * 1000.0 / rate_;
+  const auto offset = envelope(*segment, frame - window_frames_, frame + window_frames_, frame);
+  if (!offset) return std::nullopt;
+  return *offset + frame * 1000.0 / rate_;
 }
 
 const std::vector<double>& SampleClock::sink_latencies() const {
@@ -78,13 +126,27 @@ const std::vector<double>& SampleClock::sink_latencies() const {
   latencies_.clear();
   // every report counts alike; on a long recording a sample of them is plenty
   const std::size_t stride = std::max<std::size_t>(1, chunks_.size() / kLatencyReports);
-  for (std::size_t i = 0; i < chunks_.size(); i += stride) {
-    const Chunk& chunk = chunks_[i];
-    if (!chunk.played_offset_ms) continue;
-    const double at = static_cast<double>(chunk.end);
-    const auto envelope = lowest(chunk.segment, at - window_frames_, at + window_frames_);
-    const double lead = *chunk.played_offset_ms - *envelope;
-    if (lead >= kPlayedBeforeRenderedMs && lead <= kPlayedAfterRenderedMs) latencies_.push_back(lead);
+  // one envelope per stretch of chunks, each taken at its chunks' first frames
+  const double stretch = kLatencyStretchMs * rate_ / 1000.0;
+  std::size_t i = 0;
+  while (i < chunks_.size()) {
+    const int segment = chunks_[i].segment;
+    const double from = static_cast<double>(chunks_[i].end);
+    std::size_t j = i;
+    while (j < chunks_.size() && chunks_[j].segment == segment &&
+           static_cast<double>(chunks_[j].end) < from + stretch)
+      ++j;
+    const auto hull = envelope_hull(segment, from - window_frames_, from + stretch + window_frames_);
+    for (std::size_t k = i; k < j; k += stride) {
+      const Chunk& chunk = chunks_[k];
+      if (!chunk.played_offset_ms) continue;
+      // the played report is of the chunk's first frame, so is the envelope
+      const auto rendered = on_hull(hull, static_cast<double>(chunk.end - chunk.frames));
+      if (!rendered) continue;
+      const double lead = *chunk.played_offset_ms - *rendered;
+      if (lead >= kPlayedBeforeRenderedMs && lead <= kPlayedAfterRenderedMs) latencies_.push_back(lead);
+    }
+    i = j;
   }
   std::sort(latencies_.begin(), latencies_.end());
   latencies_of_ = chunks_.size();
@@ -113,31 +175,37 @@ std::optional<double> SampleClock::played_at(double frame) const {
 std::optional<double> SampleClock::envelope_spread_at(double frame) const {
   const auto segment = segment_near(frame);
   if (!segment) return std::nullopt;
-  const auto before = lowest(*segment, frame - window_frames_, frame);
-  const auto after = lowest(*segment, frame, frame + window_frames_);
+  const auto before = envelope(*segment, frame - window_frames_, frame, frame);
+  const auto after = envelope(*segment, frame, frame + window_frames_, frame);
   if (!before || !after) return std::nullopt;
   return std::abs(*before - *after);
 }
 
-double SampleClock::envelope_wander_ms() const {
-  double wander = 0.0;
-  double previous = 0.0;
-  bool has_previous = false;
+std::optional<double> SampleClock::sink_rate_error_ppm() const {
+  // the longest segment, by frames
+  double best_length = 0.0;
+  std::optional<double> ppm;
   std::size_t i = 0;
   while (i < chunks_.size()) {
-    const int segment = chunks_[i].segment;
-    const double end = static_cast<double>(chunks_[i].end) + window_frames_;
-    double low = chunks_[i].arrival_offset_ms;
-    for (; i < chunks_.size() && chunks_[i].segment == segment && static_cast<double>(chunks_[i].end) < end; ++i) {
-      low = std::min(low, chunks_[i].arrival_offset_ms);
+    std::size_t j = i;
+    while (j + 1 < chunks_.size() && chunks_[j + 1].segment == chunks_[i].segment) ++j;
+    const double first = static_cast<double>(chunks_[i].end);
+    const double last = static_cast<double>(chunks_[j].end);
+    const double length = last - first;
+    if (length > best_length && length >= 4.0 * window_frames_) {
+      best_length = length;
+      // the envelope a window in from either end, where it has chunks on both sides
+      const auto start =
+          envelope(chunks_[i].segment, first, first + 2.0 * window_frames_, first + window_frames_);
+      const auto stop =
+          envelope(chunks_[i].segment, last - 2.0 * window_frames_, last, last - window_frames_);
+      // a frame arriving ever earlier against its position: the sink takes frames faster than the rate
+      const double span_ms = (length - 2.0 * window_frames_) * 1000.0 / rate_;
+      ppm = (*start - *stop) / span_ms * 1e6;
     }
-    // a window cut short by a break or the end of the recording has fewer chunks to pick from
-    const bool whole = i < chunks_.size() && chunks_[i].segment == segment;
-    if (whole && has_previous) wander = std::max(wander, std::abs(low - previous));
-    previous = low;
-    has_previous = whole;
+    i = j + 1;
   }
-  return wander;
+  return ppm;
 }
 
 }  // namespace timing_rig

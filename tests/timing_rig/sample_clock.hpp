@@ -19,8 +19,11 @@ struct ChunkTiming {
 // Maps frame positions of a recorded sink monitor to CLOCK_MONOTONIC ms.
 //
 // Rendered: a chunk never arrives before its last frame was rendered, so the
-// least delayed chunks near a frame (the lower envelope of arrival minus
-// position) say when it was rendered.
+// least delayed chunks near a frame say when it was rendered: the lower
+// convex hull of arrival minus position over the chunks around it. The hull
+// follows the sink's clock where it runs at another rate than the monotonic
+// one (a null sink counts its time in whole microseconds per block, and runs
+// hundreds of ppm fast).
 //
 // Played: a monitor hands a frame over when the sink renders it, a sink
 // buffer (the sink's latency) before the sink plays it; what a microphone in
@@ -46,20 +49,21 @@ class SampleClock {
   std::optional<double> sink_latency_ms() const;
   std::optional<double> sink_latency_spread_ms() const;
 
-  // How far the render envelope before `frame` and the one after it
-  // disagree (ms). None when either side is empty.
+  // How far the render envelope from the chunks before `frame` and the one
+  // from the chunks after it disagree there (ms). None when either side is empty.
   std::optional<double> envelope_spread_at(double frame) const;
 
   std::size_t chunk_count() const { return chunks_.size(); }
 
-  // Largest change of the render envelope between two successive whole
-  // windows: drift of the sink's clock against CLOCK_MONOTONIC plus noise.
-  double envelope_wander_ms() const;
+  // How much faster than its nominal rate the sink's clock runs against
+  // CLOCK_MONOTONIC (ppm), over the longest segment; none for a short one.
+  std::optional<double> sink_rate_error_ppm() const;
 
  private:
   struct Chunk {
     std::int64_t end;
-    double arrival_offset_ms;  // arrival minus the end frame's position in ms
+    std::int64_t frames;
+    double arrival_offset_ms;                // arrival minus the end frame's position in ms
     std::optional<double> played_offset_ms;  // first frame played minus its position in ms
     int segment;
   };
@@ -69,7 +73,15 @@ class SampleClock {
   };
   // The chunks of `segment` ending in [from, to].
   Range range(double from, double to) const;
-  std::optional<double> lowest(int segment, double from, double to) const;
+  struct Point {
+    double x;  // end frame
+    double y;  // arrival offset (ms)
+  };
+  // The lower convex hull of the chunks of `segment` ending in [from, to], and its offset at `frame`.
+  std::vector<Point> envelope_hull(int segment, double from, double to) const;
+  std::optional<double> on_hull(const std::vector<Point>& hull, double frame) const;
+  // The render envelope's offset at `frame` from the chunks of `segment` ending in [from, to].
+  std::optional<double> envelope(int segment, double from, double to, double frame) const;
   // Each report's distance from the render envelope, where it agrees with the arrivals; sorted.
   const std::vector<double>& sink_latencies() const;
   std::optional<int> segment_near(double frame) const;

@@ -43,7 +43,8 @@ Sound (a PulseAudio sink's monitor; PULSE_SERVER names the server):
   --rate HZ            sample rate (48000)
   --fragment-ms MS     recording fragment (2)
   --threshold LEVEL    level at which a sound has started (0.0003 of full scale)
-  --quiet-ms MS        silence needed before a sound counts as a new onset (40)
+  --quiet-ms MS        silence needed before a sound counts as a new onset (20)
+  --min-peak LEVEL     quieter sounds are no beats (0.05)
   --pre-roll-ms MS     how long before its beat a sound begins (4: the front end's voices)
   --rise-ms MS         from a sound's beginning to the threshold (0.1)
   --no-audio           record nothing
@@ -61,13 +62,24 @@ Window and presses (the X server of DISPLAY):
   --hold-ms MS         how long a key or button stays down (40)
   --tail-ms MS         keep recording after the last press (1500)
   --max-ms MS          stop after this long in any case (600000)
+  --chunk-log FILE     write each recorded chunk: end frame, frames, arrival, played
+  --audio-log FILE     write what was recorded, as interleaved float32 stereo
 Output, one JSON object a line: ready, focus, move, onset (as heard, live),
-press, skip, then onsets (all onsets, final) and summary. SIGTERM or SIGINT
+press, skip, then onsets (all onsets, final) and summary. An onset's time is
+its beat's: a pre-roll after the sound starts, or where it starts when it is
+cut in (scheduled too late to fade in). SIGTERM or SIGINT
 ends the run early with the final lines.
 )";
 
 std::atomic<bool> g_stop{false};
 constexpr double kLiveLatencyRefreshMs = 2000.0;
+// How late (a share of the time between presses) a press may still be made.
+constexpr double kMostLate = 0.2;
+// A voice fading in from its pre-roll (the front end's start at a thousandth
+// of full scale) is still below this a quarter ms after it starts; one begun
+// late, part way into its fade-in or after it, is louder.
+constexpr double kStartMs = 0.25;
+constexpr float kCutInLevel = 0.003F;
 
 void on_signal(int) { g_stop = true; }
 
@@ -75,7 +87,8 @@ struct Options {
   CaptureSettings capture;
   bool audio = true;
   float threshold = 3e-4F;
-  double quiet_ms = 40.0;
+  double min_peak = 0.05;
+  double quiet_ms = 20.0;
   double measure_ms = 10.0;
   double pre_roll_ms = 4.0;
   double rise_ms = 0.1;
@@ -85,6 +98,8 @@ struct Options {
   double hold_ms = 40.0;
   double tail_ms = 1500.0;
   double max_ms = 600000.0;
+  std::string chunk_log;
+  std::string audio_log;
 };
 
 std::optional<double> to_number(const std::string& text) {
@@ -145,6 +160,7 @@ std::string parse(int argc, char** argv, Options& options) {
   number("rate", options.capture.rate);
   number("fragment-ms", options.capture.fragment_ms);
   number("threshold", options.threshold);
+  number("min-peak", options.min_peak);
   number("quiet-ms", options.quiet_ms);
   number("pre-roll-ms", options.pre_roll_ms);
   number("rise-ms", options.rise_ms);
@@ -167,6 +183,8 @@ std::string parse(int argc, char** argv, Options& options) {
   number("hold-ms", options.hold_ms);
   number("tail-ms", options.tail_ms);
   number("max-ms", options.max_ms);
+  text("chunk-log", options.chunk_log);
+  text("audio-log", options.audio_log);
   if (!values.empty()) return "unknown option --" + values.begin()->first;
   return error;
 }
@@ -212,8 +230,10 @@ void sleep_until(double target_ms) {
 struct Heard {
   Heard(const Options& options)
       : clock(options.capture.rate),
-        detector(options.threshold, static_cast<std::int64_t>(options.quiet_ms * options.capture.rate / 1000.0),
-                 static_cast<std::int64_t>(options.measure_ms * options.capture.rate / 1000.0)),
+        detector(options.threshold,
+                 static_cast<std::int64_t>(options.quiet_ms * options.capture.rate / 1000.0),
+                 static_cast<std::int64_t>(options.measure_ms * options.capture.rate / 1000.0),
+                 static_cast<std::int64_t>(kStartMs * options.capture.rate / 1000.0)),
         grid(options.plan.period_ms > 0 ? options.plan.period_ms : 1.0, options.plan.lead_in) {}
 
   std::mutex mutex;
@@ -223,6 +243,7 @@ struct Heard {
   BeatGrid grid;
   std::int64_t frames = 0;
   std::vector<Onset> onsets;
+  int faint = 0;  // sounds too quiet to be a beat
   bool realtime = false;
   bool asked_realtime = false;
 };
@@ -231,14 +252,19 @@ class Rig {
  public:
   explicit Rig(const Options& options) : options_(options), heard_(options) {}
 
+  ~Rig() {
+    if (chunk_log_) std::fclose(chunk_log_);
+    if (audio_log_) std::fclose(audio_log_);
+  }
+
   int run() {
     const double started = monotonic_ms();
+    if (!options_.chunk_log.empty()) chunk_log_ = std::fopen(options_.chunk_log.c_str(), "w");
+    if (!options_.audio_log.empty()) audio_log_ = std::fopen(options_.audio_log.c_str(), "wb");
     if (options_.audio) {
-      const auto error =
-          capture_.start(options_.capture, [this](const float* frames, std::size_t count, int channels,
-                                                  double arrival, double played) {
-            take(frames, count, channels, arrival, played);
-          });
+      const auto error = capture_.start(
+          options_.capture, [this](const float* frames, std::size_t count, int channels, double arrival,
+                                   double played) { take(frames, count, channels, arrival, played); });
       if (!error.empty()) return fail(error);
     }
     const bool wants_x = !options_.window.empty() || options_.move || options_.plan.count > 0;
@@ -290,14 +316,36 @@ class Rig {
     }
     for (std::size_t i = 0; i < count; ++i) {
       float level = 0.0F;
-      for (int c = 0; frames && c < channels; ++c) level = std::max(level, std::abs(frames[i * channels + c]));
+      for (int c = 0; frames && c < channels; ++c)
+        level = std::max(level, std::abs(frames[i * channels + c]));
       const auto onset = heard_.detector.feed(level);
       if (onset) pending_.push_back(*onset);
     }
     heard_.frames += static_cast<std::int64_t>(count);
     heard_.clock.add_chunk({heard_.frames, static_cast<std::int64_t>(count), arrival,
                             std::isfinite(played) ? std::optional(played) : std::nullopt});
+    if (audio_log_) {
+      // a gap is written as silence, so positions in the file are frame positions
+      static const std::vector<float> silence(4096, 0.0F);
+      const std::size_t values = count * static_cast<std::size_t>(channels);
+      if (frames) {
+        std::fwrite(frames, sizeof(float), values, audio_log_);
+      } else {
+        for (std::size_t left = values; left > 0;) {
+          const std::size_t n = std::min(left, silence.size());
+          std::fwrite(silence.data(), sizeof(float), n, audio_log_);
+          left -= n;
+        }
+      }
+    }
+    if (chunk_log_)
+      std::fprintf(chunk_log_, "%lld %zu %.4f %.4f\n", static_cast<long long>(heard_.frames), count, arrival,
+                   played);
     for (const auto& onset : pending_) {
+      if (onset.peak < options_.min_peak) {
+        ++heard_.faint;
+        continue;
+      }
       heard_.onsets.push_back(onset);
       const auto t = onset_time(onset);
       std::optional<double> position;
@@ -310,11 +358,17 @@ class Rig {
                .add("index", static_cast<double>(heard_.onsets.size() - 1))
                .add("t", t)
                .add("peak", static_cast<double>(onset.peak))
+               .add("cutIn", cut_in(onset))
                .add("gridPosition", position));
     }
     if (!pending_.empty()) heard_.changed.notify_all();
     pending_.clear();
   }
+
+  // A voice started too late for its whole fade-in (scheduled late, or its
+  // start lost on the way out) starts at the level its envelope has reached:
+  // it is heard where it starts.
+  static bool cut_in(const Onset& onset) { return onset.start >= kCutInLevel; }
 
   // Heard time of the beat an onset belongs to, while recording: the sink's
   // latency is worked out afresh now and then (callers hold the lock).
@@ -326,13 +380,13 @@ class Rig {
     }
     const auto rendered = heard_.clock.rendered_at(onset.frame);
     if (!rendered || !live_latency_) return std::nullopt;
-    return beat_of(*rendered + *live_latency_);
+    return beat_of(onset, *rendered + *live_latency_);
   }
 
-  // The beat of a sound that began at `began`: its voices start a pre-roll ahead of it.
-  std::optional<double> beat_of(std::optional<double> began) const {
+  // The beat of a sound that began at `began`: its voices fade in from a pre-roll ahead of it.
+  std::optional<double> beat_of(const Onset& onset, std::optional<double> began) const {
     if (!began) return std::nullopt;
-    return *began + options_.pre_roll_ms - options_.rise_ms;
+    return cut_in(onset) ? *began : *began + options_.pre_roll_ms - options_.rise_ms;
   }
 
   bool focus_window(double started) {
@@ -401,22 +455,29 @@ class Rig {
     for (std::size_t i = 0; i < plan.presses.size() && !g_stop; ++i) {
       const auto& press = plan.presses[i];
       JsonLine line;
-      line.add("index", static_cast<double>(i)).add("position", press.position).add("input", press.input.label());
+      line.add("index", static_cast<double>(i))
+          .add("position", press.position)
+          .add("input", press.input.label());
       if (!press.offset_ms) {
-        emit(JsonLine().add("type", "skip").add("index", static_cast<double>(i)).add("position", press.position));
+        emit(JsonLine()
+                 .add("type", "skip")
+                 .add("index", static_cast<double>(i))
+                 .add("position", press.position));
         continue;
       }
       // aim once well ahead, and again just before: a beat heard meanwhile keeps the grid in phase
       sleep_until(predict(press.position) + *press.offset_ms - 60.0);
       const double target = predict(press.position) + *press.offset_ms;
       line.add("offsetMs", *press.offset_ms).add("target", target);
-      if (monotonic_ms() > target + 20.0 || monotonic_ms() > end) {
+      // a press a little late is still a press near its beat, and its moment is measured anyway
+      if (monotonic_ms() > target + kMostLate * plan.step_ms || monotonic_ms() > end) {
         emit(JsonLine().add("type", "skip").add("index", static_cast<double>(i)).add("reason", "late"));
         continue;
       }
       sleep_until(target);
       const auto down = press_input(press.input, true);
-      const auto server_time = raw_.next_press(static_cast<std::uint32_t>(static_cast<std::uint64_t>(down->sent)) - 2, 200.0);
+      const auto server_time =
+          raw_.next_press(static_cast<std::uint32_t>(static_cast<std::uint64_t>(down->sent)) - 2, 200.0);
       sleep_until(down->synced + options_.hold_ms);
       const auto up = press_input(press.input, false);
       press_widths_.push_back(down->synced - down->sent);
@@ -424,6 +485,7 @@ class Rig {
       if (when.server_ms) server_lags_.push_back(*when.server_ms - down->sent);
       if (when.server_ms && !when.agrees) ++server_disagreements_;
       emit(line.add("type", "press")
+               .add("lateMs", down->sent - target)
                .add("sent", down->sent)
                .add("synced", down->synced)
                .add("server", when.server_ms)
@@ -446,11 +508,13 @@ class Rig {
   // whole ms of CLOCK_MONOTONIC (of the coarse clock, where that ticks at
   // least every ms, which lags by up to a tick).
   PressMoment press_moment(const XStamp& stamp, std::optional<std::uint32_t> server_time) const {
-    PressMoment moment{(stamp.sent + stamp.synced) / 2.0, (stamp.synced - stamp.sent) / 2.0, std::nullopt, false};
+    PressMoment moment{(stamp.sent + stamp.synced) / 2.0, (stamp.synced - stamp.sent) / 2.0, std::nullopt,
+                       false};
     if (!server_time) return moment;
     // the stamp is CLOCK_MONOTONIC cut to 32 bits of ms
     const auto sent_ms = static_cast<std::uint32_t>(static_cast<std::uint64_t>(stamp.sent));
-    const double server = std::floor(stamp.sent) + static_cast<double>(static_cast<std::int32_t>(*server_time - sent_ms));
+    const double server =
+        std::floor(stamp.sent) + static_cast<double>(static_cast<std::int32_t>(*server_time - sent_ms));
     moment.server_ms = server;
     const double low = std::max(stamp.sent, server);
     const double high = std::min(stamp.synced, server + server_tick_ms_);
@@ -473,9 +537,13 @@ class Rig {
     std::vector<double> rendered;
     std::vector<double> peaks;
     std::vector<double> envelope_spreads;
+    std::vector<double> frames;
+    std::vector<double> cut;
     for (const auto& onset : heard_.onsets) {
-      times.push_back(beat_of(heard_.clock.played_at(onset.frame)).value_or(NAN));
-      rendered.push_back(beat_of(heard_.clock.rendered_at(onset.frame)).value_or(NAN));
+      frames.push_back(onset.frame);
+      cut.push_back(cut_in(onset) ? 1.0 : 0.0);
+      times.push_back(beat_of(onset, heard_.clock.played_at(onset.frame)).value_or(NAN));
+      rendered.push_back(beat_of(onset, heard_.clock.rendered_at(onset.frame)).value_or(NAN));
       peaks.push_back(onset.peak);
       envelope_spreads.push_back(heard_.clock.envelope_spread_at(onset.frame).value_or(NAN));
     }
@@ -483,11 +551,14 @@ class Rig {
              .add("type", "onsets")
              .add("t", times)
              .add("rendered", rendered)
+             .add("frame", frames)
+             .add("cutIn", cut)
              .add("peak", peaks)
              .add("envelopeSpreadMs", envelope_spreads));
     const auto finite = [](const std::vector<double>& values) {
       std::vector<double> kept;
-      std::copy_if(values.begin(), values.end(), std::back_inserter(kept), [](double v) { return std::isfinite(v); });
+      std::copy_if(values.begin(), values.end(), std::back_inserter(kept),
+                   [](double v) { return std::isfinite(v); });
       return kept;
     };
     const auto spread_of = [](const std::vector<double>& values) {
@@ -511,8 +582,9 @@ class Rig {
              .add("sinkLatencyMs", heard_.clock.sink_latency_ms())
              .add("sinkLatencySpreadMs", heard_.clock.sink_latency_spread_ms())
              .add("envelopeSpreadMs", spread_of(finite(envelope_spreads)))
-             .add("envelopeWanderMs", heard_.clock.envelope_wander_ms())
+             .add("sinkRateErrorPpm", heard_.clock.sink_rate_error_ppm())
              .add("noiseFloor", static_cast<double>(heard_.detector.noise_floor()))
+             .add("faintSounds", static_cast<double>(heard_.faint))
              .add("roundTripMs", spread_of(round_trips_))
              .add("pressWidthMs", spread_of(press_widths_))
              .add("serverMinusSentMs", range_of(server_lags_))
@@ -534,6 +606,8 @@ class Rig {
   std::vector<double> press_widths_;
   std::vector<double> server_lags_;
   int server_disagreements_ = 0;
+  std::FILE* chunk_log_ = nullptr;
+  std::FILE* audio_log_ = nullptr;
   std::optional<double> live_latency_;
   double live_latency_at_ = 0.0;
   double server_tick_ms_ = server_tick_ms();

@@ -25,8 +25,8 @@ std::string window_name(Display* display, Window window) {
   unsigned long after = 0;
   unsigned char* data = nullptr;
   std::string name;
-  if (XGetWindowProperty(display, window, net_name, 0, 1024, False, utf8, &type, &format, &count, &after, &data) ==
-          Success &&
+  if (XGetWindowProperty(display, window, net_name, 0, 1024, False, utf8, &type, &format, &count, &after,
+                         &data) == Success &&
       data) {
     name.assign(reinterpret_cast<char*>(data), count);
     XFree(data);
@@ -67,7 +67,8 @@ std::optional<Window> XPresser::find_window(const std::string& name) {
   long found_area = -1;
   for (unsigned int i = 0; i < count; ++i) {
     XWindowAttributes attributes{};
-    if (!XGetWindowAttributes(display_, children[i], &attributes) || attributes.map_state != IsViewable) continue;
+    if (!XGetWindowAttributes(display_, children[i], &attributes) || attributes.map_state != IsViewable)
+      continue;
     if (window_name(display_, children[i]) != name) continue;
     const long area = static_cast<long>(attributes.width) * attributes.height;
     if (area > found_area) {
@@ -151,7 +152,8 @@ std::string RawPressWatch::start() {
   if (!display_) return "cannot open the X display";
   int event = 0;
   int error = 0;
-  if (!XQueryExtension(display_, "XInputExtension", &opcode_, &event, &error)) return "the X server has no XInput";
+  if (!XQueryExtension(display_, "XInputExtension", &opcode_, &event, &error))
+    return "the X server has no XInput";
   int major = 2;
   int minor = 0;
   if (XIQueryVersion(display_, &major, &minor) != Success) return "the X server has no XInput 2";
@@ -175,7 +177,8 @@ void RawPressWatch::run() {
     XEvent event;
     XNextEvent(display_, &event);
     XGenericEventCookie* cookie = &event.xcookie;
-    if (cookie->type != GenericEvent || cookie->extension != opcode_ || !XGetEventData(display_, cookie)) continue;
+    if (cookie->type != GenericEvent || cookie->extension != opcode_ || !XGetEventData(display_, cookie))
+      continue;
     if (cookie->evtype == XI_RawKeyPress || cookie->evtype == XI_RawButtonPress) {
       const auto* raw = static_cast<const XIRawEvent*>(cookie->data);
       {
@@ -190,7 +193,8 @@ void RawPressWatch::run() {
 
 std::optional<std::uint32_t> RawPressWatch::next_press(std::uint32_t since, double wait_ms) {
   std::unique_lock lock(mutex_);
-  const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(static_cast<long>(wait_ms * 1000.0));
+  const auto until =
+      std::chrono::steady_clock::now() + std::chrono::microseconds(static_cast<long>(wait_ms * 1000.0));
   for (;;) {
     // server times wrap at 32 bits
     while (!presses_.empty() && static_cast<std::int32_t>(presses_.front() - since) < 0) presses_.pop_front();
