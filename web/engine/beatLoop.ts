@@ -22,6 +22,13 @@ export interface BeatLoopEnv {
   cancelFrame: (id: number) => void;
 }
 
+/** The page's own clock and animation frames. */
+export const pageFrames: BeatLoopEnv = {
+  now: () => performance.now(),
+  requestFrame: (step) => requestAnimationFrame(() => step()),
+  cancelFrame: (id) => cancelAnimationFrame(id),
+};
+
 /** What one frame read. */
 export interface BeatFrame {
   /** Page time of the frame (ms). */

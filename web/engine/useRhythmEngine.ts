@@ -2,6 +2,7 @@
 // the game on every animation frame while the round runs.
 import { useCallback, useEffect, useRef, useState } from 'react';
 import { createAudioContext } from './audioContexts';
+import { pageFrames } from './beatLoop';
 import type { RhythmEngineHandle, RhythmEngineOptions } from './engineTypes';
 import {
   AUTO_PAUSE_REASON, DEFAULT_PAUSE_REASON, RhythmSession, initialPublished, type PublishedState, type SessionEnv,
@@ -40,9 +41,7 @@ export function useRhythmEngine(options: RhythmEngineOptions): RhythmEngineHandl
       return undefined;
     }
     const env: SessionEnv = {
-      now: () => performance.now(),
-      requestFrame: (step) => requestAnimationFrame(step),
-      cancelFrame: (id) => cancelAnimationFrame(id),
+      ...pageFrames,
       createContext: createAudioContext,
       options: () => latest.current,
       publish: (patch) => {

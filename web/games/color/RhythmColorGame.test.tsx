@@ -66,9 +66,11 @@ describe('RhythmColorGame clock and sound', () => {
   it('counts in with three clicks and sounds the drum on the beat', async () => {
     const game = await setup();
     await game.start();
-    expect(clickStarts()).toEqual([1.05, 2.05, 3.05]);
+    // clicks go on the clock one look-ahead before they sound
+    expect(clickStarts()).toEqual([]);
     expect(FakeAudioContext.last.options).toEqual({ latencyHint: 'interactive' });
     game.run(2500);
+    expect(clickStarts()).toEqual([1.05, 2.05, 3.05]);
     expect(screen.getByLabelText('预备 2')).toBeInTheDocument();
     game.run(1500);
     expect(clickStarts()).toEqual([1.05, 2.05, 3.05, 4.05]);
@@ -106,15 +108,25 @@ describe('RhythmColorGame clock and sound', () => {
     expect(before).toBeLessThan(1700);
   });
 
-  it('pauses with a message when the audio clock stands for 3 s', async () => {
+  it.each<[string, () => void, number]>([
+    ['the audio clock stands for 3 s', () => vi.spyOn(FakeAudioContext.prototype, 'advance').mockImplementation(() => undefined), 3200],
+    ['its audio stops by itself', () => FakeAudioContext.last.stopBySystem('suspended'), 16],
+  ])('pauses with the clock message when %s, and plays on when continued', async (_name, cause, ms) => {
     const game = await setup();
     await game.start();
     game.run(2000);
-    const advance = vi.spyOn(FakeAudioContext.prototype, 'advance').mockImplementation(() => undefined);
-    game.run(3200);
+    act(() => cause());
+    game.run(ms);
+    vi.restoreAllMocks();
+    await flush();
     expect(screen.getByRole('alert')).toHaveTextContent(COLOR_CLOCK_ALERT);
     expect(screen.getByRole('dialog', { name: '练习已暂停' })).toBeInTheDocument();
-    advance.mockRestore();
+    const before = game.roundMs();
+    fireEvent.click(screen.getByRole('button', { name: '继续练习' }));
+    await flush();
+    game.run(500);
+    expect(FakeAudioContext.last.state).toBe('running');
+    expect(game.roundMs()).toBeGreaterThan(before + 400);
   });
 });
 

@@ -5,19 +5,18 @@ import {
   useCallback, useEffect, useRef, useState,
   type KeyboardEvent as ReactKeyboardEvent,
 } from 'react';
-import { forgetAudioClock } from '../../engine/audioClock';
-import { createAudioContext, stopNodes } from '../../engine/audioContexts';
+import { createAudioContext } from '../../engine/audioContexts';
+import { BeatLoop, SoundCursor, pageFrames, type ScheduledSound, type SoundWindow, type StallKind } from '../../engine/beatLoop';
 import { loadWirelessButtonKey } from '../../engine/keyBindings';
-import { leadInCountdown, leadInGain, leadInTimes } from '../../engine/rhythmLeadIn';
+import { leadInCountdown, leadInGain } from '../../engine/rhythmLeadIn';
 import { scheduleClick } from '../../engine/rhythmAudio';
 import { screenTapHandlers } from '../../engine/screenTap';
 import { compensateTapTime } from '../../engine/tapTime';
 import { useKeyboardTapInput } from '../../engine/useKeyboardTapInput';
 import { useWristTapInput } from '../../engine/useWristTapInput';
-import { ClockWatch, InputHorizon, InputLatency } from '../../engine/inputHorizon';
 import { isDesktopShell } from '../../host/bridge';
 import { ColorMonster } from './ColorMonster';
-import { isClockStall, readColorClock, skipStall, type ColorClock } from './colorClock';
+import { isClockStall, readColorClock, skipStall, stallThresholdMs, type ColorClock } from './colorClock';
 import {
   FEEDBACK_SHOWN_MS, colorFeedbackGlyph, colorFeedbackText, colorFeedbackTiming, colorRuleText, playColorFeedbackTone,
   refreshColorStreak, type ColorFeedback,
@@ -49,7 +48,6 @@ export const COLOR_SOUND_ALERT = '声音未能启动，请再次点击开始。'
 export const COLOR_CLOCK_ALERT = '节拍时钟停住了，练习已暂停。点击继续重试，或退出练习。';
 export const COLOR_SENSOR_ALERT = '左右设备暂未连接，可先使用屏幕或按键练习。';
 const FINISH_DELAY_MS = 650;
-const CLICK_AHEAD_S = 0.15;
 const LEAD_IN_BEATS = 3;
 
 const taskTexts = {
@@ -61,19 +59,18 @@ const taskTexts = {
 
 interface RoundRefs {
   clock: ColorClock;
-  /** Notices an audio clock that stands while the page runs on. */
-  watch: ClockWatch;
+  /** The frames, sounds, stall watch and hold-back of the round, once it has a context. */
+  loop: BeatLoop | null;
+  /** The drum clicks: lead-in clicks -3..-1, then one per cue. */
+  clicks: SoundCursor | null;
   started: boolean;
   lastFrameMs: number;
   startedAt: string;
-  scheduled: Set<number>;
-  nodes: Set<AudioScheduledSourceNode>;
   verdicts: Map<number, ColorVerdict>;
   resolvedStreak: number;
   busy: boolean;
   finished: boolean;
   feedbackId: number;
-  frame: number;
   finishTimer: ReturnType<typeof setTimeout> | undefined;
 }
 
@@ -83,14 +80,12 @@ export function RhythmColorGame(props: RhythmColorGameProps) {
     const config = normalizeColorSettings(props.config);
     const seed = config.replaySeed ?? randomColorSeed();
     const wristThroughHost = isDesktopShell() && loadWirelessButtonKey() === null;
-    // A cue stays open after its slot as long as taps of the input in use may still be on their way.
-    const horizon = new InputHorizon(new InputLatency(wristThroughHost));
-    const session = new ColorSession(config, bpm, durationSeconds, seed, horizon.holdBackMs, true);
+    // A cue stays open after its slot as long as taps of the input in use may still be on their way (set by the loop).
+    const session = new ColorSession(config, bpm, durationSeconds, seed, 0, true);
     return {
       config,
       seed,
       session,
-      horizon,
       wristThroughHost,
       task: colorTaskOf(config),
       sideMode: config.input === 'sides' || config.level >= 9,
@@ -111,18 +106,16 @@ export function RhythmColorGame(props: RhythmColorGameProps) {
   const [alert, setAlert] = useState('');
   const g = useRef<RoundRefs>({
     clock: { context: null, origin: 0, lastMs: Number.NEGATIVE_INFINITY },
-    watch: new ClockWatch(),
+    loop: null,
+    clicks: null,
     started: false,
     lastFrameMs: 0,
     startedAt: '',
-    scheduled: new Set(),
-    nodes: new Set(),
     verdicts: new Map(),
     resolvedStreak: 0,
     busy: false,
     finished: false,
     feedbackId: 0,
-    frame: 0,
     finishTimer: undefined,
   });
   const latest = useRef(props);
@@ -134,13 +127,6 @@ export function RhythmColorGame(props: RhythmColorGameProps) {
   }, []);
 
   const audio = () => g.current.clock.context as AudioContext | null;
-
-  const track = (nodes: AudioScheduledSourceNode[]) => {
-    for (const node of nodes) {
-      g.current.nodes.add(node);
-      node.addEventListener?.('ended', () => g.current.nodes.delete(node));
-    }
-  };
 
   const showFeedback = (cue: ColorCue, kind: ColorVerdict, good: boolean, error?: number) => {
     const r = g.current;
@@ -180,36 +166,50 @@ export function RhythmColorGame(props: RhythmColorGameProps) {
     setStreak(refreshColorStreak(r.resolvedStreak, r.verdicts, session.resolved));
   };
 
-  const stopSounds = () => {
-    const r = g.current;
-    stopNodes(r.nodes);
-    r.nodes.clear();
-    r.scheduled.clear();
-  };
-
   const pause = () => {
     const r = g.current;
     if (phaseRef.current !== 'running' || r.busy || r.finished) return;
     setPhase('paused');
-    cancelAnimationFrame(r.frame);
-    const context = audio();
-    if (!context) return;
+    const loop = r.loop;
+    if (!loop) return;
     r.busy = true;
-    context.suspend().catch(() => undefined).finally(() => {
+    void loop.pause().finally(() => {
       r.busy = false;
     });
   };
 
-  /** A clock reading, or null when it found a stall (the round is then paused). */
-  const readClock = (): number | null => {
+  /** Audio time of drum click i: the lead-in clicks (-3..-1) and the cues' beats, 0.65 into each slot. */
+  const clickTime = (i: number): number | undefined => {
+    if (task === 'reaction' || (i + 1) * interval > session.durationMs + 0.001) return undefined;
+    return g.current.clock.origin + ((i + 0.65) * interval) / 1000;
+  };
+
+  const clicks = (window: SoundWindow): ScheduledSound[] => {
     const r = g.current;
+    const context = audio();
+    if (!context || !r.clicks) return [];
+    const { soundMode, musicVolume } = latest.current;
+    return r.clicks.take(window).map((i) => {
+      const time = clickTime(i) as number;
+      return { time, nodes: scheduleClick(context, soundMode, time, context.destination, i < 0 ? musicVolume * leadInGain : musicVolume) };
+    });
+  };
+
+  const stall = (kind: StallKind) => {
+    const r = g.current;
+    if (kind !== 'frames') {
+      setAlert(COLOR_CLOCK_ALERT);
+      pause();
+      return;
+    }
+    // Frames that stood while the beat ran on: the round skips the stretch and waits for the player.
     const reading = readColorClock(r.clock);
-    if (!isClockStall(reading, r.lastFrameMs, interval)) return reading;
+    if (!isClockStall(reading, r.lastFrameMs, interval)) return;
     skipStall(r.clock, reading, r.lastFrameMs);
-    stopSounds();
+    r.loop?.stopSounds();
+    r.clicks?.rewindTo(Math.floor(r.lastFrameMs / interval));
     setAlert(COLOR_STALL_ALERT);
     pause();
-    return null;
   };
 
   const finishRound = () => {
@@ -218,13 +218,12 @@ export function RhythmColorGame(props: RhythmColorGameProps) {
     let at: number;
     if (phaseRef.current === 'paused') at = r.lastFrameMs;
     else {
-      const reading = readClock();
-      if (reading === null) return;
-      at = reading;
+      if (r.loop?.framesStalled()) return;
+      at = readColorClock(r.clock);
     }
     applyTrials(session.advance(at));
     r.finished = true;
-    cancelAnimationFrame(r.frame);
+    r.loop?.stop();
     setPhase('finishing');
     audio()?.suspend().catch(() => undefined);
     r.finishTimer = setTimeout(() => {
@@ -234,52 +233,28 @@ export function RhythmColorGame(props: RhythmColorGameProps) {
     }, FINISH_DELAY_MS);
   };
 
-  const scheduleClicks = (reading: number) => {
+  const frame = (now: number, judgedTo: number) => {
     const r = g.current;
-    const context = audio();
-    if (!context) return;
-    const current = Math.max(0, Math.floor(reading / interval));
-    for (let index = current; index <= current + 2; index += 1) {
-      const cue = session.cue(index);
-      if (!cue || cue.timingTask === 'reaction' || r.scheduled.has(index)) continue;
-      const at = r.clock.origin + cue.hitMs / 1000;
-      if (at >= context.currentTime && at <= context.currentTime + CLICK_AHEAD_S) {
-        track(scheduleClick(context, latest.current.soundMode, at, context.destination, latest.current.musicVolume));
-        r.scheduled.add(index);
-      }
-    }
-    for (const index of r.scheduled) if (index < current - 4) r.scheduled.delete(index);
-  };
-
-  const frame = () => {
-    const r = g.current;
-    r.frame = 0;
     if (phaseRef.current !== 'running' || r.finished) return;
-    const context = audio();
-    if (!context || context.state !== 'running') {
-      setPhase('paused');
-      return;
-    }
-    const reading = readClock();
-    if (reading === null) return;
-    if (r.watch.stalled(context.currentTime, performance.now())) {
-      setAlert(COLOR_CLOCK_ALERT);
-      pause();
-      return;
-    }
+    const reading = readColorClock(r.clock, now);
     r.lastFrameMs = Math.max(0, reading);
-    session.settleMs = round.horizon.holdBackMs;
+    // A cue is judged once every tap that could be its own has surely arrived.
+    session.settleMs = now - judgedTo;
     applyTrials(session.advance(reading));
     // A go cue left untapped shows its miss once its window is surely over, not at its slot's end.
     for (const missed of session.missesDue(reading - session.settleMs)) showFeedback(missed, 'miss', false);
     setDisplayMs(reading);
-    scheduleClicks(reading);
-    if (reading >= session.durationMs + session.settleMs) {
-      finishRound();
-      return;
-    }
-    r.frame = requestAnimationFrame(() => fns.current.frame());
+    // Cues are made two ahead of the current one.
+    const current = Math.max(0, Math.floor(reading / interval));
+    for (let index = current; index <= current + 2; index += 1) session.cue(index);
+    if (reading >= session.durationMs + session.settleMs) finishRound();
   };
+
+  const makeLoop = () => new BeatLoop(pageFrames, {
+    frame: ({ now, judgedTo }) => fns.current.frame(now, judgedTo),
+    sounds: (window) => fns.current.clicks(window),
+    stall: (kind) => fns.current.stall(kind),
+  }, { clock: 'audio', maxFrameGapMs: stallThresholdMs(interval), wristLive: round.wristThroughHost });
 
   const start = async () => {
     const r = g.current;
@@ -292,25 +267,23 @@ export function RhythmColorGame(props: RhythmColorGameProps) {
         if (!context) throw new Error('no audio');
         r.clock.context = context;
       }
-      await context.resume();
+      r.loop ??= makeLoop();
       if (!r.started) {
+        await context.resume();
         const beat = interval / 1000;
         const leadIn = task === 'reaction' ? 0 : LEAD_IN_BEATS;
         r.clock.origin = context.currentTime + 0.4 + leadIn * beat;
-        const first = session.cue(0);
-        const firstBeat = r.clock.origin + (first?.hitMs ?? 0) / 1000;
-        const { soundMode, musicVolume } = latest.current;
-        for (const at of leadInTimes(firstBeat, beat, leadIn)) {
-          track(scheduleClick(context, soundMode, at, context.destination, musicVolume * leadInGain));
-        }
+        r.clicks = new SoundCursor(clickTime, -leadIn);
         r.started = true;
         r.startedAt = new Date().toISOString();
+        setAlert('');
+        setPhase('running');
+        r.loop.start(context);
+      } else {
+        if (!(await r.loop.resume())) throw new Error('no sound');
+        setAlert('');
+        setPhase('running');
       }
-      setAlert('');
-      setPhase('running');
-      r.watch.reset();
-      forgetAudioClock(context);
-      r.frame = requestAnimationFrame(() => fns.current.frame());
     } catch {
       setAlert(COLOR_SOUND_ALERT);
     } finally {
@@ -320,12 +293,13 @@ export function RhythmColorGame(props: RhythmColorGameProps) {
 
   const handleTap = (hand: ColorHand, pageTime?: number, source = 'screen', latencyMs?: number | null) => {
     const r = g.current;
-    round.horizon.latency.note(source === 'wrist' ? 'wrist' : 'screen', latencyMs ?? undefined);
-    session.settleMs = round.horizon.holdBackMs;
-    if (phaseRef.current !== 'running' || r.finished || audio()?.state !== 'running') return;
-    const reading = readClock();
-    if (reading === null) return;
+    const loop = r.loop;
+    loop?.noteTap(source === 'wrist' ? 'wrist' : 'screen', latencyMs);
+    if (!loop || phaseRef.current !== 'running' || r.finished || audio()?.state !== 'running') return;
+    if (loop.framesStalled()) return;
+    session.settleMs = loop.holdBackMs;
     const now = performance.now();
+    const reading = readColorClock(r.clock, now);
     const tapPage = pageTime ?? compensateTapTime(now, 'screen');
     const roundTime = reading - Math.max(0, now - tapPage);
     applyTrials(session.advance(roundTime));
@@ -345,8 +319,8 @@ export function RhythmColorGame(props: RhythmColorGameProps) {
     setExitConfirm(true);
   };
 
-  const fns = useRef({ frame, pause, handleTap });
-  fns.current = { frame, pause, handleTap };
+  const fns = useRef({ frame, clicks, stall, pause, handleTap });
+  fns.current = { frame, clicks, stall, pause, handleTap };
 
   // Pause on Escape, on losing focus and when the page is hidden.
   useEffect(() => {
@@ -375,8 +349,7 @@ export function RhythmColorGame(props: RhythmColorGameProps) {
     const r = g.current;
     return () => {
       if (r.finishTimer !== undefined) clearTimeout(r.finishTimer);
-      cancelAnimationFrame(r.frame);
-      stopNodes(r.nodes);
+      r.loop?.dispose();
       const context = r.clock.context as AudioContext | null;
       context?.close().catch(() => undefined);
     };

@@ -4,7 +4,7 @@
 import { useCallback, useEffect, useRef, useState, type KeyboardEvent } from 'react';
 import type { DualGameProps } from '../../app/gameProps';
 import { createAudioContext } from '../../engine/audioContexts';
-import { BeatLoop, SoundCursor } from '../../engine/beatLoop';
+import { BeatLoop, SoundCursor, pageFrames } from '../../engine/beatLoop';
 import { loadKeyBindings, loadPedalBindings } from '../../engine/keyBindings';
 import type { MotionTap } from '../../engine/motionTypes';
 import { scheduleDrumVoice } from '../../engine/rhythmAudio';
@@ -42,12 +42,6 @@ interface DualClock {
 }
 
 const voiceOf = (config: DualRhythmConfig, hand: Hand) => (hand === 'left' ? config.leftVoice : config.rightVoice);
-
-const pageLoopEnv = {
-  now: () => performance.now(),
-  requestFrame: (step: () => void) => requestAnimationFrame(step),
-  cancelFrame: (id: number) => cancelAnimationFrame(id),
-};
 
 /** Space or Enter that repeats or comes with a modifier must not press a focused button. */
 export function blocksButtonActivation(event: Pick<KeyboardEvent, 'key' | 'repeat' | 'ctrlKey' | 'metaKey' | 'altKey'>): boolean {
@@ -98,7 +92,7 @@ export default function DualRhythmGame(props: DualRhythmGameProps) {
       };
     }
     const sounds = new SoundCursor((i) => current.sound(i, clock.firstBeat)?.time, -LEAD_IN_KICKS);
-    const loop = new BeatLoop(pageLoopEnv, {
+    const loop = new BeatLoop(pageFrames, {
       sounds: (window) => sounds.take(window).map((i) => {
         const { time, target } = current.sound(i, clock.firstBeat) as NonNullable<ReturnType<DualRound['sound']>>;
         const nodes = target
