@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <csignal>
 #include <fstream>
+#include <functional>
 
 #include "app/damaged_log_lines.hpp"
 #include "shell/file_io.hpp"
@@ -35,6 +36,24 @@ mode_t mode_of(const fs::path& p) {
   struct stat st {};
   ::stat(p.c_str(), &st);
   return st.st_mode & 07777;
+}
+
+// Runs `attempt` in a child process whose files may not grow past `max_bytes`,
+// as on a full disk; true when it failed with an error `expected` accepts.
+bool fails_on_a_full_disk(rlim_t max_bytes, const std::function<shell::Result<json>()>& attempt,
+                          const std::function<bool(const std::string&)>& expected) {
+  const pid_t child = ::fork();
+  if (child < 0) return false;
+  if (child == 0) {
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit{max_bytes, max_bytes};
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    auto result = attempt();
+    ::_exit(!result && expected(result.error()) ? 0 : 1);
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 class TrainingStoreTest : public ::testing::Test {
@@ -189,19 +208,9 @@ TEST_F(TrainingStoreTest, ADamagedLineThatCannotBeSetAsideStaysAndFailsTheRead) 
   { std::ofstream(log_of("acc"), std::ios::app) << "not json\n"; }
   ASSERT_TRUE(files.append_session("acc", session("s-2")));
   const std::string before = read_text(log_of("acc"));
-  const pid_t child = ::fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    std::signal(SIGXFSZ, SIG_IGN);
-    rlimit limit{4, 4};
-    ::setrlimit(RLIMIT_FSIZE, &limit);
-    auto read = files.read_account("acc");
-    ::_exit(read ? 1 : (read.error().find("第 2 行") != std::string::npos ? 0 : 2));
-  }
-  int status = 0;
-  ::waitpid(child, &status, 0);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_TRUE(fails_on_a_full_disk(
+      4, [&] { return files.read_account("acc"); },
+      [](const std::string& error) { return error.find("第 2 行") != std::string::npos; }));
   EXPECT_EQ(read_text(log_of("acc")), before);
 }
 
@@ -356,19 +365,9 @@ TEST_F(TrainingStoreTest, ReplacingTheAccountRewritesTheLog) {
 TEST_F(TrainingStoreTest, AFullDiskFailsTheSaveAndLeavesTheLogWhole) {
   ASSERT_TRUE(files.append_session("acc", session("s-1")));
   const auto before = read_text(log_of("acc"));
-  const pid_t child = ::fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    std::signal(SIGXFSZ, SIG_IGN);
-    rlimit limit{static_cast<rlim_t>(before.size() + 10), static_cast<rlim_t>(before.size() + 10)};
-    ::setrlimit(RLIMIT_FSIZE, &limit);
-    auto appended = files.append_session("acc", session("s-2"));
-    ::_exit(appended ? 1 : (appended.error().find("训练记录写入失败") == 0 ? 0 : 2));
-  }
-  int status = 0;
-  ::waitpid(child, &status, 0);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_TRUE(fails_on_a_full_disk(
+      before.size() + 10, [&] { return files.append_session("acc", session("s-2")); },
+      [](const std::string& error) { return error.starts_with("训练记录写入失败"); }));
   EXPECT_EQ(read_text(log_of("acc")), before);
   ASSERT_TRUE(files.append_session("acc", session("s-3")));
   EXPECT_EQ(ids_of(*files.read_account("acc")), (std::vector<std::string>{"s-3", "s-1"}));
