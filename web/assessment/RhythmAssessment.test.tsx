@@ -76,12 +76,9 @@ describe('RhythmAssessment with the keyboard', () => {
     await pressStart();
     const context = FakeAudioContext.last;
     expect(context.options).toEqual({ latencyHint: 'interactive' });
-    const onsets = context.oscillators().map((o) => o.frequency.events[0].time).sort((a, b) => a - b);
-    expect(onsets).toHaveLength(57);
-    expect(onsets[3]).toBeCloseTo(3.2 + targets[0] / 1000, 9);
-    expect(onsets[0]).toBeCloseTo(3.2 + targets[0] / 1000 - 3 * (60 / 54), 9);
-    const peaks = context.oscillators().map((o) => o.gainNode!.gain.peak).sort((a, b) => a - b);
-    expect(peaks[0] / peaks[56]).toBeCloseTo(0.7, 6);
+    const onsets = () => context.oscillators().map((o) => o.frequency.events[0].time).sort((a, b) => a - b);
+    // each click goes on the clock one look-ahead before it sounds
+    expect(onsets()).toEqual([expect.closeTo(3.2 + targets[0] / 1000 - 3 * (60 / 54), 9)]);
 
     act(() => clock.tick(16));
     expect(screen.getByText('3')).toBeInTheDocument();
@@ -97,6 +94,11 @@ describe('RhythmAssessment with the keyboard', () => {
     advanceTo(pageTimeOf(targets[5] - 10, pressedAt));
     keyTap(clock.now);
     advanceTo(pageTimeOf(60020 + INPUT_GRACE_MS, pressedAt));
+    expect(onsets()).toHaveLength(57);
+    expect(onsets()[3]).toBeCloseTo(3.2 + targets[0] / 1000, 9);
+    expect(onsets()[56]).toBeCloseTo(3.2 + targets[53] / 1000, 9);
+    const peaks = context.oscillators().map((o) => o.gainNode!.gain.peak).sort((a, b) => a - b);
+    expect(peaks[0] / peaks[56]).toBeCloseTo(0.7, 6);
     expect(onComplete).toHaveBeenCalledTimes(1);
     const record = onComplete.mock.calls[0][0];
     expect(record.rhythmAssessment).toMatchObject({ status: 'completed', elapsedMs: 60000, inputMode: 'keyboard' });

@@ -2,10 +2,10 @@
 // scheduled clicks on the run's own audio clock, taps stamped on that
 // timeline, and the end of the run as completed or interrupted.
 import { useCallback, useEffect, useRef, useState } from 'react';
-import { createAudioContext, stopNodes } from '../engine/audioContexts';
+import { createAudioContext } from '../engine/audioContexts';
 import type { SoundMode } from '../engine/audioVolumes';
+import { BeatLoop, SoundCursor, pageFrames, type StallKind } from '../engine/beatLoop';
 import { BLUETOOTH_MOTION_STATUS_EVENT, type BluetoothMotionStatus, type MotionDeviceStatus } from '../engine/motionTypes';
-import { ClockWatch, InputHorizon, InputLatency } from '../engine/inputHorizon';
 import { scheduleClick } from '../engine/rhythmAudio';
 import { useKeyboardTapInput } from '../engine/useKeyboardTapInput';
 import { useWristTapInput } from '../engine/useWristTapInput';
@@ -33,15 +33,11 @@ export interface AssessmentRun {
   context: AudioContext;
   start: number;
   wallStart: string;
-  sources: AudioScheduledSourceNode[];
-  frame: number | null;
+  /** Frames, clicks, the stall watch and how far every tap has surely arrived. */
+  loop: BeatLoop;
   finished: boolean;
-  lastFrame: number | null;
   wrist: RunWrist | null;
   inputMode: AssessmentInputMode;
-  /** How far every tap has surely arrived, and whether the clock stands. */
-  horizon: InputHorizon;
-  watch: ClockWatch;
 }
 
 export interface RunnerOptions {
@@ -66,9 +62,7 @@ const USB_DISCONNECTED: MotionDeviceStatus = { connected: false, portName: null,
 /** Marks the run finished and silences it: frame, scheduled clicks and context. */
 export function stopAssessmentAudio(run: AssessmentRun): void {
   run.finished = true;
-  if (run.frame !== null) cancelAnimationFrame(run.frame);
-  run.frame = null;
-  stopNodes(run.sources);
+  run.loop.dispose();
   try {
     void run.context.close().catch(() => undefined);
   } catch {
@@ -179,27 +173,12 @@ export function useAssessmentRunner(options: RunnerOptions) {
 
   const interrupt = useCallback((reason: string) => finishAssessment('interrupted', reason), [finishAssessment]);
 
-  const frame = useCallback(() => {
+  const frame = useCallback((now: number, judgedTo: number) => {
     const run = runRef.current;
     if (!run || run.finished) return;
-    run.frame = null;
-    const now = performance.now();
-    const t = timelineMs(run.context, run.start, now);
-    if (run.context.state !== 'running') {
-      interrupt(runnerMessages.audioInterrupted);
-      return;
-    }
-    if (phaseRef.current === 'running' && run.lastFrame !== null && now - run.lastFrame > MAX_FRAME_GAP_MS) {
-      interrupt(runnerMessages.frameStalled);
-      return;
-    }
-    run.lastFrame = now;
-    if (run.watch.stalled(run.context.currentTime, now)) {
-      interrupt(runnerMessages.clockStalled);
-      return;
-    }
+    const t = timelineMs(run.context, run.start, now, now);
     // Ends once taps queued behind a slow frame have arrived and been recorded.
-    if (timelineMs(run.context, run.start, run.horizon.frame(now), now) >= ASSESSMENT_TIMELINE_MS) {
+    if (timelineMs(run.context, run.start, judgedTo, now) >= ASSESSMENT_TIMELINE_MS) {
       finishAssessment('completed');
       return;
     }
@@ -209,8 +188,14 @@ export function useAssessmentRunner(options: RunnerOptions) {
       if (phaseRef.current !== 'running') setPhase('running');
       setProgress(Math.min(1, Math.floor((t / ASSESSMENT_TIMELINE_MS) * PROGRESS_STEPS) / PROGRESS_STEPS));
     }
-    run.frame = requestAnimationFrame(frame);
-  }, [finishAssessment, interrupt, setPhase]);
+  }, [finishAssessment, setPhase]);
+
+  const stall = useCallback((kind: StallKind) => {
+    if (kind === 'stopped') interrupt(runnerMessages.audioInterrupted);
+    else if (kind === 'clock') interrupt(runnerMessages.clockStalled);
+    // Frames may stand during the count-in; once the run measures, a long gap ends it.
+    else if (phaseRef.current === 'running') interrupt(runnerMessages.frameStalled);
+  }, [interrupt]);
 
   const startAssessment = useCallback(async () => {
     if (runRef.current || preparingRef.current) return;
@@ -254,18 +239,27 @@ export function useAssessmentRunner(options: RunnerOptions) {
       if (!mountedRef.current) throw new StartFailure('');
 
       const start = context.currentTime + COUNT_IN_SECONDS;
+      const schedule = assessmentClickSchedule(start);
+      const clickTimes = [...schedule.leadIns, ...schedule.targets];
+      const clicks = new SoundCursor((i) => clickTimes[i]);
+      const { soundMode, volume } = latest.current;
+      const audio = context;
+      const loop = new BeatLoop(pageFrames, {
+        frame: ({ now, judgedTo }) => frame(now, judgedTo),
+        sounds: (window) => clicks.take(window).map((i) => ({
+          time: clickTimes[i],
+          nodes: scheduleClick(audio, soundMode, clickTimes[i], audio.destination, i < schedule.leadIns.length ? volume * LEAD_IN_GAIN : volume),
+        })),
+        stall,
+      }, { clock: 'audio', maxFrameGapMs: MAX_FRAME_GAP_MS, wristLive: wristMode });
       const run: AssessmentRun = {
         context,
         start,
         wallStart: new Date(Date.now() + COUNT_IN_SECONDS * 1000).toISOString(),
-        sources: [],
-        frame: null,
+        loop,
         finished: false,
-        lastFrame: null,
         wrist,
         inputMode,
-        horizon: new InputHorizon(new InputLatency(wristMode)),
-        watch: new ClockWatch(),
       };
       runRef.current = run;
       tapsRef.current = [];
@@ -273,11 +267,7 @@ export function useAssessmentRunner(options: RunnerOptions) {
       setCountIn(3);
       setProgress(0);
       setPhase('countdown');
-      const { soundMode, volume } = latest.current;
-      const schedule = assessmentClickSchedule(start);
-      for (const time of schedule.leadIns) run.sources.push(...scheduleClick(context, soundMode, time, context.destination, volume * LEAD_IN_GAIN));
-      for (const time of schedule.targets) run.sources.push(...scheduleClick(context, soundMode, time, context.destination, volume));
-      run.frame = requestAnimationFrame(frame);
+      loop.start(context);
     } catch (failure) {
       const run = runRef.current;
       if (run && run.context === context) {
@@ -295,12 +285,12 @@ export function useAssessmentRunner(options: RunnerOptions) {
       readyingRef.current = null;
       if (mountedRef.current) setPreparing(false);
     }
-  }, [frame, setPhase, setPreparing, updateBluetooth, updateUsb]);
+  }, [frame, stall, setPhase, setPreparing, updateBluetooth, updateUsb]);
 
   const recordAssessmentTap = useCallback((source: AssessmentInputMode, pageMs: number, meta?: TapMeta) => {
     const run = runRef.current;
     if (!run || run.finished || phaseRef.current !== 'running') return;
-    run.horizon.latency.note(source, meta?.inputLatencyMs);
+    run.loop.noteTap(source, meta?.inputLatencyMs);
     const t = timelineMs(run.context, run.start, pageMs);
     if (!(t >= 0 && t < ASSESSMENT_TIMELINE_MS)) return;
     const tap: AssessmentTap = { atMs: t, source };
