@@ -60,6 +60,7 @@ Window and presses (the X server of DISPLAY):
   --keys LIST          keysym names, cycled per position (space,a,...)
   --button N --at X,Y  or a pointer button pressed at X,Y
   --hold-ms MS         how long a key or button stays down (40)
+  --lead-in-ms MS      give up when no lead-in is heard this long after starting (30000)
   --tail-ms MS         keep recording after the last press (1500)
   --max-ms MS          stop after this long in any case (600000)
   --chunk-log FILE     write each recorded chunk: end frame, frames, arrival, played
@@ -96,6 +97,7 @@ struct Options {
   std::optional<std::pair<int, int>> move;
   PlanOptions plan;
   double hold_ms = 40.0;
+  double lead_in_ms = 30000.0;
   double tail_ms = 1500.0;
   double max_ms = 600000.0;
   std::string chunk_log;
@@ -181,6 +183,7 @@ std::string parse(int argc, char** argv, Options& options) {
   number("button", options.plan.button);
   text("at", options.plan.at);
   number("hold-ms", options.hold_ms);
+  number("lead-in-ms", options.lead_in_ms);
   number("tail-ms", options.tail_ms);
   number("max-ms", options.max_ms);
   text("chunk-log", options.chunk_log);
@@ -395,7 +398,6 @@ class Rig {
     while (!g_stop && monotonic_ms() < until) {
       const auto window = presser_.find_window(options_.window);
       if (window) {
-        window_ = *window;
         const bool focused = presser_.focus(*window);
         const auto corner = presser_.origin(*window);
         if (corner) origin_ = *corner;
@@ -426,8 +428,9 @@ class Rig {
 
   bool wait_for_lead_in(double end) {
     std::unique_lock lock(heard_.mutex);
+    const double until = std::min(end, monotonic_ms() + options_.lead_in_ms);
     while (!heard_.grid.ready()) {
-      if (g_stop || monotonic_ms() >= end) return false;
+      if (g_stop || monotonic_ms() >= until) return false;
       heard_.changed.wait_for(lock, std::chrono::milliseconds(20));
     }
     return true;
@@ -446,7 +449,7 @@ class Rig {
       }
     }
     if (!wait_for_lead_in(end)) {
-      emit_error("the round's lead-in was never heard");
+      emit_error("no lead-in of " + std::to_string(plan.lead_in) + " onsets one period apart was heard");
       return;
     }
     const bool pointer = std::any_of(plan.presses.begin(), plan.presses.end(),
@@ -599,7 +602,6 @@ class Rig {
   MonitorCapture capture_;
   XPresser presser_;
   RawPressWatch raw_;
-  Window window_ = 0;
   std::pair<int, int> origin_{0, 0};
   bool realtime_presser_ = false;
   std::vector<double> round_trips_;
