@@ -32,7 +32,11 @@ const RIG_MS = ROUND_MS - 40_000;
 const POSITIONS = 16;
 const dump = process.env.TEMPOVIA_TAP_TRUTH_DUMP;
 
-const rounds = [rigRounds.beatHitKeys, rigRounds.beatHitScreen, rigRounds.basketballKeys, rigRounds.twoHand, rigRounds.assessment];
+// The assessment runs its full minute: it is played once, on a busy page.
+const rounds = [
+  rigRounds.beatHitKeys, rigRounds.beatHitScreen, rigRounds.basketballKeys, rigRounds.twoHand,
+  { ...rigRounds.assessment, loads: ['busy'] },
+];
 
 test('a new teacher signs up with a participant', async () => {
   await signUpWithParticipant(suite.app, '小红');
@@ -40,7 +44,7 @@ test('a new teacher signs up with a participant', async () => {
 });
 
 for (const round of rounds) {
-  for (const load of ['idle', 'busy']) {
+  for (const load of round.loads ?? ['idle', 'busy']) {
     test(`${round.name}, page ${load}: each recorded error is the true one within ${TRUTH_MS} ms`, { timeout: ROUND_MS }, async (t) => {
       const { app, profile } = suite;
       await app.navigate().refresh();
@@ -56,8 +60,8 @@ for (const round of rounds) {
         run = await playOnRig(app, round, {
           sound, positions, offsets: round.offsets, busy: load === 'busy', ms: RIG_MS, logs: dump ? ['--audio-log', `${name}.f32`] : [],
         });
-        const heard = run.onsets.map((o) => [o.t === null ? null : +o.t.toFixed(1), +o.peak.toFixed(3)]);
-        assert.deepEqual(run.errors, [], `the rig heard [t, peak]: ${JSON.stringify(heard)}`);
+        const heard = run.onsets.slice(0, 12).map((o) => [o.t === null ? null : +o.t.toFixed(1), +o.peak.toFixed(3)]);
+        assert.deepEqual(run.errors, [], `the rig heard first [t, peak]: ${JSON.stringify(heard)}`);
         session = await finishRound(app, round, profile, before);
       } catch (failure) {
         if (dump) await writeFile(`${name}.png`, await app.takeScreenshot(), 'base64');
