@@ -10,6 +10,7 @@
 #include "app_update/update_commands.hpp"
 #include "audio_device/audio_commands.hpp"
 #include "audio_device/has_audio_input.hpp"
+#include "audio_device/output_onset_commands.hpp"
 #include "bluetooth_motion/commands.hpp"
 #include "mic_capture/calibration_files.hpp"
 #include "mic_capture/commands.hpp"
@@ -38,6 +39,8 @@ constexpr std::array kCommands{
     CommandEntry{"stop_mic_capture", Runs::Inline, mic_capture::stop_mic_capture_command},
     CommandEntry{"write_calibration_debug", Runs::Inline, mic_capture::write_calibration_debug_command},
     CommandEntry{"default_audio_output_name", Runs::Task, audio_device::default_audio_output_name},
+    CommandEntry{"start_output_onsets", Runs::Inline, audio_device::start_output_onsets},
+    CommandEntry{"stop_output_onsets", Runs::Inline, audio_device::stop_output_onsets},
     CommandEntry{"open_microphone_settings", Runs::Inline, audio_device::open_microphone_settings},
     CommandEntry{"connect_motion_device", Runs::Inline, motion_device::connect_motion_device_command},
     CommandEntry{"motion_clock_now", Runs::Inline, motion_device::motion_clock_now},
