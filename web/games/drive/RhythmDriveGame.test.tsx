@@ -1,4 +1,5 @@
 import { act, fireEvent, render, screen, within } from '@testing-library/react';
+import { INPUT_GRACE_MS } from '../../engine/inputHorizon';
 import { FakeAudioContext } from '../../engine/testing/fakeAudio';
 import { installFakeClock, type InstalledClock } from '../../engine/testing/fakeClock';
 import { installFakeHost, type FakeHost } from '../../host/testing/fakeHost';
@@ -107,7 +108,7 @@ describe('RhythmDriveGame run clock', () => {
     const game = await setup();
     await game.start();
     game.run(4400);
-    expect(clickStarts()).toEqual([300, 1300, 2300, 3300, 4300]);
+    expect(clickStarts().slice(0, 5)).toEqual([300, 1300, 2300, 3300, 4300]);
   });
 
   it('lengthens the lead-in by a pause and takes startedAt when driving begins', async () => {
@@ -143,8 +144,9 @@ describe('RhythmDriveGame run clock', () => {
     game.run(5000);
     fireEvent.click(screen.getByRole('button', { name: '继续驾车' }));
     game.run(2200);
-    const after = clickStarts().slice(2);
-    expect(after).toHaveLength(3);
+    // the silenced click was stopped by the pause, besides its own end
+    expect(FakeAudioContext.last.oscillators()[1].stopCalls).toBe(2);
+    const after = clickStarts().slice(2, 5);
     expect(after[1] - after[0]).toBe(1000);
     expect(after[2] - after[1]).toBe(1000);
     expect(after[0]).toBeGreaterThan(6250);
@@ -201,8 +203,8 @@ describe('RhythmDriveGame run clock', () => {
     stored({ task: 'rhythm', difficulty: 2, mode: 'hands', bpm: 100 });
     const game = await setup();
     await game.start();
-    // Lead-in 2100 ms; the first barrier in the car's lane arrives at run time 10600.
-    game.run(2100 + 10600 + 60, 50);
+    // Lead-in 2100 ms; the first barrier in the car's lane arrives at run time 10600, judged once taps have surely arrived.
+    game.run(2100 + 10600 + INPUT_GRACE_MS + 60, 50);
     expect(screen.getByText('碰到路障 · 剩余 2 次机会')).toBeInTheDocument();
     expect(screen.getByRole('img', { name: '剩余 2 次机会' })).toBeInTheDocument();
     expect(game.container.querySelector('.drive-crash-flash')).not.toBeNull();

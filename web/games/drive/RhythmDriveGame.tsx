@@ -3,17 +3,18 @@
 // input handed to the session engine, feedback, pause and the run's end.
 import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import { screenTapHandlers } from '../../engine/screenTap';
-import { createAudioContext, stopNodes } from '../../engine/audioContexts';
-import { leadInTimes } from '../../engine/rhythmLeadIn';
+import { createAudioContext } from '../../engine/audioContexts';
+import { BeatLoop, SoundCursor, pageFrames, type BeatFrame, type ScheduledSound, type SoundWindow } from '../../engine/beatLoop';
 import { useKeyboardTapInput } from '../../engine/useKeyboardTapInput';
-import { useWristTapInput } from '../../engine/useWristTapInput';
+import { useWristTapInput, wristTapsLive } from '../../engine/useWristTapInput';
+import { isDesktopShell } from '../../host/bridge';
 import { DriveReadyScreen } from './DriveReadyScreen';
 import { DriveScene } from './DriveScene';
 import { DriveSettingsDialog } from './DriveSettingsDialog';
 import { coinSvg, svgDataUrl } from './driveArt';
 import { DRIVE_FEEDBACK_MS, DRIVE_SENSOR_UNAVAILABLE, driveRefusedTapHint, driveTrialFeedback } from './driveFeedback';
 import {
-  driveBeatMs, driveCountdown, driveLeadInMs, driveMetronomeBeats, drivePublishEveryMs, driveStageBar, driveStallLimitMs,
+  driveBeatMs, driveCountdown, driveLeadInMs, drivePublishEveryMs, driveStageBar, driveStallLimitMs,
 } from './driveRunHud';
 import {
   driveIsRapidChallenge, driveLevelAt, driveProgress, driveTaskOf, normalizeDriveSettings, randomDriveSeed, type DriveSettings,
@@ -48,9 +49,11 @@ interface RunRefs {
   lastFrameAt: number;
   runStartAt: number;
   startedAt: string;
-  nextBeat: number;
-  clicks: Set<OscillatorNode>;
-  leadInClicks: Set<number>;
+  /** Frames, clicks, the stall watch and the hold-back of the run. */
+  loop: BeatLoop | null;
+  /** The clicks of the rhythm task: lead-in clicks -3..-1, then one per beat of run time. */
+  clicks: SoundCursor | null;
+  pausedAt: number;
   finished: boolean;
   running: boolean;
   paused: boolean;
@@ -61,7 +64,11 @@ interface RunRefs {
   feedbackTimer: ReturnType<typeof setTimeout> | undefined;
   reacted: number;
   lastPublish: number;
-  frame: number;
+}
+
+/** Page time of run time 0: the end of the lead-in, or where the run clock places it while driving. */
+function runZeroAt(g: RunRefs): number {
+  return g.runStartAt !== 0 ? g.runStartAt : g.lastFrameAt - g.activeMs;
 }
 
 function initialSettings(initialConfig: object | undefined): DriveSettings {
@@ -110,9 +117,9 @@ export function RhythmDriveGame({ cancel, finish, initialConfig }: RhythmDriveGa
     lastFrameAt: 0,
     runStartAt: 0,
     startedAt: '',
-    nextBeat: 0,
-    clicks: new Set(),
-    leadInClicks: new Set(),
+    loop: null,
+    clicks: null,
+    pausedAt: 0,
     finished: false,
     running: false,
     paused: false,
@@ -123,7 +130,6 @@ export function RhythmDriveGame({ cancel, finish, initialConfig }: RhythmDriveGa
     feedbackTimer: undefined,
     reacted: 0,
     lastPublish: Number.NEGATIVE_INFINITY,
-    frame: 0,
   });
   const latest = useRef({ finish, cancel });
   latest.current = { finish, cancel };
@@ -135,20 +141,18 @@ export function RhythmDriveGame({ cancel, finish, initialConfig }: RhythmDriveGa
 
   const setPaused = useCallback((next: boolean) => {
     const g = r.current;
+    const now = performance.now();
     if (next && !g.paused) {
-      stopNodes(g.clicks);
-      g.clicks.clear();
+      g.pausedAt = now;
+      // The clicks stop with the run; those not yet heard are placed again after the pause.
+      void g.loop?.pause();
       const session = g.session;
-      if (session) {
-        g.nextBeat = Math.ceil(g.activeMs / driveBeatMs(session.config));
-        // Count-in clicks the pause silenced before they sounded are scheduled again after it.
-        if (g.runStartAt !== 0) {
-          const now = performance.now();
-          leadInTimes(g.runStartAt, driveBeatMs(session.config)).forEach((at, i) => {
-            if (at > now) g.leadInClicks.delete(i);
-          });
-        }
-      }
+      if (session && g.clicks) g.clicks.rewindTo(Math.ceil((now - runZeroAt(g)) / driveBeatMs(session.config)));
+    } else if (!next && g.paused) {
+      // A pause during the lead-in lengthens it rather than eating it.
+      if (g.runStartAt !== 0) g.runStartAt += now - g.pausedAt;
+      g.lastFrameAt = now;
+      void g.loop?.resume();
     }
     g.paused = next;
     setPausedState(next);
@@ -159,10 +163,7 @@ export function RhythmDriveGame({ cancel, finish, initialConfig }: RhythmDriveGa
     const session = g.session;
     if (g.finished || !session) return;
     g.finished = true;
-    cancelAnimationFrame(g.frame);
-    g.frame = 0;
-    stopNodes(g.clicks);
-    g.clicks.clear();
+    g.loop?.dispose();
     const end = session.endedAtMs ?? g.activeMs;
     const config = session.config;
     latest.current.finish([...session.trials], g.startedAt, { ...config }, {
@@ -191,57 +192,28 @@ export function RhythmDriveGame({ cancel, finish, initialConfig }: RhythmDriveGa
     g.reacted = trials.length;
   }, []);
 
-  const frameLoop = useCallback(() => {
-    // The page clock itself: a frame's stamp is when the frame began, and the
-    // audio clock's mapping and the taps are read against the clock now.
-    const now = performance.now();
+  const frame = useCallback(({ now, gapMs, judgedTo }: BeatFrame) => {
     const g = r.current;
-    const delta = now - g.lastFrameAt;
-    g.lastFrameAt = now;
     const session = g.session;
-    if (!session || g.finished) {
-      g.frame = 0;
-      return;
-    }
+    if (!session || g.finished || g.paused) return;
     const config = session.config;
-    const beat = driveBeatMs(config);
-    const rhythm = driveTaskOf(config) === 'rhythm';
-    const audio = g.audio;
-    g.frame = requestAnimationFrame(frameLoop);
-
-    if (g.paused) {
-      // A pause during the lead-in lengthens it rather than eating it.
-      if (g.runStartAt !== 0 && now < g.runStartAt) g.runStartAt += delta;
-      return;
-    }
     if (g.runStartAt !== 0 && now < g.runStartAt) {
       const count = driveCountdown(config, now, g.runStartAt);
       if (count !== g.countdown) setCountdown(count);
-      if (rhythm && audio && audio.state === 'running') {
-        leadInTimes(g.runStartAt, beat).forEach((at, i) => {
-          if (g.leadInClicks.has(i) || at - now < -10 || at - now > 120) return;
-          g.leadInClicks.add(i);
-          trackClick(g, scheduleDriveClick(audio, drivePageToAudioTime(audio, at, now), DRIVE_LEAD_IN_GAIN));
-        });
-        // The click of run time 0 is due before the first driving frame.
-        scheduleMetronome(g, audio, now - g.runStartAt, now, beat);
-      }
       return;
     }
-
-    let counted = delta;
+    let counted = gapMs;
     if (g.runStartAt !== 0) {
       // Run time starts at the end of the lead-in, not at the previous frame.
-      counted = Math.min(delta, now - g.runStartAt);
+      counted = Math.min(gapMs, now - g.runStartAt);
       g.runStartAt = 0;
       g.startedAt = new Date().toISOString();
       setCountdown(0);
     }
-    if (delta > driveStallLimitMs(config)) setPaused(true);
-    else g.activeMs += counted;
-
-    if (rhythm && audio && audio.state === 'running' && !g.paused) scheduleMetronome(g, audio, g.activeMs, now, beat);
-
+    g.activeMs += counted;
+    g.lastFrameAt = now;
+    // A target is judged once every tap that could be its own has surely arrived.
+    session.settleMs = now - judgedTo;
     const snap = session.advance(g.activeMs);
     if (snap.trials.length > g.reacted) react(session, snap.trials);
     if (now - g.lastPublish > drivePublishEveryMs(config) || session.ended) {
@@ -249,7 +221,25 @@ export function RhythmDriveGame({ cancel, finish, initialConfig }: RhythmDriveGa
       setSnapshot({ ...snap, trials: [...snap.trials] });
     }
     if (session.ended) finishDriveRun();
-  }, [finishDriveRun, react, setCountdown, setPaused]);
+  }, [finishDriveRun, react, setCountdown]);
+
+  /** The metronome's clicks due within the window, on the run clock. */
+  const clicks = useCallback((window: SoundWindow, frame: BeatFrame | null): ScheduledSound[] => {
+    const g = r.current;
+    const audio = g.audio;
+    const mapping = frame?.clock ?? g.loop?.readClock() ?? null;
+    if (!audio || !mapping || !g.clicks || !g.session || g.paused) return [];
+    const now = frame?.now ?? performance.now();
+    const zero = runZeroAt(g);
+    const beat = driveBeatMs(g.session.config);
+    const due = g.clicks.take({ from: mapping.toPage(window.from) - zero, until: mapping.toPage(window.until) - zero });
+    return due.map((k) => {
+      const at = drivePageToAudioTime(audio, zero + k * beat, now);
+      return { time: at, nodes: [scheduleDriveClick(audio, at, k < 0 ? DRIVE_LEAD_IN_GAIN : DRIVE_CLICK_GAIN)] };
+    });
+  }, []);
+
+  const driving = () => r.current.running && r.current.runStartAt === 0;
 
   const startDriveRun = () => {
     const g = r.current;
@@ -257,7 +247,6 @@ export function RhythmDriveGame({ cancel, finish, initialConfig }: RhythmDriveGa
     saveDriveSettings(s);
     setSettings(s);
     g.session = new DriveSession(s);
-    g.nextBeat = 0;
     g.finished = false;
     g.activeMs = 0;
     g.reacted = 0;
@@ -265,7 +254,6 @@ export function RhythmDriveGame({ cancel, finish, initialConfig }: RhythmDriveGa
     const lead = driveLeadInMs(s);
     g.runStartAt = now + lead;
     g.startedAt = new Date(Date.now() + lead).toISOString();
-    g.leadInClicks.clear();
     g.lastFrameAt = now;
     g.lastPublish = Number.NEGATIVE_INFINITY;
     setSnapshot(emptyDriveSnapshot);
@@ -279,12 +267,31 @@ export function RhythmDriveGame({ cancel, finish, initialConfig }: RhythmDriveGa
     setDialogState(false);
     if (!g.audio) g.audio = createAudioContext();
     g.audio?.resume().catch(() => undefined);
-    if (!g.frame) g.frame = requestAnimationFrame(frameLoop);
+    const beat = driveBeatMs(s);
+    g.clicks = driveTaskOf(s) === 'rhythm' ? new SoundCursor((k) => k * beat, -3) : null;
+    g.loop?.dispose();
+    // The run keeps page time; its audio only sounds, and a long frame gap is not driven.
+    g.loop = new BeatLoop(pageFrames, {
+      frame: (f) => fns.current.frame(f),
+      sounds: (window, f) => fns.current.clicks(window, f),
+      stall: () => {
+        if (driving() && !r.current.finished) setPaused(true);
+      },
+    }, {
+      clock: 'page',
+      maxFrameGapMs: driveStallLimitMs(s),
+      wristLive: s.mode === 'single' ? wristTapsLive() : (s.mode === 'hands' || s.mode === 'dual') && isDesktopShell(),
+    });
+    g.loop.start(g.audio);
   };
+
+  const fns = useRef({ frame, clicks });
+  fns.current = { frame, clicks };
 
   const handleDriveTap = useCallback((hand: DriveHand, meta?: DriveTapMeta, pageTime = performance.now()) => {
     const g = r.current;
     const session = g.session;
+    g.loop?.noteTap(meta ? 'wrist' : 'screen', meta?.latencyMs);
     if (!session || !g.running || g.paused || g.finished) return;
     const now = performance.now();
     if (g.runStartAt !== 0 && now < g.runStartAt) return;
@@ -311,7 +318,6 @@ export function RhythmDriveGame({ cancel, finish, initialConfig }: RhythmDriveGa
     if (g.running) setPaused(g.pauseBeforeDialog);
   }, [setPaused]);
 
-  const driving = () => r.current.running && r.current.runStartAt === 0;
 
   const back = () => {
     if (driving()) finishDriveRun();
@@ -347,9 +353,8 @@ export function RhythmDriveGame({ cancel, finish, initialConfig }: RhythmDriveGa
     const g = r.current;
     return () => {
       g.finished = true;
-      cancelAnimationFrame(g.frame);
       clearTimeout(g.feedbackTimer);
-      stopNodes(g.clicks);
+      g.loop?.dispose();
       g.audio?.close().catch(() => undefined);
     };
   }, []);
@@ -530,20 +535,6 @@ export function RhythmDriveGame({ cancel, finish, initialConfig }: RhythmDriveGa
       {dialogOpen && <DriveSettingsDialog settings={settings} setSettings={setSettings} running={running} close={closeDialog} />}
     </div>
   );
-}
-
-function trackClick(g: RunRefs, osc: OscillatorNode): void {
-  g.clicks.add(osc);
-  osc.onended = () => g.clicks.delete(osc);
-}
-
-/** Schedules the metronome beats due within 120 ms of run time `runMs` (page time `now`). */
-function scheduleMetronome(g: RunRefs, audio: AudioContext, runMs: number, now: number, beat: number): void {
-  const due = driveMetronomeBeats(runMs, g.nextBeat, beat);
-  g.nextBeat = due.nextBeat;
-  for (const k of due.beats) {
-    trackClick(g, scheduleDriveClick(audio, drivePageToAudioTime(audio, now + k * beat - runMs, now), DRIVE_CLICK_GAIN));
-  }
 }
 
 export default RhythmDriveGame;

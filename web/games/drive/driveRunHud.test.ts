@@ -1,5 +1,5 @@
 import { defaultDriveSettings, type DriveSettings } from './driveSettings';
-import { driveCountdown, driveLeadInMs, driveMetronomeBeats, driveStageBar, driveStallLimitMs } from './driveRunHud';
+import { driveCountdown, driveLeadInMs, driveStageBar, driveStallLimitMs } from './driveRunHud';
 
 const s = (extra: Partial<DriveSettings> = {}): DriveSettings => ({ ...defaultDriveSettings, ...extra });
 
@@ -29,18 +29,6 @@ describe('lead-in', () => {
 it('pauses on a 120 ms gap in the rapid challenge, 500 ms otherwise', () => {
   expect(driveStallLimitMs(s({ difficulty: 3, challengeRules: 'rapid' }))).toBe(120);
   expect(driveStallLimitMs(s({ difficulty: 3 }))).toBe(500);
-});
-
-describe('driveMetronomeBeats', () => {
-  it.each([
-    { active: 0, next: 0, beats: [0], after: 1 },
-    { active: 16, next: 1, beats: [], after: 1 },
-    { active: 885, next: 1, beats: [1], after: 2 },
-    { active: 1031, next: 1, beats: [], after: 2 },
-    { active: 5000, next: 2, beats: [5], after: 6 },
-  ])('at $active ms from beat $next schedules $beats', ({ active, next, beats, after }) => {
-    expect(driveMetronomeBeats(active, next, 1000)).toEqual({ beats, nextBeat: after });
-  });
 });
 
 describe('driveStageBar', () => {

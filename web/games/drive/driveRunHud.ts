@@ -1,5 +1,5 @@
 // The run's timing rules that need no screen: lead-in, count-down, stall
-// limit, metronome beats due, and the stage bar.
+// limit, and the stage bar.
 import { leadInCountdown } from '../../engine/rhythmLeadIn';
 import {
   driveDifficultyLabels, driveIsRapidChallenge, driveLevelAt, driveTaskOf, driveTaskTitle, driveUsesRamp,
@@ -7,8 +7,6 @@ import {
 } from './driveSettings';
 
 const STAGE_MS = 20000;
-const CLICK_AHEAD_MS = 120;
-const CLICK_OVERDUE_MS = 30;
 
 export function driveBeatMs(settings: Pick<DriveSettings, 'bpm'>): number {
   return 60000 / settings.bpm;
@@ -31,17 +29,6 @@ export function driveStallLimitMs(settings: DriveSettings): number {
 
 export function drivePublishEveryMs(settings: DriveSettings): number {
   return driveIsRapidChallenge(settings) ? 15 : 30;
-}
-
-/** Beats due for scheduling up to 120 ms ahead; a beat more than 30 ms overdue is skipped. */
-export function driveMetronomeBeats(activeMs: number, nextBeat: number, beatMs: number): { beats: number[]; nextBeat: number } {
-  let next = Math.max(nextBeat, Math.ceil((activeMs - CLICK_OVERDUE_MS) / beatMs));
-  const beats: number[] = [];
-  while (next * beatMs <= activeMs + CLICK_AHEAD_MS) {
-    beats.push(next);
-    next += 1;
-  }
-  return { beats, nextBeat: next };
 }
 
 export interface DriveStageBar {

@@ -207,6 +207,34 @@ describe('the end of a run', () => {
   });
 });
 
+describe('waiting for taps on their way', () => {
+  // A wrist tap made 90 ms before a coin arrives reaches the page 250 ms after it was made.
+  it.each([
+    { settle: 0, kept: false },
+    { settle: 100, kept: false },
+    { settle: 350, kept: true },
+  ])('a target waits $settle ms after its arrival: a late-arriving tap counts $kept', ({ settle, kept }) => {
+    const s = onRoad(base(), [coin('0-0', 7000, 1)]);
+    s.settleMs = settle;
+    const snap = s.advance(7000 - 90 + 250);
+    expect(snap.elapsedMs).toBe(7160);
+    expect(snap.lanes[0]).toBe(0);
+    expect(s.tap('left', 7000 - 90, { latencyMs: 250 })).toBe(kept ? true : undefined);
+    s.advance(7400);
+    expect(s.trials[0]).toMatchObject(kept ? { responseKind: 'hit', inputSource: 'wrist' } : { responseKind: 'miss', inputSource: 'none' });
+  });
+
+  it('completes at the duration once the wait after it is over', () => {
+    const s = new DriveSession(base());
+    s.settleMs = 350;
+    expect(s.advance(60200)).toMatchObject({ elapsedMs: 60000 });
+    expect(s.ended).toBe(false);
+    s.advance(60350);
+    expect(s).toMatchObject({ endedAtMs: 60000, endReason: 'completed' });
+    expect(s.trials).toHaveLength(11);
+  });
+});
+
 describe('taps and snapshots', () => {
   it.each([
     { t: -1 }, { t: Number.NaN }, { t: Number.POSITIVE_INFINITY }, { t: 61000 },

@@ -117,6 +117,8 @@ export class DriveSession {
   endReason: DriveEndReason | undefined;
   collisions = 0;
   totalTaps = 0;
+  /** How long after its arrival a target waits for taps still on their way; the game keeps it to its input's hold-back. */
+  settleMs = 0;
 
   private readonly task: DriveTask;
   private readonly rapid: boolean;
@@ -198,18 +200,18 @@ export class DriveSession {
 
   advance(t: number): DriveSnapshot {
     let T: number;
+    const wanted = Number.isFinite(t) ? t : this.elapsedMs;
     if (this.endedAtMs !== undefined) T = this.endedAtMs;
-    else {
-      const wanted = Number.isFinite(t) ? t : this.elapsedMs;
-      T = Math.max(this.elapsedMs, this.durationMs > 0 ? Math.min(wanted, this.durationMs) : wanted);
-    }
+    else T = Math.max(this.elapsedMs, this.durationMs > 0 ? Math.min(wanted, this.durationMs) : wanted);
     this.elapsedMs = T;
     this.refreshCache(T);
+    // Targets are judged, and the run ends, only as far as every tap has surely arrived.
+    const judged = Math.min(T, wanted - this.settleMs);
 
     const resolved: DriveTrial[] = [];
     while (!this.ended && this.resolvedCursor < this.cachedTargets.length) {
       const target = this.cachedTargets[this.resolvedCursor];
-      if (target.arrivalMs > T) break;
+      if (target.arrivalMs > judged) break;
       const trial = this.judge(target);
       this.trials.push(trial);
       resolved.push(trial);
@@ -225,7 +227,7 @@ export class DriveSession {
         }
       }
     }
-    if (!this.ended && this.durationMs > 0 && T >= this.durationMs) {
+    if (!this.ended && this.durationMs > 0 && judged >= this.durationMs) {
       this.endedAtMs = T;
       this.endReason = 'completed';
     }
