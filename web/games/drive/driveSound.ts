@@ -1,5 +1,6 @@
 // The drive game's own sounds: a short metronome click scheduled on the audio
 // clock, and three effect sweeps. Nothing sounds while the context is not running.
+import { noteBeatSound } from '../../engine/heardSounds';
 import { perfToAudioTime, type ClockContext } from '../../engine/audioClock';
 import { leadInGain } from '../../engine/rhythmLeadIn';
 
@@ -22,6 +23,7 @@ export function drivePageToAudioTime(context: ClockContext, pageTime: number, no
 
 /** A 720 Hz click at a context time; the caller tracks it until it ends. */
 export function scheduleDriveClick(context: AudioContext, at: number, gain = DRIVE_CLICK_GAIN): OscillatorNode {
+  noteBeatSound(context, at);
   const osc = context.createOscillator();
   const amp = context.createGain();
   osc.type = 'sine';
