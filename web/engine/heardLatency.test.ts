@@ -20,6 +20,7 @@ describe('HeardLatency', () => {
     ['a few onsets missed', (k) => (k % 3 === 0 ? null : 31), 31],
     ['a queue that grew by 15 ms on beat 6', (k) => (k < 6 ? 18 : 33), 33],
     ['a feedback sound 80 ms after one beat is no beat', (k) => (k === 7 ? 104 : 24), 24],
+    ['a stream that starts late and settles', (k) => (k < 2 ? 125 - k * 15 : 70), 70],
   ])('%s', (_name, delayOf, expected) => {
     const latency = new HeardLatency();
     hear(latency, beats(12), delayOf);

@@ -9,9 +9,9 @@ const FIRST_MATCH_MS = 150;
 /** Once settled, an onset must lie this close to the expected time ... */
 const SETTLED_MATCH_MS = 12;
 /** ... unless this many in a row agree with each other on a new latency. */
-const SHIFT_ONSETS = 3;
+const SHIFT_ONSETS = 2;
 const SHIFT_AGREEMENT_MS = 4;
-const KEPT_SAMPLES = 5;
+const KEPT_SAMPLES = 3;
 const SETTLED_SAMPLES = 2;
 /** Sounds scheduled longer ago than this can no longer be heard. */
 const SCHEDULE_MEMORY_S = 3;
