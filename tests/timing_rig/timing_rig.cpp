@@ -3,7 +3,7 @@
 // starts and when (CLOCK_MONOTONIC), and presses keys or a pointer button
 // through the X server at planned offsets from the beats it hears, noting
 // when each press happened. Results are JSON lines on standard output; see
-// usage() for the options.
+// kUsage for the options.
 #include <pthread.h>
 #include <sched.h>
 
@@ -68,12 +68,12 @@ Window and presses (the X server of DISPLAY):
 Output, one JSON object a line: ready, focus, move, onset (as heard, live),
 press, skip, then onsets (all onsets, final) and summary. An onset's time is
 its beat's: a pre-roll after the sound starts, or where it starts when it is
-cut in (scheduled too late to fade in). SIGTERM or SIGINT
-ends the run early with the final lines.
+cut in (started too late to fade in). t is when the sound reached the sink
+(rendered); played is when the sink's own clock plays it, a sink buffer
+later. SIGTERM or SIGINT ends the run early with the final lines.
 )";
 
 std::atomic<bool> g_stop{false};
-constexpr double kLiveLatencyRefreshMs = 2000.0;
 // How late (a share of the time between presses) a press may still be made.
 constexpr double kMostLate = 0.2;
 // A voice fading in from its pre-roll (the front end's start at a thousandth
@@ -373,17 +373,9 @@ class Rig {
   // it is heard where it starts.
   static bool cut_in(const Onset& onset) { return onset.start >= kCutInLevel; }
 
-  // Heard time of the beat an onset belongs to, while recording: the sink's
-  // latency is worked out afresh now and then (callers hold the lock).
-  std::optional<double> onset_time(const Onset& onset) {
-    const double now = monotonic_ms();
-    if (!live_latency_ || now - live_latency_at_ > kLiveLatencyRefreshMs) {
-      live_latency_ = heard_.clock.sink_latency_ms();
-      live_latency_at_ = now;
-    }
-    const auto rendered = heard_.clock.rendered_at(onset.frame);
-    if (!rendered || !live_latency_) return std::nullopt;
-    return beat_of(onset, *rendered + *live_latency_);
+  // Heard time of the beat an onset belongs to, by what has arrived so far (callers hold the lock).
+  std::optional<double> onset_time(const Onset& onset) const {
+    return beat_of(onset, heard_.clock.rendered_at(onset.frame));
   }
 
   // The beat of a sound that began at `began`: its voices fade in from a pre-roll ahead of it.
@@ -537,7 +529,7 @@ class Rig {
   void finish() {
     std::lock_guard lock(heard_.mutex);
     std::vector<double> times;
-    std::vector<double> rendered;
+    std::vector<double> played;
     std::vector<double> peaks;
     std::vector<double> envelope_spreads;
     std::vector<double> frames;
@@ -545,15 +537,15 @@ class Rig {
     for (const auto& onset : heard_.onsets) {
       frames.push_back(onset.frame);
       cut.push_back(cut_in(onset) ? 1.0 : 0.0);
-      times.push_back(beat_of(onset, heard_.clock.played_at(onset.frame)).value_or(NAN));
-      rendered.push_back(beat_of(onset, heard_.clock.rendered_at(onset.frame)).value_or(NAN));
+      times.push_back(beat_of(onset, heard_.clock.rendered_at(onset.frame)).value_or(NAN));
+      played.push_back(beat_of(onset, heard_.clock.played_at(onset.frame)).value_or(NAN));
       peaks.push_back(onset.peak);
       envelope_spreads.push_back(heard_.clock.envelope_spread_at(onset.frame).value_or(NAN));
     }
     emit(JsonLine()
              .add("type", "onsets")
              .add("t", times)
-             .add("rendered", rendered)
+             .add("played", played)
              .add("frame", frames)
              .add("cutIn", cut)
              .add("peak", peaks)
@@ -610,8 +602,6 @@ class Rig {
   int server_disagreements_ = 0;
   std::FILE* chunk_log_ = nullptr;
   std::FILE* audio_log_ = nullptr;
-  std::optional<double> live_latency_;
-  double live_latency_at_ = 0.0;
   double server_tick_ms_ = server_tick_ms();
 };
 
