@@ -6,7 +6,9 @@
 // 50 ms of every 500 ms, and the 3-D basketball game, each with keys and with
 // screen taps. Per round it prints:
 // - recorded − true error of each stored tap (the true error being the press
-//   moment minus its beat's heard onset): p50, p99 and max of its size;
+//   moment minus its beat's heard onset, when the beat's sound reached the
+//   sink): p50, p99 and max of its size, and its median by the sink's own
+//   clock, which plays a sound a sink buffer after it arrives;
 // - heard − recorded beat: the heard onset minus the beat the program
 //   recorded (the stored tap time minus its error, on the page clock, mapped to
 //   CLOCK_MONOTONIC through the host's clock command);
@@ -72,6 +74,7 @@ async function measure(app, profile, sound, { round, load }) {
     unexpected: unexpected.length,
     cutIn: heardRows.filter((r) => r.heard.cutIn).length,
     recorded: heardRows.map((r) => r.diff),
+    recordedByPlayed: heardRows.map((r) => r.diff + (r.heard.played - r.heard.t)),
     // the beat the program recorded: tap time minus its error, on the page clock
     heardMinusRecorded: heardRows.map((r) => r.heard.t - (r.trial.tapAtMs - r.trial.timingErrorMs + clock.offset)),
     handlingDelays,
@@ -98,6 +101,7 @@ function report(result) {
   const r = figures(result.recorded);
   console.log(`  recorded − true error:   p50 ${ms(r.p50)}, p99 ${ms(r.p99)}, max ${ms(r.max)} (signed median ${ms(r.median)})`
     + `   goal p99 ≤ ${GOAL.p99} ms, max ≤ ${GOAL.max} ms: ${met(r.p99 <= GOAL.p99 && r.max <= GOAL.max)}`);
+  console.log(`  the same by the sink's clock: signed median ${ms(quantile(result.recordedByPlayed, 0.5))}`);
   const h = figures(result.heardMinusRecorded);
   console.log(`  heard − recorded beat:   median ${ms(h.median)}, |·| p50 ${ms(h.p50)}, p99 ${ms(h.p99)}`
     + `   goal |median| ≤ ${GOAL.heardMedian} ms: ${met(Math.abs(h.median) <= GOAL.heardMedian)}`);
@@ -107,7 +111,7 @@ function report(result) {
   const { rig } = result;
   console.log(`  rig's own error:         press moment ±${ms(quantile(rig.pressUncertainty, 0.5))} p50, ±${ms(Math.max(...rig.pressUncertainty))} max;`
     + ` onset envelope spread p50 ${ms(quantile(rig.onsetSpread, 0.5))}, max ${ms(Math.max(...rig.onsetSpread))};`
-    + ` sink latency ${ms(rig.sinkLatency)} (IQR ${ms(rig.sinkLatencySpread)});`
+    + ` the sink's clock plays a beat ${ms(rig.sinkLatency)} after it arrives (IQR ${ms(rig.sinkLatencySpread)});`
     + ` page clock ±${ms(rig.clock.uncertainty)}, moved ${ms(rig.clock.drift)} over the round`);
 }
 

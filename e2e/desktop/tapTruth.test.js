@@ -2,7 +2,7 @@
 // beats heard from the sound the program plays: every stored tap's recorded
 // error must be the true one within 2 ms. The truth is measured outside the
 // program by the timing rig: the press's moment minus the heard onset of its
-// beat, both on CLOCK_MONOTONIC. Each round is played with the page idle and
+// beat (when the beat's sound reached the sink), both on CLOCK_MONOTONIC. Each round is played with the page idle and
 // with its main thread busy 50 ms of every 500 ms. With
 // TEMPOVIA_TAP_TRUTH_DUMP set to a folder, each round leaves there what the
 // rig recorded, its results with the stored session, and a screenshot of a failure.

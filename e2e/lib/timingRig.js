@@ -70,9 +70,11 @@ export function planArgs({ bpm, periodMs = 60000 / bpm, count, offsets, keys, bu
 
 /**
  * Runs the rig with `args`. `next(type)` answers its next line of that type
- * (ready, focus, move, press, ...); `finished()` waits for it to end by itself
- * and `stop()` ends it; both answer what it heard and did: { errors, onsets:
- * [{ t, rendered, frame, peak, cutIn, envelopeSpreadMs }], presses, skips, summary }.
+ * (ready, focus, move, press, ...); `finished(ms)` waits for it to end and
+ * answers what it heard and did: { errors, onsets:
+ * [{ t, played, frame, peak, cutIn, envelopeSpreadMs }], presses, skips, summary }:
+ * an onset's t is when its beat reached the sink, played when the sink's own
+ * clock plays it, a sink buffer later.
  */
 export function runRig(args, { env = {} } = {}) {
   const child = spawn(RIG_BINARY, args, { env: { ...process.env, ...env }, stdio: ['ignore', 'pipe', 'pipe'] });
@@ -119,7 +121,7 @@ export function runRig(args, { env = {} } = {}) {
     const live = lines.filter((l) => l.type === 'onset').map((l) => ({ t: l.t, peak: l.peak, cutIn: l.cutIn }));
     const onsets = final ? final.t.map((t, i) => ({
       t,
-      rendered: final.rendered[i],
+      played: final.played[i],
       frame: final.frame[i],
       peak: final.peak[i],
       cutIn: final.cutIn[i] === 1,
@@ -136,12 +138,12 @@ export function runRig(args, { env = {} } = {}) {
   return {
     next,
     finished: async (ms) => {
-      await withTimeout(exited, ms, 'the timing rig');
-      return result();
-    },
-    stop: async () => {
-      if (child.exitCode === null) child.kill('SIGTERM');
-      await withTimeout(exited, RIG_STOP_MS, 'stopping the timing rig').catch(() => child.kill('SIGKILL'));
+      try {
+        await withTimeout(exited, ms, 'the timing rig');
+      } catch (error) {
+        child.kill('SIGKILL');
+        throw error;
+      }
       return result();
     },
   };
