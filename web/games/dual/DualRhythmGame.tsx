@@ -7,6 +7,7 @@ import { createAudioContext } from '../../engine/audioContexts';
 import { BeatLoop, SoundCursor, pageFrames } from '../../engine/beatLoop';
 import { loadKeyBindings, loadPedalBindings } from '../../engine/keyBindings';
 import type { MotionTap } from '../../engine/motionTypes';
+import { noteBeatSound } from '../../engine/heardSounds';
 import { scheduleDrumVoice } from '../../engine/rhythmAudio';
 import { leadInGain } from '../../engine/rhythmLeadIn';
 import { compensateTapTime } from '../../engine/tapTime';
@@ -95,6 +96,7 @@ export default function DualRhythmGame(props: DualRhythmGameProps) {
     const loop = new BeatLoop(pageFrames, {
       sounds: (window) => sounds.take(window).map((i) => {
         const { time, target } = current.sound(i, clock.firstBeat) as NonNullable<ReturnType<DualRound['sound']>>;
+        noteBeatSound(context, time);
         const nodes = target
           ? scheduleDrumVoice(context, voiceOf(setupRef.current.config, target.hand), time, context.destination, effectsVolume, isDualCycleStart(target))
           : scheduleDrumVoice(context, 'kick', time, context.destination, effectsVolume * leadInGain, true);
