@@ -1,5 +1,6 @@
 #include "timing_rig/beat_grid.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <numeric>
 
@@ -11,10 +12,16 @@ BeatGrid::BeatGrid(double period_ms, int lead_in, double tolerance, std::size_t 
 std::optional<long> BeatGrid::add_onset(double t_ms) {
   const double slack = tolerance_ * period_ms_;
   if (!anchor_) {
-    // the lead-in: consecutive onsets one period apart
-    if (!chain_.empty() && std::abs(t_ms - chain_.back() - period_ms_) > slack) chain_.clear();
-    chain_.push_back(t_ms);
-    if (static_cast<int>(chain_.size()) < lead_in_) return std::nullopt;
+    // the lead-in: this onset and one a period before it, and one two periods before, ...
+    int found = 1;
+    for (int k = 1; k < lead_in_; ++k) {
+      const double at = t_ms - k * period_ms_;
+      if (std::any_of(heard_.begin(), heard_.end(), [&](double t) { return std::abs(t - at) <= slack; }))
+        ++found;
+    }
+    heard_.push_back(t_ms);
+    while (heard_.front() < t_ms - lead_in_ * period_ms_ - slack) heard_.pop_front();
+    if (found < lead_in_) return std::nullopt;
     anchor_ = t_ms;
     residuals_.push_back(0.0);
     return 0;

@@ -9,8 +9,10 @@ namespace timing_rig {
 // Where the beats of a round fall, from the onsets heard so far: a round
 // opens with `lead_in` sounds one period apart; the last of them is the
 // grid's anchor (position 0), so beat k of the round is position k + 1.
-// Onsets near a whole position later keep the grid in phase; others (sounds
-// between the beats) are left out.
+// Other sounds may come between them (the notes between the beats, when a
+// distorted first click spoils the lead-in and the beats must stand in for
+// it). Onsets near a whole position later keep the grid in phase; others are
+// left out.
 class BeatGrid {
  public:
   BeatGrid(double period_ms, int lead_in, double tolerance = 0.15, std::size_t phase_onsets = 4);
@@ -31,7 +33,7 @@ class BeatGrid {
   int lead_in_;
   double tolerance_;
   std::size_t phase_onsets_;
-  std::deque<double> chain_;
+  std::deque<double> heard_;  // recent onsets before the anchor
   std::optional<double> anchor_;
   std::deque<double> residuals_;
 };

@@ -24,6 +24,14 @@ TEST(BeatGrid, TheLeadInAnchorsTheGrid) {
   EXPECT_DOUBLE_EQ(grid.predict(2.5), 3250.0);
 }
 
+TEST(BeatGrid, BeatsStandInForALeadInSpoiltBySoundsBetween) {
+  BeatGrid grid(kPeriod, 3);
+  // the first click came out late, and notes sound between the beats from the first beat on
+  for (const double t : {1300.0, 1500.0, 2000.0, 2250.0}) EXPECT_FALSE(grid.add_onset(t).has_value()) << t;
+  EXPECT_EQ(grid.add_onset(2500.0), std::optional<long>(0));
+  EXPECT_DOUBLE_EQ(grid.predict(1.0), 3000.0);
+}
+
 TEST(BeatGrid, OnsetsOnTheGridKeepItInPhaseAndOthersAreLeftOut) {
   struct Case {
     double t;
