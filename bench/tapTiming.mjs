@@ -13,6 +13,9 @@
 //   recorded (the stored tap time minus its error, on the page clock, mapped to
 //   CLOCK_MONOTONIC through the host's clock command);
 // - how long after the press the page handled it, and the rig's own error.
+// A beat whose sound started late (its fade-in cut: scheduled too late, or
+// its start lost on the way out) is heard where it starts; the taps on such
+// beats are counted, and the figures are given again without them.
 // usage (under a display): TEMPOVIA_BINARY=build/tempovia node bench/tapTiming.mjs [seconds]
 // TAP_TIMING_DUMP=file keeps every round's raw results.
 import { writeFileSync } from 'node:fs';
@@ -74,6 +77,8 @@ async function measure(app, profile, sound, { round, load }) {
     unexpected: unexpected.length,
     cutIn: heardRows.filter((r) => r.heard.cutIn).length,
     recorded: heardRows.map((r) => r.diff),
+    // a beat sound started late (its fade-in cut) is heard later than the program placed it
+    recordedInTime: heardRows.filter((r) => !r.heard.cutIn).map((r) => r.diff),
     recordedByPlayed: heardRows.map((r) => r.diff + (r.heard.played - r.heard.t)),
     // the beat the program recorded: tap time minus its error, on the page clock
     heardMinusRecorded: heardRows.map((r) => r.heard.t - (r.trial.tapAtMs - r.trial.timingErrorMs + clock.offset)),
@@ -101,6 +106,10 @@ function report(result) {
   const r = figures(result.recorded);
   console.log(`  recorded − true error:   p50 ${ms(r.p50)}, p99 ${ms(r.p99)}, max ${ms(r.max)} (signed median ${ms(r.median)})`
     + `   goal p99 ≤ ${GOAL.p99} ms, max ≤ ${GOAL.max} ms: ${met(r.p99 <= GOAL.p99 && r.max <= GOAL.max)}`);
+  if (result.cutIn > 0 && result.recordedInTime.length > 0) {
+    const t = figures(result.recordedInTime);
+    console.log(`  on beats played in time: p50 ${ms(t.p50)}, p99 ${ms(t.p99)}, max ${ms(t.max)} (signed median ${ms(t.median)}, n ${t.n})`);
+  }
   console.log(`  the same by the sink's clock: signed median ${ms(quantile(result.recordedByPlayed, 0.5))}`);
   const h = figures(result.heardMinusRecorded);
   console.log(`  heard − recorded beat:   median ${ms(h.median)}, |·| p50 ${ms(h.p50)}, p99 ${ms(h.p99)}`
