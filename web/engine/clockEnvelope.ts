@@ -103,7 +103,7 @@ export class ClockEnvelope {
     const run = this.newestRun();
     let from = 0;
     for (let i = 1; i < run.length; i += 1) if (run[i].audio === run[i - 1].audio) from = i + 1;
-    this.readings = run.slice(from);
+    this.readings = run.slice(Math.min(from, run.length - 1));
   }
 
   /**
