@@ -18,7 +18,8 @@ export function recordScheduledSounds() {
   AudioScheduledSourceNode.prototype.start = function start(...args) {
     const list = starts.get(this.context) ?? [];
     const when = args[0] ?? 0;
-    list.push({ when, ahead: when - this.context.currentTime, voice: `${this.constructor.name}:${this.frequency?.value ?? ''}` });
+    // WebKit reads a parameter's value before its scheduled automation starts, so the wave's type tells voices apart there.
+    list.push({ when, ahead: when - this.context.currentTime, voice: `${this.constructor.name}:${this.type ?? ''}:${this.frequency?.value ?? ''}` });
     starts.set(this.context, list);
     return nativeStart.apply(this, args);
   };
@@ -103,7 +104,16 @@ export function recordScheduledSounds() {
       // A game that skips a stall moves its later clicks along, and a run
       // time is published a little after it was read: the latest click put
       // in place ahead of time (not one played late) sets where the beats fall.
-      const clicks = starts.get(round.context).filter((t) => t.ahead > 0.02 && (runClock || round.voices.has(t.voice)));
+      // A click is a moment that sounds every voice of the first lead-in click:
+      // a two-hand game's off-beat notes share some of its voices, never all.
+      const moments = new Map();
+      for (const t of starts.get(round.context)) {
+        const key = Math.round(t.when * 1e4);
+        const moment = moments.get(key) ?? { when: t.when, ahead: t.ahead, voices: new Set() };
+        moment.voices.add(t.voice);
+        moments.set(key, moment);
+      }
+      const clicks = [...moments.values()].filter((m) => m.ahead > 0.02 && (runClock || [...round.voices].every((v) => m.voices.has(v))));
       if (clicks.length === 0) return at;
       const latest = pageTimeOf(round.context, Math.max(...clicks.map((t) => t.when)) + PRE_ROLL_SECONDS);
       return latest + Math.round((at - latest) / beatMs) * beatMs;
