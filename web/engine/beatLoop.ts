@@ -148,6 +148,11 @@ export class BeatLoop {
     this.ledger.stopAll();
   }
 
+  /** Keeps a sound the game put on the clock itself, so that it is stopped with the others. */
+  track(time: number, nodes: AudioScheduledSourceNode[]): void {
+    this.ledger.add(time, nodes);
+  }
+
   /**
    * Holds the frames; an audio-clock loop suspends its context, which holds
    * the beat and every sound in place. Answers whether that suspension worked.
@@ -251,11 +256,6 @@ export class BeatLoop {
     const window = { from: context.currentTime - LATE_SOUND_SECONDS, until: clock.toAudio(now) + LOOK_AHEAD_SECONDS };
     for (const sound of this.hooks.sounds(window, frame)) this.ledger.add(sound.time, sound.nodes);
     this.ledger.forgetBefore(context.currentTime);
-  }
-
-  /** Keeps a sound the game put on the clock itself, so that it is stopped with the others. */
-  track(time: number, nodes: AudioScheduledSourceNode[]): void {
-    this.ledger.add(time, nodes);
   }
 }
 
