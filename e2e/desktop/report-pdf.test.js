@@ -13,6 +13,8 @@ import { By, until } from 'selenium-webdriver';
 import { useDesktopSuite } from '../lib/desktopSuite.js';
 import { clickButton as clickIn, signUpWithParticipant } from '../lib/desktopPage.js';
 import { storeAssessments } from '../lib/storedAssessment.js';
+import { inPage } from '../lib/desktop.js';
+import { pageTextLines, pdfPageImages } from '../lib/pdfPages.js';
 
 const suite = useDesktopSuite({ saveAs: '报告/report.pdf' });
 
@@ -21,6 +23,25 @@ const find = (xpath) => suite.app.wait(until.elementLocated(By.xpath(xpath)), WA
 const clickButton = (text) => clickIn(suite.app, text, { ms: WAIT_MS });
 
 const pageCount = (bytes) => (bytes.toString('latin1').match(/\/Type \/Page[^s]/g) ?? []).length;
+
+/** The lines of text of each records page (the pages after the first `skip`), read from the PDF's page images. */
+async function recordsPagesLines(bytes, skip) {
+  const images = pdfPageImages(bytes);
+  assert.equal(images.length, pageCount(bytes), 'one image per page');
+  const pages = [];
+  for (const base64 of images.slice(skip)) {
+    const read = await inPage(suite.app, `return await (${pageTextLines.toString()})(args[0]);`, base64);
+    assert.equal(read.ok, true, read.error);
+    pages.push(read.value);
+  }
+  return pages;
+}
+
+/** The last line of a page ends clear of its bottom edge: nothing was cut off. */
+function assertUncut(page) {
+  const last = page.lines.at(-1);
+  assert.ok(page.height - last.bottom > 20, `last line ends at ${last.bottom} of ${page.height} px`);
+}
 
 /** Opens the n-th assessment of the records view (newest first), exports it and answers the PDF's bytes and the status line. */
 async function exportAssessment(n) {
@@ -56,12 +77,30 @@ test('exporting stored assessment reports writes their PDFs to the chosen path',
   assert.ok(usual.bytes.length > 20000, `PDF of ${usual.bytes.length} bytes`);
   assert.equal(pageCount(usual.bytes), 3);
   assert.doesNotMatch(usual.status, /第 2 页/);
+  // Every fifth beat of the usual run is missed, and its row is set in the miss colour:
+  // the misses of 第 5, 10 … 50 拍 stand five lines apart, and 第 54 拍 is the page's last line.
+  const [records] = await recordsPagesLines(usual.bytes, 2);
+  const misses = records.lines.flatMap((line, i) => (line.miss ? [i] : []));
+  assert.equal(misses.length, 10, `miss rows at lines ${misses}`);
+  assert.deepEqual(misses.slice(1).map((line, i) => line - misses[i]), Array(9).fill(5));
+  assert.equal(records.lines.length - 1, misses[0] + 49, 'the row of 第 54 拍 is the last line');
+  assertUncut(records);
+  // lines above the row of 第 1 拍: the header, the record's heading, count line and table head
+  const headLines = misses[0] - 4;
 
   // 162 table rows go on over three record pages of at most 60
   const long = await exportAssessment(1);
   assert.equal(pageCount(long.bytes), 5);
+  const longPages = await recordsPagesLines(long.bytes, 2);
+  longPages.forEach(assertUncut);
+  assert.equal(longPages.reduce((sum, page) => sum + page.lines.length - headLines, 0), 162, 'every row reaches the PDF');
 
   const unfinished = await exportAssessment(3);
   assert.equal(pageCount(unfinished.bytes), 2);
+  const [unfinishedRecords] = await recordsPagesLines(unfinished.bytes, 1);
+  assertUncut(unfinishedRecords);
+  // 20 targets were due: eight answered and twelve missed
+  assert.equal(unfinishedRecords.lines.length - headLines, 20);
+  assert.equal(unfinishedRecords.lines.filter((line) => line.miss).length, 12);
   assert.match(unfinished.status, /PDF 没有第 2 页（详细解读）：本次没做完，还没有结论。/);
 });

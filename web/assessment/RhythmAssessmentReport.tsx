@@ -87,7 +87,6 @@ export default function RhythmAssessmentReport(props: RhythmAssessmentReportProp
   const { exporting, status, error, exportReportPdf } = useReportExport({
     bodyId,
     detailId,
-    trialCount: score.trials.length,
     fileName: reportFileName(participant.name, session.startedAt),
     omittedDetail: omittedDetailNote(score),
   });

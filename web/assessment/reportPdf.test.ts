@@ -1,7 +1,10 @@
 import {
-  REPORT_MISSING_MESSAGE, buildReportPdf, detailPageHeight, recordsPageHeight, renderReportPdf,
-  type Html2Canvas, type JsPdfConstructor,
+  REPORT_MISSING_MESSAGE, buildReportPdf, detailPageHeight, recordPages, renderReportPdf,
+  type Html2Canvas, type JsPdfConstructor, type RecordsLayout,
 } from './reportPdf';
+
+/** A records copy as laid out in the window: a 315 px header, rows of 41 px, 48 px below. */
+const laidOut = (rows: number): (() => RecordsLayout) => () => ({ head: 315, rows: Array<number>(rows).fill(41), foot: 48 });
 
 interface Capture {
   options: Record<string, unknown>;
@@ -68,12 +71,13 @@ describe('renderReportPdf', () => {
     const captures: Capture[] = [];
     const calls: PdfCall[] = [];
     const bytes = await renderReportPdf(
-      { body, detail, trialCount: 54 },
+      { body, detail },
       { html2canvas: fakeHtml2Canvas(captures), JsPdf: fakeJsPdf(calls) },
+      laidOut(54),
     );
     expect([...bytes]).toEqual([37, 80, 68, 70]);
     expect(captures.map((c) => [c.options.windowHeight, c.options.height])).toEqual([
-      [1080, 1080], [1080, 701], [2312, 2312],
+      [1080, 1080], [1080, 701], [2577, 2577],
     ]);
     expect(captures[0].options).toMatchObject({
       backgroundColor: '#050d1f', scale: 1.25, windowWidth: 1920, x: 0, y: 0, width: 1840, scrollX: 0, scrollY: 0,
@@ -101,8 +105,8 @@ describe('renderReportPdf', () => {
       ['addImage', 'data:image/jpeg;q=0.9', 'JPEG', 0, 0, 2300, 1350],
       ['addPage', [2300, 876], 'landscape'],
       ['addImage', 'data:image/jpeg;q=0.9', 'JPEG', 0, 0, 2300, 876],
-      ['addPage', [2300, 2890], 'portrait'],
-      ['addImage', 'data:image/jpeg;q=0.9', 'JPEG', 0, 0, 2300, 2890],
+      ['addPage', [2300, 3221], 'portrait'],
+      ['addImage', 'data:image/jpeg;q=0.9', 'JPEG', 0, 0, 2300, 3221],
     ]);
   });
 
@@ -110,8 +114,8 @@ describe('renderReportPdf', () => {
     const { body } = mountReport();
     const captures: Capture[] = [];
     const calls: PdfCall[] = [];
-    await renderReportPdf({ body, detail: null, trialCount: 20 }, { html2canvas: fakeHtml2Canvas(captures), JsPdf: fakeJsPdf(calls) });
-    expect(captures.map((c) => c.options.height)).toEqual([1080, 1020]);
+    await renderReportPdf({ body, detail: null }, { html2canvas: fakeHtml2Canvas(captures), JsPdf: fakeJsPdf(calls) }, laidOut(20));
+    expect(captures.map((c) => c.options.height)).toEqual([1080, 315 + 20 * 41 + 48]);
     expect(calls.filter((c) => c.op === 'addImage')).toHaveLength(2);
   });
 
@@ -122,12 +126,13 @@ describe('renderReportPdf', () => {
     const body = document.getElementById('rhythm-assessment-report-r2')!;
     const captures: Capture[] = [];
     const calls: PdfCall[] = [];
-    await renderReportPdf({ body, detail: null, trialCount: 130 }, { html2canvas: fakeHtml2Canvas(captures), JsPdf: fakeJsPdf(calls) });
-    expect(captures.map((c) => c.options.height)).toEqual([1080, 260 + 38 * 60, 260 + 38 * 60, 260 + 38 * 10]);
+    await renderReportPdf({ body, detail: null }, { html2canvas: fakeHtml2Canvas(captures), JsPdf: fakeJsPdf(calls) }, laidOut(130));
+    // 64 rows of 41 px fit under the 3000 px a page may take
+    expect(captures.map((c) => c.options.height)).toEqual([1080, 363 + 41 * 64, 363 + 41 * 64, 363 + 41 * 2]);
     const shown = (copy: HTMLElement) => [...copy.querySelectorAll<HTMLElement>('tbody tr')].filter((r) => r.style.display !== 'none').map((r) => Number(r.textContent));
     const pages = captures.slice(1).map((c) => c.copy);
-    expect(pages.map((copy) => shown(copy).length)).toEqual([60, 60, 10]);
-    expect(pages.map((copy) => shown(copy)[0])).toEqual([0, 60, 120]);
+    expect(pages.map((copy) => shown(copy).length)).toEqual([64, 64, 2]);
+    expect(pages.map((copy) => shown(copy)[0])).toEqual([0, 64, 128]);
     for (const copy of pages) {
       expect(copy.querySelector('header')?.textContent).toBe('小明');
       expect(copy.querySelector<HTMLElement>('thead')!.style.display).toBe('');
@@ -138,16 +143,22 @@ describe('renderReportPdf', () => {
   it('fails with a clear message when the copy lacks the element', async () => {
     const { body, detail } = mountReport();
     const render = renderReportPdf(
-      { body, detail, trialCount: 54 },
+      { body, detail },
       { html2canvas: fakeHtml2Canvas([], [body.id]), JsPdf: fakeJsPdf([]) },
+      laidOut(54),
     );
     await expect(render).rejects.toThrow(REPORT_MISSING_MESSAGE);
   });
 });
 
 describe('page heights', () => {
-  it.each([[54, 2312], [0, 260], [57, 2426]])('estimates %d rows as %d px', (rows, px) => {
-    expect(recordsPageHeight(rows)).toBe(px);
+  it.each<[string, RecordsLayout, number, Array<[[number, number], number]>]>([
+    ['a usual table on one page, its height rounded up', { head: 315.2, rows: [41, 41.5, 41], foot: 48 }, 3000, [[[0, 3], 487]]],
+    ['no rows: the header alone', { head: 300, rows: [], foot: 0 }, 3000, [[[0, 0], 300]]],
+    ['rows split where the next would pass the limit', { head: 100, rows: [50, 50, 60, 50], foot: 10 }, 220, [[[0, 2], 210], [[2, 4], 220]]],
+    ['a row taller than the limit still gets a page of its own', { head: 100, rows: [50, 500, 50], foot: 10 }, 220, [[[0, 1], 160], [[1, 2], 610], [[2, 3], 160]]],
+  ])('pages the records: %s', (_name, layout, max, pages) => {
+    expect(recordPages(layout, max).map((p) => [p.range, p.height])).toEqual(pages);
   });
 
   it('measures the detail section, falling back to its box', () => {

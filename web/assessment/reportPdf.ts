@@ -20,24 +20,77 @@ export const EXPORT_COPY_CLASS = 'rar-export-copy';
 export const EXPORT_RECORDS_CLASS = 'rar-export-records';
 export const RECORDS_BLOCK_CLASS = 'rar-records';
 
-/** A records page's height is estimated from its table rows, not measured. */
-export function recordsPageHeight(trialCount: number): number {
-  return 260 + 38 * trialCount;
+/** Tallest records page, in CSS px: a longer table goes on over more pages, each with the header and the table's head. */
+export const RECORDS_PAGE_MAX_HEIGHT = 3000;
+
+/** The laid-out records copy: the height above the first row, each row's height, and below the last. */
+export interface RecordsLayout {
+  head: number;
+  rows: number[];
+  foot: number;
+}
+
+/** One records page: its [first, end) rows and its height in CSS px. */
+export interface RecordsPage {
+  range: [number, number];
+  height: number;
 }
 
 /**
- * Rows of the per-beat table on one PDF page. A full assessment fits on one;
- * a longer table goes on as many pages as it needs, each with the report's
- * header and the table's head, so no page grows past what a canvas or a PDF
- * page can hold.
+ * Splits the measured rows into pages no taller than the limit (a page holds
+ * at least one row, however tall); one page without rows when there are none.
  */
-export const RECORD_ROWS_PER_PAGE = 60;
+export function recordPages(layout: RecordsLayout, maxHeight = RECORDS_PAGE_MAX_HEIGHT): RecordsPage[] {
+  const { head, rows, foot } = layout;
+  const pages: RecordsPage[] = [];
+  let first = 0;
+  let height = head + foot;
+  rows.forEach((row, i) => {
+    if (i > first && height + row > maxHeight) {
+      pages.push({ range: [first, i], height: Math.ceil(height) });
+      first = i;
+      height = head + foot;
+    }
+    height += row;
+  });
+  pages.push({ range: [first, rows.length], height: Math.ceil(height) });
+  return pages;
+}
 
-/** The [first, end) row ranges of the records pages; one empty page when there are no rows. */
-export function recordPageRanges(trialCount: number): Array<[number, number]> {
-  const ranges: Array<[number, number]> = [];
-  for (let first = 0; first < trialCount; first += RECORD_ROWS_PER_PAGE) ranges.push([first, Math.min(trialCount, first + RECORD_ROWS_PER_PAGE)]);
-  return ranges.length > 0 ? ranges : [[0, 0]];
+function positionCopy(copy: HTMLElement): void {
+  Object.assign(copy.style, {
+    position: 'absolute', left: '0px', top: '0px', width: `${CAPTURE_WIDTH}px`, margin: '0px',
+  });
+  // html2canvas pins each SVG to its on-screen computed style (sizes included); the
+  // report's SVGs carry their looks in attributes and classes, so the copy's layout sizes them again.
+  for (const svg of copy.querySelectorAll('svg')) svg.removeAttribute('style');
+}
+
+/**
+ * Lays out a copy of the report body as the records page beside the real one
+ * (so it inherits the same styles), out of sight, and measures it.
+ */
+export function measureRecordsLayout(body: HTMLElement): RecordsLayout {
+  const holder = document.createElement('div');
+  Object.assign(holder.style, {
+    position: 'absolute', left: '-30000px', top: '0px', width: `${CAPTURE_WIDTH}px`, visibility: 'hidden',
+  });
+  const copy = body.cloneNode(true) as HTMLElement;
+  for (const element of [copy, ...copy.querySelectorAll('[id]')]) element.removeAttribute('id');
+  positionCopy(copy);
+  prepareRecordsPage(copy);
+  holder.append(copy);
+  (body.parentElement ?? document.body).append(holder);
+  try {
+    const box = copy.getBoundingClientRect();
+    const rows = [...copy.querySelectorAll<HTMLElement>(`.${RECORDS_BLOCK_CLASS} tbody tr`)].map((row) => row.getBoundingClientRect());
+    if (rows.length === 0) return { head: box.height, rows: [], foot: 0 };
+    // each row reaches to the next one's top, so borders between rows are counted once
+    const heights = rows.map((row, i) => (i + 1 < rows.length ? rows[i + 1].top : row.bottom) - row.top);
+    return { head: rows[0].top - box.top, rows: heights, foot: box.bottom - rows[rows.length - 1].bottom };
+  } finally {
+    holder.remove();
+  }
 }
 
 export function detailPageHeight(section: HTMLElement): number {
@@ -84,12 +137,7 @@ export async function captureReportPage(
     onclone: (doc: Document) => {
       const copy = doc.getElementById(id);
       if (!copy) throw new Error(REPORT_MISSING_MESSAGE);
-      Object.assign(copy.style, {
-        position: 'absolute', left: '0px', top: '0px', width: `${CAPTURE_WIDTH}px`, margin: '0px',
-      });
-      // html2canvas pins each SVG to its on-screen computed style (sizes included); the
-      // report's SVGs carry their looks in attributes and classes, so the copy's layout sizes them again.
-      for (const svg of copy.querySelectorAll('svg')) svg.removeAttribute('style');
+      positionCopy(copy);
       prepare(copy);
     },
   });
@@ -127,7 +175,6 @@ export interface ReportPages {
   body: HTMLElement;
   /** The detail section; absent for a report without a conclusion. */
   detail: HTMLElement | null;
-  trialCount: number;
 }
 
 export interface PdfLibraries {
@@ -141,13 +188,14 @@ export async function loadPdfLibraries(): Promise<PdfLibraries> {
 }
 
 /** Renders the pages one after the other and builds the PDF's bytes. */
-export async function renderReportPdf(pages: ReportPages, libraries: PdfLibraries): Promise<Uint8Array> {
+export async function renderReportPdf(
+  pages: ReportPages, libraries: PdfLibraries, measure: (body: HTMLElement) => RecordsLayout = measureRecordsLayout,
+): Promise<Uint8Array> {
   const { html2canvas, JsPdf } = libraries;
   const canvases = [await captureReportPage(html2canvas, pages.body, PAGE_ONE_HEIGHT, preparePageOne)];
   if (pages.detail) canvases.push(await captureReportPage(html2canvas, pages.detail, detailPageHeight(pages.detail)));
-  for (const range of recordPageRanges(pages.trialCount)) {
-    const rows = range[1] - range[0];
-    canvases.push(await captureReportPage(html2canvas, pages.body, recordsPageHeight(rows), (copy) => prepareRecordsPage(copy, range)));
+  for (const { range, height } of recordPages(measure(pages.body))) {
+    canvases.push(await captureReportPage(html2canvas, pages.body, height, (copy) => prepareRecordsPage(copy, range)));
   }
   return buildReportPdf(JsPdf, canvases);
 }

@@ -7,7 +7,6 @@ import { REPORT_MISSING_MESSAGE, loadPdfLibraries, renderReportPdf, waitForRepor
 export interface ReportExportTarget {
   bodyId: string;
   detailId: string;
-  trialCount: number;
   fileName: string;
   /** Said with the outcome when the report has no detail page to export. */
   omittedDetail?: string;
@@ -37,7 +36,7 @@ export function useReportExport(target: ReportExportTarget) {
     setExporting(true);
     setStatus('');
     setError('');
-    const { bodyId, detailId, trialCount, fileName, omittedDetail } = latest.current;
+    const { bodyId, detailId, fileName, omittedDetail } = latest.current;
     const withNote = (text: string) => (omittedDetail ? `${text} ${omittedDetail}` : text);
     try {
       const body = document.getElementById(bodyId);
@@ -46,7 +45,7 @@ export function useReportExport(target: ReportExportTarget) {
       await inlineImages(body);
       await waitForReportAssets(body);
       const libraries = await loadPdfLibraries();
-      const bytes = await renderReportPdf({ body, detail: document.getElementById(detailId), trialCount }, libraries);
+      const bytes = await renderReportPdf({ body, detail: document.getElementById(detailId) }, libraries);
       const { saveBytesWithOutcome } = await import('../host/saveFile');
       const outcome = await saveBytesWithOutcome(fileName, bytes, [PDF_FILTER]);
       if (!mounted.current) return;
