@@ -1,6 +1,7 @@
 import type { SessionRecord } from '../frame/trainingTypes';
 import { isAssessmentRecord } from './assessmentRecords';
 import { levelOf, sessionAccuracy } from './levels';
+import { isEndedEarly } from './roundEnd';
 
 export interface TempoSuggestion {
   bpm: number;
@@ -15,7 +16,7 @@ const fastest = 120;
 /** Smart tempo: the next free round's tempo and start level from the last two free rounds. */
 export function adaptiveTempo(records: SessionRecord[], task: string, bpm: number, level: number): TempoSuggestion | null {
   const recent = records
-    .filter((r) => r.task === task && levelOf(r) === undefined && !isAssessmentRecord(r))
+    .filter((r) => r.task === task && levelOf(r) === undefined && !isAssessmentRecord(r) && !isEndedEarly(r))
     .sort((a, b) => (a.startedAt === b.startedAt ? 0 : a.startedAt < b.startedAt ? 1 : -1))
     .slice(0, 2)
     .map(sessionAccuracy);

@@ -6,6 +6,7 @@ import { isAssessmentRecord } from './assessmentRecords';
 import { localDayKey, localDayStart, mondayWeekStart, previousWeekStart } from './calendar';
 import { isBeatTask, levelOf, sessionAccuracy } from './levels';
 import { compareNames } from './names';
+import { isEndedEarly } from './roundEnd';
 
 export type BoardId = 'age' | 'all' | 'progress' | 'streak';
 
@@ -164,6 +165,8 @@ export function computeBoard(
   const band = ageBands.find((b) => b.id === options.band);
   const byParticipant = new Map<string, SessionRecord[]>();
   for (const record of records) {
+    // a round ended before its planned length takes no place on any board
+    if (isEndedEarly(record)) continue;
     const list = byParticipant.get(record.participantId) ?? [];
     list.push(record);
     byParticipant.set(record.participantId, list);

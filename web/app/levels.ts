@@ -1,6 +1,7 @@
 import { percentCorrect } from '../frame/sessionScoring';
 import type { SessionRecord } from '../frame/trainingTypes';
 import { isAssessmentRecord } from './assessmentRecords';
+import { isEndedEarly } from './roundEnd';
 
 export const beatTasks = [
   'rhythm',
@@ -59,7 +60,7 @@ export function starsForAccuracy(accuracy: number): number {
 /** Stars of one round; null for rounds that earn none. */
 export function sessionStars(record: SessionRecord): number | null {
   if (!isBeatTask(record.task) && record.task !== 'rhythmDual') return null;
-  if (isAssessmentRecord(record)) return null;
+  if (isAssessmentRecord(record) || isEndedEarly(record)) return null;
   return starsForAccuracy(sessionAccuracy(record));
 }
 
@@ -71,7 +72,7 @@ export function levelOf(record: SessionRecord): number | undefined {
 export function levelProgress(records: SessionRecord[], task: string): LevelProgress {
   const stars = Array.from({ length: 10 }, () => 0);
   for (const record of records) {
-    const level = record.task === task ? levelOf(record) : undefined;
+    const level = record.task === task && !isEndedEarly(record) ? levelOf(record) : undefined;
     if (level === undefined || !Number.isInteger(level) || level < 1 || level > 10) continue;
     stars[level - 1] = Math.max(stars[level - 1], starsForAccuracy(sessionAccuracy(record)));
   }

@@ -139,6 +139,7 @@ describe('row texts', () => {
     [{ bpm: 66 }, '66 BPM'],
     [{ bpm: undefined, durationSeconds: 44.6 }, '45 秒'],
     [{ bpm: 0, durationSeconds: 30 }, '30 秒'],
+    [{ bpm: 54, endedEarly: true }, '54 BPM · 提前结束'],
   ])('%j reads %s', (fields, text) => {
     expect(recordPaceText(record(fields))).toBe(text);
   });

@@ -4,6 +4,7 @@ import { isAssessmentRecord } from './assessmentRecords';
 import { currentStreakDays, localDayKey, localDayStart, mondayWeekStart } from './calendar';
 import { heroValue } from './resultAnalytics';
 import { rhythmStats } from './rhythmStats';
+import { isEndedEarly } from './roundEnd';
 
 export interface RecordsOverview {
   total: number;
@@ -166,10 +167,12 @@ export function recordTimeLabel(startedAt: string): string {
   return `${at.getMonth() + 1}/${at.getDate()} ${at.getHours()}:${String(at.getMinutes()).padStart(2, '0')}`;
 }
 
-/** "{bpm} BPM" for a round with a tempo, else its rounded duration in seconds. */
+/** "{bpm} BPM" for a round with a tempo, else its rounded duration in seconds; " · 提前结束" for a round ended early. */
 export function recordPaceText(record: SessionRecord): string {
-  if (typeof record.bpm === 'number' && record.bpm !== 0) return `${record.bpm} BPM`;
-  return `${Math.round(typeof record.durationSeconds === 'number' ? record.durationSeconds : 0)} 秒`;
+  const pace = typeof record.bpm === 'number' && record.bpm !== 0
+    ? `${record.bpm} BPM`
+    : `${Math.round(typeof record.durationSeconds === 'number' ? record.durationSeconds : 0)} 秒`;
+  return isEndedEarly(record) ? `${pace} · 提前结束` : pace;
 }
 
 /** "M/D" of the first round, for the line under the title. */

@@ -7,6 +7,7 @@ import { recordSummaryOf } from './gameRegistry';
 import { recordDayStart, runOfDaysEndingToday, trainingDays, zoneOffset } from './calendar';
 import { perHistory, perRecord } from '../frame/recordMemo';
 import { wholeShares } from './timingColors';
+import { isEndedEarly } from './roundEnd';
 
 export type SessionKind = 'rhythm' | 'color' | 'drive';
 
@@ -123,7 +124,7 @@ interface ComparisonGroup {
   /** The trend points of the rounds that have one, and the index in `rounds` of each. */
   points: Array<{ at: string; value: number }>;
   pointRound: number[];
-  /** The best hero value of the first i + 1 rounds. */
+  /** The best hero value of the first i + 1 rounds that ran their planned length; -Infinity before the first. */
   bestHeroSoFar: number[];
 }
 
@@ -133,12 +134,14 @@ function comparisonGroup(anyOrder: SessionRecord[]): ComparisonGroup {
   const pointRound: number[] = [];
   const bestHeroSoFar: number[] = [];
   rounds.forEach((r, i) => {
-    const value = trendValue(r);
+    // a round ended early is no mark to measure others by
+    const full = !isEndedEarly(r);
+    const value = full ? trendValue(r) : undefined;
     if (value !== undefined) {
       points.push({ at: r.startedAt, value });
       pointRound.push(i);
     }
-    bestHeroSoFar.push(i === 0 ? heroValue(r) : Math.max(bestHeroSoFar[i - 1], heroValue(r)));
+    bestHeroSoFar.push(Math.max(i === 0 ? -Infinity : bestHeroSoFar[i - 1], full ? heroValue(r) : -Infinity));
   });
   return { rounds, points, pointRound, bestHeroSoFar };
 }
@@ -230,8 +233,9 @@ export function sessionResultStats(record: SessionRecord, history: SessionRecord
   while (pointsBefore > 0 && group.pointRound[pointsBefore - 1] >= cut) pointsBefore -= 1;
   const current = trendValue(record);
   const counted = key !== undefined;
+  const full = !isEndedEarly(record);
   const points =
-    counted && current !== undefined
+    counted && full && current !== undefined
       ? [...group.points.slice(0, pointsBefore), { at: record.startedAt, value: current }, ...group.points.slice(pointsBefore)]
       : group.points.slice();
   const previous = group.points[pointsBefore - 1]?.value;
@@ -241,7 +245,8 @@ export function sessionResultStats(record: SessionRecord, history: SessionRecord
   const best = points.length === 0 ? undefined : points.reduce((m, p) => pick(m, p.value), points[0].value);
   const recentAverage = points.length === 0 ? undefined : roundedMean(points.slice(-5).map((p) => p.value));
   const hero = heroValue(record);
-  const newBest = cut > 0 && hero > group.bestHeroSoFar[cut - 1];
+  const bestBefore = cut > 0 ? group.bestHeroSoFar[cut - 1] : -Infinity;
+  const newBest = full && Number.isFinite(bestBefore) && hero > bestBefore;
 
   const summary: StatTile[] = [
     firstChangeTile(own, first, current, points.length),

@@ -5,6 +5,7 @@ import type { SessionRecord } from '../frame/trainingTypes';
 import type { NextAction } from './gameDescriptor';
 import { resultLinesOf } from './gameRegistry';
 import { levelOf, sessionStars } from './levels';
+import { endedEarlyText, isEndedEarly } from './roundEnd';
 import { sessionTitle } from './taskCatalog';
 
 export type { NextAction } from './gameDescriptor';
@@ -19,8 +20,11 @@ export function resultParams(record: SessionRecord): string {
 
 export function resultStatusLine(record: SessionRecord): string | undefined {
   const own = resultLinesOf(record).status?.(record);
-  if (own !== undefined) return own;
+  // a game that tells how its run ended keeps its own line
+  if (own !== undefined && typeof record.endReason === 'string') return own;
   const level = levelOf(record);
+  if (isEndedEarly(record)) return level !== undefined ? `第 ${level} 关 · ${endedEarlyText(record)}` : endedEarlyText(record);
+  if (own !== undefined) return own;
   if (level !== undefined) {
     const starred = (sessionStars(record) ?? 0) >= 1;
     const outcome = !starred ? '再挑战一次' : level >= 10 ? '全部通关' : '过关';
@@ -30,7 +34,7 @@ export function resultStatusLine(record: SessionRecord): string | undefined {
 }
 
 export function resultNextAction(record: SessionRecord, saveFailed: boolean): NextAction | undefined {
-  if (saveFailed) return undefined;
+  if (saveFailed || isEndedEarly(record)) return undefined;
   const own = resultLinesOf(record).next?.(record);
   if (own) return own;
   const level = levelOf(record);

@@ -6,6 +6,7 @@ import { correctThresholdMs } from '../engine/rhythmTiming';
 import { BUTTON_LATENCY_MS } from '../engine/tapTime';
 import { isAssessmentRecordLoose } from './assessmentRecords';
 import { isBeatTask } from './levels';
+import { ranShort } from './roundEnd';
 
 export interface SaveContext {
   /** The level-mode level of the round, when it was a level round. */
@@ -22,7 +23,7 @@ export function isBeatTrainingRound(record: SessionRecord): boolean {
 /** A copy of the record with the save-time fields in place of any of the same name. */
 export function withSaveTimeFields(record: SessionRecord, context: SaveContext): SessionRecord {
   const saved: SessionRecord = { ...record, recordKind: 'participant', appVersion: APP_VERSION };
-  if (!isBeatTrainingRound(record)) return saved;
+  if (!isBeatTrainingRound(record)) return markEndedEarly(saved);
   saved.timingToleranceMs = correctThresholdMs(typeof record.startLevel === 'number' ? record.startLevel : 2);
   saved.buttonLatencyMs = BUTTON_LATENCY_MS;
   const paused = Math.round(context.pausedTotalMs);
@@ -31,5 +32,10 @@ export function withSaveTimeFields(record: SessionRecord, context: SaveContext):
     saved.durationSeconds = Math.max(0, roundTenths(record.durationSeconds - context.pausedTotalMs / 1000));
   }
   if (context.rhythmLevel !== undefined) saved.rhythmLevel = context.rhythmLevel;
+  return markEndedEarly(saved);
+}
+
+function markEndedEarly(saved: SessionRecord): SessionRecord {
+  if (!isAssessmentRecordLoose(saved) && ranShort(saved)) saved.endedEarly = true;
   return saved;
 }
