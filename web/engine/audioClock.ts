@@ -1,10 +1,15 @@
 // Mapping between the page clock (performance.now ms) and the audio clock
 // (AudioContext seconds), so taps are measured against the beat as heard.
-// Trusted output stamps feed a running linear fit per audio context; without
-// them the current time's upper envelope is followed (see clockEnvelope.ts).
-// Either way the noise of one reading never reaches one tap.
+// Where the host hears the sounds played, their onsets give the mapping
+// (see heardClock.ts). Else trusted output stamps feed a running linear fit
+// per audio context; without them the current time's upper envelope is
+// followed (see clockEnvelope.ts). Either way the noise of one reading never
+// reaches one tap.
 import { ClockEnvelope } from './clockEnvelope';
-import { heardLatencyMs } from './heardSounds';
+import type { ClockMapping } from './clockMapping';
+import { forgetHeard, heardMapping } from './heardSounds';
+
+export type { ClockMapping } from './clockMapping';
 
 export interface OutputTimestamp {
   contextTime: number;
@@ -20,30 +25,10 @@ export interface ClockContext {
   getOutputTimestamp?: () => Partial<AudioTimestamp>;
 }
 
-/** One reading of the mapping; both directions come from the same fit. */
-export interface ClockMapping {
-  /** `stamp` when the output stamps are trusted, else `fallback` (current time − output latency). */
-  readonly source: 'stamp' | 'fallback';
-  /** Audio time (s) heard at page time t (ms). */
-  toAudio(t: number): number;
-  /** Page time (ms) at which audio time s (seconds) is heard. */
-  toPage(s: number): number;
-}
-
 const finiteOr0 = (v: unknown): number => (typeof v === 'number' && Number.isFinite(v) ? v : 0);
 
 export function outputLatencySeconds(context: ClockContext): number {
   return finiteOr0(context.baseLatency) + finiteOr0(context.outputLatency);
-}
-
-/**
- * The delay from rendered to heard: what the context's own onsets showed
- * (see heardLatency.ts), else what the context reports. WebKitGTK reports its
- * render quantum only, and the real delay moves while a round plays.
- */
-export function heardLatencySeconds(context: ClockContext): number {
-  const heard = heardLatencyMs(context);
-  return heard === null ? outputLatencySeconds(context) : heard / 1000;
 }
 
 // Page-clock resolution is 1 ms in WebKit; a stamp later than that past now is made up.
@@ -244,8 +229,9 @@ class ContextClock {
       }
       this.stampFit.add(stamp.performanceTime, stamp.contextTime);
     }
-    return (this.stampsTrusted() && this.stampFit.mapping('stamp'))
-      || (envelopeMapping(this.fallbackFit, heardLatencySeconds(context) * 1000) as ClockMapping);
+    return heardMapping(context)
+      ?? ((this.stampsTrusted() && this.stampFit.mapping('stamp'))
+      || (envelopeMapping(this.fallbackFit, outputLatencySeconds(context) * 1000) as ClockMapping));
   }
 
   renderedMapping(): ClockMapping | null {
@@ -298,7 +284,7 @@ export function readAudioClock(context: ClockContext, now = performance.now()): 
   }
   if (context.state !== undefined && context.state !== 'running') {
     clock.clear();
-    const heard = context.currentTime - heardLatencySeconds(context);
+    const heard = context.currentTime - outputLatencySeconds(context);
     return {
       source: 'fallback',
       toAudio: (t) => heard + (t - now) / 1000,
@@ -320,6 +306,7 @@ export function renderedAtPage(context: ClockContext, s: number): number | null 
 /** Drops what the readings of a context taught; after a pause its clock has moved against the page's. */
 export function forgetAudioClock(context: ClockContext): void {
   clocks.delete(context);
+  forgetHeard(context);
 }
 
 /** Audio time (s) being heard at page time t (ms). */

@@ -1,30 +1,36 @@
-// Which beat sounds each audio context scheduled, and what their onsets
-// taught about the delay until they are heard. The context that scheduled a
-// beat sound last is the one the host's onsets belong to.
-import { HeardLatency } from './heardLatency';
+// Which beat sounds each audio context scheduled, and when the onsets showed
+// them heard. The context that scheduled a beat sound last is the one the
+// host's onsets belong to.
+import type { ClockMapping } from './clockMapping';
+import { HeardClock } from './heardClock';
 
-const latencies = new WeakMap<object, HeardLatency>();
+const clocks = new WeakMap<object, HeardClock>();
 let active: WeakRef<object> | null = null;
 
 /** A beat sound of `context` starts at audio time s. */
 export function noteBeatSound(context: object, s: number): void {
-  let latency = latencies.get(context);
-  if (!latency) {
-    latency = new HeardLatency();
-    latencies.set(context, latency);
+  let clock = clocks.get(context);
+  if (!clock) {
+    clock = new HeardClock();
+    clocks.set(context, clock);
   }
-  latency.note(s);
+  clock.note(s);
   active = new WeakRef(context);
 }
 
 /** The context whose beat sounds are playing now, with what it learned. */
-export function activeHeardLatency(): { context: object; latency: HeardLatency } | null {
+export function activeHeardClock(): { context: object; clock: HeardClock } | null {
   const context = active?.deref();
-  const latency = context && latencies.get(context);
-  return context && latency ? { context, latency } : null;
+  const clock = context && clocks.get(context);
+  return context && clock ? { context, clock } : null;
 }
 
-/** The heard latency of the context's sound in ms, or null until its onsets were heard. */
-export function heardLatencyMs(context: object): number | null {
-  return latencies.get(context)?.latencyMs() ?? null;
+/** Audio time to heard page time as the context's onsets showed it, or null until they agree. */
+export function heardMapping(context: object): ClockMapping | null {
+  return clocks.get(context)?.mapping() ?? null;
+}
+
+/** Drops what the onsets taught: after a pause the context's clock has moved against the page's. */
+export function forgetHeard(context: object): void {
+  clocks.get(context)?.clear();
 }

@@ -1,10 +1,10 @@
 // While an audio context is open, the host listens to what the sound server
 // plays and reports each sound's onset on its monotonic clock; the onsets
-// teach the context's heard latency (see heardSounds.ts).
+// show when the context's sounds are heard (see heardSounds.ts).
 import { invoke } from '../host/invoke';
 import { listen, type Unlisten } from '../host/listen';
 import { renderedAtPage } from './audioClock';
-import { activeHeardLatency } from './heardSounds';
+import { activeHeardClock } from './heardSounds';
 import { hostClock } from './hostClockSync';
 
 export const START_ONSETS_COMMAND = 'start_output_onsets';
@@ -18,10 +18,10 @@ export interface OutputOnset {
 
 /** Hands one onset, already on the page clock, to the context playing beat sounds. */
 export function takeOnset(onsetAt: number): void {
-  const playing = activeHeardLatency();
+  const playing = activeHeardClock();
   if (!playing || !Number.isFinite(onsetAt)) return;
-  const { context, latency } = playing;
-  latency.onset(onsetAt, (s) => renderedAtPage(context as AudioContext, s) ?? NaN);
+  const { context, clock } = playing;
+  clock.onset(onsetAt, (s) => renderedAtPage(context as AudioContext, s) ?? NaN);
 }
 
 let holders = 0;

@@ -1,0 +1,71 @@
+import { HeardClock } from './heardClock';
+
+/** Beat sounds every 500 ms from audio time 1 s. */
+const beats = (n: number) => Array.from({ length: n }, (_, k) => 1 + k * 0.5);
+/** The context's own clock: audio time s rendered at page time s·1000 + 1000. */
+const rendered = (s: number) => s * 1000 + 1000;
+/** WebKit's reading that moves between two levels 60 ms apart within a beat. */
+const twoLevels = (s: number) => rendered(s) + (Math.round(s * 4) % 2 === 0 ? 0 : 60);
+
+interface Case {
+  name: string;
+  /** Page time at which beat k is heard, or null when its onset was not heard. */
+  heard: (k: number, s: number) => number | null;
+  /** Onsets of other sounds: [after beat k, page time]. */
+  strays?: [number, number][];
+  renderedAt?: (s: number) => number;
+  /** Where beat 12 (audio 7 s) is heard by the mapping, or null for none. */
+  expected: number | null;
+}
+
+describe('HeardClock', () => {
+  const cases: Case[] = [
+    { name: 'nothing heard yet', heard: () => null, expected: null },
+    { name: 'a steady 72 ms after rendering', heard: (_k, s) => rendered(s) + 72, expected: 8072 },
+    { name: 'a clock that reads at two levels within a beat', heard: (_k, s) => rendered(s) + 72, renderedAt: twoLevels, expected: 8072 },
+    { name: 'a sink clock 500 ppm fast', heard: (_k, s) => rendered(s) * 0.9995 + 40, expected: 8000 * 0.9995 + 40 },
+    { name: 'a few onsets missed', heard: (k, s) => (k % 3 === 0 ? null : rendered(s) + 31), expected: 8031 },
+    { name: 'an output that moved by 15 ms on beat 6', heard: (k, s) => rendered(s) + (k < 6 ? 18 : 33), expected: 8033 },
+    { name: 'a feedback sound 80 ms after one beat is no beat', heard: (_k, s) => rendered(s) + 24, strays: [[7, 1000 + 4500 + 104]], expected: 8024 },
+    { name: 'a stray sound before the first beat is heard', heard: (_k, s) => rendered(s) + 50, strays: [[-1, 2010]], expected: 8050 },
+  ];
+
+  it.each(cases)('$name', ({ heard, strays = [], renderedAt = rendered, expected }) => {
+    const clock = new HeardClock();
+    const sounds = beats(12);
+    for (const s of sounds) clock.note(s);
+    for (const [after, at] of strays) if (after < 0) clock.onset(at, renderedAt);
+    sounds.forEach((s, k) => {
+      const at = heard(k, s);
+      if (at !== null) clock.onset(at, renderedAt);
+      for (const [after, strayAt] of strays) if (after === k) clock.onset(strayAt, renderedAt);
+    });
+    clock.note(7);
+    const mapping = clock.mapping();
+    if (expected === null) {
+      expect(mapping).toBeNull();
+      return;
+    }
+    expect(mapping?.source).toBe('heard');
+    expect(mapping?.toPage(7)).toBeCloseTo(expected, 3);
+    expect(mapping?.toAudio(expected)).toBeCloseTo(7, 6);
+  });
+
+  it('pays no heed to onsets when nothing was scheduled', () => {
+    const clock = new HeardClock();
+    clock.onset(5000, rendered);
+    clock.onset(5500, rendered);
+    expect(clock.mapping()).toBeNull();
+  });
+
+  it('starts afresh once cleared', () => {
+    const clock = new HeardClock();
+    for (const s of beats(4)) {
+      clock.note(s);
+      clock.onset(rendered(s) + 40, rendered);
+    }
+    expect(clock.mapping()).not.toBeNull();
+    clock.clear();
+    expect(clock.mapping()).toBeNull();
+  });
+});
