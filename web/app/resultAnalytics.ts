@@ -8,6 +8,8 @@ import { recordDayStart, runOfDaysEndingToday, trainingDays, zoneOffset } from '
 import { perHistory, perRecord } from '../frame/recordMemo';
 import { wholeShares } from './timingColors';
 import { isEndedEarly } from './roundEnd';
+import { isBeatTask, starsForAccuracy } from './levels';
+import { correctThresholdMs } from '../engine/rhythmTiming';
 
 export type SessionKind = 'rhythm' | 'color' | 'drive';
 
@@ -25,8 +27,11 @@ export interface ResultStats {
   heroValue: number;
   heroLabel: string;
   heroUnit: string;
+  /** Which taps the hero figure counts as right, where the result shows another scale beside it. */
+  heroScale?: string;
   newBest: boolean;
-  compare?: { label: string; value: string; delta?: string; good: boolean };
+  /** `good` is absent where the round cannot be judged (one ended early). */
+  compare?: { label: string; value: string; delta?: string; good?: boolean };
   tiles: StatTile[];
   trend: { title: string; hint: string; unit: string; higherBetter: boolean; points: Array<{ at: string; value: number }> };
   summary: StatTile[];
@@ -124,14 +129,25 @@ interface ComparisonGroup {
   /** The trend points of the rounds that have one, and the index in `rounds` of each. */
   points: Array<{ at: string; value: number }>;
   pointRound: number[];
+  /** Whether each point may stand as a personal best (see `soundMark`). */
+  pointSound: boolean[];
   /** The best hero value of the first i + 1 rounds that ran their planned length; -Infinity before the first. */
   bestHeroSoFar: number[];
+}
+
+/**
+ * A beat round's median error speaks for the round only when most beats were
+ * hit: the median of the few taps of a 15 % round is no mark to be proud of.
+ */
+function soundMark(record: SessionRecord): boolean {
+  return recordSummaryOf(record) !== undefined || starsForAccuracy(heroValue(record)) > 0;
 }
 
 function comparisonGroup(anyOrder: SessionRecord[]): ComparisonGroup {
   const rounds = oldestFirst(anyOrder);
   const points: ComparisonGroup['points'] = [];
   const pointRound: number[] = [];
+  const pointSound: boolean[] = [];
   const bestHeroSoFar: number[] = [];
   rounds.forEach((r, i) => {
     // a round ended early is no mark to measure others by
@@ -140,10 +156,11 @@ function comparisonGroup(anyOrder: SessionRecord[]): ComparisonGroup {
     if (value !== undefined) {
       points.push({ at: r.startedAt, value });
       pointRound.push(i);
+      pointSound.push(soundMark(r));
     }
     bestHeroSoFar.push(Math.max(i === 0 ? -Infinity : bestHeroSoFar[i - 1], full ? heroValue(r) : -Infinity));
   });
-  return { rounds, points, pointRound, bestHeroSoFar };
+  return { rounds, points, pointRound, pointSound, bestHeroSoFar };
 }
 
 /** A history's rounds grouped by setting; shared, so never changed. */
@@ -159,7 +176,7 @@ export const comparisonGroups = perHistory((history: readonly SessionRecord[]): 
   return new Map([...byKey].map(([key, list]) => [key, comparisonGroup(list)]));
 });
 
-const noRounds: ComparisonGroup = { rounds: [], points: [], pointRound: [], bestHeroSoFar: [] };
+const noRounds: ComparisonGroup = { rounds: [], points: [], pointRound: [], pointSound: [], bestHeroSoFar: [] };
 
 function firstChangeTile(own: RecordSummary | undefined, first: number | undefined, current: number | undefined, points: number): StatTile {
   const fallback: StatTile = { value: '—', label: '比第一次进步' };
@@ -173,6 +190,11 @@ function firstChangeTile(own: RecordSummary | undefined, first: number | undefin
   }
   const d = current - first;
   return { value: own.changeText(d), label: '比第一次', good: d >= 0 };
+}
+
+/** The hero's window, beside the distribution's narrower one; a two-hand note counts once it is hit at all. */
+function heroScaleOf(record: SessionRecord): string {
+  return isBeatTask(record.task) ? `±${correctThresholdMs(record.startLevel ?? 2)} 毫秒内算对` : '拍到即算对';
 }
 
 function rhythmDetails(record: SessionRecord, current: number | undefined, previous: number | undefined) {
@@ -194,7 +216,9 @@ function rhythmDetails(record: SessionRecord, current: number | undefined, previ
         : current < previous
           ? `比上次更准 ${n} 毫秒`
           : `比上次误差大 ${n} 毫秒`;
-    compare = { label: '中位误差', value: `${current} 毫秒`, ...(delta ? { delta } : {}), good: previous === undefined || current <= previous };
+    // a first round has nothing to beat: its median is good only inside the window the distribution calls 准
+    const good = soundMark(record) && current <= (previous === undefined ? window : previous);
+    compare = { label: '中位误差', value: `${current} 毫秒`, ...(delta ? { delta } : {}), ...(isEndedEarly(record) ? {} : { good }) };
   }
   const tiles: StatTile[] = [
     { value: answered.length > 1 ? `±${scoreRhythmTrials(trials).timingSdMs}` : '—', label: '节奏波动（毫秒）' },
@@ -234,15 +258,19 @@ export function sessionResultStats(record: SessionRecord, history: SessionRecord
   const current = trendValue(record);
   const counted = key !== undefined;
   const full = !isEndedEarly(record);
-  const points =
-    counted && full && current !== undefined
-      ? [...group.points.slice(0, pointsBefore), { at: record.startedAt, value: current }, ...group.points.slice(pointsBefore)]
-      : group.points.slice();
+  const ownPoint = counted && full && current !== undefined;
+  const points = ownPoint
+    ? [...group.points.slice(0, pointsBefore), { at: record.startedAt, value: current }, ...group.points.slice(pointsBefore)]
+    : group.points.slice();
+  const sound = ownPoint
+    ? [...group.pointSound.slice(0, pointsBefore), soundMark(record), ...group.pointSound.slice(pointsBefore)]
+    : group.pointSound;
   const previous = group.points[pointsBefore - 1]?.value;
   const first = points[0]?.value;
   const higherBetter = own !== undefined;
   const pick = (a: number, b: number) => (higherBetter ? Math.max(a, b) : Math.min(a, b));
-  const best = points.length === 0 ? undefined : points.reduce((m, p) => pick(m, p.value), points[0].value);
+  const bests = points.filter((_, i) => sound[i]);
+  const best = bests.length === 0 ? undefined : bests.reduce((m, p) => pick(m, p.value), bests[0].value);
   const recentAverage = points.length === 0 ? undefined : roundedMean(points.slice(-5).map((p) => p.value));
   const hero = heroValue(record);
   const bestBefore = cut > 0 ? group.bestHeroSoFar[cut - 1] : -Infinity;
@@ -276,6 +304,7 @@ export function sessionResultStats(record: SessionRecord, history: SessionRecord
     ...common,
     heroLabel: '节拍正确率',
     heroUnit: '%',
+    heroScale: heroScaleOf(record),
     ...(details.compare ? { compare: details.compare } : {}),
     tiles: details.tiles,
     ...(details.distribution ? { distribution: details.distribution } : {}),

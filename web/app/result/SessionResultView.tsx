@@ -123,7 +123,11 @@ export function SessionResultView({
       <section className="rs-hero">
         <ScoreCard score={score} title={gameName} subtitle={params} compact tone="dark" />
         {stars !== null && <StarRow count={stars} />}
-        <div className="rs-hero-label">{stats.heroLabel}</div>
+        {stars !== null && <div className="rs-scale-note">星级看节拍正确率，等级看综合分</div>}
+        <div className="rs-hero-label">
+          {stats.heroLabel}
+          {stats.heroScale && <small className="rs-scale-note">{` · ${stats.heroScale}`}</small>}
+        </div>
         <div className="rs-hero-value">
           <strong>{stats.heroValue}</strong>
           <span>{stats.heroUnit}</span>
@@ -141,7 +145,7 @@ export function SessionResultView({
         )}
         {stats.compare && (
           <div className="rs-compare">
-            {stats.compare.label} <strong className={stats.compare.good ? 'good' : 'bad'}>{stats.compare.value}</strong>
+            {stats.compare.label} <strong className={markOf(stats.compare.good).trim() || undefined}>{stats.compare.value}</strong>
             {stats.compare.delta ? ` · ${stats.compare.delta}` : ''}
           </div>
         )}
