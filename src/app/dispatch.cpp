@@ -60,6 +60,7 @@ constexpr std::array kCommands{
     CommandEntry{"append_training_session", Runs::Task, append_training_session},
     CommandEntry{"write_training_meta", Runs::Task, write_training_meta},
     CommandEntry{"replace_training_account", Runs::Task, replace_training_account},
+    CommandEntry{"read_training_summary", Runs::Task, read_training_summary},
     CommandEntry{"post_training_records", Runs::Task, post_training_records_command},
 };
 

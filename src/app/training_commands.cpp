@@ -23,12 +23,21 @@ asio::strand<asio::any_io_executor> TrainingStoreState::strand_for(const std::st
   return it->second;
 }
 
+bool TrainingStoreState::begin_summary_rebuild(const std::string& account_id) {
+  std::lock_guard lock(mutex_);
+  return rebuilding_.insert(account_id).second;
+}
+
+void TrainingStoreState::end_summary_rebuild(const std::string& account_id) {
+  std::lock_guard lock(mutex_);
+  rebuilding_.erase(account_id);
+}
+
 namespace {
 
-std::shared_ptr<TrainingStoreState> state_of(const shell::Invoke& invoke) {
-  if (!invoke.app.states) return std::make_shared<TrainingStoreState>();
-  return invoke.app.states->get_or_manage<TrainingStoreState>(
-      [] { return std::make_shared<TrainingStoreState>(); });
+std::shared_ptr<TrainingStoreState> state_of(const shell::AppHandle& app) {
+  if (!app.states) return std::make_shared<TrainingStoreState>();
+  return app.states->get_or_manage<TrainingStoreState>([] { return std::make_shared<TrainingStoreState>(); });
 }
 
 using Body = std::function<shell::Result<json>(const TrainingFiles&, TrainingStoreState&,
@@ -56,7 +65,7 @@ void on_account(shell::Invoke& invoke, Body body) {
   if (!account_id) return invoke.responder.error(account_id.error());
   if (auto ok = TrainingFiles::validate_account_id(*account_id); !ok)
     return invoke.responder.error(ok.error());
-  auto state = state_of(invoke);
+  auto state = state_of(invoke.app);
   if (state->migration_error()) return invoke.responder.error(*state->migration_error());
   auto work = [files = TrainingFiles(invoke.app.data_dir), state, body = std::move(body), id = *account_id,
                app = invoke.app, command = invoke.name, responder = invoke.responder]() {
@@ -128,6 +137,46 @@ void replace_training_account(shell::Invoke& invoke) {
              [sessions = std::move(*sessions), meta = std::move(*meta), adopt = adopt->value_or(false)](
                  const TrainingFiles& files, TrainingStoreState&, const std::string& id) {
                return files.replace_account(id, sessions, meta, adopt);
+             });
+}
+
+namespace {
+
+// Rebuilds an account's summary from its log: the long read runs on a worker
+// beside the account's other commands, and the catching up with what they
+// appended meanwhile and the write run on the account's strand.
+void rebuild_summary(const shell::AppHandle& app, std::shared_ptr<TrainingStoreState> state,
+                     const std::string& account_id) {
+  const TrainingFiles files(app.data_dir);
+  auto finish = [app, state, files, account_id](shell::Result<TrainingSummary> partial) {
+    if (partial) {
+      auto done = files.complete_summary(account_id, std::move(*partial));
+      if (!done) log_line(app, "训练汇总（账号 " + account_id + "）重建失败：" + done.error());
+    } else {
+      log_line(app, "训练汇总（账号 " + account_id + "）重建失败：" + partial.error());
+    }
+    state->end_summary_rebuild(account_id);
+  };
+  if (!app.runtime) return finish(files.summarise_account(account_id));
+  auto strand = state->strand_for(account_id, app.runtime->executor());
+  asio::post(app.runtime->executor(), [files, account_id, strand, finish]() mutable {
+    auto partial = files.summarise_account(account_id);
+    asio::post(strand, [partial = std::move(partial), finish]() mutable { finish(std::move(partial)); });
+  });
+}
+
+}  // namespace
+
+void read_training_summary(shell::Invoke& invoke) {
+  const auto app = invoke.app;
+  on_account(invoke,
+             [app](const TrainingFiles& files, TrainingStoreState& state,
+                   const std::string& id) -> shell::Result<json> {
+               auto read = files.read_summary(id);
+               if (read && !read->at("current").get<bool>() && state.begin_summary_rebuild(id)) {
+                 rebuild_summary(app, state_of(app), id);
+               }
+               return read;
              });
 }
 

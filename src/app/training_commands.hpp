@@ -5,6 +5,7 @@
 #include <map>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 
 #include "shell/invoke.hpp"
@@ -25,6 +26,9 @@ class TrainingStoreState {
   // True once: the first read after a migration that found the legacy
   // single-user value damaged reports it.
   bool take_legacy_damaged() { return legacy_damaged_.exchange(false); }
+  // True when no rebuild of the account's summary was running: the caller starts one.
+  bool begin_summary_rebuild(const std::string& account_id);
+  void end_summary_rebuild(const std::string& account_id);
   asio::strand<asio::any_io_executor> strand_for(const std::string& account_id,
                                                  const asio::any_io_executor& executor);
 
@@ -33,6 +37,7 @@ class TrainingStoreState {
   std::atomic<bool> legacy_damaged_;
   std::mutex mutex_;  // guards the map only
   std::map<std::string, asio::strand<asio::any_io_executor>> strands_;
+  std::set<std::string> rebuilding_;
 };
 
 // read_training_account {accountId}
@@ -43,5 +48,8 @@ void append_training_session(shell::Invoke& invoke);
 void write_training_meta(shell::Invoke& invoke);
 // replace_training_account {accountId, sessions, meta, adoptLegacy}
 void replace_training_account(shell::Invoke& invoke);
+// read_training_summary {accountId}: {current: true, figures} from the summary
+// beside the log, or {current: false} while it is being rebuilt from the log
+void read_training_summary(shell::Invoke& invoke);
 
 }  // namespace app

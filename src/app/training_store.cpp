@@ -14,6 +14,7 @@
 #include "app/damaged_log_lines.hpp"
 #include "app/private_files.hpp"
 #include "app/safe_id.hpp"
+#include "app/training_summary_file.hpp"
 #include "shell/file_io.hpp"
 #include "shell/json_text.hpp"
 
@@ -42,23 +43,6 @@ Result<json> parse_object_file(const fs::path& path, const char* what) {
 bool is_present(const fs::path& path) {
   std::error_code ec;
   return fs::symlink_status(path, ec).type() != fs::file_type::not_found && !ec;
-}
-
-// Byte offset just past the last newline of the first `size` bytes (0 if none).
-Result<off_t> end_of_last_line(int fd, off_t size) {
-  char buffer[4096];
-  off_t end = size;
-  while (end > 0) {
-    const off_t start = end > static_cast<off_t>(sizeof buffer) ? end - static_cast<off_t>(sizeof buffer) : 0;
-    const auto want = static_cast<std::size_t>(end - start);
-    if (::pread(fd, buffer, want, start) != static_cast<ssize_t>(want))
-      return fail(shell::os_error_text(errno));
-    for (std::size_t i = want; i > 0; --i) {
-      if (buffer[i - 1] == '\n') return start + static_cast<off_t>(i);
-    }
-    end = start;
-  }
-  return 0;
 }
 
 // Cuts an unfinished last line off the log. True when there was one.
@@ -190,6 +174,22 @@ Result<void> replace_and_verify(const fs::path& path, const std::string& bytes) 
 }
 
 }  // namespace
+
+Result<off_t> end_of_last_line(int fd, off_t size) {
+  char buffer[4096];
+  off_t end = size;
+  while (end > 0) {
+    const off_t start = end > static_cast<off_t>(sizeof buffer) ? end - static_cast<off_t>(sizeof buffer) : 0;
+    const auto want = static_cast<std::size_t>(end - start);
+    if (::pread(fd, buffer, want, start) != static_cast<ssize_t>(want))
+      return fail(shell::os_error_text(errno));
+    for (std::size_t i = want; i > 0; --i) {
+      if (buffer[i - 1] == '\n') return start + static_cast<off_t>(i);
+    }
+    end = start;
+  }
+  return 0;
+}
 
 json parse_stored_json(std::string_view text) {
   auto parsed = shell::parse_json(text);
@@ -343,6 +343,7 @@ Result<json> TrainingFiles::append_session(const std::string& account_id, const 
   ::close(check);
   if (got != static_cast<ssize_t>(line.size()) || back != line) return fail("训练记录写入后读回的内容不一致");
   probe("append:verified");
+  summary_after_append(*dir, static_cast<std::uint64_t>(offset), line.size(), session);
   return json{{"verified", true}, {"tornLineDropped", *torn}};
 }
 
@@ -411,11 +412,43 @@ Result<json> TrainingFiles::replace_account(const std::string& account_id, const
   }
   const fs::path root = root_dir(data_dir_);
   if (auto made = make_private_dirs(root); !made) return fail("无法创建训练数据目录：" + made.error());
+  // The new log's totals come from a rebuild; an old summary must not seem to cover it.
+  std::error_code gone;
+  fs::remove(*dir / kSummaryName, gone);
+  if (gone) return fail("训练数据写入失败：" + gone.message());
   probe("replace:before-log");
   if (auto done = install_account_folder(root, account_id, folder, probe_); !done) {
     return fail("训练数据写入失败：" + done.error());
   }
   return nullptr;
+}
+
+Result<json> TrainingFiles::read_summary(const std::string& account_id) const {
+  auto dir = account_dir(account_id);
+  if (!dir) return fail(dir.error());
+  auto summary = read_current_summary(*dir);
+  if (!summary) return fail("无法读取训练汇总：" + summary.error());
+  if (!*summary) return json{{"current", false}};
+  return json{{"current", true}, {"figures", (*summary)->figures()}};
+}
+
+Result<TrainingSummary> TrainingFiles::summarise_account(const std::string& account_id) const {
+  auto dir = account_dir(account_id);
+  if (!dir) return fail(dir.error());
+  return summarise_log(*dir / kSessionLogName);
+}
+
+Result<bool> TrainingFiles::complete_summary(const std::string& account_id, TrainingSummary partial) const {
+  auto dir = account_dir(account_id);
+  if (!dir) return fail(dir.error());
+  const fs::path log_path = *dir / kSessionLogName;
+  auto id = log_id_at(log_path, partial.log_bytes);
+  if (!id) return fail(id.error());
+  if (!*id || **id != partial.last_id) return false;
+  auto whole = summarise_log(log_path, std::move(partial));
+  if (!whole) return fail(whole.error());
+  if (auto ok = write_summary(*dir, *whole); !ok) return fail(ok.error());
+  return true;
 }
 
 }  // namespace app

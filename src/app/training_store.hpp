@@ -1,4 +1,6 @@
 #pragma once
+#include <sys/types.h>
+
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -6,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "app/training_summary.hpp"
 #include "shell/json.hpp"
 #include "shell/result.hpp"
 
@@ -17,6 +20,8 @@ namespace app {
 //   meta.json        everything else of the account (participants and the other
 //                    lists), replaced whole through a temp file and a rename
 //   meta.prev.json   the meta file as it was before its last replacement
+//   summary.json     running totals of the log for the views (training_summary),
+//                    kept as sessions are appended, rebuilt when it disagrees
 //   sessions.damaged-<time>.jsonl  whole lines of the log that held no record,
 //                    moved there by a read (damaged_log_lines)
 // A crash can leave at most one torn last line (without its newline), which
@@ -65,6 +70,17 @@ class TrainingFiles {
   shell::Result<shell::json> replace_account(const std::string& account_id, const shell::json& sessions,
                                              const shell::json& meta, bool adopt_legacy) const;
 
+  // The figures of the account's summary ({current: true, figures}) when it
+  // covers the log as it is, else {current: false}: the caller then has the
+  // summary rebuilt (summarise_account, then complete_summary).
+  shell::Result<shell::json> read_summary(const std::string& account_id) const;
+  // The totals of the log as it is now; reads only, so it may run beside
+  // appends (which add lines past what it read).
+  shell::Result<TrainingSummary> summarise_account(const std::string& account_id) const;
+  // Adds what was appended since `partial` was made and writes the summary;
+  // false when the log was rewritten meanwhile (then nothing is written).
+  shell::Result<bool> complete_summary(const std::string& account_id, TrainingSummary partial) const;
+
  private:
   shell::Result<std::filesystem::path> account_dir(const std::string& account_id) const;
   void probe(std::string_view point) const {
@@ -79,10 +95,15 @@ class TrainingFiles {
 // the training files goes through here (one place for parsing limits).
 shell::json parse_stored_json(std::string_view text);
 
+// Byte offset just past the last newline of the first `size` bytes of the
+// open file (0 if none).
+shell::Result<off_t> end_of_last_line(int fd, off_t size);
+
 // File names inside an account folder and the training root.
 inline constexpr const char* kSessionLogName = "sessions.jsonl";
 inline constexpr const char* kMetaName = "meta.json";
 inline constexpr const char* kMetaBackupName = "meta.prev.json";
 inline constexpr const char* kLegacyName = "legacy.json";
+inline constexpr const char* kSummaryName = "summary.json";
 
 }  // namespace app

@@ -81,6 +81,7 @@ TEST_F(KnownCommands, EachIsAnsweredExactlyOnce) {
       {"append_training_session", {{"accountId", "a"}, {"session", {{"id", "s"}}}}, true},
       {"write_training_meta", {{"accountId", "a"}, {"meta", json::object()}}, true},
       {"replace_training_account", {{"accountId", "a"}, {"sessions", json::array()}, {"meta", json::object()}}, true},
+      {"read_training_summary", {{"accountId", "a"}}, true},
       {"read_training_account", {{"accountId", "../a"}}, true},
       {"post_training_records", {{"url", "ftp://x.example/api/records/upload"}, {"body", "{}"}}, true},
   };

@@ -120,5 +120,30 @@ TEST_F(TrainingCommands, DamagedSingleUserDataIsToldOnce) {
   EXPECT_EQ((*as_json(call("read_training_account", {{"accountId", "b"}})))["legacyDamaged"], false);
 }
 
+TEST_F(TrainingCommands, ALogWithoutItsSummaryIsSummarisedInTheBackground) {
+  const fs::path folder = dir.path() / "training" / "acc";
+  fs::create_directories(folder);
+  const std::string round =
+      R"({"id":"s-1","participantId":"p","task":"rhythm","trials":[{"timingErrorMs":-4.5,"correct":true}]})";
+  ASSERT_TRUE(shell::replace_file_atomically(folder / kSessionLogName, round + "\n"));
+  auto first = call("read_training_summary", {{"accountId", "acc"}});
+  ASSERT_NE(as_json(first), nullptr) << *as_error(first);
+  EXPECT_EQ((*as_json(first))["current"], false);
+  // The rebuild's end is seen by asking again, as the page does.
+  json read;
+  for (int attempt = 0; attempt < 6000; ++attempt) {
+    read = *as_json(call("read_training_summary", {{"accountId", "acc"}}));
+    if (read["current"] == true) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  ASSERT_EQ(read["current"], true);
+  EXPECT_EQ(read["figures"]["p"], json::parse(R"({"rounds":1,"accuracy":100,"tappedCount":1,
+      "medianAbsoluteError":5,"tendency":"偏快"})"));
+  // Appends keep it current from then on.
+  ASSERT_NE(as_json(call("append_training_session", {{"accountId", "acc"}, {"session", json::parse(round)}})),
+            nullptr);
+  EXPECT_EQ((*as_json(call("read_training_summary", {{"accountId", "acc"}})))["figures"]["p"]["rounds"], 2);
+}
+
 }  // namespace
 }  // namespace app

@@ -3,8 +3,7 @@ import type { Participant, SessionRecord } from '../frame/trainingTypes';
 import { isTaskPlayable } from './gameRegistry';
 import PrescriptionBox from './PrescriptionBox';
 import type { Prescription, PrescriptionItem } from './prescriptions';
-import { trainingRounds } from './records';
-import { rhythmStats } from './rhythmStats';
+import { homeFigures } from './homeFigures';
 import { taskBrainTag, taskCatalog } from './taskCatalog';
 import { pictureUrl } from './taskPictures';
 import './HomeView.css';
@@ -28,12 +27,11 @@ const TENDENCY_LABELS: Record<string, string> = { 偏快: '略提前', 偏慢: '
 /** The start page: the participant's figures, the main actions and the training scenes. */
 export default function HomeView(props: HomeViewProps) {
   const { participant, sessions, topBar, openMembers, start, startAssessment, openRecords, openLeaderboard, prescription, openPrescribed } = props;
-  const rounds = useMemo(() => trainingRounds(sessions), [sessions]);
-  const stats = useMemo(() => rhythmStats(rounds), [rounds]);
+  const stats = useMemo(() => homeFigures(sessions), [sessions]);
   const tapped = stats.tappedCount > 0;
   const figures: Array<[string, string]> = [
     // the same count as the records view's: drive and colour rounds are training too
-    [String(rounds.length), '累计训练'],
+    [String(stats.rounds), '累计训练'],
     [tapped ? `${stats.accuracy}%` : '—', '节拍正确率'],
     [tapped ? `${stats.medianAbsoluteError} ms` : '—', '中位误差'],
     [TENDENCY_LABELS[stats.tendency] ?? '—', '节奏倾向'],

@@ -31,7 +31,14 @@ import { loadPrescription, savePrescription } from './prescriptionStore';
 import { buildPrescription, prescriptionHint, updatePrescriptionProgress, type PrescriptionItem } from './prescriptions';
 import RecordsView from './RecordsView';
 import ResultScreen from './ResultScreen';
-import { activeParticipants, addParticipant, initialSelection, loadAccountData, withStudentParticipant } from './rootData';
+import {
+  activeParticipants,
+  addParticipant,
+  initialSelection,
+  loadAccountData,
+  participantRhythmSessions,
+  withStudentParticipant,
+} from './rootData';
 import {
   loadPlayMode,
   loadSelectedParticipantId,
@@ -178,10 +185,7 @@ export default function RhythmApp() {
 
   const active = useMemo(() => activeParticipants(data), [data]);
   const participant = active.find((p) => p.id === selectedId);
-  const participantSessions = useMemo(
-    () => data.sessions.filter((s) => s.participantId === selectedId && isRhythmTaskOrLegacy(s.task)),
-    [data.sessions, selectedId],
-  );
+  const participantSessions = useMemo(() => participantRhythmSessions(data.sessions, selectedId), [data.sessions, selectedId]);
 
   const rhythmSessions = useMemo(() => data.sessions.filter((s) => isRhythmTaskOrLegacy(s.task)), [data.sessions]);
   // The result view compares a round with this history; its figures are ready before the round ends.

@@ -1,7 +1,8 @@
 // The root's calls into the account and training-data stores, in one place.
 import { isAdmin, listAccounts, type Account } from '../frame/accountStore';
 import { loadTrainingData, loadTrainingDataForAccounts, newParticipant, saveTrainingData } from '../frame/trainingData';
-import type { Gender, Participant, TrainingData } from '../frame/trainingTypes';
+import { isRhythmTaskOrLegacy } from '../frame/sessionScoring';
+import type { Gender, Participant, SessionRecord, TrainingData } from '../frame/trainingTypes';
 
 export interface AccountData {
   accounts: Account[];
@@ -47,4 +48,9 @@ export function activeParticipants(data: TrainingData): Participant[] {
 /** The stored selection when that participant is active, else the first active one, else none. */
 export function initialSelection(active: Participant[], storedId: string): string {
   return active.some((p) => p.id === storedId) ? storedId : (active[0]?.id ?? '');
+}
+
+/** A participant's beat-game records (the history home, settings, records and result view read). */
+export function participantRhythmSessions(sessions: readonly SessionRecord[], participantId: string): SessionRecord[] {
+  return sessions.filter((s) => s.participantId === participantId && isRhythmTaskOrLegacy(s.task));
 }

@@ -1,0 +1,234 @@
+#include "app/training_summary.hpp"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <functional>
+#include <vector>
+
+#include "app/damaged_log_lines.hpp"
+#include "app/training_store.hpp"
+#include "shell/file_io.hpp"
+#include "support/temp_dir.hpp"
+
+namespace app {
+namespace {
+namespace fs = std::filesystem;
+using shell::json;
+
+const fs::path kFixtures = fs::path(TEMPOVIA_SOURCE_DIR) / "tests/app/fixtures/training_summary";
+constexpr const char* kAccount = "acc";
+
+std::string fixture_text(const std::string& name) {
+  return shell::read_whole_file(kFixtures / (name + ".jsonl")).value_or("<missing fixture>");
+}
+
+std::vector<std::string> lines_of(const std::string& text) {
+  std::vector<std::string> lines;
+  for (std::size_t start = 0, end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
+    lines.push_back(text.substr(start, end - start));
+  return lines;
+}
+
+// The records of a log, oldest first; damaged lines left out.
+std::vector<json> records_of(const std::string& text) {
+  std::vector<json> records;
+  for (const auto& line : lines_of(text)) {
+    json parsed = parse_stored_json(line);
+    if (is_log_record(parsed)) records.push_back(std::move(parsed));
+  }
+  return records;
+}
+
+// What home shows of a participant the summary does not mention: nothing played.
+const json kNoFigures = {
+    {"rounds", 0}, {"accuracy", 0}, {"tappedCount", 0}, {"medianAbsoluteError", 0}, {"tendency", "暂无数据"}};
+
+class TrainingSummaryTest : public ::testing::Test {
+ public:
+  test_support::TempDir dir;
+  TrainingFiles files{dir.path()};
+  fs::path account_dir() const { return TrainingFiles::root_dir(dir.path()) / kAccount; }
+  fs::path log_path() const { return account_dir() / kSessionLogName; }
+
+  json summary() const {
+    auto read = files.read_summary(kAccount);
+    EXPECT_TRUE(read) << read.error();
+    return read ? *read : json();
+  }
+  void rebuild() const {
+    auto partial = files.summarise_account(kAccount);
+    ASSERT_TRUE(partial) << partial.error();
+    auto done = files.complete_summary(kAccount, std::move(*partial));
+    ASSERT_TRUE(done) << done.error();
+    EXPECT_TRUE(*done);
+  }
+  void write_log(const std::string& text) const {
+    fs::create_directories(account_dir());
+    std::ofstream(log_path(), std::ios::binary) << text;
+  }
+  void append_raw(const std::string& text) const {
+    std::ofstream(log_path(), std::ios::binary | std::ios::app) << text;
+  }
+};
+
+// How an account's log came to be: what the summary must follow in each case.
+struct Way {
+  const char* name;
+  std::function<void(TrainingSummaryTest&, const std::string& log)> store;
+};
+
+const Way kWays[] = {
+    {"appended one by one",
+     [](TrainingSummaryTest& t, const std::string& log) {
+       for (const auto& record : records_of(log)) ASSERT_TRUE(t.files.append_session(kAccount, record));
+     }},
+    {"written by an older version, then rebuilt",
+     [](TrainingSummaryTest& t, const std::string& log) {
+       t.write_log(log);
+       if (!log.empty()) {
+         EXPECT_EQ(t.summary().at("current"), false);
+       }
+       t.rebuild();
+     }},
+    {"replaced whole (a legacy adoption), then rebuilt",
+     [](TrainingSummaryTest& t, const std::string& log) {
+       auto records = records_of(log);
+       json newest_first(json::value_t::array);
+       for (auto it = records.rbegin(); it != records.rend(); ++it) newest_first.push_back(*it);
+       ASSERT_TRUE(t.files.replace_account(kAccount, newest_first, json::object(), false));
+       if (!records.empty()) {
+         EXPECT_EQ(t.summary().at("current"), false);
+       }
+       t.rebuild();
+     }},
+};
+
+class SummaryFigures : public TrainingSummaryTest,
+                       public ::testing::WithParamInterface<std::tuple<std::string, std::size_t>> {};
+
+// The page's own figures over the whole history (written by its tests beside
+// the logs) come out of the summary to the last digit, however the log came
+// to be. A participant whose timing the page reads as not-a-number is left to
+// the page (null).
+TEST_P(SummaryFigures, MatchThePagesFiguresOverTheWholeHistory) {
+  const auto& [name, way] = GetParam();
+  SCOPED_TRACE(kWays[way].name);
+  const json expected =
+      json::parse(shell::read_whole_file(kFixtures / "expected.json").value_or("{}")).at(name);
+  kWays[way].store(*this, fixture_text(name));
+  const json read = summary();
+  ASSERT_EQ(read.at("current"), true);
+  const json& figures = read.at("figures");
+  for (const auto& [participant, want] : expected.items()) {
+    const json got = figures.value(participant, kNoFigures);
+    if (name == "unreadable-timing") {
+      EXPECT_TRUE(got.is_null()) << participant;
+    } else {
+      EXPECT_EQ(got, want) << participant;
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Accounts, SummaryFigures,
+                         ::testing::Combine(::testing::Values("empty", "one-round", "mixed-tasks",
+                                                              "legacy-migrated", "damaged-line-set-aside",
+                                                              "many-sessions", "unreadable-timing"),
+                                            ::testing::Range<std::size_t>(0, std::size(kWays))),
+                         [](const auto& info) {
+                           std::string name =
+                               std::get<0>(info.param) + "_" + std::to_string(std::get<1>(info.param));
+                           for (char& c : name)
+                             if (c == '-') c = '_';
+                           return name;
+                         });
+
+TEST_F(TrainingSummaryTest, AnAccountWithoutFilesHasNothingToCount) {
+  const json read = summary();
+  EXPECT_EQ(read.at("current"), true);
+  EXPECT_EQ(read.at("figures"), json::object());
+}
+
+// Whatever changes the log behind the summary's back makes it stale, and a
+// rebuild brings it back to the log as it is.
+struct Change {
+  const char* name;
+  std::function<void(TrainingSummaryTest&)> apply;
+};
+
+TEST_F(TrainingSummaryTest, AChangedLogMakesTheSummaryStaleUntilRebuilt) {
+  const std::string log = fixture_text("one-round");
+  const Change changes[] = {
+      {"a line another writer appended", [&](TrainingSummaryTest& t) { t.append_raw(log); }},
+      {"a torn last line", [](TrainingSummaryTest& t) { t.append_raw(R"({"id":"torn")"); }},
+      {"a damaged line set aside by a read",
+       [](TrainingSummaryTest& t) {
+         t.append_raw("{broken\n");
+         t.rebuild();
+         ASSERT_TRUE(t.files.read_account(kAccount));
+       }},
+      {"the log replaced with the same records",
+       [&](TrainingSummaryTest& t) {
+         ASSERT_TRUE(
+             t.files.replace_account(kAccount, json::array({records_of(log).at(0)}), json::object(), false));
+       }},
+      {"the summary file damaged",
+       [](TrainingSummaryTest& t) { std::ofstream(t.account_dir() / kSummaryName) << "{\"version\":1,"; }},
+  };
+  for (const auto& change : changes) {
+    SCOPED_TRACE(change.name);
+    fs::remove_all(account_dir());
+    for (const auto& record : records_of(log)) ASSERT_TRUE(files.append_session(kAccount, record));
+    ASSERT_EQ(summary().at("current"), true);
+    change.apply(*this);
+    EXPECT_EQ(summary().at("current"), false);
+    // The page's read drops a torn line (a rebuild covers only whole lines).
+    ASSERT_TRUE(files.read_account(kAccount));
+    rebuild();
+    EXPECT_EQ(summary().at("current"), true);
+  }
+}
+
+TEST_F(TrainingSummaryTest, ARebuildTakesInWhatWasAppendedWhileItRead) {
+  const auto records = records_of(fixture_text("mixed-tasks"));
+  for (std::size_t i = 0; i + 3 < records.size(); ++i)
+    ASSERT_TRUE(files.append_session(kAccount, records[i]));
+  fs::remove(account_dir() / kSummaryName);
+  auto partial = files.summarise_account(kAccount);
+  ASSERT_TRUE(partial);
+  for (std::size_t i = records.size() - 3; i < records.size(); ++i)
+    ASSERT_TRUE(files.append_session(kAccount, records[i]));
+  auto done = files.complete_summary(kAccount, std::move(*partial));
+  ASSERT_TRUE(done) << done.error();
+  EXPECT_TRUE(*done);
+  const json expected = json::parse(*shell::read_whole_file(kFixtures / "expected.json")).at("mixed-tasks");
+  EXPECT_EQ(summary().at("figures"), expected);
+}
+
+TEST_F(TrainingSummaryTest, ARebuildOfALogRewrittenWhileItReadWritesNothing) {
+  for (const auto& record : records_of(fixture_text("legacy-migrated")))
+    ASSERT_TRUE(files.append_session(kAccount, record));
+  auto partial = files.summarise_account(kAccount);
+  ASSERT_TRUE(partial);
+  ASSERT_TRUE(files.replace_account(kAccount, json::array({{{"id", "other"}}}), json::object(), false));
+  auto done = files.complete_summary(kAccount, std::move(*partial));
+  ASSERT_TRUE(done) << done.error();
+  EXPECT_FALSE(*done);
+  EXPECT_FALSE(fs::exists(account_dir() / kSummaryName));
+}
+
+TEST(JsRound, RoundsHalvesUpAsTheBrowserDoes) {
+  const std::pair<double, double> cases[] = {{0.49999999999999994, 0},
+                                             {0.5, 1},
+                                             {1.5, 2},
+                                             {2.5, 3},
+                                             {-0.5, 0},
+                                             {-1.5, -1},
+                                             {-2.6, -3},
+                                             {10.499, 10},
+                                             {4503599627370497.0, 4503599627370497.0}};
+  for (const auto& [value, rounded] : cases) EXPECT_EQ(js_round(value), rounded) << value;
+}
+
+}  // namespace
+}  // namespace app
