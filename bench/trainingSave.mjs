@@ -15,101 +15,19 @@
 // threads then compete with the save and the drawing for the cores).
 // usage (under a display, from the repository root, after the build):
 //   node bench/trainingSave.mjs [binary] [rounds] [sessions] [round-seconds]
-import { closeSync, fsyncSync, mkdirSync, openSync, watch, writeFileSync } from 'node:fs';
+import { watch } from 'node:fs';
 import { loadavg } from 'node:os';
 import { join, resolve } from 'node:path';
-import { By, until } from '../e2e/node_modules/selenium-webdriver/index.js';
 import { NoSuchSessionError } from '../e2e/node_modules/selenium-webdriver/lib/error.js';
-import { closeApp, inPage, makeProfile, openApp, startDriver } from '../e2e/lib/desktop.js';
+import { closeApp, inPage, makeProfile, startDriver } from '../e2e/lib/desktop.js';
 import { SECOND_BEAT, startBeatRound } from '../e2e/lib/desktopFlows.js';
+import { ACCOUNT, find, seedAccount, startToHome } from './historyAccount.mjs';
 
 const binary = resolve(process.argv[2] ?? 'build/tempovia');
 const rounds = Number(process.argv[3] ?? 9);
 const bigSessions = Number(process.argv[4] ?? 5000);
 const roundMs = Number(process.argv[5] ?? 15) * 1000;
 process.env.TEMPOVIA_BINARY = binary;
-
-const ACCOUNT = '7d1f0c6e-2b4a-4c1e-9f3a-5b6c7d8e9f00';
-const PARTICIPANT = 'c0ffee00-1111-4222-8333-444455556666';
-const WAIT_MS = 120_000;
-
-function trial(i, startMs) {
-  const expectedAtMs = startMs + i * 1000;
-  const timingErrorMs = ((i * 37) % 120) - 60 + 0.25;
-  return {
-    id: `t-${i}`,
-    expectedAtMs,
-    tapAtMs: expectedAtMs + timingErrorMs,
-    timingErrorMs,
-    correct: Math.abs(timingErrorMs) < 50,
-    reactionTimeMs: Math.abs(timingErrorMs),
-    answeredAt: new Date(Date.UTC(2025, 0, 1) + i * 1000).toISOString(),
-    inputSource: 'keyboard',
-    inputLatencyMs: 12.5,
-  };
-}
-
-function session(n) {
-  const start = new Date(Date.UTC(2024, 0, 1) + n * 3_600_000).toISOString();
-  return {
-    id: `00000000-0000-4000-8000-${String(n).padStart(12, '0')}`,
-    participantId: PARTICIPANT,
-    task: 'rhythm',
-    protocolVersion: 'rhythm-v2',
-    bpm: 60,
-    configuredDurationSeconds: 60,
-    startedAt: start,
-    endedAt: start,
-    durationSeconds: 60,
-    trials: Array.from({ length: 60 }, (_, i) => trial(i, 1000)),
-    mode: 'practice',
-    startLevel: 2,
-    recordKind: 'participant',
-    appVersion: '0.159.0',
-  };
-}
-
-/** A signed-in staff account with one participant and `count` sessions, written as the program stores them. */
-function seed(profile, count) {
-  const folder = join(profile.dataDir, 'training', ACCOUNT);
-  mkdirSync(folder, { recursive: true, mode: 0o700 });
-  const lines = [];
-  for (let n = 0; n < count; n += 1) lines.push(`${JSON.stringify(session(n))}\n`);
-  writeFileSync(join(folder, 'sessions.jsonl'), lines.join(''), { mode: 0o600 });
-  // On disk already, as a real account's log is: the first save must not pay for the seeding.
-  const fd = openSync(join(folder, 'sessions.jsonl'), 'r');
-  fsyncSync(fd);
-  closeSync(fd);
-  const participant = {
-    id: PARTICIPANT, accountId: ACCOUNT, name: '小红', gender: 'female', notes: '', archived: false,
-    createdAt: '2024-01-01T00:00:00.000Z', updatedAt: '2024-01-01T00:00:00.000Z',
-  };
-  writeFileSync(join(folder, 'meta.json'), JSON.stringify({ participants: [participant], fullAssessments: [],
-    fullAssessmentDrafts: [], neckProfiles: [], neckSessions: [] }), { mode: 0o600 });
-  const account = { id: ACCOUNT, phone: '13800000001', name: '王老师', role: 'staff', createdAt: '2024-01-01T00:00:00.000Z' };
-  writeFileSync(join(profile.dataDir, 'corvina-auth.json'), JSON.stringify({ auth: { accounts: [account], currentAccountId: ACCOUNT } }),
-    { mode: 0o600 });
-  return lines.reduce((n, l) => n + l.length, 0);
-}
-
-const find = (app, xpath) => app.wait(until.elementLocated(By.xpath(xpath)), WAIT_MS, `no ${xpath}`);
-const HOME = "//*[normalize-space()='让动作跟上节拍']";
-
-async function startToHome(driver) {
-  const started = process.hrtime.bigint();
-  const app = await openApp(driver.url, { waitForPage: false });
-  const agreement = await app.wait(
-    async () => (await app.findElements(By.xpath(`${HOME} | //button[contains(@class, 'lg-go')]`)))[0],
-    WAIT_MS,
-    'neither the agreement nor home showed',
-  );
-  if ((await agreement.getTagName()) === 'button') {
-    await (await find(app, "//input[@type='checkbox']")).click();
-    await agreement.click();
-  }
-  await find(app, HOME);
-  return { app, ms: Number(process.hrtime.bigint() - started) / 1e6 };
-}
 
 // Clicks "完成训练" inside the page and waits for the result view, while two
 // probes run until the view has been painted: the longest gap between the
@@ -210,7 +128,7 @@ const max = (xs) => Math.max(...xs);
 /** One account size: its profile, seeded before any round, and the figures of each round. */
 async function setUp(count) {
   const profile = await makeProfile();
-  const bytes = seed(profile, count);
+  const bytes = seedAccount(profile, count);
   const log = join(profile.dataDir, 'training', ACCOUNT, 'sessions.jsonl');
   const driver = await startDriver(profile);
   return { count, profile, bytes, log, driver, starts: [], saves: [], readStalls: { whole: NaN, paged: NaN } };

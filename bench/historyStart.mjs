@@ -1,0 +1,91 @@
+// Start-to-home and the web process's resident memory at home, in the real
+// desktop window, for accounts of 0, 5,000 and 20,000 sessions of 60 trials
+// (written into the account's files before the program starts), in one run.
+// Goals: start-to-home at 20,000 sessions at most 1.3x that at 0, and the
+// resident memory at 20,000 at most 1.3x that at 0.
+// usage (under a display, from the repository root, after the build):
+//   node bench/historyStart.mjs [binary] [runs]       SIZES=0,5000,20000 by default
+import { readdirSync, readFileSync } from 'node:fs';
+import { loadavg } from 'node:os';
+import { resolve } from 'node:path';
+import { closeApp, makeProfile, startDriver } from '../e2e/lib/desktop.js';
+import { seedAccount, startToHome } from './historyAccount.mjs';
+
+const binary = resolve(process.argv[2] ?? 'build/tempovia');
+const runs = Number(process.argv[3] ?? 3);
+const counts = (process.env.SIZES ?? '0,5000,20000').split(',').map(Number);
+process.env.TEMPOVIA_BINARY = binary;
+const SETTLE_MS = 2000;
+
+/** Resident memory (MiB) of the web processes among the descendants of `root`. */
+function webProcessMb(root) {
+  const children = new Map();
+  for (const entry of readdirSync('/proc')) {
+    if (!/^\d+$/.test(entry)) continue;
+    try {
+      const stat = readFileSync(`/proc/${entry}/stat`, 'utf8');
+      const parent = Number(stat.slice(stat.lastIndexOf(')') + 2).split(' ')[1]);
+      children.set(parent, [...(children.get(parent) ?? []), Number(entry)]);
+    } catch {
+      // gone meanwhile
+    }
+  }
+  let kb = 0;
+  for (const pending = [root]; pending.length > 0; ) {
+    const pid = pending.pop();
+    pending.push(...(children.get(pid) ?? []));
+    try {
+      if (!readFileSync(`/proc/${pid}/comm`, 'utf8').startsWith('WebKitWebProces')) continue;
+      kb += Number(/^VmRSS:\s+(\d+) kB/m.exec(readFileSync(`/proc/${pid}/status`, 'utf8'))?.[1] ?? 0);
+    } catch {
+      // gone meanwhile
+    }
+  }
+  return kb / 1024;
+}
+
+async function setUp(count) {
+  const profile = await makeProfile();
+  const bytes = seedAccount(profile, count);
+  const driver = await startDriver(profile);
+  return { count, bytes, profile, driver, starts: [], memory: [] };
+}
+
+async function oneStart(size) {
+  const { app, ms } = await startToHome(size.driver);
+  try {
+    // What the page keeps once home is up, not the peak of getting there.
+    await new Promise((ok) => setTimeout(ok, SETTLE_MS));
+    size.starts.push(ms);
+    size.memory.push(webProcessMb(size.driver.pid));
+  } finally {
+    await closeApp(app);
+  }
+}
+
+const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
+
+const sizes = [];
+try {
+  for (const count of counts) sizes.push(await setUp(count));
+  // The sizes take turns, so a change in the machine's load weighs on all alike.
+  for (let i = 0; i < runs; i += 1) {
+    for (const size of i % 2 === 0 ? sizes : [...sizes].reverse()) await oneStart(size);
+  }
+} finally {
+  for (const size of sizes) {
+    await size.driver.stop();
+    await size.profile.remove();
+  }
+}
+console.log(`${runs} starts per size, load average ${loadavg().map((l) => l.toFixed(1)).join(' ')}`);
+const base = sizes[0];
+for (const size of sizes) {
+  const ms = median(size.starts);
+  const mb = median(size.memory);
+  console.log(
+    `${String(size.count).padStart(6)} sessions (${(size.bytes / 1e6).toFixed(1).padStart(6)} MB)  start-to-home ${ms.toFixed(0).padStart(6)} ms` +
+      ` (${(ms / median(base.starts)).toFixed(2)}x)  web process resident ${mb.toFixed(0).padStart(5)} MiB (${(mb / median(base.memory)).toFixed(2)}x)`,
+  );
+}
+console.log('goals: at the largest size start-to-home <= 1.3x and resident memory <= 1.3x those at 0 sessions');
