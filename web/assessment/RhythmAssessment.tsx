@@ -231,8 +231,16 @@ export default function RhythmAssessment(props: RhythmAssessmentProps) {
       </main>
       {wristMode && !wristConnected && (
         <footer className="rhythm-assessment-footer cv-card">
-          <span>腕带未连接</span>
-          <button type="button" onClick={() => setSettingsOpen(true)}>连接设备</button>
+          <span role="status">{transport === 'usb' ? runner.usbError || runnerMessages.usbMissing : '腕带未连接'}</span>
+          <button
+            type="button"
+            onClick={() => {
+              setSettingsOpen(true);
+              if (transport === 'usb') runner.connectUsb();
+            }}
+          >
+            连接设备
+          </button>
         </footer>
       )}
     </div>

@@ -14,4 +14,5 @@ export const runnerMessages = {
   windowBlurred: '评估窗口失去焦点，本次记录已中断。',
   bluetoothLost: '本轮蓝牙腕带连接中断，请重新连接后再测。',
   usbLost: 'USB 腕部传感器连接中断，请重新连接后再测。',
+  usbMissing: '没有找到 USB 腕带：请把接收器插到电脑的 USB 口并打开腕带，程序会自动连上；也可以改用蓝牙腕带、键盘或屏幕拍击。',
 } as const;

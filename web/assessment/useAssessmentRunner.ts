@@ -115,6 +115,8 @@ export function useAssessmentRunner(options: RunnerOptions) {
     deviceName: options.initialAssessment?.inputDeviceName ?? null,
   }));
   const [usb, setUsb] = useState<MotionDeviceStatus>(USB_DISCONNECTED);
+  /** The last failed attempt to connect the USB sensor, until one succeeds. */
+  const [usbError, setUsbError] = useState('');
   const usbRef = useRef(usb);
   const bluetoothRef = useRef(bluetooth);
   const [runWrist, setRunWrist] = useState<RunWrist | null>(null);
@@ -323,6 +325,7 @@ export function useAssessmentRunner(options: RunnerOptions) {
   const onUsbStatus = useCallback((payload: unknown) => {
     const status = asUsbStatus(payload);
     updateUsb(status);
+    if (status.connected === true) setUsbError('');
     const active = activeWrist();
     if (active?.transport === 'usb' && (status.connected !== true || status.portName !== active.deviceId)) {
       interruptedRef.current = true;
@@ -399,7 +402,7 @@ export function useAssessmentRunner(options: RunnerOptions) {
     compensateAudio: false,
     onTap: (_hand, time) => recordAssessmentTap('keyboard', time ?? performance.now()),
   });
-  useWristTapInput({
+  const wrist = useWristTapInput({
     enabled: phase === 'running' && inputMode === 'wrist',
     // Outside wrist mode the hook must not keep connecting a USB sensor.
     transport: inputMode === 'wrist' ? transport : 'bluetooth',
@@ -407,6 +410,7 @@ export function useAssessmentRunner(options: RunnerOptions) {
     allowWithWirelessButton: true,
     compensateAudio: false,
     onStatus: onUsbStatus,
+    onConnectError: setUsbError,
     onTap: (time, meta) => recordAssessmentTap('wrist', time, meta),
   });
 
@@ -418,6 +422,8 @@ export function useAssessmentRunner(options: RunnerOptions) {
     preparing,
     bluetooth,
     usb,
+    usbError,
+    connectUsb: wrist.connectNow,
     wristConnected: isWristConnected(transport, bluetooth, usb),
     startAssessment,
     recordAssessmentTap,

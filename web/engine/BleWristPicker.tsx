@@ -3,7 +3,7 @@
 import { useCallback, useEffect, useRef, useState } from 'react';
 import { getHost } from '../host/bridge';
 import { handOfSensor, loadDualHandBindings } from './dualRhythmDeviceBindings';
-import { errorText } from './hostErrors';
+import { deviceErrorText } from './deviceErrors';
 import { readStored, removeStored, writeStored } from './localStore';
 import {
   BLUETOOTH_MOTION_STATUS_EVENT, type BluetoothMotionDevice, type BluetoothMotionStatus, type SensorBattery,
@@ -55,7 +55,7 @@ export function BleWristPicker() {
       if (mounted.current) setDevices(list);
       return list;
     } catch (e) {
-      if (mounted.current) setError(errorText(e));
+      if (mounted.current) setError(deviceErrorText(e));
       return [];
     } finally {
       if (mounted.current) setScanning(false);
@@ -78,7 +78,7 @@ export function BleWristPicker() {
       }
       return true;
     } catch (e) {
-      if (mounted.current) setError(errorText(e));
+      if (mounted.current) setError(deviceErrorText(e));
       return false;
     } finally {
       if (mounted.current) setBusy('');
@@ -199,7 +199,7 @@ export function BleWristPicker() {
         setDevices((list) => list.map((d) => ({ ...d, selected: false })));
       }
     } catch (e) {
-      if (mounted.current) setError(errorText(e));
+      if (mounted.current) setError(deviceErrorText(e));
     } finally {
       if (mounted.current) setBusy('');
       disconnecting.current = false;

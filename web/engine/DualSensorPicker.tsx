@@ -5,7 +5,7 @@ import type { HostBridge } from '../host/types';
 import {
   assignSensor, handOfSensor, loadDualHandBindings, saveDualHandBindings, type DualHandBindings,
 } from './dualRhythmDeviceBindings';
-import { errorText } from './hostErrors';
+import { deviceErrorText } from './deviceErrors';
 import { LatestRunQueue } from './latestRunQueue';
 import {
   BLUETOOTH_MOTION_STATUS_EVENT, type BluetoothMotionDevice, type BluetoothMotionStatus,
@@ -54,7 +54,7 @@ function DualSensorPanel({ host }: { host: HostBridge }) {
         } catch (e) {
           if (isCurrent()) {
             setStatuses([]);
-            setError(errorText(e));
+            setError(deviceErrorText(e));
           }
         } finally {
           if (isCurrent()) setConnecting(false);
@@ -79,7 +79,7 @@ function DualSensorPanel({ host }: { host: HostBridge }) {
       setDevices(Array.isArray(list) ? (list as BluetoothMotionDevice[]) : []);
       setCompletedScans((n) => n + 1);
     } catch (e) {
-      if (mounted.current) setError(errorText(e));
+      if (mounted.current) setError(deviceErrorText(e));
     } finally {
       if (mounted.current) setScanning(false);
     }

@@ -129,6 +129,26 @@ describe('useWristTapInput USB connection', () => {
     expect(onTap.mock.calls[1][1].inputConnectionInterrupted).toBe(false);
   });
 
+  it('reports each failed attempt in the words the user reads, and tries again at once when asked', async () => {
+    vi.spyOn(console, 'warn').mockImplementation(() => undefined);
+    host.on('connect_motion_device', () => {
+      throw '无法打开腕部设备：Permission denied';
+    });
+    const onConnectError = vi.fn();
+    const { result } = await mount({ onConnectError });
+    expect(onConnectError).toHaveBeenCalledTimes(1);
+    expect(onConnectError.mock.calls[0][0]).toMatch(/^USB 腕带的接收器打不开/);
+    await act(async () => {
+      result.current.connectNow();
+      await vi.advanceTimersByTimeAsync(0);
+    });
+    expect(host.callsOf('connect_motion_device')).toHaveLength(2);
+    expect(onConnectError).toHaveBeenCalledTimes(2);
+    // the pending retry was replaced, not doubled
+    await act(() => vi.advanceTimersByTimeAsync(2000));
+    expect(host.callsOf('connect_motion_device')).toHaveLength(3);
+  });
+
   it('keeps one retry pending however many reports arrive', async () => {
     await mount();
     act(() => {

@@ -6,6 +6,7 @@ import { loadWirelessButtonKey } from './keyBindings';
 import {
   MOTION_DEVICE_STATUS_EVENT, MOTION_TAP_EVENT, type MotionDeviceStatus, type MotionTap,
 } from './motionTypes';
+import { deviceErrorText } from './deviceErrors';
 import { hostClock } from './hostClockSync';
 import { PeakDeduplicator } from './peakDeduplicator';
 import { clampLatency, transportMatches, type TapMeta, type Transport } from './wristTap';
@@ -15,6 +16,8 @@ export interface WristTapOptions {
   onTap: (timeMs: number, meta: TapMeta) => void;
   allowWithWirelessButton?: boolean;
   onStatus?: (status: MotionDeviceStatus) => void;
+  /** A failed attempt to connect the USB sensor, in the words the user reads (retries go on). */
+  onConnectError?: (message: string) => void;
   transport?: Transport;
   deviceId?: string;
   compensateAudio?: boolean;
@@ -30,8 +33,14 @@ export function wristTapsLive(allowWithWirelessButton = false): boolean {
   return getHost() !== undefined && (allowWithWirelessButton || loadWirelessButtonKey() === null);
 }
 
-export function useWristTapInput(options: WristTapOptions): void {
+export interface WristTapControls {
+  /** Tries to connect the USB sensor now rather than at the next retry. */
+  connectNow: () => void;
+}
+
+export function useWristTapInput(options: WristTapOptions): WristTapControls {
   const latest = useRef(options);
+  const connectNow = useRef<() => void>(() => undefined);
   latest.current = options;
   const [dedup] = useState(() => new PeakDeduplicator());
   const usbDevice = useRef<{ portName: string | null; deviceName: string | null }>({ portName: null, deviceName: null });
@@ -83,8 +92,17 @@ export function useWristTapInput(options: WristTapOptions): void {
           latest.current.onStatus?.(answer as MotionDeviceStatus);
           if (!isObject(answer) || answer.connected !== true) scheduleRetry();
         },
-        () => scheduleRetry(),
+        (error: unknown) => {
+          if (released) return;
+          latest.current.onConnectError?.(deviceErrorText(error));
+          scheduleRetry();
+        },
       );
+    };
+    connectNow.current = () => {
+      if (retry !== null) clearTimeout(retry);
+      retry = null;
+      attempt();
     };
 
     const onTapEvent = ({ payload }: { payload: unknown }) => {
@@ -135,9 +153,12 @@ export function useWristTapInput(options: WristTapOptions): void {
 
     return () => {
       released = true;
+      connectNow.current = () => undefined;
       releaseClock();
       if (retry !== null) clearTimeout(retry);
       for (const unlisten of unlisteners) unlisten();
     };
   }, [allowWithWirelessButton, transport, dedup]);
+
+  return { connectNow: () => connectNow.current() };
 }
