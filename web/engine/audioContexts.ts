@@ -3,6 +3,25 @@
 // host listens to what it plays, so its beats are timed as heard.
 import { holdOutputOnsets } from './outputOnsets';
 
+/**
+ * A level far below hearing (-100 dB) that keeps the output from ever being
+ * silent: WebKitGTK stops feeding the sound server while its output is
+ * silent, and when the next beat sound begins, the start of it is lost and
+ * the context's clock jumps.
+ */
+export const KEEP_SOUNDING_LEVEL = 1e-5;
+
+function keepSounding(context: AudioContext): void {
+  try {
+    const source = context.createConstantSource();
+    source.offset.value = KEEP_SOUNDING_LEVEL;
+    source.connect(context.destination);
+    source.start();
+  } catch {
+    // an engine without constant sources plays the beats as before
+  }
+}
+
 export function createAudioContext(): AudioContext | null {
   let context: AudioContext;
   try {
@@ -12,6 +31,7 @@ export function createAudioContext(): AudioContext | null {
   } catch {
     return null;
   }
+  keepSounding(context);
   const release = holdOutputOnsets();
   context.addEventListener?.('statechange', () => {
     if (context.state === 'closed') release();
