@@ -15,6 +15,7 @@
 #include "shell/bridge.hpp"
 #include "shell/fatal.hpp"
 #include "shell/gobject_ptr.hpp"
+#include "shell/input_stamps.hpp"
 #include "shell/main_window.hpp"
 #include "shell/page_recovery.hpp"
 #include "shell/render_mode.hpp"
@@ -76,6 +77,7 @@ void open_window(App::Impl& app, const WindowConfig& config) {
     app.handle.events = make_web_view_events(view);
     app.handle.channels = make_web_view_channels(view);
     app.handle.window = make_web_view_window(view);
+    stamp_input_events(view, app.handle.events);
   }
   CommandHandler handler = app.automation ? with_automation_commands(app.handler) : app.handler;
   install_bridge(content.get(), view, std::move(handler), app.handle);

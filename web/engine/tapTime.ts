@@ -1,5 +1,6 @@
 // The one latency rule for tap times, and key-event time stamps on the page clock.
 import { AUDIO_OUTPUT_OFFSET_MS } from './rhythmTiming';
+import { StampPairs, type StampKind } from './stampPairs';
 
 export type TapKind = 'wired' | 'button' | 'wrist' | 'screen';
 
@@ -32,14 +33,17 @@ const STAMP_OFFSET_MAX_SAMPLES = 256;
 
 /**
  * How far event stamps run ahead of the page clock. WebKitGTK stamps the
- * input from the X server a constant 7–14 ms ahead (per run), so the stamp
- * minus the moment a handler sees the event is at most that offset, and
- * reaches it for events handled at once: the largest recent difference is the
- * offset. Stamps on the page clock itself (other browsers, WebDriver's input)
- * never run ahead, and the offset stays 0.
+ * input from the X server a constant 7–14 ms ahead (per page load). Where the
+ * host tells when each press reached the window, pairs of the two give the
+ * offset itself (see stampPairs.ts). Else the stamp minus the moment a handler
+ * sees the event is at most the offset, and comes near it for events handled
+ * at once: the largest recent difference is taken. Stamps on the page clock
+ * itself (other browsers, WebDriver's input) never run ahead, and the offset
+ * stays 0.
  */
 export class EventStampOffset {
   private samples: { at: number; ahead: number }[] = [];
+  private exact: { at: number; lead: number }[] = [];
 
   /** An event stamped `stamp` (page ms) was handled at page time `now`. */
   observe(stamp: number, now: number): void {
@@ -52,7 +56,23 @@ export class EventStampOffset {
     if (drop > 0) this.samples = this.samples.slice(drop);
   }
 
+  /** A press stamped `lead` ms ahead of its moment, by the host's word, seen at page time `at`. */
+  observeExact(lead: number, at: number): void {
+    if (!Number.isFinite(lead)) return;
+    this.exact = [...this.exact.filter((e) => e.at >= at - STAMP_OFFSET_SPAN_MS), { at, lead }].slice(-STAMP_OFFSET_MAX_SAMPLES);
+  }
+
+  /** The median lead of the recent pairs with the host's moments, or null when there are none. */
+  exactOffset(): number | null {
+    if (this.exact.length === 0) return null;
+    const sorted = this.exact.map((e) => e.lead).sort((a, b) => a - b);
+    const mid = sorted.length >> 1;
+    return sorted.length % 2 ? sorted[mid] : (sorted[mid - 1] + sorted[mid]) / 2;
+  }
+
   offset(): number {
+    const exact = this.exactOffset();
+    if (exact !== null) return exact;
     let most = 0;
     for (const s of this.samples) most = Math.max(most, s.ahead);
     return most;
@@ -60,11 +80,22 @@ export class EventStampOffset {
 
   clear(): void {
     this.samples = [];
+    this.exact = [];
   }
 }
 
 /** The page's one record of its input's stamps. */
 export const pageEventStamps = new EventStampOffset();
+
+/** The page's input events waiting for the host's moments of their presses, and those moments. */
+export const pageStampPairs = new StampPairs(
+  (lead, at) => pageEventStamps.observeExact(lead, at),
+  () => pageEventStamps.exactOffset(),
+);
+
+const STAMP_KINDS: Record<string, StampKind> = {
+  keydown: 'key', keyup: 'key', pointerdown: 'pointer', pointerup: 'pointer',
+};
 
 const WATCHED_EVENTS = ['keydown', 'keyup', 'pointerdown', 'pointerup', 'pointermove'] as const;
 const watchedTargets = new WeakSet<EventTarget>();
@@ -75,7 +106,11 @@ export function watchEventStamps(target: EventTarget | undefined = typeof window
   watchedTargets.add(target);
   const learn = (event: Event) => {
     const now = performance.now();
-    pageEventStamps.observe(stampOnPageClock(event.timeStamp, now), now);
+    const stamp = stampOnPageClock(event.timeStamp, now);
+    pageEventStamps.observe(stamp, now);
+    // A repeat is made up by the page; the host saw no press for it.
+    const kind = STAMP_KINDS[event.type];
+    if (kind && Number.isFinite(stamp) && !(event as KeyboardEvent).repeat) pageStampPairs.page(kind, stamp, now);
   };
   for (const type of WATCHED_EVENTS) target.addEventListener(type, learn, { capture: true, passive: true });
 }

@@ -1,4 +1,5 @@
 import { createRoot } from 'react-dom/client';
+import { watchHostInputStamps } from '../engine/hostInputStamps';
 import { watchEventStamps } from '../engine/tapTime';
 import { PRODUCT_NAME } from './config';
 import { applyPlatformAdaptation } from './platform';
@@ -11,6 +12,7 @@ export function startApp(): void {
   applyPlatformAdaptation();
   // Every press and pointer move from now on teaches how the input's stamps run.
   watchEventStamps();
+  watchHostInputStamps();
   startViewportZoom();
   const root = createRoot(document.getElementById('root')!);
   showLoadingLine(root);
