@@ -429,7 +429,13 @@ Result<json> TrainingFiles::read_summary(const std::string& account_id) const {
   auto summary = read_current_summary(*dir);
   if (!summary) return fail("无法读取训练汇总：" + summary.error());
   if (!*summary) return json{{"current", false}};
-  return json{{"current", true}, {"figures", (*summary)->figures()}};
+  json meta = nullptr;
+  if (const fs::path meta_path = *dir / kMetaName; is_present(meta_path)) {
+    auto read = parse_object_file(meta_path, "训练数据文件");
+    if (!read) return fail(read.error());
+    meta = std::move(*read);
+  }
+  return json{{"current", true}, {"figures", (*summary)->figures()}, {"meta", std::move(meta)}};
 }
 
 Result<TrainingSummary> TrainingFiles::summarise_account(const std::string& account_id) const {

@@ -70,7 +70,8 @@ class TrainingFiles {
   shell::Result<shell::json> replace_account(const std::string& account_id, const shell::json& sessions,
                                              const shell::json& meta, bool adopt_legacy) const;
 
-  // The figures of the account's summary ({current: true, figures}) when it
+  // The figures of the account's summary with the meta file ({current: true,
+  // figures, meta (object or null)}), what a start needs, when it
   // covers the log as it is, else {current: false}: the caller then has the
   // summary rebuilt (summarise_account, then complete_summary).
   shell::Result<shell::json> read_summary(const std::string& account_id) const;

@@ -147,6 +147,9 @@ TEST_F(TrainingSummaryTest, AnAccountWithoutFilesHasNothingToCount) {
   const json read = summary();
   EXPECT_EQ(read.at("current"), true);
   EXPECT_EQ(read.at("figures"), json::object());
+  EXPECT_EQ(read.at("meta"), nullptr);
+  ASSERT_TRUE(files.write_meta(kAccount, {{"participants", json::array()}}));
+  EXPECT_EQ(summary().at("meta"), json::parse(R"({"participants":[]})"));
 }
 
 // Whatever changes the log behind the summary's back makes it stale, and a

@@ -3,7 +3,7 @@ import type { Participant, SessionRecord } from '../frame/trainingTypes';
 import { isTaskPlayable } from './gameRegistry';
 import PrescriptionBox from './PrescriptionBox';
 import type { Prescription, PrescriptionItem } from './prescriptions';
-import { homeFigures } from './homeFigures';
+import { homeFigures, type HomeFigures } from './homeFigures';
 import { taskBrainTag, taskCatalog } from './taskCatalog';
 import { pictureUrl } from './taskPictures';
 import './HomeView.css';
@@ -11,6 +11,8 @@ import './HomeView.css';
 export interface HomeViewProps {
   participant?: Participant;
   sessions: SessionRecord[];
+  /** The figures from the account's summaries, while the history is still being read. */
+  figures?: Omit<HomeFigures, 'tendency'> & { tendency: string };
   topBar: ReactNode;
   openMembers: () => void;
   start: (task: string) => void;
@@ -27,7 +29,8 @@ const TENDENCY_LABELS: Record<string, string> = { 偏快: '略提前', 偏慢: '
 /** The start page: the participant's figures, the main actions and the training scenes. */
 export default function HomeView(props: HomeViewProps) {
   const { participant, sessions, topBar, openMembers, start, startAssessment, openRecords, openLeaderboard, prescription, openPrescribed } = props;
-  const stats = useMemo(() => homeFigures(sessions), [sessions]);
+  const summarised = props.figures;
+  const stats = useMemo(() => summarised ?? homeFigures(sessions), [summarised, sessions]);
   const tapped = stats.tappedCount > 0;
   const figures: Array<[string, string]> = [
     // the same count as the records view's: drive and colour rounds are training too

@@ -13,7 +13,9 @@ import { markRoundRunning } from '../frame/roundActivity';
 import { onStorageIssue, type StorageIssue } from '../frame/storageIssues';
 import { appendSessionVerified, loadTrainingData } from '../frame/trainingData';
 import { isRhythmTask, isRhythmTaskOrLegacy } from '../frame/sessionScoring';
+import { noFigures } from '../frame/startSummary';
 import { emptyTrainingData, type Gender, type SessionRecord, type TrainingData } from '../frame/trainingTypes';
+import type { SummaryFigures } from '../host/trainingSummary';
 import { loadAudioVolumes, loadSoundMode, saveAudioVolumes, saveSoundMode, type AudioVolumes, type SoundMode } from '../engine/audioVolumes';
 import { pausedTotalMs } from '../engine/pausedTotal';
 import { isValidAssessmentRecord, scoreAssessment } from '../assessment';
@@ -36,6 +38,7 @@ import {
   addParticipant,
   initialSelection,
   loadAccountData,
+  loadAccountStart,
   participantRhythmSessions,
   withStudentParticipant,
 } from './rootData';
@@ -84,6 +87,11 @@ export default function RhythmApp() {
   const [, setAccounts] = useState<Account[]>([]);
   const [data, setData] = useState<TrainingData>(emptyTrainingData);
   const [loaded, setLoaded] = useState(false);
+  // Home can open from the account's summaries while the sessions are still
+  // being read; every other view waits for them.
+  const [history, setHistory] = useState(true);
+  const [startFigures, setStartFigures] = useState<ReadonlyMap<string, SummaryFigures>>();
+  const [pendingTask, setPendingTask] = useState<string>();
   const [view, setView] = useState<ViewId>('home');
   const [agreed, setAgreed] = useState(hasAcceptedAgreement);
   const [selectedId, setSelectedId] = useState(loadSelectedParticipantId);
@@ -141,9 +149,23 @@ export default function RhythmApp() {
     if (!account) return;
     const mine = ++loadGeneration.current;
     setLoaded(false);
+    setHistory(false);
     void (async () => {
       let loadedData: TrainingData = emptyTrainingData();
       let accountList: Account[] = [];
+      const start = await loadAccountStart(account).catch(() => undefined);
+      if (loadGeneration.current !== mine) return;
+      const startData = start && { ...emptyTrainingData(), participants: start.participants };
+      const startActive = startData ? activeParticipants(startData) : [];
+      if (start && startData && startActive.length > 0) {
+        const selection = initialSelection(startActive, loadSelectedParticipantId());
+        setAccounts(start.accounts);
+        setData(startData);
+        setStartFigures(start.figures);
+        setSelectedId(selection);
+        saveSelectedParticipantId(selection);
+        setLoaded(true);
+      }
       try {
         ({ accounts: accountList, data: loadedData } = await loadAccountData(account));
         if (loadGeneration.current !== mine) return;
@@ -159,6 +181,8 @@ export default function RhythmApp() {
       setSelectedId(selection);
       if (selection) saveSelectedParticipantId(selection);
       if (active.length === 0) setView('members');
+      setStartFigures(undefined);
+      setHistory(true);
       setLoaded(true);
     })();
   }, [account]);
@@ -252,6 +276,12 @@ export default function RhythmApp() {
     });
 
   const startTask = (next: string) => {
+    if (!history) {
+      // Its start level and tempo come from the participant's last rounds.
+      setPendingTask(next);
+      setView(next === 'rhythmDrive' ? 'training' : 'settings');
+      return;
+    }
     setDriveReplayConfig(undefined);
     setColorConfig(withoutReplaySeed);
     setTask(next);
@@ -262,6 +292,14 @@ export default function RhythmApp() {
     setAdaptiveHint(start.hint);
     setView(next === 'rhythmDrive' ? 'training' : 'settings');
   };
+
+  const startPendingTask = useRef(startTask);
+  startPendingTask.current = startTask;
+  useEffect(() => {
+    if (!history || pendingTask === undefined) return;
+    setPendingTask(undefined);
+    startPendingTask.current(pendingTask);
+  }, [history, pendingTask]);
 
   const openPrescriptionItem = (item: PrescriptionItem) => {
     setPlayMode('free');
@@ -360,19 +398,21 @@ export default function RhythmApp() {
   const withHeader = view === 'members' || view === 'accounts' || view === 'result';
 
   const renderView = () => {
+    if ((!history || pendingTask !== undefined) && view !== 'home') return <LoadingBlock text="正在读取训练记录…" />;
     switch (view) {
       case 'home':
         return (
           <HomeView
             participant={participant}
             sessions={participantSessions}
+            figures={history ? undefined : (startFigures?.get(selectedId) ?? noFigures)}
             topBar={topBar('home')}
             openMembers={() => setView('members')}
             start={startTask}
             startAssessment={() => setView('assessment')}
             openRecords={() => setView('records')}
             openLeaderboard={() => setView('leaderboard')}
-            prescription={prescription?.participantId === selectedId ? prescription : null}
+            prescription={history && prescription?.participantId === selectedId ? prescription : null}
             openPrescribed={openPrescriptionItem}
           />
         );

@@ -1,6 +1,7 @@
 // The root's calls into the account and training-data stores, in one place.
 import { isAdmin, listAccounts, type Account } from '../frame/accountStore';
-import { loadTrainingData, loadTrainingDataForAccounts, newParticipant, saveTrainingData } from '../frame/trainingData';
+import type { StartSummary } from '../frame/startSummary';
+import { loadStartSummary, loadTrainingData, loadTrainingDataForAccounts, newParticipant, saveTrainingData } from '../frame/trainingData';
 import { isRhythmTaskOrLegacy } from '../frame/sessionScoring';
 import type { Gender, Participant, SessionRecord, TrainingData } from '../frame/trainingTypes';
 
@@ -14,6 +15,19 @@ export async function loadAccountData(account: Account): Promise<AccountData> {
   const accounts = await listAccounts();
   const data = isAdmin(account) ? await loadTrainingDataForAccounts(accounts.map((a) => a.id)) : await loadTrainingData(account.id);
   return { accounts, data };
+}
+
+export type AccountStart = StartSummary & { accounts: Account[] };
+
+/**
+ * What home needs of the data the account may see, from the host's summaries
+ * without reading the history; nothing when they cannot give it (the whole
+ * data is read instead).
+ */
+export async function loadAccountStart(account: Account): Promise<AccountStart | undefined> {
+  const accounts = await listAccounts();
+  const start = await loadStartSummary(isAdmin(account) ? accounts.map((a) => a.id) : [account.id]);
+  return start && { ...start, accounts };
 }
 
 /**

@@ -2,6 +2,8 @@
 // files and the web view's browser storage.
 
 import { hostTrainingFiles } from '../host/trainingFiles';
+import { readTrainingSummary } from '../host/trainingSummary';
+import { loadStartSummary as loadFromSummaries, type StartSummary } from './startSummary';
 import { createTrainingDataStore, type TrainingDataStore, type UnsentTrainingData } from './trainingDataStore';
 import { isDesktopShell } from '../host/bridge';
 import type { SessionRecord, TrainingData } from './trainingTypes';
@@ -38,6 +40,11 @@ export function saveTrainingData(data: TrainingData, accountId: string): Promise
 
 export function appendSessionVerified(data: TrainingData, record: SessionRecord, accountId: string): Promise<TrainingData> {
   return store.appendSessionVerified(data, record, accountId);
+}
+
+/** The start's participants and home figures from the host's summaries; nothing outside the shell or when they cannot answer. */
+export async function loadStartSummary(accountIds: string[]): Promise<StartSummary | undefined> {
+  return isDesktopShell() ? loadFromSummaries(accountIds, readTrainingSummary) : undefined;
 }
 
 export { newParticipant, ageFromBirthDate } from './participants';

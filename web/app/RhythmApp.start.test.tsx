@@ -1,0 +1,98 @@
+import { configure, render, screen, within } from '@testing-library/react';
+import userEvent from '@testing-library/user-event';
+import { storageEnv, type StorageEnv } from '../frame/testing/storageEnv';
+import { FakeTrainingFiles } from '../host/testing/fakeTrainingFiles';
+import type { StoredSummary } from '../host/trainingSummary';
+import { restoreGameLoader, setGameLoader } from './gameRegistry';
+import { homeFigures } from './homeFigures';
+import RhythmApp from './RhythmApp';
+import { PLAY_MODE_KEY, SMART_TEMPO_KEY } from './rootSettings';
+import { participant, teacher } from './testing/appFixtures';
+import FakeBeatGame from './testing/FakeBeatGame';
+import { record } from './testRecords';
+
+vi.setConfig({ testTimeout: 30_000 });
+configure({ asyncUtilTimeout: 10_000 });
+
+// Home opens from the host's summaries while the history is still being read.
+const people = [participant('p1', '甲', 't'), participant('p2', '乙', 't')];
+const rounds = [
+  record({ participantId: 'p1', bpm: 72, startLevel: 1, trials: [{ id: 'a', expectedAtMs: 0, tapAtMs: -8, timingErrorMs: -8, correct: true, reactionTimeMs: 8, answeredAt: '', inputSource: 'keyboard' }] }),
+  record({ participantId: 'p2', bpm: 66, startLevel: 3, trials: [] }),
+];
+
+let env: StorageEnv;
+let releaseHistory: () => void;
+let historyReads = 0;
+beforeEach(() => {
+  window.scrollTo = vi.fn();
+  setGameLoader('beatHit', async () => ({ default: FakeBeatGame }));
+  const training = new FakeTrainingFiles({ t: { sessions: rounds, meta: { participants: people } } });
+  const read = training.readAccount.bind(training);
+  const history = new Promise<void>((ok) => (releaseHistory = ok));
+  historyReads = 0;
+  training.readAccount = async (accountId) => {
+    historyReads += 1;
+    await history;
+    return read(accountId);
+  };
+  env = storageEnv({
+    shell: true,
+    training,
+    files: { 'corvina-auth.json': JSON.stringify({ auth: { accounts: [teacher], currentAccountId: 't' } }) },
+    cache: { 'cv-rhythm-agreement': '1', [PLAY_MODE_KEY]: 'free', [SMART_TEMPO_KEY]: 'off' },
+  });
+});
+afterEach(() => {
+  releaseHistory();
+  env.dispose();
+  restoreGameLoader('beatHit');
+});
+
+const homeReady = () => screen.findByRole('heading', { name: '让动作跟上节拍' });
+const figure = (caption: string) => within(document.querySelector<HTMLElement>('.rp-stats')!).getByText(caption).previousElementSibling?.textContent;
+const shown = () => ['累计训练', '节拍正确率', '中位误差', '节奏倾向'].map(figure);
+const summaryOf = (figures: StoredSummary['figures']): StoredSummary => ({ current: true, figures, meta: { participants: people } });
+
+describe('a start from the summaries', () => {
+  it('shows home with the summaries’ figures before the sessions are read, and the same figures from them after', async () => {
+    env.host!.handle('read_training_summary', async () => summaryOf({ p1: homeFigures([rounds[0]]), p2: homeFigures([rounds[1]]) }));
+    render(<RhythmApp />);
+    await homeReady();
+    const fromSummary = shown();
+    expect(fromSummary).toEqual(['1', '100%', '8 ms', '略提前']);
+    releaseHistory();
+    await vi.waitFor(() => expect(env.training!.callsOf('read_training_account')).toBe(1));
+    // Views but home wait for the sessions; once read, home counts them itself.
+    await userEvent.click(screen.getByRole('button', { name: /训练记录/ }));
+    expect(await screen.findByRole('heading', { name: /训练记录/ })).toBeInTheDocument();
+    await userEvent.click(screen.getByRole('button', { name: /返回/ }));
+    await homeReady();
+    expect(shown()).toEqual(fromSummary);
+  });
+
+  it('a game chosen before the sessions are read opens with the level and tempo of the last round', async () => {
+    env.host!.handle('read_training_summary', async () => summaryOf({ p1: homeFigures([rounds[0]]) }));
+    render(<RhythmApp />);
+    await homeReady();
+    await userEvent.click(screen.getByRole('button', { name: /节拍命中/ }));
+    expect(screen.getByText('正在读取训练记录…')).toBeInTheDocument();
+    releaseHistory();
+    expect(await screen.findByRole('slider', { name: '节拍速度' })).toHaveValue('72');
+    expect(screen.getByRole('button', { name: '初级' })).toHaveAttribute('aria-pressed', 'true');
+  });
+
+  it.each<[string, () => Promise<StoredSummary>]>([
+    ['not current', async () => ({ current: false })],
+    ['unanswered', async () => Promise.reject(new Error('unknown command'))],
+    ['inexact for a participant', async () => summaryOf({ p1: null })],
+  ])('waits for the sessions when the summaries are %s', async (_case, answer) => {
+    env.host!.handle('read_training_summary', answer);
+    render(<RhythmApp />);
+    await vi.waitFor(() => expect(historyReads).toBe(1));
+    expect(screen.queryByRole('heading', { name: '让动作跟上节拍' })).toBeNull();
+    releaseHistory();
+    await homeReady();
+    expect(shown()).toEqual(['1', '100%', '8 ms', '略提前']);
+  });
+});
