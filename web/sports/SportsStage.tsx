@@ -1,7 +1,7 @@
 // The three-dimensional half of the ball sports game: builds the sport's scene
 // into its element, runs the frame loop and launches one ball per new event.
 import { useEffect, useRef } from 'react';
-import { createSportScene, type RendererFactory } from './sportScene';
+import { createSportScene, releaseSportScene, type RendererFactory } from './sportScene';
 import { SportsStageRunner, type StageCallbacks } from './stageLoop';
 import type { ShotEvent, Sport } from './sportsRound';
 import './SportsStage.css';
@@ -59,7 +59,7 @@ export function SportsStage({ scene: sport, events, onBasketballScore, onSoccerC
       window.removeEventListener('resize', onResize);
       observer?.disconnect();
       runner.dispose();
-      built.renderer.dispose();
+      releaseSportScene(built);
       host.replaceChildren();
       if (runnerRef.current === runner) runnerRef.current = null;
       comboSetter.current = undefined;

@@ -6,7 +6,8 @@ import {
   MeshStandardMaterial, PCFShadowMap, PerspectiveCamera, PlaneGeometry, PointLight, SRGBColorSpace, Scene, Texture,
   WebGLRenderer,
 } from 'three';
-import { createBallGroup, preloadAllBalls, type BallKind } from './sportsBallModel';
+import { disposeDrawn, releaseRenderer } from '../app/gameKit/releaseDrawing';
+import { createBallGroup, preloadAllBalls, releaseBallDrawing, type BallKind } from './sportsBallModel';
 import type { SceneRenderer } from './sportScene';
 import { loadImageTexture } from './imageTexture';
 import { sceneImages } from './sportTextures';
@@ -174,7 +175,9 @@ export function mountPreviewScene(container: HTMLElement, kind: BallKind, makeRe
     container.removeEventListener('pointerup', onUp);
     container.removeEventListener('pointercancel', onUp);
     container.removeEventListener('wheel', onWheel);
-    renderer.dispose();
+    disposeDrawn(scene);
+    releaseBallDrawing();
+    releaseRenderer(renderer);
     container.replaceChildren();
   };
   cleanup.view = view;

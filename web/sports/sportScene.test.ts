@@ -1,5 +1,5 @@
-import { Group, Mesh, MeshBasicMaterial, MeshStandardMaterial, SphereGeometry, type Fog } from 'three';
-import { createSportScene, setGroupOpacity } from './sportScene';
+import { Group, Mesh, MeshBasicMaterial, MeshStandardMaterial, SphereGeometry, type Fog, type Material } from 'three';
+import { createSportScene, releaseSportScene, setGroupOpacity } from './sportScene';
 import { NO_CANVAS_2D } from './stadiumScreens';
 import { fakeRenderer } from './testing/fakeRenderer';
 import { stubCanvasContexts } from './testing/recordingContext';
@@ -54,6 +54,23 @@ describe('sport scenes', () => {
     vi.restoreAllMocks();
     stubCanvasContexts(false);
     expect(() => createSportScene(container(800, 600), 'soccer', () => fakeRenderer())).toThrow(NO_CANVAS_2D);
+  });
+
+  it.each(['basketball', 'soccer'] as const)('%s gives back every material, its renderer and its context once released', (sport) => {
+    const renderer = fakeRenderer();
+    const box = container(800, 600);
+    const built = createSportScene(box, sport, () => renderer);
+    const materials = new Set<Material>();
+    built.scene.traverse((node) => {
+      const material = (node as Mesh).material;
+      for (const m of Array.isArray(material) ? material : material ? [material] : []) materials.add(m);
+    });
+    const disposed = new Set<Material>();
+    for (const material of materials) material.addEventListener('dispose', () => disposed.add(material));
+    releaseSportScene(built);
+    expect(disposed.size).toBe(materials.size);
+    expect([renderer.disposed, renderer.contextLost]).toEqual([true, true]);
+    expect(box.children).toHaveLength(0);
   });
 
   it('stops warming up once the scene is no longer in use', async () => {

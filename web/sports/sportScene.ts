@@ -9,11 +9,12 @@ import {
 } from 'three';
 import type { World } from 'cannon-es';
 import { wantsAntialias, type QualityRenderer } from '../app/gameKit/renderQuality';
+import { disposeDrawn, releaseRenderer } from '../app/gameKit/releaseDrawing';
 import { addSportColliders, createSportWorld } from './sportColliders';
 import { createGoalNet, createHoopNet, type NetRef } from './sportNets';
 import { BASKETBALL_RADIUS, SOCCER_BALL_RADIUS, goalFrame, hoopRim, penaltySpotZ, pitchScale } from './shotModel';
 import type { Sport } from './sportsRound';
-import { createBallGroup, preloadAllBalls, preloadBall } from './sportsBallModel';
+import { createBallGroup, preloadAllBalls, preloadBall, releaseBallDrawing } from './sportsBallModel';
 import { NO_CANVAS_2D, buildSoccerScreens, createCanvas } from './stadiumScreens';
 import { loadSceneTexture, sceneImages, sportTextures } from './sportTextures';
 
@@ -24,6 +25,7 @@ export interface SceneRenderer extends QualityRenderer {
   render: (scene: Scene, camera: PerspectiveCamera) => void;
   compile: (scene: Object3D, camera: PerspectiveCamera) => unknown;
   dispose: () => void;
+  forceContextLoss?: () => void;
 }
 
 export type RendererFactory = (sport: Sport) => SceneRenderer;
@@ -427,4 +429,11 @@ export function createSportScene(container: HTMLElement, sport: Sport, makeRende
   };
 
   return { scene, camera, renderer, resize, world, netRefs, setSoccerCombo, readyBall, warm };
+}
+
+/** Frees what the scene and the shared balls hold in its renderer, then the renderer and its context. */
+export function releaseSportScene(built: SportScene): void {
+  disposeDrawn(built.scene);
+  releaseBallDrawing();
+  releaseRenderer(built.renderer);
 }

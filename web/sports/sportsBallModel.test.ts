@@ -2,7 +2,7 @@ import { readFileSync } from 'node:fs';
 import path from 'node:path';
 import {
   Box3, BoxGeometry, Group, Mesh, MeshBasicMaterial, MeshPhysicalMaterial, MeshStandardMaterial, SphereGeometry, Texture,
-  Vector3, type Object3D,
+  Vector3, type Material, type Object3D,
 } from 'three';
 import { GLTFLoader } from 'three/examples/jsm/loaders/GLTFLoader.js';
 import {
@@ -133,6 +133,23 @@ describe('ball groups', () => {
       return found!;
     };
     expect(meshOf(a).geometry).toBe(meshOf(b).geometry);
+  });
+
+  it('drops the shared balls from the renderers that drew them, placeholders and loaded models alike', async () => {
+    const { balls } = models({ soccer: async () => ballScene() });
+    const group = balls.createBallGroup('soccer', 1);
+    const placeholder = ((group.userData.ballMesh as Group).children[0] as Mesh).material as Material;
+    await flush();
+    const shared = new Set<Material>([placeholder]);
+    (group.userData.ballMesh as Group).traverse((n) => {
+      const material = (n as Mesh).material;
+      for (const m of Array.isArray(material) ? material : material ? [material] : []) shared.add(m);
+    });
+    expect(shared.size).toBeGreaterThan(1);
+    const disposed = new Set<Material>();
+    for (const material of shared) material.addEventListener('dispose', () => disposed.add(material));
+    balls.releaseBallDrawing();
+    expect(disposed.size).toBe(shared.size);
   });
 
   it('lays a flat blob shadow under the ball', () => {

@@ -6,6 +6,7 @@ import {
   SphereGeometry, Vector3, type Material, type Object3D, type Texture,
 } from 'three';
 import { GLTFLoader } from 'three/examples/jsm/loaders/GLTFLoader.js';
+import { disposeDrawn } from '../app/gameKit/releaseDrawing';
 import { loadImageTextureAsync } from './imageTexture';
 import basketballModelUrl from '../assets/sports/basketball.glb?url';
 import soccerModelUrl from '../assets/sports/soccer.glb?url';
@@ -104,11 +105,14 @@ export interface BallModels {
   preloadBall: (kind: BallKind) => Promise<void>;
   preloadAllBalls: () => void;
   createBallGroup: (kind: BallKind, radius: number) => Group;
+  /** Drops the shared balls' copies in the renderers that drew them; the next renderer uploads them again. */
+  releaseBallDrawing: () => void;
 }
 
 /** One page's ball models over the given file sources. */
 export function createBallModels(sources: BallSources): BallModels {
   const ballModelCache = new Map<BallKind, Promise<Group>>();
+  const loaded: Group[] = [];
 
   const loadBallModel = (kind: BallKind): Promise<Group> => {
     const cached = ballModelCache.get(kind);
@@ -118,7 +122,7 @@ export function createBallModels(sources: BallSources): BallModels {
         .then(([scene, textures]) => normaliseBallModel(scene, kind, textures))
       : sources.loadScene(kind).then((scene) => normaliseBallModel(scene, kind, null));
     // callers that never look at the outcome must not see an unhandled rejection
-    pending.catch(() => undefined);
+    pending.then((model) => loaded.push(model), () => undefined);
     ballModelCache.set(kind, pending);
     return pending;
   };
@@ -167,7 +171,13 @@ export function createBallModels(sources: BallSources): BallModels {
     return outer;
   };
 
-  return { loadBallModel, preloadBall, preloadAllBalls, createBallGroup };
+  const releaseBallDrawing = (): void => {
+    placeholderGeometry.dispose();
+    for (const material of Object.values(placeholderMaterials)) material.dispose();
+    for (const model of loaded) disposeDrawn(model);
+  };
+
+  return { loadBallModel, preloadBall, preloadAllBalls, createBallGroup, releaseBallDrawing };
 }
 
 async function loadTexture(url: string): Promise<Texture> {
@@ -193,4 +203,4 @@ const pageBalls = createBallModels({
   basketballTextures,
 });
 
-export const { loadBallModel, preloadBall, preloadAllBalls, createBallGroup } = pageBalls;
+export const { loadBallModel, preloadBall, preloadAllBalls, createBallGroup, releaseBallDrawing } = pageBalls;

@@ -6,6 +6,7 @@ import { HALO_COUNT, RING_COUNT, STRIP_COUNT, stickSpan } from './drumMotion';
 import { leatherMaps, woodMaps, type SurfaceMaps } from './drumTextures';
 import { RenderQuality, wantsAntialias } from '../../app/gameKit/renderQuality';
 import { mergeStatic } from '../../app/gameKit/mergeStatic';
+import { releaseRenderer } from '../../app/gameKit/releaseDrawing';
 
 /** What the stage component needs from a scene; tests hand it a fake. */
 export interface DrumSceneView {
@@ -316,10 +317,7 @@ function buildScene(host: HTMLElement, renderer: THREE.WebGLRenderer, track: Tra
     },
     dispose() {
       track.disposeAll();
-      renderer.dispose();
-      // free the context now rather than when collected: pages hold only a few
-      renderer.forceContextLoss();
-      renderer.domElement.remove();
+      releaseRenderer(renderer);
     },
   };
 }

@@ -13,6 +13,7 @@ import { backdropTexture, cutoutTexture } from './rangeTextures';
 import type { ImpactView, ProjectileView, RangeView, RemovableView } from './rangeView';
 import type { ShootingScene } from './shootingVariant';
 import { RenderQuality, wantsAntialias } from '../../app/gameKit/renderQuality';
+import { disposeDrawn, releaseRenderer } from '../../app/gameKit/releaseDrawing';
 
 /** Layer of the paintball targets, drawn in a pass of their own. */
 const TARGET_LAYER = 1;
@@ -272,9 +273,8 @@ export function createThreeRange(host: HTMLElement, scene: ShootingScene): Range
     },
     resize,
     dispose() {
-      disposeTree(world);
-      renderer.dispose();
-      renderer.domElement.remove();
+      disposeDrawn(world);
+      releaseRenderer(renderer);
     },
   };
   return view;

@@ -6,6 +6,7 @@ export interface FakeRenderer extends SceneRenderer {
   renders: number;
   compiles: number;
   disposed: boolean;
+  contextLost: boolean;
 }
 
 export function fakeRenderer(): FakeRenderer {
@@ -15,10 +16,12 @@ export function fakeRenderer(): FakeRenderer {
     renders: 0,
     compiles: 0,
     disposed: false,
+    contextLost: false,
     setSize: (w, h) => renderer.sizes.push([w, h]),
     render: () => { renderer.renders += 1; },
     compile: () => { renderer.compiles += 1; },
     dispose: () => { renderer.disposed = true; },
+    forceContextLoss: () => { renderer.contextLost = true; },
   };
   return renderer;
 }
