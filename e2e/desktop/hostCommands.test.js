@@ -46,6 +46,7 @@ test('the audio queries answer their fixed values', async () => {
     { name: 'audio_output_latency_ms', check: (v) => v === 0 },
     { name: 'default_audio_output_name', check: (v) => v === null },
     { name: 'has_audio_input', check: (v) => typeof v === 'boolean' },
+    { name: 'has_audio_output', check: (v) => typeof v === 'boolean' },
     { name: 'audio_clock_now', args: { extra: 'ignored' }, check: (v) => Math.abs(v - Date.now()) < 60_000 },
   ];
   for (const c of cases) {

@@ -10,6 +10,7 @@
 #include "app_update/update_commands.hpp"
 #include "audio_device/audio_commands.hpp"
 #include "audio_device/has_audio_input.hpp"
+#include "audio_device/has_audio_output.hpp"
 #include "audio_device/output_onset_commands.hpp"
 #include "bluetooth_motion/commands.hpp"
 #include "mic_capture/calibration_files.hpp"
@@ -34,6 +35,7 @@ struct CommandEntry {
 constexpr std::array kCommands{
     CommandEntry{"audio_clock_now", Runs::Inline, audio_device::audio_clock_now},
     CommandEntry{"has_audio_input", Runs::Inline, audio_device::has_audio_input_command},
+    CommandEntry{"has_audio_output", Runs::Task, audio_device::has_audio_output_command},
     CommandEntry{"audio_output_latency_ms", Runs::Inline, audio_device::audio_output_latency_ms},
     CommandEntry{"start_mic_capture", Runs::Inline, mic_capture::start_mic_capture_command},
     CommandEntry{"stop_mic_capture", Runs::Inline, mic_capture::stop_mic_capture_command},

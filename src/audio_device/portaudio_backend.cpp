@@ -164,6 +164,15 @@ class PortAudioBackend final : public AudioBackend {
 
 }  // namespace
 
+bool has_default_output_device() {
+  auto library = PaLibrary::acquire();
+  if (!library) return false;
+  const PaDeviceIndex index = Pa_GetDefaultOutputDevice();
+  if (index == paNoDevice) return false;
+  const PaDeviceInfo* info = Pa_GetDeviceInfo(index);
+  return info && info->maxOutputChannels > 0;
+}
+
 std::shared_ptr<AudioBackend> default_audio_backend() {
   static const std::shared_ptr<AudioBackend> backend = std::make_shared<PortAudioBackend>();
   return backend;

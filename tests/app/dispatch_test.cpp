@@ -71,6 +71,7 @@ TEST_F(KnownCommands, EachIsAnsweredExactlyOnce) {
       {"motion_clock_now", json::object(), false},
       {"audio_output_latency_ms", {{"extra", 1}}, false},
       {"default_audio_output_name", json::object(), true},
+      {"has_audio_output", json::object(), true},
       {"start_output_onsets", json::object(), false},
       {"stop_output_onsets", json::object(), false},
       {"save_neck_raw_session", {{"accountId", "a"}, {"sessionId", "s"}, {"samples", json::array()}}, false},

@@ -21,6 +21,7 @@ using test_support::ReplyRecorder;
 constexpr const char* kCommands[] = {
     "audio_clock_now",
     "has_audio_input",
+    "has_audio_output",
     "audio_output_latency_ms",
     "start_mic_capture",
     "stop_mic_capture",

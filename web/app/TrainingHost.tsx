@@ -5,6 +5,8 @@ import type { AudioVolumes, SoundMode } from '../engine/audioVolumes';
 import type { DriveSettings, FinishRound } from './gameProps';
 import { driveGame, engineGameExtras, gameComponent, gameOfTask, type ColorSettings, type DualRhythmConfig } from './gameRegistry';
 import { engineRecordBuilders } from './trainingRecords';
+import { NoSoundNotice } from '../engine/NoSoundNotice';
+import { NO_SOUND_ROUND } from '../engine/soundOutput';
 import './TrainingHost.css';
 
 export interface TrainingHostProps {
@@ -54,12 +56,18 @@ export default function TrainingHost(props: TrainingHostProps) {
   if (game === 'drive') {
     const Drive = gameComponent('drive');
     if (!Drive) return <GameUnavailable back={cancel} />;
+    // the drive opens without a settings page: the word about sound comes here
     return (
-      <Drive
-        initialConfig={props.driveReplayConfig}
-        cancel={cancel}
-        finish={(trials, startedAt, config, run) => save(driveGame.buildRecord(participantId, trials, startedAt, config, run))}
-      />
+      <>
+        <div className="training-host-notice">
+          <NoSoundNotice text={NO_SOUND_ROUND} />
+        </div>
+        <Drive
+          initialConfig={props.driveReplayConfig}
+          cancel={cancel}
+          finish={(trials, startedAt, config, run) => save(driveGame.buildRecord(participantId, trials, startedAt, config, run))}
+        />
+      </>
     );
   }
 

@@ -2,6 +2,8 @@ import { useState, type Dispatch, type ReactNode, type SetStateAction } from 're
 import type { SessionRecord } from '../frame/trainingTypes';
 import type { AudioVolumes, SoundMode } from '../engine/audioVolumes';
 import { DualSensorPicker } from '../engine/DualSensorPicker';
+import { NoSoundNotice } from '../engine/NoSoundNotice';
+import { NO_SOUND_ROUND } from '../engine/soundOutput';
 import { dispatchInputCaptureStart } from '../engine/inputCapture';
 import { loadMusicLayersEnabled, saveMusicLayersEnabled } from '../engine/musicLayers';
 import { RhythmPedalSettings } from '../engine/RhythmPedalSettings';
@@ -221,6 +223,7 @@ export default function TrainingSettingsView(props: TrainingSettingsViewProps) {
           )}
         </section>
 
+        <NoSoundNotice text={NO_SOUND_ROUND} />
         <button type="button" className="rp-go" disabled={!playable || colorInvalid} onClick={() => (levelMode ? props.startLevel(chosenLevel) : props.start())}>
           {startLabel}
         </button>

@@ -4,9 +4,11 @@ import { useEffect, useId, useRef, useState, type KeyboardEvent, type PointerEve
 import { pictureUrl } from '../app/taskPictures';
 import appIcon from '../assets/images/rhythm-app-icon.svg';
 import { BleWristPicker } from '../engine/BleWristPicker';
+import { NoSoundNotice } from '../engine/NoSoundNotice';
 import { RhythmPedalSettings } from '../engine/RhythmPedalSettings';
 import { WirelessButtonSettings } from '../engine/WirelessButtonSettings';
 import type { SoundMode } from '../engine/audioVolumes';
+import { NO_SOUND_ASSESSMENT } from '../engine/soundOutput';
 import { previewSoundMode } from '../engine/soundPreview';
 import { compensateTapTime, normalizeEventTimestamp } from '../engine/tapTime';
 import type { Transport } from '../engine/wristTap';
@@ -223,6 +225,7 @@ export default function RhythmAssessment(props: RhythmAssessmentProps) {
         >
           {preparing ? '正在准备…' : '开始评估'}
         </button>
+        <NoSoundNotice text={NO_SOUND_ASSESSMENT} />
         {runner.message && (
           <p className={`rhythm-assessment-message${runner.message === runnerMessages.userEnded ? ' notice' : ''}`} role="alert">
             {runner.message}
