@@ -42,7 +42,7 @@ void OnsetDetector::feed(std::span<const float> samples, std::vector<Onset>& fou
     }
     const bool after_quiet = index_ - rise_length_ - last_loud_ - 1 >= quiet_length_;
     if (level > threshold_ && after_quiet) {
-      candidate_ = Onset{index_, level};
+      candidate_ = Onset{index_, level, threshold_};
       // This sound's own samples must not start another one.
       last_loud_ = index_;
       rising_.clear();

@@ -8,10 +8,12 @@
 namespace audio_device {
 
 // Where a sound starts in a recording: the index of its first sample above
-// the threshold, and its loudest sample soon after (0..1).
+// the threshold, its loudest sample soon after (0..1), and the threshold it
+// passed (which follows the background).
 struct Onset {
   std::int64_t index = 0;
   float peak = 0.0f;
+  float threshold = 0.0f;
 };
 
 struct OnsetSettings {

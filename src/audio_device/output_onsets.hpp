@@ -8,11 +8,12 @@
 
 namespace audio_device {
 
-// A sound the program played, as the listener heard it: when it starts on the
-// host's monotonic clock, and its peak (0..1).
+// A sound the program played, as the listener heard it: when it passed the
+// threshold on the host's monotonic clock, its peak (0..1), and the threshold.
 struct OutputOnset {
   double host_ms = 0.0;
   double peak = 0.0;
+  double threshold = 0.0;
 };
 
 // Turns a recording of the sound output, chunk by chunk as it arrives, into

@@ -34,11 +34,11 @@ describe('HeardClock', () => {
     const clock = new HeardClock();
     const sounds = beats(12);
     for (const s of sounds) clock.note(s);
-    for (const [after, at] of strays) if (after < 0) clock.onset(at, renderedAt);
+    for (const [after, at] of strays) if (after < 0) clock.onset(at, { renderedAt });
     sounds.forEach((s, k) => {
       const at = heard(k, s);
-      if (at !== null) clock.onset(at, renderedAt);
-      for (const [after, strayAt] of strays) if (after === k) clock.onset(strayAt, renderedAt);
+      if (at !== null) clock.onset(at, { renderedAt });
+      for (const [after, strayAt] of strays) if (after === k) clock.onset(strayAt, { renderedAt });
     });
     clock.note(7);
     const mapping = clock.mapping();
@@ -51,10 +51,36 @@ describe('HeardClock', () => {
     expect(mapping?.toAudio(expected)).toBeCloseTo(7, 6);
   });
 
+  it('takes a sound as heard at its time, though its samples pass the threshold during its fade-in', () => {
+    const clock = new HeardClock();
+    // a fade-in from 1e-3 that passes 0.004 from 2.5 ms before the sound's time
+    const fadeIn = (at: number) => (s: number) => (s < at - 0.004 ? 0 : s < at - 0.0025 ? 0.001 : 0.5);
+    for (const s of beats(6)) {
+      clock.note(s, fadeIn(s));
+      clock.onset(rendered(s) + 72 - 2.5, { renderedAt: rendered, threshold: 0.004, sampleRate: 48000 });
+    }
+    expect(clock.mapping()?.toPage(3)).toBeCloseTo(4072, 1);
+  });
+
+  it('takes no run of tap sounds that follow the beats for a move of the output', () => {
+    const clock = new HeardClock();
+    beats(12).forEach((s, k) => {
+      clock.note(s);
+      if (k < 4) {
+        clock.onset(rendered(s) + 40, { renderedAt: rendered });
+        return;
+      }
+      // a steady tapper's tap sound 30 ms before each beat, whose own onset the beat's sound then lacks
+      clock.noteOther(s - 0.03);
+      clock.onset(rendered(s) + 10, { renderedAt: rendered });
+    });
+    expect(clock.mapping()?.toPage(6.5)).toBeCloseTo(7540, 3);
+  });
+
   it('pays no heed to onsets when nothing was scheduled', () => {
     const clock = new HeardClock();
-    clock.onset(5000, rendered);
-    clock.onset(5500, rendered);
+    clock.onset(5000, { renderedAt: rendered });
+    clock.onset(5500, { renderedAt: rendered });
     expect(clock.mapping()).toBeNull();
   });
 
@@ -62,7 +88,7 @@ describe('HeardClock', () => {
     const clock = new HeardClock();
     for (const s of beats(4)) {
       clock.note(s);
-      clock.onset(rendered(s) + 40, rendered);
+      clock.onset(rendered(s) + 40, { renderedAt: rendered });
     }
     expect(clock.mapping()).not.toBeNull();
     clock.clear();

@@ -6,6 +6,7 @@
 // and within one beat its reading moves between levels some 60 ms apart,
 // while the heard sounds keep their pace to a fraction of a millisecond.
 import type { ClockMapping } from './clockMapping';
+import { firstCrossing, type SoundWave } from './soundWaves';
 
 /** Before the clock is settled, an onset belongs to a sound rendered at most this long before it. */
 const MAX_LATENCY_MS = 500;
@@ -13,8 +14,12 @@ const MAX_LATENCY_MS = 500;
 const HEARD_AHEAD_MS = 5;
 /** Once settled, an onset must lie this close to where the clock expects its sound ... */
 const SETTLED_MATCH_MS = 8;
-/** ... unless this many in a row agree with each other on a new offset: the output moved. */
-const SHIFT_ONSETS = 2;
+/**
+ * ... unless this many in a row agree with each other on a new offset: the
+ * output moved. Sounds of taps, which follow the beats as a steady tapper
+ * does, are no run of beats as long as this.
+ */
+const SHIFT_ONSETS = 3;
 const SHIFT_AGREEMENT_MS = 4;
 /** Pairs from this span feed the fit. */
 const FIT_WINDOW_MS = 16000;
@@ -25,6 +30,21 @@ const RATE_FIT_MIN_SPAN_MS = 2000;
 const MAX_RATE_DEVIATION = 0.002;
 /** Sounds scheduled longer ago than this can no longer be heard. */
 const SCHEDULE_MEMORY_S = 3;
+/** A sound's first sample above a threshold is looked for from this long before its time (its pre-roll). */
+const CROSSING_FROM_S = 0.02;
+
+export interface OnsetContext {
+  /** Page time at which audio time s is rendered, by the context's own clock; used until the onsets settle the mapping. */
+  renderedAt: (s: number) => number;
+  /** The level the sound passed when its onset was taken, where the listener says. */
+  threshold?: number;
+  sampleRate?: number;
+}
+
+interface Scheduled {
+  s: number;
+  wave?: SoundWave;
+}
 
 interface Pair {
   /** Audio time of the sound, ms. */
@@ -34,28 +54,40 @@ interface Pair {
 }
 
 export class HeardClock {
-  private scheduled: number[] = [];
+  private scheduled: Scheduled[] = [];
+  private others: number[] = [];
   private pairs: Pair[] = [];
   private outliers: Pair[] = [];
   private fit: { audio0: number; offset0: number; drift: number } | null = null;
 
-  /** A beat sound was scheduled to start at audio time s. */
-  note(s: number): void {
+  /** A beat sound was scheduled to start at audio time s; `wave` gives its samples, where known. */
+  note(s: number, wave?: SoundWave): void {
     if (!Number.isFinite(s)) return;
-    this.scheduled.push(s);
-    const newest = Math.max(...this.scheduled);
-    this.scheduled = this.scheduled.filter((t) => t >= newest - SCHEDULE_MEMORY_S);
+    this.scheduled.push({ s, wave });
+    const newest = Math.max(...this.scheduled.map((e) => e.s));
+    this.scheduled = this.scheduled.filter((e) => e.s >= newest - SCHEDULE_MEMORY_S);
+  }
+
+  /** Another sound (a tap's) was scheduled at audio time s: an onset nearer to it than to any beat is its. */
+  noteOther(s: number): void {
+    if (!Number.isFinite(s)) return;
+    this.others = [...this.others.filter((t) => t >= s - SCHEDULE_MEMORY_S), s];
   }
 
   /**
-   * A sound started to be heard at page time `heardAt`; `renderedAt(s)` is
-   * the page time at which audio time s is rendered, by the context's own
-   * clock, used until the onsets have settled the mapping.
+   * A sound passed the listener's threshold at page time `heardAt`. Its beat
+   * sound was heard that long after its time as its own samples take to pass
+   * the threshold (none when they are not known).
    */
-  onset(heardAt: number, renderedAt: (s: number) => number): void {
+  onset(heardAt: number, context: OnsetContext): void {
     if (!Number.isFinite(heardAt)) return;
-    const pair = this.fit ? this.nearestToFit(heardAt) : this.firstRenderedBefore(heardAt, renderedAt);
-    if (!pair) return;
+    const found = this.fit ? this.nearestToFit(heardAt) : this.firstRenderedBefore(heardAt, context.renderedAt);
+    if (!found) return;
+    const crossing = found.wave && context.threshold !== undefined && context.sampleRate !== undefined
+      ? firstCrossing(found.wave, found.s - CROSSING_FROM_S, context.threshold, context.sampleRate)
+      : null;
+    const heard = heardAt - (crossing === null ? 0 : (crossing - found.s) * 1000);
+    const pair = { audio: found.s * 1000, offset: heard - found.s * 1000 };
     const agrees = this.fit !== null && Math.abs(pair.offset - this.offsetAt(pair.audio)) <= SETTLED_MATCH_MS;
     // Until two agree, the newest onset is the best guess.
     if (agrees || this.pairs.length < 2) {
@@ -87,29 +119,29 @@ export class HeardClock {
   /** Forgets the pairs: after a pause the sound's clock stands in another place against the page's. */
   clear(): void {
     this.pairs = [];
+    this.others = [];
     this.outliers = [];
     this.fit = null;
   }
 
-  private nearestToFit(heardAt: number): Pair | null {
-    let best: Pair | null = null;
-    for (const s of this.scheduled) {
-      const pair = { audio: s * 1000, offset: heardAt - s * 1000 };
-      const miss = Math.abs(pair.offset - this.offsetAt(pair.audio));
-      if (!best || miss < Math.abs(best.offset - this.offsetAt(best.audio))) best = pair;
-    }
+  /** The beat sound the fit expects nearest the onset; null when another sound is nearer. */
+  private nearestToFit(heardAt: number): Scheduled | null {
+    const miss = (s: number) => Math.abs(heardAt - s * 1000 - this.offsetAt(s * 1000));
+    let best: Scheduled | null = null;
+    for (const e of this.scheduled) if (!best || miss(e.s) < miss(best.s)) best = e;
+    if (best && this.others.some((s) => miss(s) < miss((best as Scheduled).s))) return null;
     return best;
   }
 
   /** The latest sound rendered before the onset, within the believable latency. */
-  private firstRenderedBefore(heardAt: number, renderedAt: (s: number) => number): Pair | null {
-    let best: { s: number; latency: number } | null = null;
-    for (const s of this.scheduled) {
-      const latency = heardAt - renderedAt(s);
+  private firstRenderedBefore(heardAt: number, renderedAt: (s: number) => number): Scheduled | null {
+    let best: { e: Scheduled; latency: number } | null = null;
+    for (const e of this.scheduled) {
+      const latency = heardAt - renderedAt(e.s);
       if (!(latency >= -HEARD_AHEAD_MS && latency <= MAX_LATENCY_MS)) continue;
-      if (!best || latency < best.latency) best = { s, latency };
+      if (!best || latency < best.latency) best = { e, latency };
     }
-    return best ? { audio: best.s * 1000, offset: heardAt - best.s * 1000 } : null;
+    return best?.e ?? null;
   }
 
   private keep(pair: Pair): void {

@@ -3,19 +3,29 @@
 // host's onsets belong to.
 import type { ClockMapping } from './clockMapping';
 import { HeardClock } from './heardClock';
+import type { SoundWave } from './soundWaves';
 
 const clocks = new WeakMap<object, HeardClock>();
 let active: WeakRef<object> | null = null;
 
-/** A beat sound of `context` starts at audio time s. */
-export function noteBeatSound(context: object, s: number): void {
+function clockOf(context: object): HeardClock {
   let clock = clocks.get(context);
   if (!clock) {
     clock = new HeardClock();
     clocks.set(context, clock);
   }
-  clock.note(s);
+  return clock;
+}
+
+/** A beat sound of `context` starts at audio time s; `wave` is its samples, where known. */
+export function noteBeatSound(context: object, s: number, wave?: SoundWave): void {
+  clockOf(context).note(s, wave);
   active = new WeakRef(context);
+}
+
+/** Another sound of `context` (one a tap makes) starts at audio time s: its onset is no beat's. */
+export function noteOtherSound(context: object, s: number): void {
+  clockOf(context).noteOther(s);
 }
 
 /** The context whose beat sounds are playing now, with what it learned. */

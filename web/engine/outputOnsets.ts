@@ -14,14 +14,20 @@ export const ONSET_EVENT = 'output-onset';
 export interface OutputOnset {
   hostMs: number;
   peak?: number;
+  /** The level the sound passed at hostMs. */
+  threshold?: number;
 }
 
 /** Hands one onset, already on the page clock, to the context playing beat sounds. */
-export function takeOnset(onsetAt: number): void {
+export function takeOnset(onsetAt: number, threshold?: number): void {
   const playing = activeHeardClock();
   if (!playing || !Number.isFinite(onsetAt)) return;
   const { context, clock } = playing;
-  clock.onset(onsetAt, (s) => renderedAtPage(context as AudioContext, s) ?? NaN);
+  clock.onset(onsetAt, {
+    renderedAt: (s) => renderedAtPage(context as AudioContext, s) ?? NaN,
+    threshold,
+    sampleRate: (context as AudioContext).sampleRate,
+  });
 }
 
 let holders = 0;
@@ -37,7 +43,8 @@ export function holdOutputOnsets(): () => void {
       const hostMs = event.payload?.hostMs;
       if (typeof hostMs !== 'number') return;
       const onsetAt = hostClock.toPageTime(hostMs);
-      if (onsetAt !== null) takeOnset(onsetAt);
+      const threshold = event.payload?.threshold;
+      if (onsetAt !== null) takeOnset(onsetAt, typeof threshold === 'number' ? threshold : undefined);
     });
     invoke(START_ONSETS_COMMAND).catch(() => undefined);
   }

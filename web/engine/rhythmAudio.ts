@@ -1,6 +1,7 @@
 // Synthesised click and drum voices: oscillators and white noise with
 // exponential envelopes, scheduled ahead on the caller's audio clock.
 import { noteBeatSound } from './heardSounds';
+import { noiseEnvelope, sumWaves, toneWave, type SoundWave } from './soundWaves';
 import { volumeGain, type SoundMode } from './audioVolumes';
 
 export type { SoundMode } from './audioVolumes';
@@ -56,19 +57,37 @@ export const clickVoices: Readonly<Record<SoundMode, readonly ToneVoice[]>> = {
   soft: [tone('sine', 210, 145, 0.17, 0.025, 0.24), tone('triangle', 420, 310, 0.05, 0.018, 0.19, 0.006)],
 };
 
+/** An oscillator's frequency until its first automation event. */
+const DEFAULT_OSCILLATOR_HZ = 440;
+
+/** When a tone voice begins (its pre-roll, never in the past), has its onset, and ends; its peak level. */
+function toneTiming(context: BaseAudioContext, time: number, voice: ToneVoice, volume: unknown) {
+  const onset = time + (voice.offset ?? 0);
+  return {
+    onset,
+    begin: Math.max(context.currentTime, onset - PRE_ROLL),
+    end: onset + voice.duration,
+    peak: Math.max(FLOOR, voice.peak * volumeGain(volume)),
+  };
+}
+
+/** The fade-in of a tone voice as scheduled by `scheduleToneVoice`: it sounds its pre-roll at the default frequency. */
+export function toneVoiceWave(context: BaseAudioContext, time: number, voice: ToneVoice, volume: unknown): SoundWave {
+  const { onset, begin, peak } = toneTiming(context, time, voice, volume);
+  return toneWave({ type: voice.type, startHz: DEFAULT_OSCILLATOR_HZ, begin, floor: FLOOR, peak, peakAt: onset + voice.attack });
+}
+
 export function scheduleToneVoice(
   context: BaseAudioContext, time: number, destination: AudioNode, voice: ToneVoice, volume: unknown,
 ): OscillatorNode {
-  const onset = time + (voice.offset ?? 0);
-  const begin = Math.max(context.currentTime, onset - PRE_ROLL);
-  const end = onset + voice.duration;
+  const { onset, begin, end, peak } = toneTiming(context, time, voice, volume);
   const oscillator = context.createOscillator();
   oscillator.type = voice.type;
   oscillator.frequency.setValueAtTime(voice.startFrequency, onset);
   oscillator.frequency.exponentialRampToValueAtTime(voice.endFrequency, end);
   const gain = context.createGain();
   gain.gain.setValueAtTime(FLOOR, begin);
-  gain.gain.exponentialRampToValueAtTime(Math.max(FLOOR, voice.peak * volumeGain(volume)), onset + voice.attack);
+  gain.gain.exponentialRampToValueAtTime(peak, onset + voice.attack);
   gain.gain.exponentialRampToValueAtTime(FLOOR, end);
   oscillator.connect(gain);
   gain.connect(destination);
@@ -108,13 +127,19 @@ export function scheduleNoiseVoice(
   return source;
 }
 
+/** The fade-in of a noise voice as scheduled by `scheduleNoiseVoice`. */
+function noiseVoiceWave(context: BaseAudioContext, time: number, volume: unknown, peak: number): SoundWave {
+  const begin = Math.max(context.currentTime, time - PRE_ROLL);
+  return noiseEnvelope(begin, FLOOR, Math.max(FLOOR, peak * volumeGain(volume)), begin + 0.002);
+}
+
 export function scheduleClick(
   context: BaseAudioContext, mode: SoundMode | string, time: number,
   destination: AudioNode = context.destination, volume: unknown = 300,
 ): AudioScheduledSourceNode[] {
   if (volumeGain(volume) === 0) return [];
-  noteBeatSound(context, time);
   const voices = clickVoices[mode as SoundMode] ?? clickVoices.classic;
+  noteBeatSound(context, time, sumWaves(voices.map((voice) => toneVoiceWave(context, time, voice, volume))));
   return voices.map((voice) => scheduleToneVoice(context, time, destination, voice, volume));
 }
 
@@ -147,6 +172,16 @@ export function drumVoiceSounds(voice: DrumVoice | string, accent: boolean): [Dr
         { kind: 'tone', voice: tone('triangle', 390, 125, 0.14 * a, 0.002, 0.19) },
       ];
   }
+}
+
+/** The fade-in of a drum voice as scheduled by `scheduleDrumVoice`. */
+export function drumVoiceWave(
+  context: BaseAudioContext, voice: DrumVoice | string, time: number, volume: unknown = 100, accent = false,
+): SoundWave {
+  return sumWaves(drumVoiceSounds(voice, accent).map((sound) =>
+    sound.kind === 'tone'
+      ? toneVoiceWave(context, time, sound.voice, volume)
+      : noiseVoiceWave(context, time, volume, sound.peak)));
 }
 
 export function scheduleDrumVoice(

@@ -1,8 +1,9 @@
 // The drive game's own sounds: a short metronome click scheduled on the audio
 // clock, and three effect sweeps. Nothing sounds while the context is not running.
-import { noteBeatSound } from '../../engine/heardSounds';
+import { noteBeatSound, noteOtherSound } from '../../engine/heardSounds';
 import { perfToAudioTime, type ClockContext } from '../../engine/audioClock';
 import { leadInGain } from '../../engine/rhythmLeadIn';
+import { toneWave } from '../../engine/soundWaves';
 
 export const DRIVE_CLICK_GAIN = 0.045;
 export const DRIVE_LEAD_IN_GAIN = DRIVE_CLICK_GAIN * leadInGain;
@@ -23,7 +24,8 @@ export function drivePageToAudioTime(context: ClockContext, pageTime: number, no
 
 /** A 720 Hz click at a context time; the caller tracks it until it ends. */
 export function scheduleDriveClick(context: AudioContext, at: number, gain = DRIVE_CLICK_GAIN): OscillatorNode {
-  noteBeatSound(context, at);
+  // It starts at its full level: it passes a listener's threshold at once.
+  noteBeatSound(context, at, toneWave({ type: 'sine', startHz: 720, begin: at, floor: gain, peak: gain, peakAt: at }));
   const osc = context.createOscillator();
   const amp = context.createGain();
   osc.type = 'sine';
@@ -41,6 +43,7 @@ export function playDriveSound(context: AudioContext | null, kind: DriveSoundKin
   if (!context || context.state !== 'running') return;
   const { wave, from, to } = effects[kind];
   const at = context.currentTime;
+  noteOtherSound(context, at);
   try {
     const osc = context.createOscillator();
     const amp = context.createGain();

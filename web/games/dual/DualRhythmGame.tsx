@@ -7,8 +7,8 @@ import { createAudioContext } from '../../engine/audioContexts';
 import { BeatLoop, SoundCursor, pageFrames } from '../../engine/beatLoop';
 import { loadKeyBindings, loadPedalBindings } from '../../engine/keyBindings';
 import type { MotionTap } from '../../engine/motionTypes';
-import { noteBeatSound } from '../../engine/heardSounds';
-import { scheduleDrumVoice } from '../../engine/rhythmAudio';
+import { noteBeatSound, noteOtherSound } from '../../engine/heardSounds';
+import { drumVoiceWave, scheduleDrumVoice } from '../../engine/rhythmAudio';
 import { leadInGain } from '../../engine/rhythmLeadIn';
 import { compensateTapTime } from '../../engine/tapTime';
 import { screenTapHandlers } from '../../engine/screenTap';
@@ -96,10 +96,11 @@ export default function DualRhythmGame(props: DualRhythmGameProps) {
     const loop = new BeatLoop(pageFrames, {
       sounds: (window) => sounds.take(window).map((i) => {
         const { time, target } = current.sound(i, clock.firstBeat) as NonNullable<ReturnType<DualRound['sound']>>;
-        noteBeatSound(context, time);
-        const nodes = target
-          ? scheduleDrumVoice(context, voiceOf(setupRef.current.config, target.hand), time, context.destination, effectsVolume, isDualCycleStart(target))
-          : scheduleDrumVoice(context, 'kick', time, context.destination, effectsVolume * leadInGain, true);
+        const [voice, volume, accent] = target
+          ? [voiceOf(setupRef.current.config, target.hand), effectsVolume, isDualCycleStart(target)]
+          : ['kick', effectsVolume * leadInGain, true];
+        noteBeatSound(context, time, drumVoiceWave(context, voice, time, volume, accent));
+        const nodes = scheduleDrumVoice(context, voice, time, context.destination, volume, accent);
         return { time, nodes };
       }),
       frame: ({ now, clock: mapping, judgedTo }) => {
@@ -163,6 +164,7 @@ export default function DualRhythmGame(props: DualRhythmGameProps) {
     const cfg = setupRef.current.config;
     if (cfg.tapSoundEnabled) {
       const when = context.currentTime + TAP_SOUND_LEAD_S;
+      noteOtherSound(context, when);
       loop.track(when, scheduleDrumVoice(context, voiceOf(cfg, hand), when, context.destination, latest.current.effectsVolume * TAP_SOUND_SHARE));
     }
     const outcome = current.tap({
