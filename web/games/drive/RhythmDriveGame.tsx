@@ -164,11 +164,7 @@ export function RhythmDriveGame({ cancel, finish, initialConfig }: RhythmDriveGa
     if (g.finished || !session) return;
     g.finished = true;
     g.loop?.dispose();
-    // Every tap made before the stop has been handled: the targets held back for late taps are judged now.
-    if (session.endedAtMs === undefined) {
-      session.settleMs = 0;
-      session.advance(g.activeMs);
-    }
+    session.finish(g.activeMs);
     const end = session.endedAtMs ?? g.activeMs;
     const config = session.config;
     latest.current.finish([...session.trials], g.startedAt, { ...config }, {

@@ -224,6 +224,15 @@ describe('waiting for taps on their way', () => {
     expect(s.trials[0]).toMatchObject(kept ? { responseKind: 'hit', inputSource: 'wrist' } : { responseKind: 'miss', inputSource: 'none' });
   });
 
+  it('judges the held-back target when the run is stopped, with the tap made before the stop', () => {
+    const s = onRoad(base(), [coin('0-0', 7000, 1)]);
+    s.settleMs = 350;
+    s.advance(7100);
+    expect(s.tap('left', 6910)).toBe(true);
+    s.finish(7100);
+    expect(s.trials[0]).toMatchObject({ responseKind: 'hit' });
+  });
+
   it('completes at the duration once the wait after it is over', () => {
     const s = new DriveSession(base());
     s.settleMs = 350;

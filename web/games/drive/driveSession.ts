@@ -198,6 +198,16 @@ export class DriveSession {
     return false;
   }
 
+  /**
+   * The run stops at t: every tap made before the stop has been handled, so
+   * the targets held back for late taps are judged now.
+   */
+  finish(t: number): void {
+    if (this.endedAtMs !== undefined) return;
+    this.settleMs = 0;
+    this.advance(t);
+  }
+
   advance(t: number): DriveSnapshot {
     let T: number;
     const wanted = Number.isFinite(t) ? t : this.elapsedMs;
