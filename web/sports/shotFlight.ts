@@ -260,13 +260,17 @@ export function launchShot(
     shared(now);
     if (body.position.y <= radius + 0.025 && body.velocity.length() < 0.12) body.sleep();
   };
-  body.addEventListener('collide', (e: { contact: { getImpactVelocityAlongNormal: () => number } }) => {
+  const onCollide = (e: { contact: { getImpactVelocityAlongNormal: () => number } }) => {
     if (Math.abs(e.contact.getImpactVelocityAlongNormal()) > SPIN_BOOST_IMPACT) body.angularVelocity.scale(1.15, body.angularVelocity);
-  });
+  };
+  body.addEventListener('collide', onCollide);
   world.addBody(body);
   scene.add(group);
   // the ball's model and placeholder are shared by every ball; its ground shadow is its own
   const dispose = () => {
+    // the physics library keeps its last collision event, body and all, for good:
+    // a listener left on the body would keep this round's whole stage alive
+    body.removeEventListener('collide', onCollide);
     removeBurst();
     const shadow = group.userData.shadowMesh as Object3D | undefined;
     if (shadow) disposeOwned(shadow);

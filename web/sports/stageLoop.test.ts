@@ -205,6 +205,24 @@ describe('football stage', () => {
   });
 });
 
+describe('either stage', () => {
+  it.each(['basketball', 'soccer'] as const)('%s leaves no listener on the bodies of its removed shots', (sport) => {
+    // the physics library holds on to the last body that collided
+    const { runner } = stage(sport);
+    runner.receive([shot(0, 'perfect'), shot(400, 'far')]);
+    const bodies = runner.shots.map((s) => s.body);
+    // a hard knock speeds a ball's spin while its listener is on
+    const knock = () => bodies.map((body) => {
+      const before = body.angularVelocity.length();
+      body.dispatchEvent({ type: 'collide', contact: { getImpactVelocityAlongNormal: () => 10 } });
+      return body.angularVelocity.length() > before;
+    });
+    expect(knock()).toEqual([true, true]);
+    runner.dispose();
+    expect(knock()).toEqual([false, false]);
+  });
+});
+
 describe('score burst', () => {
   it('frees its rings and sparks once the burst is over', () => {
     const { runner, run, built } = stage('basketball');
