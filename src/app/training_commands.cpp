@@ -89,6 +89,36 @@ void on_account(shell::Invoke& invoke, Body body) {
 
 }  // namespace
 
+namespace {
+
+// Rebuilds an account's summary from its log: the long read runs on a worker
+// beside the account's other commands, and the catching up with what they
+// appended meanwhile and the write run on the account's strand.
+void rebuild_summary(const shell::AppHandle& app, std::shared_ptr<TrainingStoreState> state,
+                     const std::string& account_id, int attempts_left = 3) {
+  const TrainingFiles files(app.data_dir);
+  auto finish = [app, state, files, account_id, attempts_left](shell::Result<TrainingSummary> partial) {
+    if (partial) {
+      auto done = files.complete_summary(account_id, std::move(*partial));
+      if (!done) log_line(app, "训练汇总（账号 " + account_id + "）重建失败：" + done.error());
+      // The log was rewritten while it was read: read the new one.
+      if (done && !*done && attempts_left > 1)
+        return rebuild_summary(app, state, account_id, attempts_left - 1);
+    } else {
+      log_line(app, "训练汇总（账号 " + account_id + "）重建失败：" + partial.error());
+    }
+    state->end_summary_rebuild(account_id);
+  };
+  if (!app.runtime) return finish(files.summarise_account(account_id));
+  auto strand = state->strand_for(account_id, app.runtime->executor());
+  asio::post(app.runtime->executor(), [files, account_id, strand, finish]() mutable {
+    auto partial = files.summarise_account(account_id);
+    asio::post(strand, [partial = std::move(partial), finish]() mutable { finish(std::move(partial)); });
+  });
+}
+
+}  // namespace
+
 void read_training_account(shell::Invoke& invoke) {
   // Optional paging: pageBytes bounds one answer, fromByte/fromLine continue
   // where the previous answer's nextByte/nextLine pointed.
@@ -133,39 +163,15 @@ void replace_training_account(shell::Invoke& invoke) {
   if (!meta) return invoke.responder.error(meta.error());
   auto adopt = shell::optional_arg<bool>(invoke, "adoptLegacy");
   if (!adopt) return invoke.responder.error(adopt.error());
-  on_account(invoke,
-             [sessions = std::move(*sessions), meta = std::move(*meta), adopt = adopt->value_or(false)](
-                 const TrainingFiles& files, TrainingStoreState&, const std::string& id) {
-               return files.replace_account(id, sessions, meta, adopt);
-             });
-}
-
-namespace {
-
-// Rebuilds an account's summary from its log: the long read runs on a worker
-// beside the account's other commands, and the catching up with what they
-// appended meanwhile and the write run on the account's strand.
-void rebuild_summary(const shell::AppHandle& app, std::shared_ptr<TrainingStoreState> state,
-                     const std::string& account_id) {
-  const TrainingFiles files(app.data_dir);
-  auto finish = [app, state, files, account_id](shell::Result<TrainingSummary> partial) {
-    if (partial) {
-      auto done = files.complete_summary(account_id, std::move(*partial));
-      if (!done) log_line(app, "训练汇总（账号 " + account_id + "）重建失败：" + done.error());
-    } else {
-      log_line(app, "训练汇总（账号 " + account_id + "）重建失败：" + partial.error());
-    }
-    state->end_summary_rebuild(account_id);
-  };
-  if (!app.runtime) return finish(files.summarise_account(account_id));
-  auto strand = state->strand_for(account_id, app.runtime->executor());
-  asio::post(app.runtime->executor(), [files, account_id, strand, finish]() mutable {
-    auto partial = files.summarise_account(account_id);
-    asio::post(strand, [partial = std::move(partial), finish]() mutable { finish(std::move(partial)); });
+  on_account(invoke, [app = invoke.app, sessions = std::move(*sessions), meta = std::move(*meta),
+                      adopt = adopt->value_or(false)](const TrainingFiles& files, TrainingStoreState& state,
+                                                      const std::string& id) {
+    auto done = files.replace_account(id, sessions, meta, adopt);
+    // The new log's summary is built now, not on the next start.
+    if (done && state.begin_summary_rebuild(id)) rebuild_summary(app, state_of(app), id);
+    return done;
   });
 }
-
-}  // namespace
 
 void read_training_summary(shell::Invoke& invoke) {
   const auto app = invoke.app;

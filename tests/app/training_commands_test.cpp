@@ -145,5 +145,20 @@ TEST_F(TrainingCommands, ALogWithoutItsSummaryIsSummarisedInTheBackground) {
   EXPECT_EQ((*as_json(call("read_training_summary", {{"accountId", "acc"}})))["figures"]["p"]["rounds"], 2);
 }
 
+TEST_F(TrainingCommands, AReplacedLogIsSummarisedWithoutBeingAsked) {
+  const json round = json::parse(R"({"id":"s-1","participantId":"p","task":"rhythmDrum","trials":[]})");
+  ASSERT_NE(as_json(call("append_training_session", {{"accountId", "acc"}, {"session", round}})), nullptr);
+  ASSERT_NE(as_json(call(
+                "replace_training_account",
+                {{"accountId", "acc"}, {"sessions", json::array({round, round})}, {"meta", json::object()}})),
+            nullptr);
+  const fs::path summary = dir.path() / "training" / "acc" / kSummaryName;
+  for (int attempt = 0; attempt < 6000 && !fs::exists(summary); ++attempt)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  const json read = *as_json(call("read_training_summary", {{"accountId", "acc"}}));
+  ASSERT_EQ(read["current"], true);
+  EXPECT_EQ(read["figures"]["p"]["rounds"], 2);
+}
+
 }  // namespace
 }  // namespace app

@@ -81,6 +81,8 @@ function cases(): Array<{ name: string; participants: string[]; lines: Line[] }>
     { name: 'legacy-migrated', participants: [A, B], lines: legacy },
     { name: 'damaged-line-set-aside', participants: [A], lines: damaged },
     { name: 'many-sessions', participants: [A, B], lines: many },
+    // The mixed log with the legacy one's rounds appended by another writer.
+    { name: 'mixed-then-legacy', participants: [A, B], lines: [...mixed, ...legacy] },
     { name: 'unreadable-timing', participants: [A], lines: [round(A, 'rhythm', [tap(4), { correct: true, inputSource: 'keyboard' }])] },
   ];
 }
