@@ -7,6 +7,7 @@
 import { forgetAudioClock, readAudioClock, type ClockMapping } from './audioClock';
 import { ClockWatch, InputHorizon, InputLatency, type TapInput } from './inputHorizon';
 import { SoundLedger } from './soundLedger';
+import { pageEventStamps } from './tapTime';
 
 /** How far ahead of the heard time sounds are put on the audio clock (s). */
 export const LOOK_AHEAD_SECONDS = 1;
@@ -89,7 +90,10 @@ export class BeatLoop {
     private readonly hooks: BeatLoopHooks,
     private readonly options: BeatLoopOptions,
   ) {
-    this.horizon = new InputHorizon(new InputLatency(options.wristLive ?? false));
+    this.horizon = new InputHorizon(
+      new InputLatency(options.wristLive ?? false),
+      () => pageEventStamps.recentDelayMs(this.env.now()),
+    );
   }
 
   get paused(): boolean {

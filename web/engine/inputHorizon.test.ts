@@ -1,4 +1,4 @@
-import { INPUT_GRACE_MS, InputHorizon, InputLatency, type TapInput } from './inputHorizon';
+import { INPUT_DELAY_MARGIN_MS, INPUT_GRACE_MS, InputHorizon, InputLatency, type TapInput } from './inputHorizon';
 
 describe('the latency of the input in use', () => {
   it.each<[string, boolean, Array<[TapInput, number?]>, number]>([
@@ -17,6 +17,15 @@ describe('the latency of the input in use', () => {
     for (const [input, ms] of taps) inputs.note(input, ms);
     expect(inputs.ms).toBe(latency);
     expect(new InputHorizon(inputs).holdBackMs).toBe(INPUT_GRACE_MS + latency);
+  });
+});
+
+describe('input the page handles late', () => {
+  it.each<[string, number, number]>([
+    ['a page that handles input at once: the grace', 8, INPUT_GRACE_MS],
+    ['a heavy scene that let a key wait 320 ms: beyond that wait', 320, 320 + INPUT_DELAY_MARGIN_MS],
+  ])('%s', (_name, delay, holdBack) => {
+    expect(new InputHorizon(new InputLatency(), () => delay).holdBackMs).toBe(holdBack);
   });
 });
 
