@@ -5,7 +5,7 @@
 import { Key } from 'selenium-webdriver';
 import { clickButton, POLL_MS, waitForShown } from './desktopPage.js';
 import { readStoredSessions } from './storedSessions.js';
-import { WINDOW_NAME, busyPage, elementMiddle, planArgs, runRig, windowPointOf } from './timingRig.js';
+import { WINDOW_NAME, busyPage, buttonMiddle, clickOnRig, elementMiddle, planArgs, pointArg, runRig, windowPointOf } from './timingRig.js';
 
 // Early and late presses; one position in eight is left out, so the combo
 // never reaches the music layers or the combo chime, whose sounds would mix
@@ -20,7 +20,10 @@ async function freeEngineRound(app) {
   await clickButton(app, '初级');
 }
 
-const engineStart = (app) => clickButton(app, '开始训练');
+// Rounds are started as a user starts them, with a click through the X server
+// on the start button; that click is also the first press the program sees
+// from the window system.
+const ENGINE_START = '开始训练';
 
 /** Pauses an engine game with Escape and ends it from the pause dialog. */
 async function endFromPause(app) {
@@ -28,13 +31,14 @@ async function endFromPause(app) {
   await clickButton(app, '结束并保存本次练习');
 }
 
-const beatHit = { card: '节拍命中', open: freeEngineRound, start: engineStart, end: (app) => clickButton(app, '完成训练'), bpm: 90 };
-const basketball = { card: '投篮', open: freeEngineRound, start: engineStart, end: endFromPause, bpm: 90 };
+const beatHit = { card: '节拍命中', open: freeEngineRound, startButton: ENGINE_START, end: (app) => clickButton(app, '完成训练'), bpm: 90 };
+const basketball = { card: '投篮', open: freeEngineRound, startButton: ENGINE_START, end: endFromPause, bpm: 90 };
 
 /**
  * Rounds by what they are played with: `keys` (keysym names, cycled per
  * position) or a pointer press on `tapArea`; `step` is the beats between
- * positions. `result` is what shows once the round is saved.
+ * positions. `startButton` is the text of the button that starts the round,
+ * `result` what shows once the round is saved.
  */
 export const rigRounds = {
   beatHitKeys: { name: 'beat-hit round, Space', ...beatHit, keys: ['space'] },
@@ -50,7 +54,7 @@ export const rigRounds = {
       await clickButton(app, '90 BPM');
       await clickButton(app, '不限时');
     },
-    start: engineStart,
+    startButton: ENGINE_START,
     end: (app) => clickButton(app, '完成训练'),
     bpm: 90,
     keys: ['a', 'l'],
@@ -60,7 +64,7 @@ export const rigRounds = {
     // 54 beats at 54 BPM, each pressed; it ends by itself
     name: 'assessment',
     open: (app) => clickButton(app, '开始节拍评估'),
-    start: (app) => clickButton(app, '开始评估'),
+    startButton: '开始评估',
     end: async () => {},
     bpm: 54,
     keys: ['space'],
@@ -90,20 +94,21 @@ async function startRig(args, { sound, logs = [], ms }) {
 export async function playOnRig(app, round, { sound, positions, offsets = OFFSETS, busy = false, ms, logs }) {
   if (round.card) await clickButton(app, round.card);
   await round.open(app);
-  if (round.tapArea && !windowPoints.has(app)) windowPoints.set(app, await windowPointOf(app));
+  if (!windowPoints.has(app)) windowPoints.set(app, await windowPointOf(app));
+  const toWindow = windowPoints.get(app);
+  const start = toWindow(await buttonMiddle(app, round.startButton));
   const plan = { bpm: round.bpm, count: positions, offsets, step: round.step ?? 1 };
   const load = busy ? await busyPage(app) : null;
   try {
     let rig;
     if (round.tapArea) {
       // the tap area shows with the round, before its count-in ends
-      await round.start(app);
+      await clickOnRig(start);
       await waitForShown(app, round.tapArea);
-      const at = windowPoints.get(app)(await elementMiddle(app, round.tapArea));
+      const at = toWindow(await elementMiddle(app, round.tapArea));
       rig = await startRig(planArgs({ ...plan, button: 1, at }), { sound, logs, ms });
     } else {
-      rig = await startRig(planArgs({ ...plan, keys: round.keys }), { sound, logs, ms });
-      await round.start(app);
+      rig = await startRig([...planArgs({ ...plan, keys: round.keys }), '--click', pointArg(start)], { sound, logs, ms });
     }
     return await rig.finished(ms + 10_000);
   } finally {

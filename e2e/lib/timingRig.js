@@ -65,7 +65,16 @@ export function planArgs({ bpm, periodMs = 60000 / bpm, count, offsets, keys, bu
     '--count', String(count), `--offsets=${offsets.map((o) => (o === null ? 'x' : String(o))).join(',')}`,
   ];
   if (keys) return [...args, '--keys', keys.join(',')];
-  return [...args, '--button', String(button), '--at', `${Math.round(at.x)},${Math.round(at.y)}`];
+  return [...args, '--button', String(button), '--at', pointArg(at)];
+}
+
+/** A window point as the rig takes it. */
+export const pointArg = ({ x, y }) => `${Math.round(x)},${Math.round(y)}`;
+
+/** Clicks button 1 through the X server at a window point, as a user does. */
+export async function clickOnRig(at) {
+  const { errors } = await runRig(['--no-audio', '--window', WINDOW_NAME, '--click', pointArg(at)]).finished(RIG_STOP_MS);
+  if (errors.length > 0) throw new Error(`timing rig: ${errors.join('; ')}`);
 }
 
 /**
@@ -182,6 +191,16 @@ export async function windowPointOf(driver) {
   const dx = 100 - clientX;
   const dy = 100 - clientY;
   return ({ x, y }) => ({ x: x + dx, y: y + dy });
+}
+
+/** The middle of the button whose text holds `text`, scrolled into view (CSS pixels from the viewport's corner). */
+export async function buttonMiddle(driver, text) {
+  return driver.wait(() => driver.executeScript(`
+    const button = [...document.querySelectorAll('button')].find((b) => b.textContent.replace(/\\s+/g, ' ').includes(arguments[0]));
+    if (!button) return null;
+    button.scrollIntoView({ block: 'center' });
+    const r = button.getBoundingClientRect();
+    return { x: r.left + r.width / 2, y: r.top + r.height / 2 };`, text), 10_000, `no button "${text}"`, 50);
 }
 
 /** The middle of the element matching `css` on the page (CSS pixels from the viewport's corner). */

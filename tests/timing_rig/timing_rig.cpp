@@ -51,6 +51,7 @@ Sound (a PulseAudio sink's monitor; PULSE_SERVER names the server):
 Window and presses (the X server of DISPLAY):
   --window NAME        focus the top-level window of this name; positions are inside it
   --move X,Y           move the pointer there first
+  --click X,Y          then press and release button 1 there, as a user starts a round
   --period-ms MS       beat period of the plan
   --lead-in N          onsets one period apart that open a round (3)
   --first P            grid position of the first press, in periods after the lead-in's last onset (1)
@@ -95,6 +96,7 @@ struct Options {
   double rise_ms = 0.1;
   std::string window;
   std::optional<std::pair<int, int>> move;
+  std::optional<std::pair<int, int>> click;
   PlanOptions plan;
   double hold_ms = 40.0;
   double lead_in_ms = 30000.0;
@@ -172,6 +174,12 @@ std::string parse(int argc, char** argv, Options& options) {
   if (!move.empty()) {
     options.move = to_point(move);
     if (!options.move) error = "--move wants X,Y";
+  }
+  std::string click;
+  text("click", click);
+  if (!click.empty()) {
+    options.click = to_point(click);
+    if (!options.click) error = "--click wants X,Y";
   }
   number("period-ms", options.plan.period_ms);
   number("lead-in", options.plan.lead_in);
@@ -270,7 +278,7 @@ class Rig {
                                    double played) { take(frames, count, channels, arrival, played); });
       if (!error.empty()) return fail(error);
     }
-    const bool wants_x = !options_.window.empty() || options_.move || options_.plan.count > 0;
+    const bool wants_x = !options_.window.empty() || options_.move || options_.click || options_.plan.count > 0;
     if (wants_x) {
       const auto error = presser_.open();
       if (!error.empty()) return fail(error);
@@ -281,6 +289,7 @@ class Rig {
     }
     if (!options_.window.empty() && !focus_window(started)) return fail("no window named " + options_.window);
     if (options_.move) move_pointer(*options_.move);
+    if (options_.click) click(*options_.click);
     emit(JsonLine()
              .add("type", "ready")
              .add("t", monotonic_ms())
@@ -415,6 +424,18 @@ class Rig {
              .add("x", static_cast<double>(at.first))
              .add("y", static_cast<double>(at.second))
              .add("sent", stamp.sent)
+             .add("synced", stamp.synced));
+  }
+
+  void click(std::pair<int, int> at) {
+    move_pointer(at);
+    presser_.button(1, true);
+    std::this_thread::sleep_for(std::chrono::milliseconds(static_cast<int>(options_.hold_ms)));
+    const auto stamp = presser_.button(1, false);
+    emit(JsonLine()
+             .add("type", "click")
+             .add("x", static_cast<double>(at.first))
+             .add("y", static_cast<double>(at.second))
              .add("synced", stamp.synced));
   }
 
