@@ -63,7 +63,7 @@ const std::array<Grant, 12>& grants() {
         "set_visible"}},
       {"webview",
        {"get_all_webviews", "internal_toggle_devtools", "set_webview_zoom", "webview_position",
-        "webview_size"}},
+        "webview_size", "webview_zoom"}},
       {"window", {"activity_name",      "available_monitors", "current_monitor", "cursor_position",
                   "get_all_windows",    "inner_position",     "inner_size",      "internal_toggle_maximize",
                   "is_always_on_top",   "is_closable",        "is_decorated",    "is_enabled",

@@ -41,6 +41,8 @@ class WindowControl {
  public:
   virtual ~WindowControl() = default;
   virtual void set_zoom(double factor) = 0;
+  // The zoom in force; it outlives a reload of the page.
+  virtual double zoom() const = 0;
 };
 
 // The running application as a command sees it.

@@ -14,6 +14,8 @@ namespace shell {
 namespace {
 
 void webview_command(std::string_view command, Invoke& invoke) {
+  if (command == "webview_zoom")
+    return invoke.responder.ok(invoke.app.window ? invoke.app.window->zoom() : 1.0);
   if (command != "set_webview_zoom") {
     return invoke.responder.error("webview " + std::string(command) + " is not supported by this program");
   }

@@ -47,6 +47,7 @@ class WebViewWindow final : public WindowControl {
   void set_zoom(double factor) override {
     post_to_main([view = view_, factor] { webkit_web_view_set_zoom_level(view->get(), factor); });
   }
+  double zoom() const override { return webkit_web_view_get_zoom_level(view_->get()); }
 
  private:
   ViewRef view_;

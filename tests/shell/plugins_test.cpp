@@ -22,6 +22,7 @@ TEST(Acl, GrantsOnlyTheListedPluginCommands) {
       {"plugin:dialog|open", true},
       {"plugin:fs|write_file", true},
       {"plugin:webview|set_webview_zoom", true},
+      {"plugin:webview|webview_zoom", true},
       {"plugin:window|title", true},
       {"plugin:event|listen", true},
       {"plugin:resources|close", true},
@@ -89,6 +90,7 @@ class RecordingWindow : public shell::WindowControl {
  public:
   std::vector<double> zooms;
   void set_zoom(double factor) override { zooms.push_back(factor); }
+  double zoom() const override { return zooms.empty() ? 1.0 : zooms.back(); }
 };
 
 TEST(DispatchPlugin, SetsTheWebviewZoom) {
@@ -113,6 +115,18 @@ TEST(DispatchPlugin, SetsTheWebviewZoom) {
   shell::dispatch_plugin(
       recorder.request("plugin:webview|set_webview_zoom", json{{"value", 2}}, shell::AppHandle{}));
   EXPECT_NE(as_json(recorder.answers().back().reply), nullptr);  // no window: still answered
+}
+
+TEST(DispatchPlugin, ReadsTheWebviewZoomBack) {
+  auto window = std::make_shared<RecordingWindow>();
+  shell::AppHandle app;
+  app.window = window;
+  ReplyRecorder recorder;
+  window->set_zoom(0.8);
+  shell::dispatch_plugin(recorder.request("plugin:webview|webview_zoom", json::object(), app));
+  EXPECT_EQ(*as_json(recorder.answers().back().reply), json(0.8));
+  shell::dispatch_plugin(recorder.request("plugin:webview|webview_zoom", json::object(), shell::AppHandle{}));
+  EXPECT_EQ(*as_json(recorder.answers().back().reply), json(1.0));  // no window: the page's own size
 }
 
 }  // namespace

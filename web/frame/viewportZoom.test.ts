@@ -40,15 +40,16 @@ describe('zoom fitter', () => {
     document.documentElement.removeAttribute('data-viewport-zoom');
   });
 
-  function setup(width: number, height: number, answer: (z: number) => Promise<void> = () => Promise.resolve()) {
+  function setup(width: number, height: number, answer: (z: number) => Promise<void> = () => Promise.resolve(), inForce = 1) {
     const w = fakeWindow(width, height);
+    w.state.zoom = inForce;
     const requests: number[] = [];
     installZoomFitter(w.win, (z) => {
       requests.push(z);
       return answer(z).then(() => {
         w.state.zoom = z;
       });
-    });
+    }, () => Promise.resolve(w.state.zoom));
     return { ...w, requests };
   }
 
@@ -104,9 +105,22 @@ describe('zoom fitter', () => {
     expect(document.documentElement.getAttribute('data-viewport-zoom')).toBe('0.8');
   });
 
+  it.each<[string, number, number, number[]]>([
+    // the page came back at 80 % in a small window, which was then maximised
+    ['a page loaded again at 80 % in a maximised window returns to 1', 1920, 0.8, [1]],
+    ['a page loaded again at 80 % in the same small window keeps it', 1024, 0.8, []],
+    ['a page loaded again at 1 in a small window fits it', 1024, 1, [0.8]],
+  ])('%s', async (_name, width, inForce, expected) => {
+    const { requests } = setup(width, width === 1920 ? 1080 : 768, undefined, inForce);
+    await vi.runAllTimersAsync();
+    expect(requests).toEqual(expected);
+  });
+
   it('skips a fit while a request is still pending', async () => {
     let release: () => void = () => {};
     const { requests, resize } = setup(1024, 768, () => new Promise<void>((ok) => (release = ok)));
+    // the zoom in force is read, then the first request goes out and waits
+    await vi.advanceTimersByTimeAsync(0);
     resize(800, 520);
     await vi.advanceTimersByTimeAsync(150);
     expect(requests).toEqual([0.8]);
@@ -125,12 +139,15 @@ describe('startViewportZoom', () => {
   });
 
   it('inside the shell fits at once through the webview plugin', async () => {
-    const host = installFakeHost({ 'plugin:webview|set_webview_zoom': () => null });
+    const host = installFakeHost({ 'plugin:webview|set_webview_zoom': () => null, 'plugin:webview|webview_zoom': () => 1 });
     vi.spyOn(window, 'innerWidth', 'get').mockReturnValue(1024);
     vi.spyOn(window, 'innerHeight', 'get').mockReturnValue(768);
     startViewportZoom();
     await vi.waitFor(() => expect(document.documentElement.getAttribute('data-viewport-zoom')).toBe('0.8'));
-    expect(host.calls).toEqual([{ name: 'plugin:webview|set_webview_zoom', args: { value: 0.8 }, headers: undefined }]);
+    expect(host.calls).toEqual([
+      { name: 'plugin:webview|webview_zoom', args: {}, headers: undefined },
+      { name: 'plugin:webview|set_webview_zoom', args: { value: 0.8 }, headers: undefined },
+    ]);
     vi.restoreAllMocks();
     host.uninstall();
     document.documentElement.removeAttribute('data-viewport-zoom');

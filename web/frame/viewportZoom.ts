@@ -17,10 +17,14 @@ export function viewportZoomFor(width: number, height: number): number {
 /**
  * Fits the zoom to the window now and 150 ms after the last resize, with at
  * most one zoom request in flight. A refused request keeps the zoom in force.
+ * The zoom in force is read back first: a page loaded again (after its web
+ * process was lost) finds the web view still zoomed as before.
  */
-export function installZoomFitter(win: Window, setZoom: (zoom: number) => Promise<void>): void {
+export function installZoomFitter(
+  win: Window, setZoom: (zoom: number) => Promise<void>, readZoom: () => Promise<number> = () => Promise.resolve(1),
+): void {
   let zoom = 1;
-  let busy = false;
+  let busy = true;
   let timer: ReturnType<typeof setTimeout> | undefined;
 
   const fit = () => {
@@ -43,7 +47,14 @@ export function installZoomFitter(win: Window, setZoom: (zoom: number) => Promis
     clearTimeout(timer);
     timer = setTimeout(fit, REFIT_DELAY_MS);
   });
-  fit();
+  void readZoom()
+    .then((current) => {
+      if (Number.isFinite(current) && current > 0) zoom = current;
+    }, () => undefined)
+    .then(() => {
+      busy = false;
+      fit();
+    });
 }
 
 /** The shell's zoom module is loaded on first use. */
@@ -52,8 +63,13 @@ async function setShellZoom(zoom: number): Promise<void> {
   await setWebviewZoom(zoom);
 }
 
+async function readShellZoom(): Promise<number> {
+  const { webviewZoom } = await import('../host/webview');
+  return webviewZoom();
+}
+
 /** Installs the zoom fitter inside the desktop shell; elsewhere does nothing. */
 export function startViewportZoom(): void {
   if (typeof window === 'undefined' || isAndroid() || !isDesktopShell()) return;
-  installZoomFitter(window, setShellZoom);
+  installZoomFitter(window, setShellZoom, readShellZoom);
 }
