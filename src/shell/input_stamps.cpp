@@ -3,6 +3,8 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <set>
+
 #include "shell/app_handle.hpp"
 #include "shell/monotonic_clock.hpp"
 
@@ -15,6 +17,8 @@ constexpr double kOldestMs = 2000.0;
 constexpr double kAheadToleranceMs = 1.0;
 struct Watch {
   std::shared_ptr<EventSink> events;
+  // Keys down now: a held key's repeated presses are no presses of the user's.
+  std::set<std::uint16_t> held;
 };
 
 void send(Watch& watch, std::uint32_t time, const char* kind) {
@@ -23,7 +27,19 @@ void send(Watch& watch, std::uint32_t time, const char* kind) {
 }
 
 gboolean on_key(GtkWidget*, GdkEventKey* event, gpointer data) {
-  send(*static_cast<Watch*>(data), event->time, "key");
+  auto& watch = *static_cast<Watch*>(data);
+  if (event->type == GDK_KEY_PRESS) {
+    if (!watch.held.insert(event->hardware_keycode).second) return FALSE;
+  } else {
+    watch.held.erase(event->hardware_keycode);
+  }
+  send(watch, event->time, "key");
+  return FALSE;
+}
+
+gboolean on_focus_out(GtkWidget*, GdkEventFocus*, gpointer data) {
+  // Keys released while the window has no focus are never seen.
+  static_cast<Watch*>(data)->held.clear();
   return FALSE;
 }
 
@@ -61,13 +77,14 @@ std::optional<double> input_moment_ms(std::uint32_t event_time, double now_ms) {
 }
 
 void stamp_input_events(WebKitWebView* view, std::shared_ptr<EventSink> events) {
-  auto* watch = new Watch{std::move(events)};
+  auto* watch = new Watch{std::move(events), {}};
   // The view owns the watch through its first handler.
   connect(view, "key-press-event", on_key, watch, true);
   connect(view, "key-release-event", on_key, watch, false);
   connect(view, "button-press-event", on_button, watch, false);
   connect(view, "button-release-event", on_button, watch, false);
   connect(view, "touch-event", on_touch, watch, false);
+  connect(view, "focus-out-event", on_focus_out, watch, false);
 }
 
 }  // namespace shell

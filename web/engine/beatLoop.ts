@@ -7,7 +7,7 @@
 import { forgetAudioClock, readAudioClock, type ClockMapping } from './audioClock';
 import { ClockWatch, InputHorizon, InputLatency, type TapInput } from './inputHorizon';
 import { SoundLedger } from './soundLedger';
-import { pageEventStamps } from './tapTime';
+import { pageEventStamps, pageStampPairs } from './tapTime';
 
 /** How far ahead of the heard time sounds are put on the audio clock (s). */
 export const LOOK_AHEAD_SECONDS = 1;
@@ -93,6 +93,7 @@ export class BeatLoop {
     this.horizon = new InputHorizon(
       new InputLatency(options.wristLive ?? false),
       () => pageEventStamps.recentDelayMs(this.env.now()),
+      () => pageStampPairs.oldestPending(this.env.now()),
     );
   }
 

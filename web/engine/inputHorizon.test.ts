@@ -29,6 +29,18 @@ describe('input the page handles late', () => {
   });
 });
 
+describe('a press the host saw that the page has not handled yet', () => {
+  it.each<[string, number | null, number]>([
+    ['none on its way: the hold-back', null, 3000 - INPUT_GRACE_MS],
+    ['one made 2 s ago and still on its way: just before it', 1000, 999],
+    ['one made a moment ago: the hold-back', 2990, 3000 - INPUT_GRACE_MS],
+  ])('%s', (_name, pending, horizon) => {
+    const h = new InputHorizon(new InputLatency(), () => 0, () => pending);
+    h.frame(2984);
+    expect(h.frame(3000)).toBe(horizon);
+  });
+});
+
 describe('the horizon of a frame', () => {
   it.each<[string, number[], number]>([
     ['no previous frame', [1000], -Infinity],

@@ -62,6 +62,8 @@ export class InputHorizon {
   constructor(
     readonly latency: InputLatency = new InputLatency(),
     private readonly recentDelayMs: () => number = () => 0,
+    /** The earliest press known to be on its way to the page, or null. */
+    private readonly pendingSince: () => number | null = () => null,
   ) {}
 
   /** How long a judgement waits for the taps of the input in use (ms). */
@@ -75,7 +77,9 @@ export class InputHorizon {
     this.previousFrame = now;
     if (previous === null) return -Infinity;
     const held = now - this.holdBackMs;
-    return now - previous > STALL_FRAME_GAP_MS ? Math.min(previous, held) : held;
+    const horizon = now - previous > STALL_FRAME_GAP_MS ? Math.min(previous, held) : held;
+    const pending = this.pendingSince();
+    return pending === null ? horizon : Math.min(horizon, pending - 1);
   }
 
   reset(): void {

@@ -23,7 +23,7 @@ describe('StampPairs', () => {
       { side: 'page', kind: 'key', time: 1012, at: 1003 }, { side: 'host', kind: 'pointer', time: 1000, at: 1005 },
     ], null],
     ['a word that comes too late for the event', [
-      { side: 'page', kind: 'key', time: 1012, at: 1003 }, { side: 'host', kind: 'key', time: 1000, at: 2500 },
+      { side: 'page', kind: 'key', time: 1012, at: 1003 }, { side: 'host', kind: 'key', time: 1000, at: 6500 },
     ], null],
   ])('%s', (_name, seen, expected) => {
     const offset = new EventStampOffset();
@@ -33,6 +33,19 @@ describe('StampPairs', () => {
       else pairs.host(s.kind, s.time, s.at);
     }
     expect(offset.exactOffset()).toBe(expected);
+  });
+
+  it('knows the presses the host told of whose events the page has not handled yet', () => {
+    const pairs = new StampPairs(() => undefined, () => LEAD);
+    pairs.host('key', 1000, 1003);
+    pairs.host('key', 1040, 1042);
+    expect(pairs.oldestPending(1100)).toBe(1000);
+    pairs.page('key', 1000 + LEAD, 2500);
+    expect(pairs.oldestPending(2500)).toBe(1040);
+    pairs.page('key', 1040 + LEAD, 2600);
+    expect(pairs.oldestPending(2600)).toBeNull();
+    pairs.host('pointer', 3000, 3001);
+    expect(pairs.oldestPending(9000)).toBeNull();
   });
 
   it('times a press by the learned lead, however late it was handled', () => {

@@ -1,7 +1,8 @@
 // Pairs the page's input events with the host's moments of the same presses,
 // so the lead of the page's stamps over its clock is known exactly: the
 // least lead of events handled at once still carries the shortest delivery
-// time, a few ms.
+// time, a few ms. A host moment still waiting for its event is a press on its
+// way: a page busy drawing a heavy scene may take seconds to get to it.
 
 export type StampKind = 'key' | 'pointer';
 
@@ -10,7 +11,7 @@ const MIN_LEAD_MS = -5;
 /** ... and at most this. */
 const MAX_LEAD_MS = 100;
 /** Either side waits this long for the other. */
-const WAIT_MS = 1000;
+const WAIT_MS = 5000;
 const MAX_WAITING = 32;
 
 interface Waiting {
@@ -46,6 +47,15 @@ export class StampPairs {
     const match = this.take(this.pageEvents, kind, (e) => e.time - moment, at);
     if (match) this.learn(match.time - moment, at);
     else this.hostMoments = wait(this.hostMoments, { kind, time: moment, at });
+  }
+
+  /** The earliest press the host told of whose event the page has not seen yet (page ms), or null. */
+  oldestPending(now: number): number | null {
+    let oldest: number | null = null;
+    for (const m of this.hostMoments) {
+      if (m.at >= now - WAIT_MS && (oldest === null || m.time < oldest)) oldest = m.time;
+    }
+    return oldest;
   }
 
   /**
