@@ -82,6 +82,9 @@ constexpr double kMostLate = 0.2;
 // late, part way into its fade-in or after it, is louder.
 constexpr double kStartMs = 0.25;
 constexpr float kCutInLevel = 0.003F;
+// Several voices fading in together start at a thousandth each: a loud sound
+// is cut in only where it starts at more than this share of its peak.
+constexpr float kCutInShare = 0.005F;
 
 void on_signal(int) { g_stop = true; }
 
@@ -380,7 +383,7 @@ class Rig {
   // A voice started too late for its whole fade-in (scheduled late, or its
   // start lost on the way out) starts at the level its envelope has reached:
   // it is heard where it starts.
-  static bool cut_in(const Onset& onset) { return onset.start >= kCutInLevel; }
+  static bool cut_in(const Onset& onset) { return onset.start >= std::max(kCutInLevel, kCutInShare * onset.peak); }
 
   // Heard time of the beat an onset belongs to, by what has arrived so far (callers hold the lock).
   std::optional<double> onset_time(const Onset& onset) const {
