@@ -1,8 +1,8 @@
 // Every view of the desktop program and every game's first scene, as a new
 // user meets them in the real window: each renders without a console error or
 // a failed load, its window screenshot is not blank (and is kept under
-// build/screenshots for reviewers), and the text of its main controls has a
-// contrast of at least 4.5:1 computed from the computed styles. Where a fault
+// build/screenshots for reviewers), and every visible text has a contrast of
+// at least 4.5:1 computed from the computed styles. Where a fault
 // was seen in the window, its pixels are checked too.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
@@ -17,7 +17,8 @@ import { canvasHues, canvasSpreads, contrastFailures, imageVariety, settle } fro
 
 const suite = useDesktopSuite({ consoleLines: true });
 const SCREENSHOTS = join(dirname(BINARY), 'screenshots');
-const CONTROLS = 'button:not(:disabled), select:not(:disabled), h1, h2';
+// every element of the view: each one's own text, in view, is checked once
+const TEXTS = '*';
 const MIN_CONTRAST = 4.5;
 
 const run = async (fn, ...args) => {
@@ -154,7 +155,7 @@ const views = [
 const consoleErrors = (from) => suite.console.slice(from).filter((line) => /CONSOLE (\S+ )?ERROR\b/.test(line));
 
 for (const view of views) {
-  test(`${view.name} renders cleanly with readable controls`, { timeout: 120_000 }, async () => {
+  test(`${view.name} renders cleanly with readable text`, { timeout: 120_000 }, async () => {
     const seen = suite.console.length;
     await view.open();
     await waitForShown(suite.app, view.ready);
@@ -165,7 +166,7 @@ for (const view of views) {
     const variety = await run(imageVariety, shot);
     assert.ok(variety.colours > 30 && variety.spread > 8, `blank window: ${JSON.stringify(variety)}`);
     await view.pixels?.();
-    const failures = await run(contrastFailures, '#root', CONTROLS, MIN_CONTRAST);
+    const failures = await run(contrastFailures, '#root', TEXTS, MIN_CONTRAST);
     assert.deepEqual(failures, [], `low contrast: ${JSON.stringify(failures)}`);
     assert.deepEqual(consoleErrors(seen), []);
   });

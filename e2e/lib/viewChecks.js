@@ -98,10 +98,14 @@ export function contrastFailures(rootSelector, controlSelector, minimum) {
   // the elements that carry a control's own text, each against what is behind it
   const ownText = (el) => Array.from(el.childNodes).some((n) => n.nodeType === 3 && n.textContent.trim() !== '');
   const failures = [];
+  const seen = new Set();
   for (const control of root.querySelectorAll(controlSelector)) {
+    // a disabled control is exempt; an SVG's text is painted by its fill, not its colour
     const targets = [control, ...control.querySelectorAll('*')]
-      .filter((el) => (ownText(el) || el.tagName === 'SELECT') && !el.closest('[aria-hidden=true]'));
+      .filter((el) => (ownText(el) || el.tagName === 'SELECT') && !el.closest('[aria-hidden=true], :disabled, svg'));
     for (const el of targets) {
+      if (seen.has(el)) continue;
+      seen.add(el);
       const box = el.getBoundingClientRect();
       const style = getComputedStyle(el);
       const text = (el.tagName === 'SELECT' ? el.selectedOptions[0]?.textContent ?? '' : el.textContent).trim();

@@ -18,7 +18,8 @@ export function OrgBrand({ profile }: { profile: OrgProfile }) {
       </div>
       <div className="rp-org-text">
         <strong className="rp-org-name">{name || 'Tempovia'}</strong>
-        <span className="rp-org-line">Tempovia{name ? ' · 机构版' : ''}</span>
+        {/* without an organisation the name is already the program's: no second "Tempovia" under it */}
+        {name && <span className="rp-org-line">Tempovia · 机构版</span>}
       </div>
     </div>
   );

@@ -23,13 +23,14 @@ const file = (bytes: number) => new File([new Uint8Array(bytes)], 'logo.png', { 
 
 describe('OrgBrand', () => {
   it.each([
-    { name: '', text: 'Tempovia', line: 'Tempovia', app: true },
-    { name: '   ', text: 'Tempovia', line: 'Tempovia', app: true },
+    // without an organisation the program's name stands once, not over a second "Tempovia"
+    { name: '', text: 'Tempovia', line: null, app: true },
+    { name: '   ', text: 'Tempovia', line: null, app: true },
     { name: '星光琴行', text: '星光琴行', line: 'Tempovia · 机构版', app: false, mark: '星' },
   ])('brands "$name"', ({ name, text, line, app, mark }) => {
     const { container } = render(<OrgBrand profile={{ name }} />);
     expect(container.querySelector('.rp-org-name')).toHaveTextContent(text);
-    expect(container.querySelector('.rp-org-line')).toHaveTextContent(line);
+    expect(container.querySelector('.rp-org-line')?.textContent ?? null).toBe(line);
     expect(container.querySelector('.rp-org-logo')!.classList.contains('app')).toBe(app);
     if (mark) expect(container.querySelector('.rp-org-mark')).toHaveTextContent(mark);
   });
