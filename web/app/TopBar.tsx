@@ -1,9 +1,11 @@
+import { useRef, useState } from 'react';
 import { isAdmin } from '../frame/roles';
 import { ageFromBirthDate } from '../frame/participants';
 import type { Participant } from '../frame/trainingTypes';
 import type { FrameProps } from './navigation';
 import { OrgBrand } from './OrgBrand';
 import { useOrgProfile } from './useOrgProfile';
+import { useEscapeKey } from './useEscapeKey';
 import './TopBar.css';
 
 export type TopBarMode = 'home' | 'settings';
@@ -26,6 +28,11 @@ function HomeBrand() {
 /** The compact bar of the home, settings, records and leaderboard pages. */
 export default function TopBar({ mode, back, participants, selectedId, selectParticipant, account, logout, go }: TopBarProps) {
   const selected = participants.find((p) => p.id === selectedId);
+  const menu = useRef<HTMLDetailsElement>(null);
+  const [menuOpen, setMenuOpen] = useState(false);
+  useEscapeKey(menuOpen, () => {
+    if (menu.current) menu.current.open = false;
+  });
   return (
     <header className="rp-top">
       {mode === 'home' ? (
@@ -60,7 +67,7 @@ export default function TopBar({ mode, back, participants, selectedId, selectPar
             </select>
             <small>切换</small>
           </label>
-          <details className="rp-menu">
+          <details className="rp-menu" ref={menu} onToggle={(e) => setMenuOpen(e.currentTarget.open)}>
             <summary aria-label="菜单">☰</summary>
             <div className="rp-menu-list">
               <button type="button" onClick={() => go('members')}>

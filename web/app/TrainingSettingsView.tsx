@@ -3,6 +3,7 @@ import type { SessionRecord } from '../frame/trainingTypes';
 import type { AudioVolumes, SoundMode } from '../engine/audioVolumes';
 import { DualSensorPicker } from '../engine/DualSensorPicker';
 import { NoSoundNotice } from '../engine/NoSoundNotice';
+import { useEscapeKey } from './useEscapeKey';
 import { NO_SOUND_ROUND } from '../engine/soundOutput';
 import { dispatchInputCaptureStart } from '../engine/inputCapture';
 import { loadMusicLayersEnabled, saveMusicLayersEnabled } from '../engine/musicLayers';
@@ -103,6 +104,7 @@ export default function TrainingSettingsView(props: TrainingSettingsViewProps) {
     setDrawerOpen(false);
     dispatchInputCaptureStart();
   };
+  useEscapeKey(drawerOpen, closeDrawer);
 
   const startLabel = levelMode ? `开始第 ${chosenLevel} 关` : freePlay ? '开始自由练习' : '开始训练';
 
