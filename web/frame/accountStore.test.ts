@@ -93,6 +93,11 @@ describe('signIn and signOut', () => {
     expect(stored().currentAccountId).toBeUndefined();
   });
 
+  it('tells a fresh install to register first', async () => {
+    await setup({ state: { accounts: [] } });
+    await expect(store.signIn('13800000002', 'secret-pass')).rejects.toThrow(new Error('这台电脑上还没有账号，请先点「注册」建立账号。'));
+  });
+
   it('signs out in both copies and keeps every account', async () => {
     await setup({ shell: true, state: { accounts: [withPassword], currentAccountId: '2' } });
     await store.signIn('13800000002', 'secret-pass');

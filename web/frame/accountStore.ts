@@ -18,6 +18,7 @@ export const ACCOUNT_TEXTS = {
   passwordTooShort: '密码至少需要 8 位',
   phoneTaken: '该手机号已经注册',
   badCredentials: '手机号或密码错误',
+  noAccountYet: '这台电脑上还没有账号，请先点「注册」建立账号。',
   roleNeedsAdmin: '只有管理员可以调整账号权限',
   roleNeedsSuperadmin: '只有超级管理员可以调整账号权限',
   superadminNotGrantable: '超级管理员身份不能通过角色设置授予',
@@ -76,7 +77,11 @@ export async function signIn(phone: string, password: string): Promise<Account> 
   const state = await loadAuthState();
   const account = state.accounts.find((a) => a.phone === normalized && a.passwordHash && a.salt);
   const hash = await hashPassword(password, account?.salt ?? DUMMY_SALT);
-  if (!account || !constantTimeEqual(hash, account.passwordHash ?? '')) throw new Error(ACCOUNT_TEXTS.badCredentials);
+  if (!account || !constantTimeEqual(hash, account.passwordHash ?? '')) {
+    // a fresh install has no account at all: the way on is to register, not to retype
+    const anyAccount = state.accounts.some((a) => a.passwordHash && a.salt);
+    throw new Error(anyAccount ? ACCOUNT_TEXTS.badCredentials : ACCOUNT_TEXTS.noAccountYet);
+  }
   await saveAuthState({ ...state, currentAccountId: account.id });
   return account;
 }
