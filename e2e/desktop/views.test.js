@@ -82,6 +82,15 @@ const views = [
       await storeAssessments(suite.app, suite.profile.root);
     },
     ready: '.rp-home .rp-scenes button',
+    pixels: async () => {
+      // the version badge covers no scene card, wherever the page is scrolled
+      const covered = await suite.app.executeScript(
+        `const badge = document.querySelector('.app-version-badge').getBoundingClientRect();
+         return Array.from(document.querySelectorAll('.rp-scenes button')).map((card) => card.getBoundingClientRect())
+           .filter((card) => card.left < badge.right && badge.left < card.right && card.top < badge.bottom && badge.top < card.bottom).length;`,
+      );
+      assert.equal(covered, 0, 'the version badge covers a scene card');
+    },
   },
   { name: 'records', open: async () => clickText('.rp-home button', '训练记录'), ready: '.rr-view' },
   {
