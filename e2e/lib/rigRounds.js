@@ -37,7 +37,8 @@ const basketball = { card: '投篮', open: freeEngineRound, startButton: ENGINE_
 /**
  * Rounds by what they are played with: `keys` (keysym names, cycled per
  * position) or a pointer press on `tapArea`; `step` is the beats between
- * positions. `startButton` is the text of the button that starts the round,
+ * positions, `first` the position of the first press (1 after the lead-in
+ * by default). `startButton` is the text of the button that starts the round,
  * `result` what shows once the round is saved.
  */
 export const rigRounds = {
@@ -65,6 +66,8 @@ export const rigRounds = {
     name: 'assessment',
     open: (app) => clickButton(app, '开始节拍评估'),
     startButton: '开始评估',
+    // its first beat is the rig's position 0
+    first: 0,
     end: async () => {},
     bpm: 54,
     keys: ['space'],
@@ -97,7 +100,7 @@ export async function playOnRig(app, round, { sound, positions, offsets = OFFSET
   if (!windowPoints.has(app)) windowPoints.set(app, await windowPointOf(app));
   const toWindow = windowPoints.get(app);
   const start = toWindow(await buttonMiddle(app, round.startButton));
-  const plan = { bpm: round.bpm, count: positions, offsets, step: round.step ?? 1 };
+  const plan = { bpm: round.bpm, count: positions, offsets, step: round.step ?? 1, first: round.first ?? 1 };
   const load = busy ? await busyPage(app) : null;
   try {
     let rig;

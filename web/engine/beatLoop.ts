@@ -7,9 +7,13 @@
 import { forgetAudioClock, readAudioClock, type ClockMapping } from './audioClock';
 import { ClockWatch, InputHorizon, InputLatency, type TapInput } from './inputHorizon';
 import { SoundLedger } from './soundLedger';
-import { pageEventStamps, pageStampPairs } from './tapTime';
+import { pageStampPairs } from './tapTime';
 
-/** How far ahead of the heard time sounds are put on the audio clock (s). */
+/**
+ * How far ahead of the heard time sounds are put on the audio clock (s): a
+ * page drawing a heavy scene (shaders compiled on the processor) can stand
+ * for seconds, and a beat not yet scheduled then never sounds.
+ */
 export const LOOK_AHEAD_SECONDS = 1;
 /** A sound whose time passed by more than this when it falls due is not played (s). */
 export const LATE_SOUND_SECONDS = 0.025;
@@ -92,7 +96,6 @@ export class BeatLoop {
   ) {
     this.horizon = new InputHorizon(
       new InputLatency(options.wristLive ?? false),
-      () => pageEventStamps.recentDelayMs(this.env.now()),
       () => pageStampPairs.oldestPending(this.env.now()),
     );
   }

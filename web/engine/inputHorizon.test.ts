@@ -1,4 +1,4 @@
-import { INPUT_DELAY_MARGIN_MS, INPUT_GRACE_MS, InputHorizon, InputLatency, type TapInput } from './inputHorizon';
+import { INPUT_GRACE_MS, InputHorizon, InputLatency, type TapInput } from './inputHorizon';
 
 describe('the latency of the input in use', () => {
   it.each<[string, boolean, Array<[TapInput, number?]>, number]>([
@@ -20,22 +20,13 @@ describe('the latency of the input in use', () => {
   });
 });
 
-describe('input the page handles late', () => {
-  it.each<[string, number, number]>([
-    ['a page that handles input at once: the grace', 8, INPUT_GRACE_MS],
-    ['a heavy scene that let a key wait 320 ms: beyond that wait', 320, 320 + INPUT_DELAY_MARGIN_MS],
-  ])('%s', (_name, delay, holdBack) => {
-    expect(new InputHorizon(new InputLatency(), () => delay).holdBackMs).toBe(holdBack);
-  });
-});
-
 describe('a press the host saw that the page has not handled yet', () => {
   it.each<[string, number | null, number]>([
     ['none on its way: the hold-back', null, 3000 - INPUT_GRACE_MS],
     ['one made 2 s ago and still on its way: just before it', 1000, 999],
     ['one made a moment ago: the hold-back', 2990, 3000 - INPUT_GRACE_MS],
   ])('%s', (_name, pending, horizon) => {
-    const h = new InputHorizon(new InputLatency(), () => 0, () => pending);
+    const h = new InputHorizon(new InputLatency(), () => pending);
     h.frame(2984);
     expect(h.frame(3000)).toBe(horizon);
   });

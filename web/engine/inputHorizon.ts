@@ -8,8 +8,7 @@ import { MAX_WRIST_LATENCY_MS } from './wristTap';
 
 /** Taps this young may still be on their way (bridge hop, event queue). */
 export const INPUT_GRACE_MS = 100;
-/** Beyond the longest recent wait of the page's input, taps may be this much later still. */
-export const INPUT_DELAY_MARGIN_MS = 30;
+
 /** A frame this long after the one before follows a stall, not a slow page (6 fps is a frame of 167 ms). */
 export const STALL_FRAME_GAP_MS = 250;
 /** The latencies of this many recent wrist taps make up the sensor's. */
@@ -55,20 +54,18 @@ export class InputHorizon {
   private previousFrame: number | null = null;
 
   /**
-   * `recentDelayMs` answers the longest the page's input events waited for
-   * the page lately: a page that draws a heavy scene handles a key hundreds
-   * of ms after it was pressed, and its tap must still find its beat open.
+   * `pendingSince` answers the earliest press known to be on its way (the
+   * host saw it reach the window): a page that draws a heavy scene may handle
+   * a key seconds after it was pressed, and its tap must still find its beat open.
    */
   constructor(
     readonly latency: InputLatency = new InputLatency(),
-    private readonly recentDelayMs: () => number = () => 0,
-    /** The earliest press known to be on its way to the page, or null. */
     private readonly pendingSince: () => number | null = () => null,
   ) {}
 
   /** How long a judgement waits for the taps of the input in use (ms). */
   get holdBackMs(): number {
-    return Math.max(INPUT_GRACE_MS, this.recentDelayMs() + INPUT_DELAY_MARGIN_MS) + this.latency.ms;
+    return INPUT_GRACE_MS + this.latency.ms;
   }
 
   /** Called once per frame with the frame's page time; answers the horizon (page ms). */

@@ -16,6 +16,7 @@ import {
   perfectWindowMs,
 } from './rhythmTiming';
 import { compensateTapTime } from './tapTime';
+import { noteOtherSound } from './heardSounds';
 import type { TapMeta } from './wristTap';
 
 export const DEFAULT_PAUSE_REASON = '休息一下，准备好后继续。';
@@ -205,6 +206,8 @@ export class RhythmSession {
       const level = musicLayerLevel(this.combo);
       if (level <= 0 || this.env.options().silentBeat?.(k)) continue;
       const t = round.beatTime(k);
+      // its hi-hat sounds between the beats: no beat of the heard clock
+      noteOtherSound(context, t + round.beatSeconds / 2);
       this.loop?.track(t, scheduleMusicLayer(context, level, k, compensateAudioTime(t), round.beatSeconds, this.config.musicVolume));
     }
   }

@@ -51,14 +51,6 @@ describe('event stamps that run ahead of the page clock', () => {
     expect(Math.abs(time - lastPressAt)).toBeLessThanOrEqual(1);
   });
 
-  it('remembers the longest recent wait of input for the page, for 15 s', () => {
-    const stamps = new EventStampOffset();
-    stamps.noteDelay(1000, 1320);
-    stamps.noteDelay(2000, 2005);
-    expect(stamps.recentDelayMs(3000)).toBe(320);
-    expect(stamps.recentDelayMs(16_500)).toBe(5);
-  });
-
   it('learns from input that is no tap, so the first tap is timed well', () => {
     const stamps = new EventStampOffset();
     stamps.observe(512, 500); // a pointer move handled at once: 12 ms ahead

@@ -30,8 +30,6 @@ const MAX_STAMP_AHEAD_MS = 100;
 /** The offset is learned over this recent span: it differs from one program run to the next. */
 const STAMP_OFFSET_SPAN_MS = 60_000;
 const STAMP_OFFSET_MAX_SAMPLES = 256;
-/** How long a wait of the page's input is remembered. */
-const INPUT_DELAY_SPAN_MS = 15_000;
 
 /**
  * How far event stamps run ahead of the page clock. WebKitGTK stamps the
@@ -46,7 +44,6 @@ const INPUT_DELAY_SPAN_MS = 15_000;
 export class EventStampOffset {
   private samples: { at: number; ahead: number }[] = [];
   private exact: { at: number; lead: number }[] = [];
-  private delays: { at: number; delay: number }[] = [];
 
   /** An event stamped `stamp` (page ms) was handled at page time `now`. */
   observe(stamp: number, now: number): void {
@@ -73,20 +70,6 @@ export class EventStampOffset {
     return sorted.length % 2 ? sorted[mid] : (sorted[mid - 1] + sorted[mid]) / 2;
   }
 
-  /** An input event made at page time `madeAt` was handled at page time `now`. */
-  noteDelay(madeAt: number, now: number): void {
-    const delay = now - madeAt;
-    if (!Number.isFinite(delay)) return;
-    this.delays = [...this.delays.filter((d) => d.at >= now - INPUT_DELAY_SPAN_MS), { at: now, delay }].slice(-STAMP_OFFSET_MAX_SAMPLES);
-  }
-
-  /** The longest an input event waited for the page lately (ms): a page busy drawing lets input wait. */
-  recentDelayMs(now: number): number {
-    let most = 0;
-    for (const d of this.delays) if (d.at >= now - INPUT_DELAY_SPAN_MS) most = Math.max(most, d.delay);
-    return most;
-  }
-
   offset(): number {
     const exact = this.exactOffset();
     if (exact !== null) return exact;
@@ -98,7 +81,6 @@ export class EventStampOffset {
   clear(): void {
     this.samples = [];
     this.exact = [];
-    this.delays = [];
   }
 }
 
@@ -126,7 +108,6 @@ export function watchEventStamps(target: EventTarget | undefined = typeof window
     const now = performance.now();
     const stamp = stampOnPageClock(event.timeStamp, now);
     pageEventStamps.observe(stamp, now);
-    if (Number.isFinite(stamp)) pageEventStamps.noteDelay(Math.min(now, stamp - pageEventStamps.offset()), now);
     // A repeat is made up by the page; the host saw no press for it.
     const kind = STAMP_KINDS[event.type];
     if (kind && Number.isFinite(stamp) && !(event as KeyboardEvent).repeat) pageStampPairs.page(kind, stamp, now);
