@@ -13,10 +13,14 @@ export interface ResultScreenProps {
   done: () => void;
   nextColorLevel: () => void;
   nextRhythmLevel: (level: number) => void;
+  /** Back to the records list, for a round opened from it. */
+  backToRecords?: () => void;
 }
 
 /** The result of every round but an assessment: names, lines and actions for the result page. */
-export default function ResultScreen({ participant, session, history, saveFailed, again, replay, done, nextColorLevel, nextRhythmLevel }: ResultScreenProps) {
+export default function ResultScreen({
+  participant, session, history, saveFailed, again, replay, done, nextColorLevel, nextRhythmLevel, backToRecords,
+}: ResultScreenProps) {
   const next = resultNextAction(session, saveFailed);
   const replayable = canReplay(session);
   return (
@@ -35,6 +39,7 @@ export default function ResultScreen({ participant, session, history, saveFailed
       onAgain={replayable ? replay : undefined}
       onAdjust={replayable ? again : undefined}
       onHome={done}
+      onRecords={backToRecords}
     />
   );
 }

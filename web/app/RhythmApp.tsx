@@ -107,6 +107,8 @@ export default function RhythmApp() {
   const [session, setSession] = useState<SessionRecord>();
   const [storageIssue, setStorageIssue] = useState<StorageIssue>();
   const [saveFailed, setSaveFailed] = useState(false);
+  // a record opened from the records list offers the way back to it
+  const [resultFromRecords, setResultFromRecords] = useState(false);
   const [playMode, setPlayModeState] = useState<PlayMode>(loadPlayMode);
   const [smartTempo, setSmartTempoState] = useState(loadSmartTempo);
   const [rhythmLevel, setRhythmLevel] = useState<number>();
@@ -342,6 +344,7 @@ export default function RhythmApp() {
       }
       if (loadGeneration.current !== mine) return;
       setSaveFailed(failed);
+      setResultFromRecords(false);
       setView('result');
     });
   };
@@ -483,6 +486,7 @@ export default function RhythmApp() {
               onRetry={() => setView('assessment')}
               onRetrySave={() => void saveSession(session)}
               onDone={goHome}
+              onRecords={resultFromRecords ? () => setView('records') : undefined}
               onPrescribe={(profile) => {
                 savePrescription(buildPrescription(participant.id, profile));
                 goHome();
@@ -501,6 +505,7 @@ export default function RhythmApp() {
             replay={() => replaySession(false)}
             again={() => replaySession(true)}
             done={goHome}
+            backToRecords={resultFromRecords ? () => setView('records') : undefined}
           />
         );
       case 'assessment':
@@ -525,6 +530,7 @@ export default function RhythmApp() {
             openSession={(record) => {
               setSession(record);
               setSaveFailed(false);
+              setResultFromRecords(true);
               setView('result');
             }}
             openLeaderboard={() => setView('leaderboard')}

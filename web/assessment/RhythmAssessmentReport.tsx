@@ -27,6 +27,8 @@ export interface RhythmAssessmentReportProps {
   onRetry: () => void;
   onDone: () => void;
   onPrescribe?: (profile: RhythmProfile) => void;
+  /** Back to the records list, for a report opened from it. */
+  onRecords?: () => void;
 }
 
 const CHILD_PHRASES = 6;
@@ -77,7 +79,7 @@ function omittedDetailNote(score: { completed: boolean; validTiming: boolean }):
 }
 
 export default function RhythmAssessmentReport(props: RhythmAssessmentReportProps) {
-  const { participant, session, saveFailed = false, onRetrySave, onRetry, onDone, onPrescribe } = props;
+  const { participant, session, saveFailed = false, onRetrySave, onRetry, onDone, onPrescribe, onRecords } = props;
   const reactId = useId();
   const bodyId = `rhythm-assessment-report-${reactId.replace(/[^A-Za-z0-9_-]/g, '')}`;
   const detailId = `${bodyId}-detail`;
@@ -205,6 +207,7 @@ export default function RhythmAssessmentReport(props: RhythmAssessmentReportProp
             生成训练处方
           </button>
         )}
+        {onRecords && <button type="button" disabled={exporting} onClick={onRecords}>返回训练记录</button>}
         <button type="button" disabled={exporting} onClick={onDone}>返回首页</button>
       </div>
       {recordsOpen && (

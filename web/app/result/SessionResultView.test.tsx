@@ -77,6 +77,15 @@ describe('a beat round against its history', () => {
     fireEvent.click(screen.getByRole('button', { name: '下一关 · 第 5 关' }));
     expect(next).toHaveBeenCalled();
   });
+
+  it('offers the way back to the records list for a round opened from it', () => {
+    const names = () => [...document.querySelectorAll('.rs-actions button')].map((b) => b.textContent);
+    const records = vi.fn();
+    show(current, [current], { onRecords: records });
+    expect(names()).toEqual(['分享卡', '返回训练记录', '返回首页']);
+    fireEvent.click(screen.getByRole('button', { name: '返回训练记录' }));
+    expect(records).toHaveBeenCalledTimes(1);
+  });
 });
 
 it('marks a round whose save failed and still shows it in full', () => {

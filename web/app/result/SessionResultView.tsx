@@ -28,6 +28,8 @@ export interface SessionResultViewProps {
   onAgain?: () => void;
   onAdjust?: () => void;
   onHome: () => void;
+  /** Back to the records list, for a round opened from it. */
+  onRecords?: () => void;
   brainTag?: string;
 }
 
@@ -79,7 +81,7 @@ function Distribution({ d }: { d: TimingDistribution }) {
 /** The page after a round: score card, stars, hero figure, tiles, trend, actions and the share card. */
 export function SessionResultView({
   participantName, gameName, params, session, history, saveFailed, statusLine, extraAction, onAgain, onAdjust, onHome,
-  brainTag,
+  onRecords, brainTag,
 }: SessionResultViewProps) {
   const stats = useMemo(() => sessionResultStats(session, history), [session, history]);
   const stars = useMemo(() => sessionStars(session), [session]);
@@ -197,6 +199,11 @@ export function SessionResultView({
         <button type="button" onClick={() => void share()}>
           分享卡
         </button>
+        {onRecords && (
+          <button type="button" onClick={onRecords}>
+            返回训练记录
+          </button>
+        )}
         <button type="button" onClick={onHome}>
           返回首页
         </button>
