@@ -5,9 +5,10 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { By } from 'selenium-webdriver';
-import { APP_ORIGIN, waitForApp } from '../lib/desktop.js';
+import { APP_ORIGIN, inPage, waitForApp } from '../lib/desktop.js';
 import { useDesktopSuite } from '../lib/desktopSuite.js';
 import { clickButton, signUpWithParticipant, waitForShown } from '../lib/desktopPage.js';
+import { contrastFailures } from '../lib/viewChecks.js';
 
 const suite = useDesktopSuite({ consoleLines: true });
 const WAIT_MS = 30_000;
@@ -24,6 +25,13 @@ async function pickerMessage(css) {
   assertPlainChinese(text);
 }
 
+/** Every text of a picker, its buttons' included, readable on the picker's own surface. */
+async function assertReadable(css) {
+  const answer = await inPage(suite.app, `return (${contrastFailures.toString()})(...args);`, css, '*', 4.5);
+  assert.equal(answer.ok, true, answer.error);
+  assert.deepEqual(answer.value, [], `low contrast in ${css}: ${JSON.stringify(answer.value)}`);
+}
+
 async function home() {
   await suite.app.get(`${APP_ORIGIN}/`);
   await waitForApp(suite.app);
@@ -38,6 +46,7 @@ test('the sensor pickers say what is missing without Bluetooth or a USB sensor',
   await clickButton(app, '双手节奏基本功');
   await (await waitForShown(app, '.rp-drawer-open')).click();
   await pickerMessage('.dual-device-picker .ddp-error');
+  await assertReadable('.dual-device-picker');
   // the host's words were kept in the log, not lost
   await app.wait(() => suite.console.some((line) => line.includes('设备错误：')), WAIT_MS, 'the host text was not logged');
 
@@ -56,6 +65,7 @@ test('the sensor pickers say what is missing without Bluetooth or a USB sensor',
   await app.findElement(By.css('select[aria-label="评估输入方式"] option[value="wrist"]')).click();
   await clickButton(app, '连接腕部设备', { ms: WAIT_MS });
   await pickerMessage('.bwp-error');
+  await assertReadable('.bwp-menu');
   // the trigger closes the picker's menu again
   await (await waitForShown(app, '.rhythm-device-trigger')).click();
 

@@ -246,7 +246,7 @@ export function BleWristPicker() {
               <strong>腕部传感器</strong>
               <small>每次训练使用 1 台设备</small>
             </span>
-            <button type="button" title="重新扫描" aria-label="重新扫描" disabled={scanning} onClick={() => void scan()}>
+            <button type="button" className="cv-button" title="重新扫描" aria-label="重新扫描" disabled={scanning} onClick={() => void scan()}>
               ↻
             </button>
           </div>
@@ -289,7 +289,7 @@ export function BleWristPicker() {
           )}
           {connected && (
             <div className="bwp-footer">
-              <button type="button" disabled={busy !== ''} onClick={() => void disconnect()}>
+              <button type="button" className="cv-button" disabled={busy !== ''} onClick={() => void disconnect()}>
                 断开当前设备
               </button>
             </div>

@@ -149,7 +149,7 @@ function DualSensorPanel({ host }: { host: HostBridge }) {
     <section className="dual-device-picker" aria-label="双手腕部传感器连接">
       <header className="ddp-header">
         <strong>连接左右手设备</strong>
-        <button type="button" onClick={() => void scan()} disabled={scanning || connecting}>
+        <button type="button" className="cv-button" onClick={() => void scan()} disabled={scanning || connecting}>
           {scanning ? '扫描中' : '重新扫描'}
         </button>
       </header>
@@ -173,10 +173,10 @@ function DualSensorPanel({ host }: { host: HostBridge }) {
                 </small>
               </div>
               <div className="ddp-hands">
-                <button type="button" className={hand === 'left' ? 'selected left' : ''} onClick={() => assign('left', device.id)}>
+                <button type="button" className={`cv-button${hand === 'left' ? ' selected left' : ''}`} onClick={() => assign('left', device.id)}>
                   左手
                 </button>
-                <button type="button" className={hand === 'right' ? 'selected right' : ''} onClick={() => assign('right', device.id)}>
+                <button type="button" className={`cv-button${hand === 'right' ? ' selected right' : ''}`} onClick={() => assign('right', device.id)}>
                   右手
                 </button>
               </div>
