@@ -1,6 +1,9 @@
 // Start-to-home and the web process's resident memory at home, in the real
 // desktop window, for accounts of 0, 5,000 and 20,000 sessions of 60 trials
-// (written into the account's files before the program starts), in one run.
+// (written into the account's files before the program starts), in one run;
+// then the records view opened from home (which needs the sessions) and the
+// memory with it. The first start of an account (no summary beside its log
+// yet) is one of the runs.
 // Goals: start-to-home at 20,000 sessions at most 1.3x that at 0, and the
 // resident memory at 20,000 at most 1.3x that at 0.
 // usage (under a display, from the repository root, after the build):
@@ -9,7 +12,7 @@ import { readdirSync, readFileSync } from 'node:fs';
 import { loadavg } from 'node:os';
 import { resolve } from 'node:path';
 import { closeApp, makeProfile, startDriver } from '../e2e/lib/desktop.js';
-import { seedAccount, startToHome } from './historyAccount.mjs';
+import { find, seedAccount, startToHome } from './historyAccount.mjs';
 
 const binary = resolve(process.argv[2] ?? 'build/tempovia');
 const runs = Number(process.argv[3] ?? 3);
@@ -48,7 +51,7 @@ async function setUp(count) {
   const profile = await makeProfile();
   const bytes = seedAccount(profile, count);
   const driver = await startDriver(profile);
-  return { count, bytes, profile, driver, starts: [], memory: [] };
+  return { count, bytes, profile, driver, starts: [], memory: [], records: [], recordsMemory: [] };
 }
 
 async function oneStart(size) {
@@ -58,6 +61,12 @@ async function oneStart(size) {
     await new Promise((ok) => setTimeout(ok, SETTLE_MS));
     size.starts.push(ms);
     size.memory.push(webProcessMb(size.driver.pid));
+    const clicked = process.hrtime.bigint();
+    await (await find(app, "//button[contains(normalize-space(), '训练记录')]")).click();
+    await find(app, "//h1[normalize-space()='训练记录']");
+    size.records.push(Number(process.hrtime.bigint() - clicked) / 1e6);
+    await new Promise((ok) => setTimeout(ok, SETTLE_MS));
+    size.recordsMemory.push(webProcessMb(size.driver.pid));
   } finally {
     await closeApp(app);
   }
@@ -85,7 +94,8 @@ for (const size of sizes) {
   const mb = median(size.memory);
   console.log(
     `${String(size.count).padStart(6)} sessions (${(size.bytes / 1e6).toFixed(1).padStart(6)} MB)  start-to-home ${ms.toFixed(0).padStart(6)} ms` +
-      ` (${(ms / median(base.starts)).toFixed(2)}x)  web process resident ${mb.toFixed(0).padStart(5)} MiB (${(mb / median(base.memory)).toFixed(2)}x)`,
+      ` (${(ms / median(base.starts)).toFixed(2)}x)  web process resident ${mb.toFixed(0).padStart(5)} MiB (${(mb / median(base.memory)).toFixed(2)}x)` +
+      `  | home to records view ${median(size.records).toFixed(0).padStart(6)} ms, then resident ${median(size.recordsMemory).toFixed(0).padStart(5)} MiB`,
   );
 }
 console.log('goals: at the largest size start-to-home <= 1.3x and resident memory <= 1.3x those at 0 sessions');
