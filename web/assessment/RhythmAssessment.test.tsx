@@ -77,8 +77,8 @@ describe('RhythmAssessment with the keyboard', () => {
     const context = FakeAudioContext.last;
     expect(context.options).toEqual({ latencyHint: 'interactive' });
     const onsets = () => context.oscillators().map((o) => o.frequency.events[0].time).sort((a, b) => a - b);
-    // each click goes on the clock one look-ahead before it sounds
-    expect(onsets()).toEqual([expect.closeTo(3.2 + targets[0] / 1000 - 3 * (60 / 54), 9)]);
+    // each click goes on the clock one look-ahead (3 s) before it sounds: the lead-in's three
+    expect(onsets()).toEqual([0, 1, 2].map((k) => expect.closeTo(3.2 + targets[0] / 1000 - (3 - k) * (60 / 54), 9)));
 
     act(() => clock.tick(16));
     expect(screen.getByText('3')).toBeInTheDocument();

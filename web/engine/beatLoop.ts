@@ -14,7 +14,7 @@ import { pageStampPairs } from './tapTime';
  * page drawing a heavy scene (shaders compiled on the processor) can stand
  * for seconds, and a beat not yet scheduled then never sounds.
  */
-export const LOOK_AHEAD_SECONDS = 1;
+export const LOOK_AHEAD_SECONDS = 3;
 /** A sound whose time passed by more than this when it falls due is not played (s). */
 export const LATE_SOUND_SECONDS = 0.025;
 

@@ -66,14 +66,14 @@ describe('RhythmColorGame clock and sound', () => {
   it('counts in with three clicks and sounds the drum on the beat', async () => {
     const game = await setup();
     await game.start();
-    // clicks go on the clock one look-ahead before they sound
-    expect(clickStarts()).toEqual([]);
+    // clicks go on the clock one look-ahead (3 s) before they sound
+    expect(clickStarts()).toEqual([1.05, 2.05]);
     expect(FakeAudioContext.last.options).toEqual({ latencyHint: 'interactive' });
     game.run(2500);
-    expect(clickStarts()).toEqual([1.05, 2.05, 3.05]);
+    expect(clickStarts()).toEqual([1.05, 2.05, 3.05, 4.05, 5.05]);
     expect(screen.getByLabelText('预备 2')).toBeInTheDocument();
     game.run(1500);
-    expect(clickStarts()).toEqual([1.05, 2.05, 3.05, 4.05]);
+    expect(clickStarts()).toEqual([1.05, 2.05, 3.05, 4.05, 5.05, 6.05]);
     expect(screen.queryByLabelText(/预备/)).toBeNull();
   });
 

@@ -90,10 +90,11 @@ describe('RhythmDriveGame run clock', () => {
     game.run(1400);
     expect(game.data('countdown')).toBe('2');
     game.run(1900);
-    expect(clickStarts()).toEqual([300, 1300, 2300, 3300]);
+    // clicks go on the clock one look-ahead (3 s) before they sound
+    expect(clickStarts()).toEqual([300, 1300, 2300, 3300, 4300, 5300]);
     expect(game.data('countdown')).toBe('0');
     game.run(1000);
-    expect(clickStarts()).toEqual([300, 1300, 2300, 3300, 4300]);
+    expect(clickStarts()).toEqual([300, 1300, 2300, 3300, 4300, 5300, 6300]);
     expect(FakeAudioContext.last.oscillators()[0].gainNode?.gain.events[0].value).toBeCloseTo(0.0315);
     expect(FakeAudioContext.last.oscillators()[3].gainNode?.gain.events[0].value).toBeCloseTo(0.045);
     expect(screen.getByText('在换道线跟鼓点换道 · 60 BPM')).toBeInTheDocument();
@@ -136,8 +137,8 @@ describe('RhythmDriveGame run clock', () => {
     stored({ task: 'rhythm' });
     const game = await setup();
     await game.start();
-    game.run(1250); // the second click (1300) is scheduled, not yet sounded
-    expect(clickStarts()).toEqual([300, 1300]);
+    game.run(1250); // the second click (1300) and those after it are scheduled, not yet sounded
+    expect(clickStarts()).toEqual([300, 1300, 2300, 3300]);
     act(() => {
       fireEvent.keyDown(window, { key: 'Escape' });
     });
@@ -146,7 +147,7 @@ describe('RhythmDriveGame run clock', () => {
     game.run(2200);
     // the silenced click was stopped by the pause, besides its own end
     expect(FakeAudioContext.last.oscillators()[1].stopCalls).toBe(2);
-    const after = clickStarts().slice(2, 5);
+    const after = clickStarts().slice(4, 7);
     expect(after[1] - after[0]).toBe(1000);
     expect(after[2] - after[1]).toBe(1000);
     expect(after[0]).toBeGreaterThan(6250);

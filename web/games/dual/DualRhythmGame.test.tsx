@@ -103,7 +103,7 @@ describe('DualRhythmGame', () => {
     await act(() => clock.run(4400));
     // Each voice starts a few milliseconds before its onset; notes go on the clock one look-ahead ahead.
     const onsets = new Set(context.sources.map((s) => Math.round(((s.startTime ?? 0) + 0.004) * 1000)));
-    expect([...onsets]).toEqual([1000, 2000, 3000, 4000, 4500, 5000]);
+    expect([...onsets]).toEqual([1000, 2000, 3000, 4000, 4500, 5000, 5500, 6000, 6500, 7000]);
     expect(Math.max(...onsets)).toBeLessThanOrEqual(4400 + LOOK_AHEAD_SECONDS * 1000);
   });
 
