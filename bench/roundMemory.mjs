@@ -1,0 +1,50 @@
+// Resident memory of the program's web process round after round, in the real
+// desktop window under Xvfb with software rendering: one program run, 20
+// rounds of each 3-D game one game after another (free practice, a Space
+// press a beat for six beats, ended and saved from the pause dialog, back at
+// home), the memory read at home after each round. A centre plays dozens of
+// rounds a day without closing the program.
+// Goal: after round 20 of any game at most 10 MB above after round 2.
+//
+//   TEMPOVIA_BINARY=$PWD/build/tempovia LIBGL_ALWAYS_SOFTWARE=1 \
+//     xvfb-run -a -s "-screen 0 1920x1080x24" dbus-run-session -- node bench/roundMemory.mjs
+// ROUNDS=n plays n rounds of each game; GAMES=drum,football only those games.
+import { closeApp, makeProfile, openApp, startDriver } from '../e2e/lib/desktop.js';
+import { signUpWithParticipant } from '../e2e/lib/desktopPage.js';
+import { flatGame, playRoundHomeToHome, sceneGames, webResidentMb } from '../e2e/lib/roundMemory.js';
+
+const ROUNDS = Number(process.env.ROUNDS ?? 20);
+const GOAL_MB = 10;
+const allGames = [...sceneGames, flatGame];
+const games = process.env.GAMES ? allGames.filter((g) => process.env.GAMES.split(',').includes(g.name)) : sceneGames;
+
+const profile = await makeProfile();
+profile.env.LIBGL_ALWAYS_SOFTWARE = '1';
+const driver = await startDriver(profile);
+let app;
+try {
+  app = await openApp(driver.url);
+  await signUpWithParticipant(app, '小红');
+  const start = webResidentMb(driver.pid);
+  console.log(`web process resident memory at home before any round: ${start.toFixed(0)} MiB`);
+  const results = [];
+  for (const game of games) {
+    const after = [];
+    for (let round = 1; round <= ROUNDS; round += 1) {
+      await playRoundHomeToHome(app, game);
+      after.push(webResidentMb(driver.pid));
+      console.log(`  ${game.name.padEnd(11)} round ${String(round).padStart(2)}: ${after.at(-1).toFixed(0)} MiB`);
+    }
+    results.push({ game: game.name, after });
+  }
+  console.log(`\nresident memory of the web process after rounds 1, 2 and ${ROUNDS} of each game (one run, software rendering)`);
+  for (const { game, after } of results) {
+    const growth = after.at(-1) - after[Math.min(1, after.length - 1)];
+    const verdict = growth <= GOAL_MB ? 'meets' : 'misses';
+    console.log(`  ${game.padEnd(11)} ${after[0].toFixed(0).padStart(5)} ${after[Math.min(1, after.length - 1)].toFixed(0).padStart(5)} ${after.at(-1).toFixed(0).padStart(5)} MiB   round ${ROUNDS} - round 2: ${growth >= 0 ? '+' : ''}${growth.toFixed(1)} MiB (${verdict} the goal of at most +${GOAL_MB})`);
+  }
+} finally {
+  if (app) await closeApp(app);
+  await driver.stop();
+  await profile.remove();
+}

@@ -1,0 +1,88 @@
+// Round after round in one program run, as a training centre plays them: every
+// 3-D game and a 2-D game, home to home, several times over. Each round gives
+// back its WebGL context and its sound when it ends, and the web process's
+// resident memory levels off instead of growing with every round.
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import { useDesktopSuite } from '../lib/desktopSuite.js';
+import { POLL_MS, signUpWithParticipant } from '../lib/desktopPage.js';
+import { flatGame, playRoundHomeToHome, sceneGames, webResidentMb } from '../lib/roundMemory.js';
+
+const suite = useDesktopSuite();
+const games = [...sceneGames, flatGame];
+// The first pass loads each game's code, pictures and models once for good,
+// and the page's heaps take a pass more to find their size.
+const PASSES = 3;
+// What the last pass may add, generous for a page's lazy heaps: a 3-D round
+// that kept its drawing kept about 45 MB, five of them well over this.
+const LEVEL_MB = 100;
+const ROUND_MS = 3 * 60_000;
+const SETTLE_MS = 30_000;
+
+/** Watches, from the page, every WebGL context and sound context made from now on. */
+function watchContexts() {
+  const watch = { gl: [], audio: [], madeGl: 0 };
+  const getContext = HTMLCanvasElement.prototype.getContext;
+  HTMLCanvasElement.prototype.getContext = function watched(type, ...rest) {
+    const context = getContext.call(this, type, ...rest);
+    if (context && /webgl/.test(type) && !watch.gl.includes(context)) {
+      watch.gl.push(context);
+      watch.madeGl += 1;
+    }
+    return context;
+  };
+  const Audio = window.AudioContext;
+  window.AudioContext = class extends Audio {
+    constructor(...args) {
+      super(...args);
+      watch.audio.push(this);
+    }
+  };
+  window.__contexts = watch;
+}
+
+/**
+ * What the rounds left open: WebGL contexts not lost, sound contexts not
+ * closed, canvases in the page. The watch lets go of the ones given back, so
+ * that it never keeps them alive itself.
+ */
+function leftOpen() {
+  const watch = window.__contexts;
+  watch.gl = watch.gl.filter((gl) => !gl.isContextLost());
+  watch.audio = watch.audio.filter((audio) => audio.state !== 'closed');
+  const open = { gl: watch.gl.length, audio: watch.audio.length, canvases: document.querySelectorAll('canvas').length, madeGl: watch.madeGl };
+  watch.madeGl = 0;
+  return open;
+}
+
+const afterPass = [];
+
+test('a new teacher signs up with a participant', async () => {
+  await signUpWithParticipant(suite.app, '小红');
+  await suite.app.executeScript(`(${watchContexts})();`);
+});
+
+for (let pass = 1; pass <= PASSES; pass += 1) {
+  for (const game of games) {
+    test(`pass ${pass}, ${game.name}: a round ends with its WebGL context lost and its sound closed`, { timeout: ROUND_MS }, async () => {
+      await playRoundHomeToHome(suite.app, game);
+      if (game === games.at(-1)) afterPass.push(webResidentMb(suite.driver.pid));
+      const open = await suite.app.executeScript(`return (${leftOpen})();`);
+      assert.equal(open.madeGl > 0, sceneGames.includes(game), `WebGL contexts made: ${open.madeGl}`);
+      // a closing sound context settles a moment after the round
+      await suite.app.wait(async () => {
+        const now = await suite.app.executeScript(`return (${leftOpen})();`);
+        Object.assign(open, { gl: now.gl, audio: now.audio, canvases: now.canvases });
+        return now.gl === 0 && now.audio === 0 && now.canvases === 0;
+      }, SETTLE_MS, 'never', POLL_MS).catch(() => {});
+      assert.deepEqual({ gl: open.gl, audio: open.audio, canvases: open.canvases }, { gl: 0, audio: 0, canvases: 0 });
+    });
+  }
+}
+
+test('the web process levels off once every game has been played', (t) => {
+  t.diagnostic(`resident MiB after each pass: ${afterPass.map((mb) => mb.toFixed(0)).join(', ')}`);
+  assert.equal(afterPass.length, PASSES);
+  const growth = afterPass.at(-1) - afterPass.at(-2);
+  assert.ok(growth <= LEVEL_MB, `grew ${growth.toFixed(0)} MiB over the last ${games.length} rounds`);
+});

@@ -1,0 +1,67 @@
+// Rounds played one after another in one program run, home to home, and the
+// web process's resident memory read between them: for the check that a round
+// leaves nothing behind once it is over.
+import { readFileSync } from 'node:fs';
+import { By, Key } from 'selenium-webdriver';
+import { clickButton, POLL_MS, waitForShown } from './desktopPage.js';
+import { HOME } from './desktopFlows.js';
+import { webProcesses } from './processTree.js';
+
+const ROUND_WAIT_MS = 60_000;
+
+/** The games whose rounds draw a WebGL scene, and one that draws in two dimensions. */
+export const sceneGames = [
+  { name: 'drum', card: '节奏鼓阵' },
+  { name: 'cannon', card: '大炮射击' },
+  { name: 'paintball', card: '彩弹射击' },
+  { name: 'basketball', card: '投篮' },
+  { name: 'football', card: '足球射门' },
+];
+export const flatGame = { name: 'fruit', card: '切水果' };
+
+/** The resident memory, in MiB, of the program's web processes below the driver `root`. */
+export function webResidentMb(root) {
+  let kb = 0;
+  for (const web of webProcesses(root)) {
+    try {
+      const line = readFileSync(`/proc/${web.pid}/status`, 'utf8').match(/^VmRSS:\s+(\d+) kB/m);
+      kb += line ? Number(line[1]) : 0;
+    } catch {
+      // gone meanwhile
+    }
+  }
+  return kb / 1024;
+}
+
+/** The beats an untimed round has begun, from its counter, or -1 before it shows. */
+const beatsBegun = (app) =>
+  app.executeScript("const label = document.querySelector('.rp-beats')?.getAttribute('aria-label') ?? ''; const m = label.match(/^第 (\\d+) 拍$/); return m ? Number(m[1]) : -1;");
+
+/**
+ * One free, untimed round of `game` from the home view: a Space press every
+ * beat or so for `beats` beats, ended from the pause dialog, saved, and back
+ * at home.
+ */
+export async function playRoundHomeToHome(app, game, { beats = 6 } = {}) {
+  await waitForShown(app, '*', { text: '让动作跟上节拍' });
+  await clickButton(app, game.card);
+  await clickButton(app, '自由练习');
+  await clickButton(app, '90 BPM');
+  await clickButton(app, '不限时');
+  await clickButton(app, '初级');
+  await clickButton(app, '开始训练');
+  for (let beat = 1; beat <= beats; beat += 1) {
+    await app.wait(async () => {
+      // a loaded machine may stall a frame long enough for the round to pause itself; a user goes on
+      const resume = await app.findElements(By.xpath("//button[normalize-space()='继续训练']"));
+      if (resume.length > 0) await resume[0].click();
+      return (await beatsBegun(app)) >= beat;
+    }, ROUND_WAIT_MS, `beat ${beat} of ${game.name} did not come`, POLL_MS);
+    await app.actions().keyDown(Key.SPACE).keyUp(Key.SPACE).perform();
+  }
+  await app.actions().keyDown(Key.ESCAPE).keyUp(Key.ESCAPE).perform();
+  await clickButton(app, '结束并保存本次练习');
+  await waitForShown(app, 'button', { text: '返回首页', ms: ROUND_WAIT_MS });
+  await clickButton(app, '返回首页');
+  await app.wait(async () => (await app.findElements(By.xpath(HOME))).length > 0, ROUND_WAIT_MS, 'home did not come back', POLL_MS);
+}
