@@ -26,6 +26,9 @@ describe('HeardClock', () => {
     { name: 'a sink clock 500 ppm fast', heard: (_k, s) => rendered(s) * 0.9995 + 40, expected: 8000 * 0.9995 + 40 },
     { name: 'a few onsets missed', heard: (k, s) => (k % 3 === 0 ? null : rendered(s) + 31), expected: 8031 },
     { name: 'an output that moved by 15 ms on beat 6', heard: (k, s) => rendered(s) + (k < 6 ? 18 : 33), expected: 8033 },
+    { name: 'an output that moved by 20 ms on the last beat: followed at once', heard: (k, s) => rendered(s) + (k < 11 ? 18 : 38), expected: 8038 },
+    { name: 'an output that moved by 120 ms on beat 6', heard: (k, s) => rendered(s) + (k < 6 ? 18 : 138), expected: 8138 },
+    { name: 'a sink clock 500 ppm fast whose output moved by 20 ms on the last beat', heard: (k, s) => rendered(s) * 0.9995 + (k < 11 ? 40 : 60), expected: 8000 * 0.9995 + 60 },
     { name: 'a feedback sound 80 ms after one beat is no beat', heard: (_k, s) => rendered(s) + 24, strays: [[7, 1000 + 4500 + 104]], expected: 8024 },
     { name: 'a stray sound before the first beat is heard', heard: (_k, s) => rendered(s) + 50, strays: [[-1, 2010]], expected: 8050 },
   ];

@@ -15,10 +15,12 @@ const HEARD_AHEAD_MS = 5;
 /** Once settled, an onset must lie this close to where the clock expects its sound ... */
 const SETTLED_MATCH_MS = 8;
 /**
- * ... unless this many in a row agree with each other on a new offset: the
- * output moved. Sounds of taps, which follow the beats as a steady tapper
- * does, are no run of beats as long as this.
+ * ... unless it lies within this of it: the output moved (a gap in the sound
+ * under load delays all that follows), and the clock follows at once. Sounds
+ * a tap makes are known (see `noteOther`) and never move it.
  */
+const FOLLOW_SHIFT_MS = 50;
+/** Further off, this many in a row must agree with each other on a new offset. */
 const SHIFT_ONSETS = 3;
 const SHIFT_AGREEMENT_MS = 4;
 /** Pairs from this span feed the fit. */
@@ -59,6 +61,10 @@ export class HeardClock {
   private pairs: Pair[] = [];
   private outliers: Pair[] = [];
   private fit: { audio0: number; offset0: number; drift: number } | null = null;
+  /** Two onsets agreed since the clock last started afresh. */
+  private settled = false;
+  /** The drift learned before the output moved, until the new pairs span enough to show it. */
+  private carriedDrift = 0;
 
   /** A beat sound was scheduled to start at audio time s; `wave` gives its samples, where known. */
   note(s: number, wave?: SoundWave): void {
@@ -88,11 +94,15 @@ export class HeardClock {
       : null;
     const heard = heardAt - (crossing === null ? 0 : (crossing - found.s) * 1000);
     const pair = { audio: found.s * 1000, offset: heard - found.s * 1000 };
-    const agrees = this.fit !== null && Math.abs(pair.offset - this.offsetAt(pair.audio)) <= SETTLED_MATCH_MS;
+    const miss = this.fit === null ? Infinity : Math.abs(pair.offset - this.offsetAt(pair.audio));
     // Until two agree, the newest onset is the best guess.
-    if (agrees || this.pairs.length < 2) {
-      if (!agrees) this.pairs = [];
+    if (miss <= SETTLED_MATCH_MS || this.pairs.length < 2) {
+      if (miss > SETTLED_MATCH_MS) this.pairs = [];
       this.keep(pair);
+      return;
+    }
+    if (miss <= FOLLOW_SHIFT_MS) {
+      this.follow(pair);
       return;
     }
     this.outliers = this.outliers.filter((o) => Math.abs(o.offset - pair.offset) <= SHIFT_AGREEMENT_MS);
@@ -106,7 +116,7 @@ export class HeardClock {
   /** Audio time (s) to heard page time (ms) and back; null until two onsets agree. */
   mapping(): ClockMapping | null {
     const fit = this.fit;
-    if (!fit || this.pairs.length < 2) return null;
+    if (!fit || !this.settled) return null;
     const rate = 1 + fit.drift;
     // heard = audio + offset0 + drift (audio - audio0)
     return {
@@ -116,8 +126,19 @@ export class HeardClock {
     };
   }
 
+  /** The output moved: the clock starts again from this onset, at the rate it had. */
+  private follow(pair: Pair): void {
+    const drift = this.fit?.drift ?? 0;
+    this.carriedDrift = drift;
+    this.pairs = [pair];
+    this.outliers = [];
+    this.fit = { audio0: pair.audio, offset0: pair.offset, drift };
+  }
+
   /** Forgets the pairs: after a pause the sound's clock stands in another place against the page's. */
   clear(): void {
+    this.settled = false;
+    this.carriedDrift = 0;
     this.pairs = [];
     this.others = [];
     this.outliers = [];
@@ -151,6 +172,7 @@ export class HeardClock {
     this.pairs.sort((a, b) => a.audio - b.audio);
     const newest = this.pairs[this.pairs.length - 1].audio;
     this.pairs = this.pairs.filter((p) => p.audio >= newest - FIT_WINDOW_MS).slice(-FIT_MAX_PAIRS);
+    if (this.pairs.length >= 2) this.settled = true;
     this.refit();
   }
 
@@ -176,7 +198,7 @@ export class HeardClock {
     const span = audio0 - pairs[0].audio;
     const drift = span >= RATE_FIT_MIN_SPAN_MS && sxx > 0
       ? Math.min(MAX_RATE_DEVIATION, Math.max(-MAX_RATE_DEVIATION, sxy / sxx))
-      : 0;
+      : this.carriedDrift;
     this.fit = { audio0, offset0: my - drift * mx, drift };
   }
 }
