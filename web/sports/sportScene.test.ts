@@ -73,6 +73,22 @@ describe('sport scenes', () => {
     expect(box.children).toHaveLength(0);
   });
 
+  it('paints the pitch\'s grass bump and plain billboard once for every football round of the page', () => {
+    const painted = (built: ReturnType<typeof createSportScene>) => {
+      let bump: unknown;
+      built.scene.traverse((node) => {
+        const material = (node as Mesh).material as MeshStandardMaterial | undefined;
+        if (material?.bumpMap) bump = material.bumpMap;
+      });
+      const face = built.scene.getObjectByName('led-billboard')!.children[1] as Mesh;
+      return [bump, (face.material as MeshBasicMaterial).map];
+    };
+    const first = painted(createSportScene(container(800, 600), 'soccer', () => fakeRenderer()));
+    const second = painted(createSportScene(container(800, 600), 'soccer', () => fakeRenderer()));
+    expect(first.every(Boolean)).toBe(true);
+    second.forEach((texture, i) => expect(texture).toBe(first[i]));
+  });
+
   it('stops warming up once the scene is no longer in use', async () => {
     vi.useFakeTimers();
     const renderer = fakeRenderer();

@@ -212,8 +212,17 @@ function buildCourt(scene: Scene, nets: SportScene['netRefs']): void {
   scene.add(hoop);
 }
 
-/** A grey canvas of short light strokes, for the grass's bump. */
+// Pictures painted for the pitch are the same every round: painted once per page.
+let grassBump: CanvasTexture | undefined;
+const blurredBackdrops = new WeakMap<object, CanvasTexture | null>();
+
+/** A grey canvas of short light strokes, for the grass's bump; one per page. */
 export function grassBumpTexture(): CanvasTexture {
+  grassBump ??= paintGrassBump();
+  return grassBump;
+}
+
+function paintGrassBump(): CanvasTexture {
   const texture = canvasTexture(512, 512, (ctx) => {
     ctx.fillStyle = '#808080';
     ctx.fillRect(0, 0, 512, 512);
@@ -260,7 +269,9 @@ function blurredCopy(image: CanvasImageSource & { width: number; height: number 
 function buildPitch(scene: Scene, nets: SportScene['netRefs']): void {
   const backdropMaterial = new MeshBasicMaterial({ color: 0xd9e6ef, fog: false });
   backdropMaterial.map = loadSceneTexture(sceneImages.stadium, undefined, (loaded) => {
-    const blurred = blurredCopy(loaded.image as HTMLImageElement);
+    const image = loaded.image as HTMLImageElement;
+    if (!blurredBackdrops.has(image)) blurredBackdrops.set(image, blurredCopy(image));
+    const blurred = blurredBackdrops.get(image);
     if (!blurred) return;
     backdropMaterial.map = blurred;
     backdropMaterial.needsUpdate = true;

@@ -77,6 +77,15 @@ export function paintBanner(ctx: CanvasRenderingContext2D, width: number, height
   for (let y = 0; y < height; y += 4) ctx.fillRect(0, y, width, 1);
 }
 
+// The plain billboard is the same every round while the organisation stays: painted once.
+let plainBanner: { key: string; texture: CanvasTexture } | undefined;
+
+function plainBannerTexture(text: string, colour: string): CanvasTexture {
+  const key = `${text}\n${colour}`;
+  if (plainBanner?.key !== key) plainBanner = { key, texture: ledBannerTexture(26, 0.7, text, colour) };
+  return plainBanner.texture;
+}
+
 export function ledBannerTexture(widthUnits: number, heightUnits: number, text: string, colour: string, logo?: BannerLogo): CanvasTexture {
   const canvas = createCanvas(Math.round(widthUnits * PIXELS_PER_UNIT), Math.round(heightUnits * PIXELS_PER_UNIT));
   const ctx = context2d(canvas);
@@ -142,7 +151,7 @@ export function buildSoccerScreens(scene: Scene): (combo: number) => void {
   board.position.set(0, 0.43, -9.2);
   board.rotation.x = -0.14;
   board.add(new Mesh(new BoxGeometry(26, 0.78, 0.22), new MeshStandardMaterial({ color: 0x0b0d10, metalness: 0.6, roughness: 0.5 })));
-  const face = new Mesh(new PlaneGeometry(25.97, 0.7), screenMaterial(ledBannerTexture(26, 0.7, text, colour), 1.2));
+  const face = new Mesh(new PlaneGeometry(25.97, 0.7), screenMaterial(plainBannerTexture(text, colour), 1.2));
   face.position.z = 0.111;
   board.add(face);
   scene.add(board);
@@ -156,7 +165,8 @@ export function buildSoccerScreens(scene: Scene): (combo: number) => void {
       const previous = material.map;
       material.map = ledBannerTexture(26, 0.7, text, colour, { width: image.naturalWidth, height: image.naturalHeight, source: image });
       material.needsUpdate = true;
-      previous?.dispose();
+      // the plain banner stays with the page for later rounds
+      if (previous !== plainBanner?.texture) previous?.dispose();
     }, () => undefined);
   }
 
