@@ -16,11 +16,7 @@ import { signUpWithParticipant, waitForShown } from '../lib/desktopPage.js';
 import { finishRound, playOnRig, rigRounds, storedCount } from '../lib/rigRounds.js';
 import { figures, focusWindow, formatFigures, pairTaps, startSoundServer } from '../lib/timingRig.js';
 
-// Until every condition holds the 2 ms, these rounds run on request
-// (TEMPOVIA_TAP_TRUTH=1), not in every test run; ./scripts/bench prints the figures.
-const skip = process.env.TEMPOVIA_TAP_TRUTH === '1' ? false : 'set TEMPOVIA_TAP_TRUTH=1 to play the rounds on the timing rig';
-
-describe('presses through the X server on the timing rig', { skip }, () => {
+describe('presses through the X server on the timing rig', () => {
   let sound;
   const suite = useDesktopSuite({
     prepare: async (profile) => {
