@@ -49,7 +49,13 @@ export async function playRoundHomeToHome(app, game, { beats = 6 } = {}) {
   await clickButton(app, '90 BPM');
   await clickButton(app, '不限时');
   await clickButton(app, '初级');
-  await clickButton(app, '开始训练');
+  // a notice about sound may show up a moment later and move the start button: press until the round opens
+  await app.wait(async () => {
+    const start = await app.findElements(By.xpath("//button[normalize-space()='开始训练']"));
+    if (start.length === 0) return true;
+    await start[0].click().catch(() => {});
+    return false;
+  }, ROUND_WAIT_MS, `${game.name} did not start`, POLL_MS);
   for (let beat = 1; beat <= beats; beat += 1) {
     await app.wait(async () => {
       // a loaded machine may stall a frame long enough for the round to pause itself; a user goes on
