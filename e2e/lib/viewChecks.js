@@ -111,7 +111,13 @@ export function contrastFailures(rootSelector, controlSelector, minimum) {
       const text = (el.tagName === 'SELECT' ? el.selectedOptions[0]?.textContent ?? '' : el.textContent).trim();
       if (!text || box.width === 0 || box.height === 0 || style.visibility === 'hidden') continue;
       if (box.bottom < 0 || box.top > innerHeight || box.right < 0 || box.left > innerWidth) continue;
-      const colour = parse(style.color);
+      // a faded element (opacity) shows its text faded against what is behind it
+      let opacity = 1;
+      for (let node = el; node && node.nodeType === 1; node = node.parentElement) opacity *= Number(getComputedStyle(node).opacity);
+      // text faded out entirely (an animation's first frame) is not seen
+      if (opacity < 0.1) continue;
+      const own = parse(style.color);
+      const colour = { ...own, a: own.a * opacity };
       const backs = composites(backdrops(el));
       const worst = Math.min(...backs.map((back) => ratio(colour.a < 1 ? over(colour, back) : colour, back)));
       if (worst < minimum) failures.push({ text: text.slice(0, 30), ratio: Math.round(worst * 100) / 100, colour: style.color });
