@@ -6,6 +6,7 @@
 // schedule and rules and is told of a stall to act on it as its rules say.
 import { forgetAudioClock, readAudioClock, type ClockMapping } from './audioClock';
 import { noteOtherSound } from './heardSounds';
+import { hostMessageLag } from './hostLag';
 import { ClockWatch, InputHorizon, InputLatency, type TapInput } from './inputHorizon';
 import { SoundLedger } from './soundLedger';
 import { pageStampPairs } from './tapTime';
@@ -98,6 +99,7 @@ export class BeatLoop {
     this.horizon = new InputHorizon(
       new InputLatency(options.wristLive ?? false),
       () => pageStampPairs.oldestPending(this.env.now()),
+      () => hostMessageLag.recentMs(this.env.now()),
     );
   }
 

@@ -3,6 +3,7 @@
 import { getHost } from '../host/bridge';
 import { listen } from '../host/listen';
 import { hostClock } from './hostClockSync';
+import { hostMessageLag } from './hostLag';
 import type { StampKind } from './stampPairs';
 import { pageStampPairs } from './tapTime';
 
@@ -25,6 +26,9 @@ export function watchHostInputStamps(): void {
     const { hostMs, kind } = event.payload ?? ({} as Partial<InputStamp>);
     if (typeof hostMs !== 'number' || !KINDS.includes(kind as StampKind)) return;
     const moment = hostClock.toPageTime(hostMs);
-    if (moment !== null) pageStampPairs.host(kind as StampKind, moment, performance.now());
+    if (moment === null) return;
+    const now = performance.now();
+    hostMessageLag.note(moment, now);
+    pageStampPairs.host(kind as StampKind, moment, now);
   });
 }

@@ -1,4 +1,4 @@
-import { INPUT_GRACE_MS, InputHorizon, InputLatency, type TapInput } from './inputHorizon';
+import { INPUT_GRACE_MS, LAG_MARGIN_MS, InputHorizon, InputLatency, type TapInput } from './inputHorizon';
 
 describe('the latency of the input in use', () => {
   it.each<[string, boolean, Array<[TapInput, number?]>, number]>([
@@ -17,6 +17,15 @@ describe('the latency of the input in use', () => {
     for (const [input, ms] of taps) inputs.note(input, ms);
     expect(inputs.ms).toBe(latency);
     expect(new InputHorizon(inputs).holdBackMs).toBe(INPUT_GRACE_MS + latency);
+  });
+});
+
+describe('the host\'s word of presses queued behind a heavy scene', () => {
+  it.each<[string, number, number]>([
+    ['a prompt page: the grace', 4, INPUT_GRACE_MS],
+    ['presses told 2.8 s late: beyond that wait', 2800, 2800 + LAG_MARGIN_MS],
+  ])('%s', (_name, lag, holdBack) => {
+    expect(new InputHorizon(new InputLatency(), () => null, () => lag).holdBackMs).toBe(holdBack);
   });
 });
 

@@ -8,6 +8,8 @@ import { MAX_WRIST_LATENCY_MS } from './wristTap';
 
 /** Taps this young may still be on their way (bridge hop, event queue). */
 export const INPUT_GRACE_MS = 100;
+/** Beyond the recent wait of the host's messages, a press may come this much later still. */
+export const LAG_MARGIN_MS = 50;
 
 /** A frame this long after the one before follows a stall, not a slow page (6 fps is a frame of 167 ms). */
 export const STALL_FRAME_GAP_MS = 250;
@@ -56,16 +58,19 @@ export class InputHorizon {
   /**
    * `pendingSince` answers the earliest press known to be on its way (the
    * host saw it reach the window): a page that draws a heavy scene may handle
-   * a key seconds after it was pressed, and its tap must still find its beat open.
+   * a key seconds after it was pressed, and its tap must still find its beat
+   * open. When the host's own word queues as long, `messageLagMs` tells it.
    */
   constructor(
     readonly latency: InputLatency = new InputLatency(),
     private readonly pendingSince: () => number | null = () => null,
+    /** How long the host's messages, which queue with the page's input, waited lately (ms). */
+    private readonly messageLagMs: () => number = () => 0,
   ) {}
 
   /** How long a judgement waits for the taps of the input in use (ms). */
   get holdBackMs(): number {
-    return INPUT_GRACE_MS + this.latency.ms;
+    return Math.max(INPUT_GRACE_MS, this.messageLagMs() + LAG_MARGIN_MS) + this.latency.ms;
   }
 
   /** Called once per frame with the frame's page time; answers the horizon (page ms). */

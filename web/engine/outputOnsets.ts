@@ -43,8 +43,9 @@ export function holdOutputOnsets(): () => void {
       const hostMs = event.payload?.hostMs;
       if (typeof hostMs !== 'number') return;
       const onsetAt = hostClock.toPageTime(hostMs);
+      if (onsetAt === null) return;
       const threshold = event.payload?.threshold;
-      if (onsetAt !== null) takeOnset(onsetAt, typeof threshold === 'number' ? threshold : undefined);
+      takeOnset(onsetAt, typeof threshold === 'number' ? threshold : undefined);
     });
     invoke(START_ONSETS_COMMAND).catch(() => undefined);
   }
