@@ -225,10 +225,11 @@ export default function TrainingSettingsView(props: TrainingSettingsViewProps) {
           )}
         </section>
 
-        <NoSoundNotice text={NO_SOUND_ROUND} />
         <button type="button" className="rp-go" disabled={!playable || colorInvalid} onClick={() => (levelMode ? props.startLevel(chosenLevel) : props.start())}>
           {startLabel}
         </button>
+        {/* below the button: the word comes after the page shows, and must not move the button under the pointer */}
+        <NoSoundNotice text={NO_SOUND_ROUND} />
         {!playable && <p className="rp-go-note">这个训练场景即将开放。</p>}
         <button type="button" className="rp-drawer-open" onClick={() => setDrawerOpen(true)}>
           声音与设备 ›
