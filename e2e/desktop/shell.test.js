@@ -120,6 +120,9 @@ test('an unknown path is answered with the entry page', async () => {
 });
 
 test('the zoom follows the window after the page was loaded again', { timeout: 120_000 }, async () => {
+  // from the entry page, whatever path the test before left open
+  await suite.app.get(`${APP_ORIGIN}/`);
+  await waitForApp(suite.app);
   const win = suite.app.manage().window();
   const before = await win.getRect();
   const zoomShown = () => suite.app.executeScript("return document.documentElement.getAttribute('data-viewport-zoom');");
