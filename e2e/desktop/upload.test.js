@@ -178,7 +178,8 @@ test('nothing is sent before the agreement is accepted', { skip }, async () => {
     await fieldLabelled(app, '手机号码').sendKeys(STUDENT.phone);
     await fieldLabelled(app, '登录密码').sendKeys('not-the-password');
     await app.findElement(By.css('.auth-submit')).click();
-    await waitForShown(app, '.auth-error', { text: '手机号或密码错误' });
+    // no account is on this computer yet: the refusal says to register first
+    await waitForShown(app, '.auth-error', { text: '这台电脑上还没有账号' });
     // It found no agreement, and having stopped it read nothing of what it would send.
     const bySync = (await storageReads(app)).filter((r) => r.bySync);
     assert.ok(
