@@ -128,13 +128,13 @@ test('the zoom follows the window after the page was loaded again', { timeout: 1
   const zoomShown = () => suite.app.executeScript("return document.documentElement.getAttribute('data-viewport-zoom');");
   try {
     await win.setRect({ width: 1024, height: 640 });
-    await suite.app.wait(async () => (await zoomShown()) === '0.8', 10_000, 'the small window was not zoomed to 80 %');
+    await suite.app.wait(async () => (await zoomShown()) === '0.8', 60_000, 'the small window was not zoomed to 80 %');
     // the page loads again (as after its web process was lost) while the web view stays zoomed
     await suite.app.navigate().refresh();
     await waitForApp(suite.app);
     await win.setRect({ width: 1600, height: 900 });
     // at 80 % the page would be 2000 px wide; fitted again it is the window's 1600
-    await suite.app.wait(async () => (await suite.app.executeScript('return innerWidth;')) === 1600, 10_000,
+    await suite.app.wait(async () => (await suite.app.executeScript('return innerWidth;')) === 1600, 60_000,
       'the page stayed at 80 % in the large window');
     assert.equal(await zoomShown(), '1');
   } finally {

@@ -116,7 +116,7 @@ describe('zoom fitter', () => {
     expect(requests).toEqual(expected);
   });
 
-  it('skips a fit while a request is still pending', async () => {
+  it('fits to the newest size once a pending request ends, with one request in flight', async () => {
     let release: () => void = () => {};
     const { requests, resize } = setup(1024, 768, () => new Promise<void>((ok) => (release = ok)));
     // the zoom in force is read, then the first request goes out and waits
@@ -125,8 +125,12 @@ describe('zoom fitter', () => {
     await vi.advanceTimersByTimeAsync(150);
     expect(requests).toEqual([0.8]);
     release();
+    await vi.advanceTimersByTimeAsync(0);
+    expect(requests).toEqual([0.8, 0.62]);
+    release();
     await vi.runAllTimersAsync();
-    expect(requests).toEqual([0.8]);
+    expect(requests).toEqual([0.8, 0.62]);
+    expect(document.documentElement.getAttribute('data-viewport-zoom')).toBe('0.62');
   });
 });
 

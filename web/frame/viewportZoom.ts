@@ -16,7 +16,8 @@ export function viewportZoomFor(width: number, height: number): number {
 
 /**
  * Fits the zoom to the window now and 150 ms after the last resize, with at
- * most one zoom request in flight. A refused request keeps the zoom in force.
+ * most one zoom request in flight; a fit wanted meanwhile runs once it ends,
+ * against the size the window has then. A refused request keeps the zoom in force.
  * The zoom in force is read back first: a page loaded again (after its web
  * process was lost) finds the web view still zoomed as before.
  */
@@ -25,10 +26,15 @@ export function installZoomFitter(
 ): void {
   let zoom = 1;
   let busy = true;
+  let wanted = false;
   let timer: ReturnType<typeof setTimeout> | undefined;
 
-  const fit = () => {
-    if (busy) return;
+  const fit = (): void => {
+    if (busy) {
+      wanted = true;
+      return;
+    }
+    wanted = false;
     const target = viewportZoomFor(win.innerWidth * zoom, win.innerHeight * zoom);
     if (Math.abs(target - zoom) < CHANGE_THRESHOLD) return;
     busy = true;
@@ -40,6 +46,7 @@ export function installZoomFitter(
       .catch(() => {})
       .finally(() => {
         busy = false;
+        if (wanted) fit();
       });
   };
 
