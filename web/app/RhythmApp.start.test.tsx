@@ -6,6 +6,8 @@ import type { StoredSummary } from '../host/trainingSummary';
 import { restoreGameLoader, setGameLoader } from './gameRegistry';
 import { homeFigures } from './homeFigures';
 import RhythmApp from './RhythmApp';
+import { savePrescription } from './prescriptionStore';
+import { buildPrescription, type PrescriptionProfile } from './prescriptions';
 import { PLAY_MODE_KEY, SMART_TEMPO_KEY } from './rootSettings';
 import { participant, teacher } from './testing/appFixtures';
 import FakeBeatGame from './testing/FakeBeatGame';
@@ -49,26 +51,40 @@ afterEach(() => {
   restoreGameLoader('beatHit');
 });
 
+const sampleProfile: PrescriptionProfile = { type: 'steady', band: 'adult', meanMs: 0, sdMs: 30, missRate: 0, errorsMs: [10, -20, 30, 79] };
 const homeReady = () => screen.findByRole('heading', { name: '让动作跟上节拍' });
 const figure = (caption: string) => within(document.querySelector<HTMLElement>('.rp-stats')!).getByText(caption).previousElementSibling?.textContent;
 const shown = () => ['累计训练', '节拍正确率', '中位误差', '节奏倾向'].map(figure);
 const summaryOf = (figures: StoredSummary['figures']): StoredSummary => ({ current: true, figures, meta: { participants: people } });
 
 describe('a start from the summaries', () => {
-  it('shows home with the summaries’ figures before the sessions are read, and the same figures from them after', async () => {
+  it('shows home with the summaries’ figures without reading the sessions, and the same figures from them once a view reads them', async () => {
     env.host!.handle('read_training_summary', async () => summaryOf({ p1: homeFigures([rounds[0]]), p2: homeFigures([rounds[1]]) }));
     render(<RhythmApp />);
     await homeReady();
     const fromSummary = shown();
     expect(fromSummary).toEqual(['1', '100%', '8 ms', '略提前']);
-    releaseHistory();
-    await vi.waitFor(() => expect(env.training!.callsOf('read_training_account')).toBe(1));
-    // Views but home wait for the sessions; once read, home counts them itself.
+    expect(historyReads).toBe(0);
+    // Views but home read the sessions, and wait for them; once read, home counts them itself.
     await userEvent.click(screen.getByRole('button', { name: /训练记录/ }));
+    expect(screen.getByText('正在读取训练记录…')).toBeInTheDocument();
+    await vi.waitFor(() => expect(historyReads).toBe(1));
+    releaseHistory();
     expect(await screen.findByRole('heading', { name: /训练记录/ })).toBeInTheDocument();
     await userEvent.click(screen.getByRole('button', { name: /返回/ }));
     await homeReady();
     expect(shown()).toEqual(fromSummary);
+  });
+
+  it('reads the sessions for a prescription on home, whose box shows what was done today', async () => {
+    env.host!.handle('read_training_summary', async () => summaryOf({ p1: homeFigures([rounds[0]]), p2: homeFigures([rounds[1]]) }));
+    savePrescription(buildPrescription('p1', sampleProfile));
+    render(<RhythmApp />);
+    await homeReady();
+    await vi.waitFor(() => expect(historyReads).toBe(1));
+    expect(screen.queryByRole('region', { name: '今日处方' })).toBeNull();
+    releaseHistory();
+    expect(await screen.findByRole('region', { name: '今日处方' })).toHaveTextContent('0/3');
   });
 
   it('a game chosen before the sessions are read opens with the level and tempo of the last round', async () => {

@@ -80,6 +80,11 @@ export default function RhythmApp() {
   const [rhythmLevel, setRhythmLevel] = useState<number>();
   const [adaptiveHint, setAdaptiveHint] = useState('');
   const prescription = usePrescription(selectedId);
+  // Home shows the summaries' figures; what else is on screen needs the sessions.
+  const needsHistory = view !== 'home' || pendingTask !== undefined || prescription?.participantId === selectedId;
+  useEffect(() => {
+    if (needsHistory && !history) store.needHistory();
+  }, [needsHistory, history, account, store]);
   // Once per run of the page: see ResultViewPrimer.
   const [resultPrimed, setResultPrimed] = useState(false);
   const primeDone = useCallback(() => setResultPrimed(true), []);

@@ -1,3 +1,4 @@
+import type { Account } from '../frame/accountStore';
 import { emptyTrainingData, type TrainingData } from '../frame/trainingTypes';
 import type { ColorSettings } from './gameRegistry';
 import type { ViewId } from './navigation';
@@ -75,13 +76,24 @@ describe('RootStore loading', () => {
     expect(root.state().account).toBeUndefined();
   });
 
-  it('opens home from the summaries, then takes the whole history and drops their figures', async () => {
+  it('opens home from the summaries, takes the whole history only once a view asks, and then drops their figures', async () => {
     const whole = later<AccountData>();
     const start: AccountStart = { participants: [anna, ben], figures, accounts: [teacher] };
-    const root = setup({ loadAccountStart: () => Promise.resolve(start), loadAccountData: () => whole.promise });
+    let reads = 0;
+    const root = setup({
+      loadAccountStart: () => Promise.resolve(start),
+      loadAccountData: () => {
+        reads += 1;
+        return whole.promise;
+      },
+    });
     root.store.start();
     await flush();
     expect(root.state()).toMatchObject({ account: teacher, loaded: true, history: false, startFigures: figures, selectedId: 'p2' });
+    expect(reads).toBe(0);
+    root.store.needHistory();
+    root.store.needHistory(); // asked again while it is read: one read
+    expect(reads).toBe(1);
     const sessions = [record({ participantId: 'p2' })];
     whole.settle({ accounts: [teacher], data: dataOf({ participants: [anna, ben], sessions }) });
     await flush();
@@ -112,6 +124,32 @@ describe('RootStore loading', () => {
     expect(root.state()).toMatchObject({ loaded: true, selectedId: '' });
     expect(root.state().account).toBeUndefined();
     expect(root.state().data.participants).toEqual([]);
+  });
+
+  it('drops a history read that ends after a sign-out, and reads again for the next account', async () => {
+    const first = later<AccountData>();
+    const reads: Account[] = [];
+    const start: AccountStart = { participants: [anna, ben], figures, accounts: [teacher] };
+    const root = setup({
+      loadAccountStart: () => Promise.resolve(start),
+      loadAccountData: (account) => {
+        reads.push(account);
+        return reads.length === 1 ? first.promise : Promise.resolve({ accounts: [teacher], data: dataOf({ participants: [anna] }) });
+      },
+    });
+    root.store.start();
+    await flush();
+    root.store.needHistory();
+    await root.store.logout();
+    first.settle({ accounts: [teacher], data: dataOf({ participants: [anna, ben], sessions: [record({ participantId: 'p2' })] }) });
+    await flush();
+    expect(root.state()).toMatchObject({ history: false, data: { sessions: [] } });
+    root.store.signIn(teacher);
+    await flush();
+    root.store.needHistory();
+    await flush();
+    expect(reads).toHaveLength(2);
+    expect(root.state()).toMatchObject({ history: true, data: { participants: [anna] } });
   });
 
   it('keeps the account when the sign-out fails', async () => {

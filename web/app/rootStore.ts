@@ -1,6 +1,6 @@
 // The root's data, settings and save without React: the signed-in account
-// and the data it may see (home first from the host's summaries, then the
-// whole history), the chosen participant, the stored settings, and saving a
+// and the data it may see (home from the host's summaries; the whole history
+// once another view needs it), the chosen participant, the stored settings, and saving a
 // round's record one write after another. Stores and views come from the env.
 import type { Account } from '../frame/accountStore';
 import type { StorageIssue } from '../frame/storageIssues';
@@ -32,7 +32,7 @@ export interface RootState extends RootSettings {
   accounts: Account[];
   data: TrainingData;
   loaded: boolean;
-  /** Home can open from the account's summaries while the sessions are still being read; every other view waits for them. */
+  /** Home opens from the account's summaries without the sessions; every other view asks for them (needHistory) and waits. */
   history: boolean;
   startFigures?: ReadonlyMap<string, SummaryFigures>;
   storageIssue?: StorageIssue;
@@ -78,6 +78,8 @@ export class RootStore {
   // Writes of training data run one after another: each reads the stored data
   // and writes it whole, so two at once would lose one of them.
   private writeQueue: Promise<unknown> = Promise.resolve();
+  // The read of the sessions a view asked for, while it runs (one per account opened).
+  private historyRead?: Promise<void>;
 
   constructor(private readonly env: RootEnv) {
     this.current = {
@@ -137,9 +139,8 @@ export class RootStore {
 
   private async load(account: Account): Promise<void> {
     const mine = ++this.generation;
+    this.historyRead = undefined;
     this.set({ loaded: false, history: false });
-    let loadedData: TrainingData = emptyTrainingData();
-    let accountList: Account[] = [];
     const start = await this.env.loadAccountStart(account).catch(() => undefined);
     if (this.generation !== mine) return;
     const startData = start && { ...emptyTrainingData(), participants: start.participants };
@@ -148,7 +149,21 @@ export class RootStore {
       const selection = initialSelection(startActive, this.env.loadSelectedId());
       this.set({ accounts: start.accounts, data: startData, startFigures: start.figures, selectedId: selection, loaded: true });
       this.env.saveSelectedId(selection);
+      return; // the sessions are read when a view needs them (needHistory)
     }
+    await this.readHistory(account, mine);
+  }
+
+  /** Reads the sessions of the account's data once a view needs them; home does with the summaries. */
+  readonly needHistory = (): void => {
+    const { account, history } = this.current;
+    if (!account || history || this.historyRead) return;
+    this.historyRead = this.readHistory(account, this.generation);
+  };
+
+  private async readHistory(account: Account, mine: number): Promise<void> {
+    let loadedData: TrainingData = emptyTrainingData();
+    let accountList: Account[] = [];
     try {
       ({ accounts: accountList, data: loadedData } = await this.env.loadAccountData(account));
       if (this.generation !== mine) return;
@@ -181,6 +196,7 @@ export class RootStore {
       return; // the account store has reported why; the user stays signed in
     }
     this.generation += 1;
+    this.historyRead = undefined;
     this.set({ account: undefined, accounts: [], data: emptyTrainingData(), selectedId: '', loaded: true });
     this.env.go('home');
   };
