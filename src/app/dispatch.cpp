@@ -59,6 +59,7 @@ constexpr std::array kCommands{
     CommandEntry{"read_neck_raw_sessions", Runs::Inline, read_neck_raw_sessions},
     CommandEntry{"restore_neck_raw_sessions", Runs::Inline, restore_neck_raw_sessions},
     CommandEntry{"read_training_account", Runs::Task, read_training_account},
+    CommandEntry{"read_training_sessions", Runs::Task, read_training_sessions},
     CommandEntry{"append_training_session", Runs::Task, append_training_session},
     CommandEntry{"write_training_meta", Runs::Task, write_training_meta},
     CommandEntry{"replace_training_account", Runs::Task, replace_training_account},

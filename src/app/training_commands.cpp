@@ -140,6 +140,25 @@ void read_training_account(shell::Invoke& invoke) {
              });
 }
 
+void read_training_sessions(shell::Invoke& invoke) {
+  auto before = shell::optional_arg<std::uint64_t>(invoke, "beforeByte");
+  if (!before) return invoke.responder.error(before.error());
+  auto limit = shell::optional_arg<std::uint64_t>(invoke, "limit");
+  if (!limit) return invoke.responder.error(limit.error());
+  auto participant = shell::optional_arg<std::string>(invoke, "participantId");
+  if (!participant) return invoke.responder.error(participant.error());
+  auto task = shell::optional_arg<std::string>(invoke, "task");
+  if (!task) return invoke.responder.error(task.error());
+  NewestFirstQuery query;
+  query.before_byte = *before;
+  // One answer stays small whatever the page asks for.
+  query.limit = std::clamp<std::uint64_t>(limit->value_or(query.limit), 1, 500);
+  query.participant_id = std::move(*participant);
+  query.task = std::move(*task);
+  on_account(invoke, [query = std::move(query)](const TrainingFiles& files, TrainingStoreState&,
+                                                const std::string& id) { return files.read_newest_first(id, query); });
+}
+
 void append_training_session(shell::Invoke& invoke) {
   auto session = shell::required_arg<json>(invoke, "session");
   if (!session) return invoke.responder.error(session.error());

@@ -191,6 +191,18 @@ Result<off_t> end_of_last_line(int fd, off_t size) {
   return 0;
 }
 
+Result<void> read_exactly(int fd, char* into, std::size_t size, std::uint64_t at) {
+  std::size_t got = 0;
+  while (got < size) {
+    const ssize_t n = ::pread(fd, into + got, size - got, static_cast<off_t>(at + got));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return fail(shell::os_error_text(errno));
+    if (n == 0) return fail(kLogChanged);
+    got += static_cast<std::size_t>(n);
+  }
+  return {};
+}
+
 json parse_stored_json(std::string_view text) {
   auto parsed = shell::parse_json(text);
   return parsed ? std::move(*parsed) : json(json::value_t::discarded);
@@ -290,6 +302,14 @@ Result<json> TrainingFiles::read_account(const std::string& account_id, const Lo
 
 Result<json> TrainingFiles::read_account(const std::string& account_id) const {
   return read_account(account_id, LogPage{});
+}
+
+Result<json> TrainingFiles::read_newest_first(const std::string& account_id, const NewestFirstQuery& query) const {
+  auto dir = account_dir(account_id);
+  if (!dir) return fail(dir.error());
+  auto page = app::read_newest_first(*dir / kSessionLogName, query);
+  if (!page) return fail("无法读取训练记录文件：" + page.error());
+  return page;
 }
 
 Result<json> TrainingFiles::append_session(const std::string& account_id, const json& session) const {

@@ -1,5 +1,6 @@
 #pragma once
 #include <sys/types.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <filesystem>
@@ -8,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "app/training_log_page.hpp"
 #include "app/training_summary.hpp"
 #include "shell/json.hpp"
 #include "shell/result.hpp"
@@ -57,6 +59,9 @@ class TrainingFiles {
   // adds nextByte/nextLine (null once the log's end was reached).
   shell::Result<shell::json> read_account(const std::string& account_id, const LogPage& page) const;
   shell::Result<shell::json> read_account(const std::string& account_id) const;
+  // A page of the log from its end, newest first (read_newest_first): what a
+  // view shows without reading the whole history.
+  shell::Result<shell::json> read_newest_first(const std::string& account_id, const NewestFirstQuery& query) const;
   // Appends one session and answers only after the bytes were read back from
   // the file and compared: {verified: true, tornLineDropped}.
   shell::Result<shell::json> append_session(const std::string& account_id, const shell::json& session) const;
@@ -99,6 +104,17 @@ shell::json parse_stored_json(std::string_view text);
 // Byte offset just past the last newline of the first `size` bytes of the
 // open file (0 if none).
 shell::Result<off_t> end_of_last_line(int fd, off_t size);
+
+// A descriptor opened to read a training file, closed when it goes.
+struct ReadFd {
+  int fd;
+  ~ReadFd() {
+    if (fd >= 0) ::close(fd);
+  }
+};
+
+// Exactly `size` bytes at offset `at`; a file that ends before has changed under the reader.
+shell::Result<void> read_exactly(int fd, char* into, std::size_t size, std::uint64_t at);
 
 // File names inside an account folder and the training root.
 inline constexpr const char* kSessionLogName = "sessions.jsonl";

@@ -19,13 +19,6 @@ using shell::Result;
 
 namespace {
 
-struct Fd {
-  int fd;
-  ~Fd() {
-    if (fd >= 0) ::close(fd);
-  }
-};
-
 // What the summary remembers of a line: its record's id, or that it held none.
 json id_of_line(std::string_view line) {
   json record = parse_stored_json(line);
@@ -34,23 +27,11 @@ json id_of_line(std::string_view line) {
   return id == record.end() ? json(nullptr) : *id;
 }
 
-Result<void> read_exactly(int fd, char* into, std::size_t size, std::uint64_t at) {
-  std::size_t got = 0;
-  while (got < size) {
-    const ssize_t n = ::pread(fd, into + got, size - got, static_cast<off_t>(at + got));
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return fail(shell::os_error_text(errno));
-    if (n == 0) return fail("训练记录文件在读取期间已改变");
-    got += static_cast<std::size_t>(n);
-  }
-  return {};
-}
-
 }  // namespace
 
 Result<std::optional<json>> log_id_at(const fs::path& log_path, std::uint64_t end) {
   if (end == 0) return std::optional<json>(json(nullptr));
-  Fd file{::open(log_path.c_str(), O_RDONLY | O_CLOEXEC)};
+  ReadFd file{::open(log_path.c_str(), O_RDONLY | O_CLOEXEC)};
   if (file.fd < 0)
     return errno == ENOENT ? Result<std::optional<json>>(std::nullopt) : fail(shell::os_error_text(errno));
   struct stat st {};
@@ -93,7 +74,7 @@ Result<std::optional<TrainingSummary>> read_current_summary(const fs::path& dir)
 }
 
 Result<TrainingSummary> summarise_log(const fs::path& log_path, TrainingSummary from) {
-  Fd file{::open(log_path.c_str(), O_RDONLY | O_CLOEXEC)};
+  ReadFd file{::open(log_path.c_str(), O_RDONLY | O_CLOEXEC)};
   if (file.fd < 0) {
     if (errno == ENOENT && from.log_bytes == 0) return from;
     return fail(shell::os_error_text(errno));

@@ -79,6 +79,7 @@ TEST_F(KnownCommands, EachIsAnsweredExactlyOnce) {
       {"read_neck_raw_sessions", {{"accountIds", {"a"}}}, false},
       {"restore_neck_raw_sessions", {{"sessions", {{"a", {{"t", {1}}}}}}}, false},
       {"read_training_account", {{"accountId", "a"}}, true},
+      {"read_training_sessions", {{"accountId", "a"}, {"limit", 3}}, true},
       {"append_training_session", {{"accountId", "a"}, {"session", {{"id", "s"}}}}, true},
       {"write_training_meta", {{"accountId", "a"}, {"meta", json::object()}}, true},
       {"replace_training_account", {{"accountId", "a"}, {"sessions", json::array()}, {"meta", json::object()}}, true},

@@ -4,7 +4,7 @@
 // ('plugin:NAME|COMMAND'). invoke() and listen() accept only these names.
 import type {
   AvailableUpdate, BluetoothMotionDevice, BluetoothMotionStatus, InputStamp, MotionDeviceStatus, MotionTap,
-  OutputOnset, PostResponse, SaveDialogOptions, StoredAccountPage, StoredSummary, UpdateProgressEvent,
+  NewestFirstPage, OutputOnset, PostResponse, SaveDialogOptions, StoredAccountPage, StoredSummary, UpdateProgressEvent,
 } from './hostShapes';
 import type { HostChannel, StoreOptions } from './types';
 
@@ -42,6 +42,10 @@ export const hostCommands = {
   read_training_account: command<
     [{ accountId: string; pageBytes?: number; fromByte?: number | null; fromLine?: number | null }],
     StoredAccountPage
+  >(),
+  read_training_sessions: command<
+    [{ accountId: string; beforeByte?: number | null; limit?: number; participantId?: string; task?: string }],
+    NewestFirstPage
   >(),
   append_training_session: command<[{ accountId: string; session: unknown }], void>(),
   write_training_meta: command<[{ accountId: string; meta: Record<string, unknown> }], void>(),

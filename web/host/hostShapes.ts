@@ -114,6 +114,12 @@ export interface StoredAccountPage extends StoredAccount {
   nextLine?: number | null;
 }
 
+/** One page of the log read from its end: records newest first, and the byte to read on before (null at the log's start). */
+export interface NewestFirstPage {
+  sessions: unknown[];
+  nextBefore: number | null;
+}
+
 /** Home's figures of one participant, as the page computes them over the whole history. */
 export interface SummaryFigures {
   rounds: number;

@@ -1,0 +1,147 @@
+#include "app/training_log_page.hpp"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "app/training_store.hpp"
+#include "support/temp_dir.hpp"
+
+namespace app {
+namespace {
+namespace fs = std::filesystem;
+using shell::json;
+
+struct Round {
+  std::string id;
+  std::string participant;
+  std::string task;
+  std::size_t padding = 0;  // a long note makes a line longer than a read chunk
+};
+
+std::string line_of(const Round& r) {
+  return json{{"id", r.id}, {"participantId", r.participant}, {"task", r.task}, {"note", std::string(r.padding, 'x')}}
+             .dump() +
+         '\n';
+}
+
+struct PageCase {
+  const char* name;
+  std::vector<std::string> log;  // lines, oldest first, as written (damage and all)
+  NewestFirstQuery query;
+  std::vector<std::string> expected;  // ids, newest first, over all pages
+};
+
+std::vector<std::string> ids_of(const json& page) {
+  std::vector<std::string> ids;
+  for (const auto& s : page.at("sessions")) ids.push_back(s.at("id").get<std::string>());
+  return ids;
+}
+
+class NewestFirstPages : public ::testing::TestWithParam<PageCase> {
+ protected:
+  test_support::TempDir dir;
+};
+
+TEST_P(NewestFirstPages, PagesFollowedToTheStartGiveTheWantedRecordsNewestFirst) {
+  const auto& c = GetParam();
+  const fs::path log = dir.path() / "sessions.jsonl";
+  {
+    std::ofstream out(log, std::ios::binary);
+    for (const auto& line : c.log) out << line;
+  }
+  const auto size_before = fs::file_size(log);
+  std::vector<std::string> ids;
+  NewestFirstQuery query = c.query;
+  int pages = 0;
+  for (; pages < 1000; ++pages) {
+    auto page = read_newest_first(log, query);
+    ASSERT_TRUE(page) << page.error();
+    EXPECT_LE(page->at("sessions").size(), std::max<std::uint64_t>(query.limit, 1));
+    for (auto& id : ids_of(*page)) ids.push_back(id);
+    if (page->at("nextBefore").is_null()) break;
+    const auto next = page->at("nextBefore").get<std::uint64_t>();
+    ASSERT_LT(next, query.before_byte.value_or(size_before + 1)) << "a page must move towards the start";
+    query.before_byte = next;
+  }
+  EXPECT_EQ(ids, c.expected);
+  EXPECT_EQ(fs::file_size(log), size_before) << "a page read never writes";
+}
+
+const Round a1{"a1", "p1", "rhythm"}, b1{"b1", "p2", "rhythmDrum"}, a2{"a2", "p1", "rhythmDrum"},
+    b2{"b2", "p2", "rhythm"}, a3{"a3", "p1", "rhythm"};
+const std::vector<std::string> mixed{line_of(a1), line_of(b1), line_of(a2), line_of(b2), line_of(a3)};
+
+NewestFirstQuery query(std::uint64_t limit, std::optional<std::string> participant = std::nullopt,
+                       std::optional<std::string> task = std::nullopt, std::uint64_t scan = 8u << 20) {
+  NewestFirstQuery q;
+  q.limit = limit;
+  q.participant_id = std::move(participant);
+  q.task = std::move(task);
+  q.max_scan_bytes = scan;
+  return q;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Logs, NewestFirstPages,
+    ::testing::Values(
+        PageCase{"Empty", {}, query(10), {}},
+        PageCase{"AllInOnePage", mixed, query(10), {"a3", "b2", "a2", "b1", "a1"}},
+        PageCase{"OneRecordAPage", mixed, query(1), {"a3", "b2", "a2", "b1", "a1"}},
+        PageCase{"TwoAPage", mixed, query(2), {"a3", "b2", "a2", "b1", "a1"}},
+        PageCase{"OneParticipant", mixed, query(2, "p1"), {"a3", "a2", "a1"}},
+        PageCase{"OneParticipantAndTask", mixed, query(5, "p1", "rhythm"), {"a3", "a1"}},
+        PageCase{"NobodyMatches", mixed, query(5, "p9"), {}},
+        PageCase{"ScanBoundSmallerThanALine", mixed, query(5, "p2", std::nullopt, 1), {"b2", "b1"}},
+        PageCase{"DamagedAndEmptyLinesSkipped",
+                 {line_of(a1), "{not json\n", "\n", "[1,2]\n", line_of(a2)},
+                 query(10),
+                 {"a2", "a1"}},
+        PageCase{"TornLastLineLeftOut", {line_of(a1), line_of(a2), R"({"id":"torn")"}, query(1), {"a2", "a1"}},
+        PageCase{"LinesLongerThanAChunk",
+                 {line_of({"l1", "p1", "rhythm", 200000}), line_of(a2), line_of({"l3", "p1", "rhythm", 70000})},
+                 query(1),
+                 {"l3", "a2", "l1"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(NewestFirstPage, AMissingLogReadsEmptyAndACursorInsideALineIsRefused) {
+  test_support::TempDir dir;
+  const fs::path log = dir.path() / "sessions.jsonl";
+  auto missing = read_newest_first(log, query(5));
+  ASSERT_TRUE(missing) << missing.error();
+  EXPECT_TRUE(missing->at("sessions").empty());
+  EXPECT_TRUE(missing->at("nextBefore").is_null());
+
+  std::ofstream(log, std::ios::binary) << line_of(a1) << line_of(a2);
+  auto inside = query(5);
+  inside.before_byte = 3;
+  EXPECT_FALSE(read_newest_first(log, inside));
+  auto past = query(5);
+  past.before_byte = fs::file_size(log) + 1;
+  EXPECT_FALSE(read_newest_first(log, past));
+  auto at_line = query(5);
+  at_line.before_byte = line_of(a1).size();
+  auto first = read_newest_first(log, at_line);
+  ASSERT_TRUE(first) << first.error();
+  EXPECT_EQ(ids_of(*first), std::vector<std::string>{"a1"});
+}
+
+TEST(NewestFirstPage, TheAccountsPageComesFromItsOwnFolder) {
+  test_support::TempDir dir;
+  TrainingFiles files(dir.path());
+  for (const auto& r : {a1, b1, a2}) {
+    ASSERT_TRUE(files.append_session("acc", json::parse(line_of(r))));
+  }
+  auto page = files.read_newest_first("acc", query(2, "p1"));
+  ASSERT_TRUE(page) << page.error();
+  EXPECT_EQ(ids_of(*page), (std::vector<std::string>{"a2", "a1"}));
+  EXPECT_FALSE(files.read_newest_first("../acc", query(2)));
+  auto none = files.read_newest_first("other", query(2));
+  ASSERT_TRUE(none) << none.error();
+  EXPECT_TRUE(none->at("sessions").empty());
+}
+
+}  // namespace
+}  // namespace app
