@@ -27,7 +27,8 @@ function trial(i, startMs) {
   };
 }
 
-function session(n) {
+/** The `n`th generated session (hourly from the start of 2024). */
+export function session(n) {
   const start = new Date(Date.UTC(2024, 0, 1) + n * 3_600_000).toISOString();
   return {
     id: `00000000-0000-4000-8000-${String(n).padStart(12, '0')}`,
@@ -47,8 +48,8 @@ function session(n) {
   };
 }
 
-/** Seeds `profile` with the account and `count` sessions; answers the log's size in bytes. */
-export function seedAccount(profile, count) {
+/** Seeds `profile` with the account and `count` sessions (`make` of 0, 1, …); answers the log's size in bytes. */
+export function seedAccount(profile, count, make = session) {
   const folder = join(profile.dataDir, 'training', ACCOUNT);
   mkdirSync(folder, { recursive: true, mode: 0o700 });
   // Written a batch at a time: a large log is longer than the longest string node holds.
@@ -56,7 +57,7 @@ export function seedAccount(profile, count) {
   let bytes = 0;
   for (let n = 0; n < count; n += 500) {
     let batch = '';
-    for (let k = n; k < Math.min(count, n + 500); k += 1) batch += `${JSON.stringify(session(k))}\n`;
+    for (let k = n; k < Math.min(count, n + 500); k += 1) batch += `${JSON.stringify(make(k))}\n`;
     bytes += writeSync(fd, batch);
   }
   // On disk already, as a real account's log is: the first start or save must not pay for the seeding.
