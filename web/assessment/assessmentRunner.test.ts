@@ -117,6 +117,21 @@ describe('AssessmentRunner on a whole run', () => {
     expect(clock.pendingFrames).toBe(0);
   });
 
+  it('publishes only what a frame changed', async () => {
+    const run = setup();
+    await run.runner.start();
+    run.patches.length = 0;
+    advanceTo(run.at(-1500));
+    expect(run.patches).toEqual([{ countIn: 2 }]);
+    run.patches.length = 0;
+    advanceTo(run.at(300));
+    // The first measured frame is still at progress 0; after it only the progress moves, in steps.
+    expect(run.patches.filter((patch) => patch.progress === undefined)).toEqual([{ countIn: 1 }, { phase: 'running' }]);
+    const steps = run.patches.flatMap((patch) => (patch.progress === undefined ? [] : [patch.progress]));
+    expect(steps.length).toBeGreaterThan(0);
+    expect(new Set(steps).size).toBe(steps.length);
+  });
+
   it('puts the three lead-in clicks softer than the 54 beats on the clock', async () => {
     const run = setup({ volume: 200 });
     await run.runner.start();

@@ -150,9 +150,18 @@ export class AssessmentRunner {
     return this.run;
   }
 
+  /** Publishes what changed; a frame that changes nothing makes the page draw nothing. */
   private set(patch: Partial<RunnerView>): void {
-    Object.assign(this.view, patch);
-    this.env.publish(patch);
+    const changed: Partial<RunnerView> = {};
+    let any = false;
+    for (const key of Object.keys(patch) as (keyof RunnerView)[]) {
+      if (Object.is(this.view[key], patch[key])) continue;
+      Object.assign(changed, { [key]: patch[key] });
+      any = true;
+    }
+    if (!any) return;
+    Object.assign(this.view, changed);
+    this.env.publish(changed);
   }
 
   /** The page holds the runner again (a remount keeps the same runner). */
