@@ -1,5 +1,5 @@
 import { useMemo, type ReactNode } from 'react';
-import type { Participant, SessionRecord } from '../frame/trainingTypes';
+import type { Participant, SessionRecord } from '../records/trainingTypes';
 import { isTaskPlayable } from './gameRegistry';
 import PrescriptionBox from './PrescriptionBox';
 import type { Prescription, PrescriptionItem } from './prescriptions';

@@ -1,5 +1,5 @@
 import { fireEvent, render, screen, within } from '@testing-library/react';
-import type { Participant, SessionRecord } from '../frame/trainingTypes';
+import type { Participant, SessionRecord } from '../records/trainingTypes';
 import LeaderboardView from './LeaderboardView';
 import { record, trialsAt } from './testRecords';
 

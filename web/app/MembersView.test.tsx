@@ -1,6 +1,6 @@
 import { render, screen, within } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
-import type { Participant } from '../frame/trainingTypes';
+import type { Participant } from '../records/trainingTypes';
 import MembersView from './MembersView';
 import { record } from './testRecords';
 

@@ -1,5 +1,5 @@
 import { fireEvent, render, screen, within } from '@testing-library/react';
-import type { SessionRecord } from '../frame/trainingTypes';
+import type { SessionRecord } from '../records/trainingTypes';
 import RecordsView, { type StageChartProps } from './RecordsView';
 import { record, trial, trialsAt } from './testRecords';
 

@@ -1,5 +1,5 @@
 import { useMemo, useState, type ComponentType, type ReactNode } from 'react';
-import type { SessionRecord } from '../frame/trainingTypes';
+import type { SessionRecord } from '../records/trainingTypes';
 import { earnedBadges } from './badges';
 import {
   assessmentList, assessmentStatusText, hitRateText, perGameStats, recentRecords, recordPaceText, recordsOverview,

@@ -1,4 +1,4 @@
-import type { Participant, SessionRecord } from '../frame/trainingTypes';
+import type { Participant, SessionRecord } from '../records/trainingTypes';
 import { canReplay, resultGameName, resultNextAction, resultParams, resultStatusLine } from './resultLines';
 import { SessionResultView } from './result/SessionResultView';
 import { taskBrainTag } from './taskCatalog';

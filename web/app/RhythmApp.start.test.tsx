@@ -1,6 +1,6 @@
 import { configure, render, screen, within } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
-import { storageEnv, type StorageEnv } from '../frame/testing/storageEnv';
+import { storageEnv, type StorageEnv } from '../accounts/testing/storageEnv';
 import { FakeTrainingFiles } from '../host/testing/fakeTrainingFiles';
 import type { StoredSummary } from '../host/trainingSummary';
 import { restoreGameLoader, setGameLoader } from './gameRegistry';

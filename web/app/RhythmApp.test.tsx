@@ -2,9 +2,9 @@ import { act, configure, render, screen, within } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { buildAssessmentRecord } from '../assessment/assessmentRecord';
 import { assessmentData, tapsOnEveryTarget } from '../assessment/testData';
-import { isRoundRunning } from '../frame/roundActivity';
-import { reportStorageIssue } from '../frame/storageIssues';
-import { storageEnv, type StorageEnv } from '../frame/testing/storageEnv';
+import { isRoundRunning } from '../lib/roundActivity';
+import { reportStorageIssue } from '../lib/storageIssues';
+import { storageEnv, type StorageEnv } from '../accounts/testing/storageEnv';
 import { colorGame, restoreGameLoader, setGameLoader } from './gameRegistry';
 import { prescriptionKey } from './prescriptionStore';
 import type { Prescription } from './prescriptions';
@@ -13,7 +13,7 @@ import { PLAY_MODE_KEY, SELECTED_PARTICIPANT_KEY, SMART_TEMPO_KEY } from './root
 import { authCache, dataCache, participant, storedData, student, teacher } from './testing/appFixtures';
 import FakeBeatGame from './testing/FakeBeatGame';
 import { record } from './testRecords';
-import type { SessionRecord } from '../frame/trainingTypes';
+import type { SessionRecord } from '../records/trainingTypes';
 
 vi.mock('../assessment/RhythmAssessment', () => import('./testing/FakeAssessment'));
 

@@ -1,6 +1,6 @@
 import { useState } from 'react';
-import { buildColorRecord, buildDualRecord } from '../frame/sessionRecords';
-import type { SessionRecord } from '../frame/trainingTypes';
+import { buildColorRecord, buildDualRecord } from '../records/sessionRecords';
+import type { SessionRecord } from '../records/trainingTypes';
 import type { AudioVolumes, SoundMode } from '../engine/audioVolumes';
 import type { DriveSettings, FinishRound } from './gameProps';
 import { driveGame, engineGameExtras, gameComponent, gameOfTask, type ColorSettings, type DualRhythmConfig } from './gameRegistry';

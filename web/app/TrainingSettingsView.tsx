@@ -1,5 +1,5 @@
 import { useState, type Dispatch, type ReactNode, type SetStateAction } from 'react';
-import type { SessionRecord } from '../frame/trainingTypes';
+import type { SessionRecord } from '../records/trainingTypes';
 import type { AudioVolumes, SoundMode } from '../engine/audioVolumes';
 import { DualSensorPicker } from '../engine/DualSensorPicker';
 import { NoSoundNotice } from '../engine/NoSoundNotice';

@@ -1,4 +1,4 @@
-import type { SessionRecord } from '../frame/trainingTypes';
+import type { SessionRecord } from '../records/trainingTypes';
 import { isAssessmentRecord } from './assessmentRecords';
 import { levelOf, sessionAccuracy } from './levels';
 import { isEndedEarly } from './roundEnd';

@@ -1,4 +1,4 @@
-import type { SessionRecord } from '../frame/trainingTypes';
+import type { SessionRecord } from '../records/trainingTypes';
 
 export const assessmentProtocolVersion = 'rhythm-assessment-v1';
 

@@ -2,7 +2,7 @@
 // descriptor in its own folder; the registry collects them, and nothing else
 // of the main interface reaches into a game's folder.
 import type { ComponentType } from 'react';
-import type { SessionRecord } from '../frame/trainingTypes';
+import type { SessionRecord } from '../records/trainingTypes';
 import type { ColorGameProps, DriveGameProps, DualGameProps, EngineGameProps, FreeDrumGameProps } from './gameProps';
 
 /** The game components by key, with the properties each takes. */

@@ -1,5 +1,5 @@
 // What the training host hands each game component, and what the games hand back.
-import type { RhythmTrial } from '../frame/trainingTypes';
+import type { RhythmTrial } from '../records/trainingTypes';
 import type { SoundMode } from '../engine/audioVolumes';
 import type { ColorSettings, DualRhythmConfig } from './gameRegistry';
 

@@ -3,7 +3,7 @@
 // game's folder: a game joins the program by adding its descriptor here. A
 // task whose game has no loader is shown on the home view but not offered.
 import { lazy, type ComponentType, type LazyExoticComponent } from 'react';
-import type { SessionRecord } from '../frame/trainingTypes';
+import type { SessionRecord } from '../records/trainingTypes';
 import { colorGame } from '../games/color/descriptor';
 import { driveGame } from '../games/drive/descriptor';
 import { drumGame } from '../games/drum/descriptor';

@@ -1,4 +1,4 @@
-import type { Participant, RhythmTrial } from '../frame/trainingTypes';
+import type { Participant, RhythmTrial } from '../records/trainingTypes';
 import {
   ageBandOf, boardStanding, boardValueText, checkInStreakDays, computeBoard, entrantsOf, initialChoices, listedEntries,
   weekLabel, weekStart, type BoardEntry, type Entrant,

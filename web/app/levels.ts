@@ -1,5 +1,5 @@
-import { percentCorrect } from '../frame/sessionScoring';
-import type { SessionRecord } from '../frame/trainingTypes';
+import { percentCorrect } from '../records/sessionScoring';
+import type { SessionRecord } from '../records/trainingTypes';
 import { isAssessmentRecord } from './assessmentRecords';
 import { isEndedEarly } from './roundEnd';
 

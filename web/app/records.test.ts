@@ -1,4 +1,4 @@
-import type { SessionRecord } from '../frame/trainingTypes';
+import type { SessionRecord } from '../records/trainingTypes';
 import {
   assessmentList, assessmentStatusText, hitRateText, perGameStats, recentRecords, recordPaceText, recordsOverview, recordTimeLabel, sinceText, stageChange,
   stageComparison, stageValueText, type StagePoint,

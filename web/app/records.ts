@@ -1,5 +1,5 @@
 // Figures of a participant's training history, computed when the records view renders.
-import type { SessionRecord } from '../frame/trainingTypes';
+import type { SessionRecord } from '../records/trainingTypes';
 import { isAssessmentRecord } from './assessmentRecords';
 import { currentStreakDays, localDayKey, localDayStart, mondayWeekStart } from './calendar';
 import { heroValue } from './resultAnalytics';

@@ -1,11 +1,11 @@
-import { roundedMean } from '../frame/numbers';
-import { answeredBeats, percentCorrect, scoreRhythmTrials } from '../frame/sessionScoring';
-import type { RhythmTrial, SessionRecord } from '../frame/trainingTypes';
+import { roundedMean } from '../lib/numbers';
+import { answeredBeats, percentCorrect, scoreRhythmTrials } from '../records/sessionScoring';
+import type { RhythmTrial, SessionRecord } from '../records/trainingTypes';
 import { isAssessmentRecord } from './assessmentRecords';
 import type { RecordSummary, StatTile } from './gameDescriptor';
 import { recordSummaryOf } from './gameRegistry';
 import { recordDayStart, runOfDaysEndingToday, trainingDays, zoneOffset } from './calendar';
-import { perHistory, perRecord } from '../frame/recordMemo';
+import { perHistory, perRecord } from '../records/recordMemo';
 import { wholeShares } from './timingColors';
 import { isEndedEarly } from './roundEnd';
 import { isBeatTask, starsForAccuracy } from './levels';

@@ -5,7 +5,7 @@ import { sessionStars } from './levels';
 import { resultStatusLine } from './resultLines';
 import { sessionResultStats } from './resultAnalytics';
 import { missed, record, trial } from './testRecords';
-import type { RhythmTrial, SessionRecord } from '../frame/trainingTypes';
+import type { RhythmTrial, SessionRecord } from '../records/trainingTypes';
 
 const now = new Date('2026-03-06T12:00:00.000Z');
 const at = (day: number) => `2026-03-0${day}T08:00:00.000Z`;

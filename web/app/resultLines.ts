@@ -1,7 +1,7 @@
 // The lines and the next-level action the result screen derives from a record. Pure.
 // A game may write a line itself (its descriptor); the common rules cover the beat games.
-import { isRhythmTask, sessionSummaryLine } from '../frame/sessionScoring';
-import type { SessionRecord } from '../frame/trainingTypes';
+import { isRhythmTask, sessionSummaryLine } from '../records/sessionScoring';
+import type { SessionRecord } from '../records/trainingTypes';
 import type { NextAction } from './gameDescriptor';
 import { resultLinesOf } from './gameRegistry';
 import { levelOf, sessionStars } from './levels';

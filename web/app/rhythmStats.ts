@@ -1,6 +1,6 @@
-import { roundedMean, roundedMedian, percent } from '../frame/numbers';
-import { isRhythmTaskOrLegacy } from '../frame/sessionScoring';
-import type { RhythmTrial, SessionRecord } from '../frame/trainingTypes';
+import { roundedMean, roundedMedian, percent } from '../lib/numbers';
+import { isRhythmTaskOrLegacy } from '../records/sessionScoring';
+import type { RhythmTrial, SessionRecord } from '../records/trainingTypes';
 import { isAssessmentRecord } from './assessmentRecords';
 
 export type RhythmTendency = '快慢相近' | '偏快' | '偏慢' | '暂无数据';

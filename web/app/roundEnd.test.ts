@@ -5,7 +5,7 @@ import { sessionResultStats } from './resultAnalytics';
 import { endedEarlyText, isEndedEarly, ranShort } from './roundEnd';
 import { withSaveTimeFields } from './saveTimeFields';
 import { record, trial, trialsAt } from './testRecords';
-import type { SessionRecord } from '../frame/trainingTypes';
+import type { SessionRecord } from '../records/trainingTypes';
 
 describe('ranShort', () => {
   it.each<[string, Partial<SessionRecord>, boolean]>([

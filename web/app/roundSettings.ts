@@ -1,6 +1,6 @@
 // How the root picks the settings of the next round: starting a task from the
 // home view, starting a level, replaying a record. Pure.
-import type { SessionRecord } from '../frame/trainingTypes';
+import type { SessionRecord } from '../records/trainingTypes';
 import { adaptiveTempo } from './adaptiveTempo';
 import { isAssessmentRecordLoose } from './assessmentRecords';
 import { isBeatTask, levelOf, levelTable } from './levels';

@@ -1,4 +1,4 @@
-import { rhythmTaskIds } from '../frame/sessionScoring';
+import { rhythmTaskIds } from '../records/sessionScoring';
 import { sessionTitle, taskBrainTag, taskCatalog, taskTitle } from './taskCatalog';
 import { pictureUrl } from './taskPictures';
 import { record } from './testRecords';

@@ -1,4 +1,4 @@
-import type { SessionRecord } from '../frame/trainingTypes';
+import type { SessionRecord } from '../records/trainingTypes';
 
 export interface TaskCatalogEntry {
   task: string;

@@ -1,4 +1,4 @@
-import { largestRemainderPercents } from '../frame/numbers';
+import { largestRemainderPercents } from '../lib/numbers';
 
 export type TimingDirection = 'early' | 'late' | 'onTime';
 

@@ -9,7 +9,7 @@ import {
   buildPaintballRecord,
   buildRhythmRecord,
   buildSoccerRecord,
-} from '../frame/sessionRecords';
+} from '../records/sessionRecords';
 
 export const engineRecordBuilders: Readonly<Record<string, typeof buildRhythmRecord>> = {
   rhythm: buildRhythmRecord,

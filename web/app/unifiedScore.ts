@@ -1,6 +1,6 @@
-import { roundTenths } from '../frame/numbers';
-import { answeredBeats, isRhythmTaskOrLegacy, scoreSession } from '../frame/sessionScoring';
-import type { SessionMetrics, SessionRecord } from '../frame/trainingTypes';
+import { roundTenths } from '../lib/numbers';
+import { answeredBeats, isRhythmTaskOrLegacy, scoreSession } from '../records/sessionScoring';
+import type { SessionMetrics, SessionRecord } from '../records/trainingTypes';
 
 export type ScoreAxis = 'precision' | 'speed' | 'stability';
 export type Grade = 'S' | 'A' | 'B' | 'C' | 'D';

@@ -12,7 +12,7 @@ import { NO_SOUND_ASSESSMENT } from '../engine/soundOutput';
 import { previewSoundMode } from '../engine/soundPreview';
 import { compensateTapTime, normalizeEventTimestamp } from '../engine/tapTime';
 import type { Transport } from '../engine/wristTap';
-import type { Participant } from '../frame/trainingTypes';
+import type { Participant } from '../records/trainingTypes';
 import { isDesktopShell } from '../host/bridge';
 import { isAssessmentInputMode, type AssessmentInputMode, type RhythmAssessmentData } from './assessmentProtocol';
 import type { AssessmentRecord } from './assessmentRecord';

@@ -1,5 +1,5 @@
 import { act, fireEvent, render, screen, within } from '@testing-library/react';
-import type { Participant } from '../frame/trainingTypes';
+import type { Participant } from '../records/trainingTypes';
 import { installFakeHost, type FakeHost } from '../host/testing/fakeHost';
 import { buildAssessmentRecord } from './assessmentRecord';
 import RhythmAssessmentReport, { type RhythmAssessmentReportProps } from './RhythmAssessmentReport';

@@ -4,7 +4,7 @@
 import { useEffect, useId, useMemo, useState } from 'react';
 import cerebellum from '../assets/pictures/share-card-cerebellum.png';
 import { timingColors } from '../app/timingColors';
-import type { Participant, SessionRecord } from '../frame/trainingTypes';
+import type { Participant, SessionRecord } from '../records/trainingTypes';
 import { isValidAssessmentRecord } from './assessmentRecord';
 import { scoreAssessment } from './assessmentScoring';
 import { BeatRecordBlock } from './BeatRecordBlock';

@@ -1,10 +1,10 @@
 import { act, render } from '@testing-library/react';
 import { StrictMode } from 'react';
-import { listAccounts } from '../frame/accountStore';
-import { hasAcceptedAgreement } from '../frame/agreement';
-import { isRoundRunning } from '../frame/roundActivity';
-import { scoreSession } from '../frame/sessionScoring';
-import * as trainingData from '../frame/trainingData';
+import { listAccounts } from '../accounts/accountStore';
+import { hasAcceptedAgreement } from '../accounts/agreement';
+import { isRoundRunning } from '../lib/roundActivity';
+import { scoreSession } from '../records/sessionScoring';
+import * as trainingData from '../records/trainingData';
 import CloudRecordSync, { SYNC_INTERVAL_MS, syncDependencies } from './CloudRecordSync';
 import { postJson } from './postJson';
 import { recordTaskNames } from './recordTaskNames';

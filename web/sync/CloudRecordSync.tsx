@@ -1,9 +1,9 @@
 import { useEffect } from 'react';
-import { listAccounts } from '../frame/accountStore';
-import { hasAcceptedAgreement } from '../frame/agreement';
-import { isRoundRunning } from '../frame/roundActivity';
-import { scoreSession } from '../frame/sessionScoring';
-import { loadUnsentTrainingData } from '../frame/trainingData';
+import { listAccounts } from '../accounts/accountStore';
+import { hasAcceptedAgreement } from '../accounts/agreement';
+import { isRoundRunning } from '../lib/roundActivity';
+import { scoreSession } from '../records/sessionScoring';
+import { loadUnsentTrainingData } from '../records/trainingData';
 import { postJson } from './postJson';
 import { recordTaskNames } from './recordTaskNames';
 import { syncRecordsOnce, type SyncDependencies } from './syncRecordsOnce';

@@ -1,5 +1,5 @@
-import { scoreSession } from '../frame/sessionScoring';
-import type { Participant, SessionRecord } from '../frame/trainingTypes';
+import { scoreSession } from '../records/sessionScoring';
+import type { Participant, SessionRecord } from '../records/trainingTypes';
 import { recordTaskNames } from './recordTaskNames';
 import { buildRhythmPackage, NO_PHONE_TEXT } from './rhythmPackage';
 import { participant, session } from './testing/fixtures';

@@ -1,8 +1,8 @@
-import { scoreSession } from '../frame/sessionScoring';
-import { emptyTrainingData, type Participant, type SessionRecord } from '../frame/trainingTypes';
-import type { Account } from '../frame/authTypes';
-import { recoveryCacheKey, recoveryCachePartialKey } from '../frame/recoveryCache';
-import { createTrainingDataStore } from '../frame/trainingDataStore';
+import { scoreSession } from '../records/sessionScoring';
+import { emptyTrainingData, type Participant, type SessionRecord } from '../records/trainingTypes';
+import type { Account } from '../accounts/authTypes';
+import { recoveryCacheKey, recoveryCachePartialKey } from '../records/recoveryCache';
+import { createTrainingDataStore } from '../records/trainingDataStore';
 import { FakeStorage } from '../host/testing/fakeStorage';
 import { FakeTrainingFiles } from '../host/testing/fakeTrainingFiles';
 import type { TrainingFiles } from '../host/trainingFiles';

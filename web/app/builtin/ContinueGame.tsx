@@ -3,7 +3,7 @@ import { useRhythmEngine, type RhythmTrial } from '../../engine';
 import { FeedbackText } from '../gameKit';
 import { BeatSyncScreen } from './BeatSyncScreen';
 import type { BuiltinGameProps } from './builtinGameProps';
-import type { RhythmTrial as RecordTrial } from '../../frame/trainingTypes';
+import type { RhythmTrial as RecordTrial } from '../../records/trainingTypes';
 import {
   completedSilentStretch, continueCycle, continueCycleSummary, displayedBeat, isSilentBeat, silentBeatTrials,
   type CycleSummary,

@@ -1,5 +1,5 @@
 import { render, screen, waitFor } from '@testing-library/react';
-import type { Participant } from '../../frame/trainingTypes';
+import type { Participant } from '../../records/trainingTypes';
 import { record, trial } from '../testRecords';
 import { ResultViewPrimer } from './ResultViewPrimer';
 

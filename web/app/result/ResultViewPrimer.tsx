@@ -1,5 +1,5 @@
 import { useEffect } from 'react';
-import type { Participant, SessionRecord } from '../../frame/trainingTypes';
+import type { Participant, SessionRecord } from '../../records/trainingTypes';
 import ResultScreen from '../ResultScreen';
 import './ResultViewPrimer.css';
 

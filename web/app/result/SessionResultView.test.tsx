@@ -1,5 +1,5 @@
 import { act, fireEvent, render, screen } from '@testing-library/react';
-import type { SessionRecord } from '../../frame/trainingTypes';
+import type { SessionRecord } from '../../records/trainingTypes';
 import { orgProfileKey } from '../orgProfile';
 import { missed, record, trial } from '../testRecords';
 import { renderCardImage } from './renderCardImage';

@@ -1,5 +1,5 @@
 import { useMemo, useState } from 'react';
-import type { SessionRecord } from '../../frame/trainingTypes';
+import type { SessionRecord } from '../../records/trainingTypes';
 import { newBadges } from '../badges';
 import { sessionStars } from '../levels';
 import { sessionResultStats, type StatTile, type TimingDistribution } from '../resultAnalytics';

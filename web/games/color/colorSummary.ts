@@ -1,4 +1,4 @@
-import { percent, roundedMedian } from '../../frame/numbers';
+import { percent, roundedMedian } from '../../lib/numbers';
 import { colorAlternatesRules, colorGoalCount, colorTaskOf, type ColorSettings, type ColorTask } from './colorModel';
 
 /** A judged colour cue as records store it (the fields read here). */

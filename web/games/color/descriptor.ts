@@ -1,6 +1,6 @@
 // The colour-cue game as the main interface sees it.
 import type { GameDescriptor, GameSettings, NextAction, RecordSummary, ResultLines } from '../../app/gameDescriptor';
-import type { RhythmTrial, SessionRecord } from '../../frame/trainingTypes';
+import type { RhythmTrial, SessionRecord } from '../../records/trainingTypes';
 import type { ColorSettings } from './colorModel';
 import { ColorSettingsPanel } from './ColorSettingsPanel';
 import { COLOR_SETTINGS_KEY, loadColorSettings, saveColorSettings } from './colorSettingsStorage';

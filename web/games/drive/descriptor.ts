@@ -1,6 +1,6 @@
 // The rhythm drive game as the main interface sees it.
 import type { GameDescriptor, RecordSummary, ResultLines } from '../../app/gameDescriptor';
-import type { RhythmTrial, SessionRecord } from '../../frame/trainingTypes';
+import type { RhythmTrial, SessionRecord } from '../../records/trainingTypes';
 import { buildDriveRecord } from './driveRecord';
 import { driveTaskTitle, type DriveSettingsLike } from './driveSettings';
 import { DRIVE_SETTINGS_KEY } from './driveSettingsStorage';

@@ -1,6 +1,6 @@
 // The drive round's record, built by the training host from what the game hands back.
 import type { DriveRunSummary, DriveSettings } from '../../app/gameProps';
-import type { RhythmTrial, SessionRecord } from '../../frame/trainingTypes';
+import type { RhythmTrial, SessionRecord } from '../../records/trainingTypes';
 import { driveSummary } from './driveSummary';
 
 /** The drive record, its fields in their stored order; its length is the game's own elapsed time. */

@@ -3,7 +3,7 @@
 // a review; every practice stage's trials go into one record.
 import { useRef, useState } from 'react';
 import type { DualGameProps } from '../../app/gameProps';
-import type { RhythmTrial } from '../../frame/trainingTypes';
+import type { RhythmTrial } from '../../records/trainingTypes';
 import { dualNoteByValue, type DualGuideStage, type Hand } from './dualRhythmConfig';
 import { dualCycleGrid, dualPatternForCycle, dualStageBeats } from './dualPattern';
 import { dualStageReviewText } from './dualReview';

@@ -2,7 +2,7 @@
 // components chosen by the practice mode.
 import type { ComponentType } from 'react';
 import type { GameDescriptor, GameKey, ResultLines } from '../../app/gameDescriptor';
-import type { SessionRecord } from '../../frame/trainingTypes';
+import type { SessionRecord } from '../../records/trainingTypes';
 import { defaultDualConfig, type DualRhythmConfig } from './dualRhythmConfig';
 import { DualRhythmSettings, type DualRhythmSettingsProps } from './DualRhythmSettings';
 

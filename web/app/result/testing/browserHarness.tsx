@@ -3,7 +3,7 @@
 // imports it.
 import { createRoot } from 'react-dom/client';
 import '../../../assets/styles/base.css';
-import type { RhythmTrial, SessionRecord } from '../../../frame/trainingTypes';
+import type { RhythmTrial, SessionRecord } from '../../../records/trainingTypes';
 import { orgProfileKey } from '../../orgProfile';
 import { SessionResultView } from '../SessionResultView';
 

@@ -1,4 +1,4 @@
-import type { StorageIssue } from './storageIssues';
+import type { StorageIssue } from '../lib/storageIssues';
 import './StorageIssueBanner.css';
 
 /** The data-saving reminder shown while a storage issue is pending. */

@@ -1,8 +1,8 @@
 import { createRoot } from 'react-dom/client';
 import { watchHostInputStamps } from '../engine/hostInputStamps';
 import { watchEventStamps } from '../engine/tapTime';
-import { PRODUCT_NAME } from './config';
-import { applyPlatformAdaptation } from './platform';
+import { PRODUCT_NAME } from '../lib/config';
+import { applyPlatformAdaptation } from '../host/platform';
 import { mountGateTree, showLoadingLine } from './startup';
 import { startViewportZoom } from './viewportZoom';
 

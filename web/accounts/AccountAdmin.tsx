@@ -1,6 +1,6 @@
 import { useEffect, useState, type FormEvent } from 'react';
 import { listAccounts, maskPhone, resetAccountPassword, roleLabel, setAccountRole, type Account, type Role } from './accountStore';
-import { messageOf } from './errorMessage';
+import { messageOf } from '../lib/errorMessage';
 import './AccountAdmin.css';
 
 export interface AccountAdminProps {

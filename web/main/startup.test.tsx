@@ -4,7 +4,7 @@ import { act, render } from '@testing-library/react';
 import type { ReactNode } from 'react';
 import { createRoot } from 'react-dom/client';
 import { FakeStorage, installFakeStorage } from '../host/testing/fakeStorage';
-import { APP_VERSION, SERVICE_BASE_URL } from './config';
+import { APP_VERSION, SERVICE_BASE_URL } from '../lib/config';
 import { GateTree, LOADING_TEXT, mountGateTree, pageFor, showLoadingLine } from './startup';
 
 // The pages load on demand; their module graphs (three.js for the preview) take

@@ -1,7 +1,7 @@
 import { StrictMode, type ComponentType, type ReactNode } from 'react';
 import type { Root } from 'react-dom/client';
 import type { UpdateConfig } from '../update/updateConfig';
-import { APP_VERSION, SERVICE_BASE_URL } from './config';
+import { APP_VERSION, SERVICE_BASE_URL } from '../lib/config';
 
 export const SCENE_PREVIEW_PATH = '/sports-scene-preview';
 export const LOADING_TEXT = '正在载入Velora…';

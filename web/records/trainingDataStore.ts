@@ -7,7 +7,7 @@ import {
   writeRecoveryCacheWithNewSessions,
   type TextStorage,
 } from './recoveryCache';
-import { reportStorageIssue } from './storageIssues';
+import { reportStorageIssue } from '../lib/storageIssues';
 import { linesSetAsideMessage, trainingDataMessages as texts } from './trainingDataMessages';
 import { compactJson, isPlainObject, isTrainingData, normalizeTrainingData, sortNewestFirst } from './trainingDataShape';
 import type { Participant, SessionRecord, TrainingData } from './trainingTypes';

@@ -1,6 +1,6 @@
 import { useState, type FormEvent } from 'react';
 import { registerAccount, signIn, type Account } from './accountStore';
-import { messageOf } from './errorMessage';
+import { messageOf } from '../lib/errorMessage';
 import './SignInScreen.css';
 
 type Mode = 'login' | 'register';

@@ -1,4 +1,4 @@
-import { reportStorageIssue } from './storageIssues';
+import { reportStorageIssue } from '../lib/storageIssues';
 import { trainingDataMessages } from './trainingDataMessages';
 import type { Participant, SessionRecord, TrainingData } from './trainingTypes';
 

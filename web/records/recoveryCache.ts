@@ -1,5 +1,5 @@
 import { perRecord } from './recordMemo';
-import { reportStorageIssue } from './storageIssues';
+import { reportStorageIssue } from '../lib/storageIssues';
 import { trainingDataMessages } from './trainingDataMessages';
 import { compactJson, isTrainingData, normalizeTrainingData, sortNewestFirst } from './trainingDataShape';
 import { emptyTrainingData, type SessionRecord, type TrainingData } from './trainingTypes';

@@ -1,6 +1,6 @@
 import { colorSummary } from '../games/color/colorSummary';
 import { driveSummary } from '../games/drive/driveSummary';
-import { medianValue, percent } from './numbers';
+import { medianValue, percent } from '../lib/numbers';
 import type { RhythmTrial, SessionMetrics, SessionRecord } from './trainingTypes';
 
 export const rhythmTaskIds = [

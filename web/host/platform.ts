@@ -1,5 +1,5 @@
 // Platform adaptation: Android web views, and the fonts of the desktop shell.
-import { isDesktopShell } from '../host/bridge';
+import { isDesktopShell } from './bridge';
 
 export function isAndroid(): boolean {
   return typeof navigator !== 'undefined' && /android/i.test(navigator.userAgent ?? '');

@@ -1,5 +1,5 @@
 import { isDesktopShell } from '../host/bridge';
-import { isAndroid } from './platform';
+import { isAndroid } from '../host/platform';
 
 export const DESIGN_WIDTH = 1280;
 export const DESIGN_HEIGHT = 720;

@@ -1,6 +1,6 @@
 import { useEffect } from 'react';
 import serviceQr from '../assets/images/service-qr.svg';
-import { OPERATOR_CONTACT } from './config';
+import { OPERATOR_CONTACT } from '../lib/config';
 import type { LegalDocument } from './legalDocuments';
 
 /** One legal document over a dimming layer; Escape, the layer or × close it. */

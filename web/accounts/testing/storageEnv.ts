@@ -5,8 +5,8 @@ import { installFakeHost, type FakeHost } from '../../host/testing/fakeHost';
 import { installFakeStorePlugin, type FakeStoreFiles } from '../../host/testing/fakeStorePlugin';
 import { FakeStorage, installFakeStorage } from '../../host/testing/fakeStorage';
 import { FakeTrainingFiles } from '../../host/testing/fakeTrainingFiles';
-import { onStorageIssue } from '../storageIssues';
-import { resetTrainingDataStore } from '../trainingData';
+import { onStorageIssue } from '../../lib/storageIssues';
+import { resetTrainingDataStore } from '../../records/trainingData';
 
 export interface StorageEnv {
   storage: FakeStorage;

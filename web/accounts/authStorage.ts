@@ -4,7 +4,7 @@ import { isDesktopShell } from '../host/bridge';
 import { browserStorage } from '../host/browserStorage';
 import { loadStore } from '../host/store';
 import type { Account, AuthState, Role } from './authTypes';
-import { reportStorageIssue } from './storageIssues';
+import { reportStorageIssue } from '../lib/storageIssues';
 
 export const AUTH_FILE = 'corvina-auth.json';
 export const AUTH_KEY = 'auth';

@@ -1,7 +1,7 @@
 import { FakeTrainingFiles } from '../host/testing/fakeTrainingFiles';
 import { FakeStorage } from '../host/testing/fakeStorage';
 import { recoveryCacheKey, recoveryCachePartialKey } from './recoveryCache';
-import { onStorageIssue } from './storageIssues';
+import { onStorageIssue } from '../lib/storageIssues';
 import { linesSetAsideMessage, trainingDataMessages as texts } from './trainingDataMessages';
 import { createTrainingDataStore } from './trainingDataStore';
 import { emptyTrainingData, type SessionRecord, type TrainingData } from './trainingTypes';
