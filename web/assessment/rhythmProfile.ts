@@ -3,8 +3,9 @@
 import { median } from '../lib/numbers';
 import type { RhythmTrial } from '../records/trainingTypes';
 import { childLifeImpactTexts, lifeImpactTexts } from './lifeImpactTexts';
+import type { RhythmType } from './rhythmType';
 
-export type RhythmType = 'steady' | 'rush' | 'drag' | 'unsteady' | 'lost';
+export type { RhythmType };
 export type AgeBand = 'child' | 'teen' | 'adult' | 'senior';
 
 export interface LifeGroup {
