@@ -1,4 +1,4 @@
-import { fitWithin, pickSmaller } from './imageDownscale';
+import { fitWithin, pickSmaller } from '../app/imageDownscale';
 import { loadOrgProfile, orgProfileChangedEvent, orgProfileKey, saveOrgProfile } from './orgProfile';
 
 afterEach(() => {

@@ -5,7 +5,7 @@ import PrescriptionBox from './PrescriptionBox';
 import type { Prescription, PrescriptionItem } from './prescriptions';
 import { homeFigures, type HomeFigures } from './homeFigures';
 import { taskBrainTag, taskCatalog } from './taskCatalog';
-import { pictureUrl } from './taskPictures';
+import { pictureUrl } from '../gameKit/taskPictures';
 import './HomeView.css';
 
 export interface HomeViewProps {

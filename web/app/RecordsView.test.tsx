@@ -1,7 +1,7 @@
 import { fireEvent, render, screen, within } from '@testing-library/react';
 import type { SessionRecord } from '../records/trainingTypes';
 import RecordsView, { type StageChartProps } from './RecordsView';
-import { record, trial, trialsAt } from './testRecords';
+import { record, trial, trialsAt } from '../records/testing/testRecords';
 
 const local = (y: number, m: number, d: number, h = 12, min = 0) => new Date(y, m - 1, d, h, min);
 const iso = (y: number, m: number, d: number, h = 12, min = 0) => local(y, m, d, h, min).toISOString();

@@ -8,7 +8,7 @@ import {
 import { heroValue } from './resultAnalytics';
 import { RowSparkline } from './RowSparkline';
 import { sessionTitle, taskCatalog, taskTitle } from './taskCatalog';
-import { pictureUrl } from './taskPictures';
+import { pictureUrl } from '../gameKit/taskPictures';
 import { unifiedScoreForRecord } from './unifiedScore';
 import './RecordsView.css';
 

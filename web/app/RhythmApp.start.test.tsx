@@ -9,7 +9,7 @@ import RhythmApp from './RhythmApp';
 import { PLAY_MODE_KEY, SMART_TEMPO_KEY } from './rootSettings';
 import { participant, teacher } from './testing/appFixtures';
 import FakeBeatGame from './testing/FakeBeatGame';
-import { record } from './testRecords';
+import { record } from '../records/testing/testRecords';
 
 vi.setConfig({ testTimeout: 30_000 });
 configure({ asyncUtilTimeout: 10_000 });

@@ -12,7 +12,7 @@ import RhythmApp from './RhythmApp';
 import { PLAY_MODE_KEY, SELECTED_PARTICIPANT_KEY, SMART_TEMPO_KEY } from './rootSettings';
 import { authCache, dataCache, participant, storedData, student, teacher } from './testing/appFixtures';
 import FakeBeatGame from './testing/FakeBeatGame';
-import { record } from './testRecords';
+import { record } from '../records/testing/testRecords';
 import type { SessionRecord } from '../records/trainingTypes';
 
 vi.mock('../assessment/RhythmAssessment', () => import('./testing/FakeAssessment'));

@@ -20,8 +20,8 @@ import { loadAudioVolumes, loadSoundMode, saveAudioVolumes, saveSoundMode, type 
 import { pausedTotalMs } from '../engine/pausedTotal';
 import { isValidAssessmentRecord, scoreAssessment } from '../assessment';
 import AppHeader from './AppHeader';
-import { isAssessmentRecordLoose } from './assessmentRecords';
-import type { DriveSettings } from './gameProps';
+import { isAssessmentRecordLoose } from '../records/assessmentRecords';
+import type { DriveSettings } from '../gameKit/gameProps';
 import { colorGame, dualGame, type ColorSettings, type DualRhythmConfig } from './gameRegistry';
 import HomeView from './HomeView';
 import LeaderboardView from './LeaderboardView';

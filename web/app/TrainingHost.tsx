@@ -2,7 +2,7 @@ import { useState } from 'react';
 import { buildColorRecord, buildDualRecord } from '../records/sessionRecords';
 import type { SessionRecord } from '../records/trainingTypes';
 import type { AudioVolumes, SoundMode } from '../engine/audioVolumes';
-import type { DriveSettings, FinishRound } from './gameProps';
+import type { DriveSettings, FinishRound } from '../gameKit/gameProps';
 import { driveGame, engineGameExtras, gameComponent, gameOfTask, type ColorSettings, type DualRhythmConfig } from './gameRegistry';
 import { engineRecordBuilders } from './trainingRecords';
 import { NoSoundNotice } from '../engine/NoSoundNotice';

@@ -7,7 +7,7 @@ const defaultColorSettings = colorGame.settings.load(); // nothing stored: the d
 const defaultDualConfig = dualGame.defaultConfig;
 import type { PlayMode } from './rootSettings';
 import FakeBeatGame from './testing/FakeBeatGame';
-import { record, trialsAt } from './testRecords';
+import { record, trialsAt } from '../records/testing/testRecords';
 import TrainingSettingsView, { type TrainingSettingsViewProps } from './TrainingSettingsView';
 
 beforeEach(() => setGameLoader('beatHit', async () => ({ default: FakeBeatGame })));

@@ -17,7 +17,7 @@ import { colorGame, dualGame, isTaskPlayable, type ColorSettings, type DualRhyth
 import { isBeatTask, levelProgress } from './levels';
 import type { PlayMode } from './rootSettings';
 import { taskBrainTag, taskCatalog, taskTitle } from './taskCatalog';
-import { pictureUrl } from './taskPictures';
+import { pictureUrl } from '../gameKit/taskPictures';
 import { clampTempo, taskDescriptions } from './trainingOptions';
 import './TrainingSettingsView.css';
 

@@ -1,5 +1,5 @@
 import type { SessionRecord } from '../records/trainingTypes';
-import { isAssessmentRecord } from './assessmentRecords';
+import { isAssessmentRecord } from '../records/assessmentRecords';
 import { isBeatTask, levelOf, sessionAccuracy, sessionStars, starsForAccuracy } from './levels';
 import { longestRunOfDays, recordDayStart, runOfDaysEndingToday, zoneOffset } from './calendar';
 import { perHistory, perRecord } from '../records/recordMemo';

@@ -12,11 +12,11 @@ import { fruitGame } from '../games/fruit/descriptor';
 import { shootingGame } from '../games/shooting/descriptor';
 import { sportsGame } from '../sports/descriptor';
 import { builtinGames } from './builtin/descriptor';
-import type { GameComponents, GameDescriptor, GameKey, GameLoader, GameLoaders, RecordSummary, ResultLines } from './gameDescriptor';
+import type { GameComponents, GameDescriptor, GameKey, GameLoader, GameLoaders, RecordSummary, ResultLines } from '../gameKit/gameDescriptor';
 
 export type { ColorSettings } from '../games/color/colorModel';
 export type { DualRhythmConfig } from '../games/dual/dualRhythmConfig';
-export type { GameComponents, GameKey, GameLoaders } from './gameDescriptor';
+export type { GameComponents, GameKey, GameLoaders } from '../gameKit/gameDescriptor';
 export { colorGame, driveGame, dualGame };
 
 export const gameDescriptors: readonly GameDescriptor[] = [

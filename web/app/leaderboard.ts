@@ -2,7 +2,7 @@
 import { ageFromBirthDate } from '../records/participants';
 import { scoreRhythmTrials } from '../records/sessionScoring';
 import type { Participant, SessionRecord } from '../records/trainingTypes';
-import { isAssessmentRecord } from './assessmentRecords';
+import { isAssessmentRecord } from '../records/assessmentRecords';
 import { localDayKey, localDayStart, mondayWeekStart, previousWeekStart } from './calendar';
 import { isBeatTask, levelOf, sessionAccuracy } from './levels';
 import { compareNames } from './names';

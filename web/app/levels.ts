@@ -1,6 +1,6 @@
 import { percentCorrect } from '../records/sessionScoring';
 import type { SessionRecord } from '../records/trainingTypes';
-import { isAssessmentRecord } from './assessmentRecords';
+import { isAssessmentRecord } from '../records/assessmentRecords';
 import { isEndedEarly } from './roundEnd';
 
 export const beatTasks = [

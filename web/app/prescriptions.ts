@@ -4,7 +4,7 @@
 import { clamp } from '../lib/numbers';
 import { percentCorrect } from '../records/sessionScoring';
 import type { SessionRecord } from '../records/trainingTypes';
-import { isAssessmentRecord } from './assessmentRecords';
+import { isAssessmentRecord } from '../records/assessmentRecords';
 import { localDayStart } from './calendar';
 import { levelOf } from './levels';
 

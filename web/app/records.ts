@@ -1,6 +1,6 @@
 // Figures of a participant's training history, computed when the records view renders.
 import type { SessionRecord } from '../records/trainingTypes';
-import { isAssessmentRecord } from './assessmentRecords';
+import { isAssessmentRecord } from '../records/assessmentRecords';
 import { currentStreakDays, localDayKey, localDayStart, mondayWeekStart } from './calendar';
 import { heroValue } from './resultAnalytics';
 import { rhythmStats } from './rhythmStats';

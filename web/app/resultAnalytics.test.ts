@@ -1,5 +1,5 @@
 import { heroValue, longestCorrectRun, sessionKind, sessionResultStats, trendValue } from './resultAnalytics';
-import { extraTap, missed, record, trial } from './testRecords';
+import { extraTap, missed, record, trial } from '../records/testing/testRecords';
 
 const at = (day: number) => `2026-03-${String(day).padStart(2, '0')}T08:00:00.000Z`;
 const beats = (...errors: number[]) => errors.map((e) => trial(e, Math.abs(e) <= 110));

@@ -1,19 +1,19 @@
 import { roundedMean } from '../lib/numbers';
 import { answeredBeats, percentCorrect, scoreRhythmTrials } from '../records/sessionScoring';
 import type { RhythmTrial, SessionRecord } from '../records/trainingTypes';
-import { isAssessmentRecord } from './assessmentRecords';
-import type { RecordSummary, StatTile } from './gameDescriptor';
+import { isAssessmentRecord } from '../records/assessmentRecords';
+import type { RecordSummary, StatTile } from '../gameKit/gameDescriptor';
 import { recordSummaryOf } from './gameRegistry';
 import { recordDayStart, runOfDaysEndingToday, trainingDays, zoneOffset } from './calendar';
 import { perHistory, perRecord } from '../records/recordMemo';
-import { wholeShares } from './timingColors';
+import { wholeShares } from '../gameKit/timingColors';
 import { isEndedEarly } from './roundEnd';
 import { isBeatTask, starsForAccuracy } from './levels';
 import { correctThresholdMs } from '../engine/rhythmTiming';
 
 export type SessionKind = 'rhythm' | 'color' | 'drive';
 
-export type { StatTile } from './gameDescriptor';
+export type { StatTile } from '../gameKit/gameDescriptor';
 
 export interface TimingDistribution {
   early: number;

@@ -1,5 +1,5 @@
 import { canReplay, resultGameName, resultNextAction, resultParams, resultStatusLine } from './resultLines';
-import { record, trialsAt } from './testRecords';
+import { record, trialsAt } from '../records/testing/testRecords';
 
 const guided = () => record({ task: 'rhythmDual', bpm: 72, durationSeconds: 95.6, configuredDurationSeconds: 0, dualRhythmConfig: { practiceMode: 'guided' } });
 const drive = (endReason: string) =>

@@ -2,13 +2,13 @@
 // A game may write a line itself (its descriptor); the common rules cover the beat games.
 import { isRhythmTask, sessionSummaryLine } from '../records/sessionScoring';
 import type { SessionRecord } from '../records/trainingTypes';
-import type { NextAction } from './gameDescriptor';
+import type { NextAction } from '../gameKit/gameDescriptor';
 import { resultLinesOf } from './gameRegistry';
 import { levelOf, sessionStars } from './levels';
 import { endedEarlyText, isEndedEarly } from './roundEnd';
 import { sessionTitle } from './taskCatalog';
 
-export type { NextAction } from './gameDescriptor';
+export type { NextAction } from '../gameKit/gameDescriptor';
 
 export function resultGameName(record: SessionRecord): string {
   return resultLinesOf(record).title?.(record) ?? sessionTitle(record);

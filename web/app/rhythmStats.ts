@@ -1,7 +1,7 @@
 import { roundedMean, roundedMedian, percent } from '../lib/numbers';
 import { isRhythmTaskOrLegacy } from '../records/sessionScoring';
 import type { RhythmTrial, SessionRecord } from '../records/trainingTypes';
-import { isAssessmentRecord } from './assessmentRecords';
+import { isAssessmentRecord } from '../records/assessmentRecords';
 
 export type RhythmTendency = '快慢相近' | '偏快' | '偏慢' | '暂无数据';
 

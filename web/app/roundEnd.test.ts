@@ -4,7 +4,7 @@ import { resultNextAction, resultStatusLine } from './resultLines';
 import { sessionResultStats } from './resultAnalytics';
 import { endedEarlyText, isEndedEarly, ranShort } from './roundEnd';
 import { withSaveTimeFields } from './saveTimeFields';
-import { record, trial, trialsAt } from './testRecords';
+import { record, trial, trialsAt } from '../records/testing/testRecords';
 import type { SessionRecord } from '../records/trainingTypes';
 
 describe('ranShort', () => {

@@ -2,7 +2,7 @@
 // home view, starting a level, replaying a record. Pure.
 import type { SessionRecord } from '../records/trainingTypes';
 import { adaptiveTempo } from './adaptiveTempo';
-import { isAssessmentRecordLoose } from './assessmentRecords';
+import { isAssessmentRecordLoose } from '../records/assessmentRecords';
 import { isBeatTask, levelOf, levelTable } from './levels';
 
 export const DEFAULT_START_LEVEL = 2;

@@ -4,7 +4,7 @@ import { roundTenths } from '../lib/numbers';
 import type { SessionRecord } from '../records/trainingTypes';
 import { correctThresholdMs } from '../engine/rhythmTiming';
 import { BUTTON_LATENCY_MS } from '../engine/tapTime';
-import { isAssessmentRecordLoose } from './assessmentRecords';
+import { isAssessmentRecordLoose } from '../records/assessmentRecords';
 import { isBeatTask } from './levels';
 import { ranShort } from './roundEnd';
 

@@ -1,7 +1,7 @@
 import { rhythmTaskIds } from '../records/sessionScoring';
 import { sessionTitle, taskBrainTag, taskCatalog, taskTitle } from './taskCatalog';
-import { pictureUrl } from './taskPictures';
-import { record } from './testRecords';
+import { pictureUrl } from '../gameKit/taskPictures';
+import { record } from '../records/testing/testRecords';
 
 describe('task catalogue', () => {
   it('lists every game of this edition once, each with a picture and a tag', () => {

@@ -1,7 +1,7 @@
 // The beat assessment runner: the ready page with input and volume choices,
 // then the full-window count-in and 60-second run.
 import { useEffect, useId, useRef, useState, type KeyboardEvent, type PointerEvent } from 'react';
-import { pictureUrl } from '../app/taskPictures';
+import { pictureUrl } from '../gameKit/taskPictures';
 import appIcon from '../assets/images/rhythm-app-icon.svg';
 import { BleWristPicker } from '../engine/BleWristPicker';
 import { NoSoundNotice } from '../engine/NoSoundNotice';

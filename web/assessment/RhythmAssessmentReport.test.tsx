@@ -26,7 +26,7 @@ vi.mock('html2canvas', () => ({
 }));
 
 // jsdom fetches no pictures; the stand-in only marks them as carried inline
-vi.mock('../app/result/inlineImages', () => ({
+vi.mock('../host/inlineImages', () => ({
   inlineImages: async (root: HTMLElement) => {
     for (const img of root.querySelectorAll('img')) img.src = 'data:image/png;base64,';
   },

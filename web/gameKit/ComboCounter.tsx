@@ -1,4 +1,4 @@
-import { ComboMilestone, comboTier } from '../../engine';
+import { ComboMilestone, comboTier } from '../engine';
 import './ComboCounter.css';
 
 const MEGA_FROM = 50;

@@ -1,5 +1,5 @@
 import { feedbackErrorMs, feedbackTitle, meterPercent } from './feedbackParse';
-import { timingColors } from '../timingColors';
+import { timingColors } from './timingColors';
 import './FeedbackText.css';
 
 export interface FeedbackTextProps {

@@ -1,5 +1,5 @@
 import { fireEvent, render, screen } from '@testing-library/react';
-import type { RhythmTrial } from '../../engine';
+import type { RhythmTrial } from '../engine';
 import { PauseOverlay, type PausableRound } from './PauseOverlay';
 
 function round(fields: Partial<PausableRound> = {}): PausableRound {

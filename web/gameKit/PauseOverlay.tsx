@@ -1,5 +1,5 @@
 import { useEffect, useId, useRef, type KeyboardEvent } from 'react';
-import type { RhythmEngineHandle } from '../../engine';
+import type { RhythmEngineHandle } from '../engine';
 import { LeadInCountdown } from './LeadInCountdown';
 import './PauseOverlay.css';
 

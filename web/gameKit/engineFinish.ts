@@ -1,5 +1,5 @@
-import type { RhythmEngineOptions } from '../../engine';
-import type { EngineGameProps, FinishRound } from '../gameProps';
+import type { RhythmEngineOptions } from '../engine';
+import type { EngineGameProps, FinishRound } from './gameProps';
 
 /** What the training host hands each built-in game (the scene extras are not used). */
 export type BuiltinGameProps = EngineGameProps;

@@ -1,7 +1,7 @@
 // What the training host hands each game component, and what the games hand back.
 import type { RhythmTrial } from '../records/trainingTypes';
 import type { SoundMode } from '../engine/audioVolumes';
-import type { ColorSettings, DualRhythmConfig } from './gameRegistry';
+import type { ColorSettings, DualRhythmConfig } from '../app/gameRegistry';
 
 /** The drive game's settings as records keep them; the drive game owns the full shape. */
 export interface DriveSettings {

@@ -1,8 +1,8 @@
 // The round the fruit, drum and shooting games run: the engine with the games'
 // shared settings, and the keys (Space, pedals, wireless button) as taps once
 // the count-in is over and while the round is not paused.
-import { engineFinish } from '../app/builtin/builtinGameProps';
-import type { EngineGameProps } from '../app/gameProps';
+import { engineFinish } from './engineFinish';
+import type { EngineGameProps } from './gameProps';
 import { useKeyboardTapInput, useRhythmEngine, type EngineHit } from '../engine';
 
 export interface EngineRoundReactions {

@@ -1,6 +1,6 @@
 // html2canvas loads the pictures of the element it draws by itself: they are
 // handed to it as data addresses so the canvas stays exportable.
-import { canvasImageDataUrl } from '../../host/canvasImage';
+import { canvasImageDataUrl } from './canvasImage';
 
 /** Replaces the address of every picture under `root` that is not a data address with its data address. */
 export async function inlineImages(root: HTMLElement): Promise<void> {

@@ -1,4 +1,4 @@
-import type { SessionRecord } from '../records/trainingTypes';
+import type { SessionRecord } from './trainingTypes';
 
 export const assessmentProtocolVersion = 'rhythm-assessment-v1';
 

@@ -4,9 +4,9 @@ import { useCallback, useEffect, useRef, useState } from 'react';
 import {
   ComboMilestone, correctThresholdMs, perfectWindowMs, useKeyboardTapInput, useRhythmEngine, type EngineHit, type RhythmEngineOptions,
 } from '../engine';
-import type { EngineGameProps } from '../app/gameProps';
+import type { EngineGameProps } from '../gameKit/gameProps';
 import { engineScreenTapHandlers } from '../engine/screenTap';
-import { BeatsCounter, ComboCounter, FeedbackText, PauseOverlay } from '../app/gameKit';
+import { BeatsCounter, ComboCounter, FeedbackText, PauseOverlay } from '../gameKit';
 import { SportsFireworks } from './SportsFireworks';
 import { SportsStage } from './SportsStage';
 import {

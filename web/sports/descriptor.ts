@@ -1,5 +1,5 @@
 // The ball sports game as the main interface sees it: one component, two sports.
-import type { GameDescriptor } from '../app/gameDescriptor';
+import type { GameDescriptor } from '../gameKit/gameDescriptor';
 
 export const sportsGame: GameDescriptor = {
   tasks: ['rhythmBasketball', 'rhythmSoccer'],

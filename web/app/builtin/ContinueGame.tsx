@@ -1,8 +1,8 @@
 import { useCallback, useEffect, useMemo, useRef } from 'react';
 import { useRhythmEngine, type RhythmTrial } from '../../engine';
-import { FeedbackText } from '../gameKit';
+import { FeedbackText } from '../../gameKit';
 import { BeatSyncScreen } from './BeatSyncScreen';
-import type { BuiltinGameProps } from './builtinGameProps';
+import type { BuiltinGameProps } from '../../gameKit/engineFinish';
 import type { RhythmTrial as RecordTrial } from '../../records/trainingTypes';
 import {
   completedSilentStretch, continueCycle, continueCycleSummary, displayedBeat, isSilentBeat, silentBeatTrials,
@@ -12,9 +12,9 @@ import {
   CONTINUE_FEEDBACK_MS, CYCLE_SUMMARY_MS, EXTRA_TAP_FEEDBACK_MS, continueExtraTapFeedback, continueHitFeedback,
   type FeedbackItem,
 } from './hitFeedback';
-import { PreStartCountdown } from './PreStartCountdown';
-import { usePreStartCountdown } from './usePreStartCountdown';
-import { useTimedItem } from './useTimedItem';
+import { PreStartCountdown } from '../../gameKit/PreStartCountdown';
+import { usePreStartCountdown } from '../../gameKit/usePreStartCountdown';
+import { useTimedItem } from '../../gameKit/useTimedItem';
 
 /** 节拍消失: the beat falls silent for part of every cycle and the trainee keeps tapping. */
 export function ContinueGame({ startLevel, bpm, durationSeconds, soundMode, musicVolume, cancel, finish }: BuiltinGameProps) {

@@ -1,5 +1,5 @@
 // The two beat games built into the main interface, described like every other game.
-import type { GameDescriptor } from '../gameDescriptor';
+import type { GameDescriptor } from '../../gameKit/gameDescriptor';
 import { BeatHitGame } from './BeatHitGame';
 import { ContinueGame } from './ContinueGame';
 

@@ -4,7 +4,7 @@ import { newBadges } from '../badges';
 import { sessionStars } from '../levels';
 import { sessionResultStats, type StatTile, type TimingDistribution } from '../resultAnalytics';
 import { ScoreCard } from '../ScoreCard';
-import { timingColors } from '../timingColors';
+import { timingColors } from '../../gameKit/timingColors';
 import { unifiedScoreForRecord } from '../unifiedScore';
 import { useOrgProfile } from '../useOrgProfile';
 import { ShareCard, shareCardElementId } from './ShareCard';

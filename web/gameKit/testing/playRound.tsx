@@ -2,7 +2,7 @@
 // the countdown and feedback, and stage presses at chosen page times.
 import { act, fireEvent, render, screen } from '@testing-library/react';
 import type { ReactElement } from 'react';
-import { installFakeClock, type InstalledClock } from '../../../engine/testing/fakeClock';
+import { installFakeClock, type InstalledClock } from '../../engine/testing/fakeClock';
 
 export interface PlayRound {
   /** Page time of beat k as heard, for a round whose audio started at the countdown's end. */

@@ -26,7 +26,7 @@ import { randomColorSeed } from './colorRandom';
 import { ColorSession, type ColorCue, type ColorHand, type ColorTrial } from './colorSession';
 import { colorGoal } from './colorSummary';
 import type { ColorVerdict } from './colorVerdicts';
-import { BeatsCounter, LeadInCountdown } from '../../app/gameKit';
+import { BeatsCounter, LeadInCountdown } from '../../gameKit';
 import { useDualWristTaps } from './useDualWristTaps';
 import './RhythmColorGame.css';
 

@@ -1,5 +1,5 @@
 // The colour-cue game as the main interface sees it.
-import type { GameDescriptor, GameSettings, NextAction, RecordSummary, ResultLines } from '../../app/gameDescriptor';
+import type { GameDescriptor, GameSettings, NextAction, RecordSummary, ResultLines } from '../../gameKit/gameDescriptor';
 import type { RhythmTrial, SessionRecord } from '../../records/trainingTypes';
 import type { ColorSettings } from './colorModel';
 import { ColorSettingsPanel } from './ColorSettingsPanel';

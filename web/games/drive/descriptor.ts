@@ -1,5 +1,5 @@
 // The rhythm drive game as the main interface sees it.
-import type { GameDescriptor, RecordSummary, ResultLines } from '../../app/gameDescriptor';
+import type { GameDescriptor, RecordSummary, ResultLines } from '../../gameKit/gameDescriptor';
 import type { RhythmTrial, SessionRecord } from '../../records/trainingTypes';
 import { buildDriveRecord } from './driveRecord';
 import { driveTaskTitle, type DriveSettingsLike } from './driveSettings';

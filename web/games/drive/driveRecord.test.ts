@@ -1,4 +1,4 @@
-import { trial } from '../../app/testRecords';
+import { trial } from '../../records/testing/testRecords';
 import { buildDriveRecord } from './driveRecord';
 
 describe('buildDriveRecord', () => {

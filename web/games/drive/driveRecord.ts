@@ -1,5 +1,5 @@
 // The drive round's record, built by the training host from what the game hands back.
-import type { DriveRunSummary, DriveSettings } from '../../app/gameProps';
+import type { DriveRunSummary, DriveSettings } from '../../gameKit/gameProps';
 import type { RhythmTrial, SessionRecord } from '../../records/trainingTypes';
 import { driveSummary } from './driveSummary';
 

@@ -1,5 +1,5 @@
 // The drum game as the main interface sees it.
-import type { GameDescriptor } from '../../app/gameDescriptor';
+import type { GameDescriptor } from '../../gameKit/gameDescriptor';
 
 export const drumGame: GameDescriptor = {
   tasks: ['rhythmDrum'],

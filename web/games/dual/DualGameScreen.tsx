@@ -6,7 +6,7 @@ import { useLayoutEffect, useRef, useState } from 'react';
 import type { ScreenTapHandlers } from '../../engine/screenTap';
 import { ComboMilestone } from '../../engine/ComboMilestone';
 import type { KeyBindings, PedalBindings } from '../../engine/keyBindings';
-import { BeatsCounter } from '../../app/gameKit';
+import { BeatsCounter } from '../../gameKit';
 import type { DualGuideStage, DualRhythmConfig, Hand } from './dualRhythmConfig';
 import { dualNoteByValue } from './dualRhythmConfig';
 import { dualPatternForCycle, type DualTarget } from './dualPattern';

@@ -1,7 +1,7 @@
 // The two-hand games as the main interface sees them: one task, three
 // components chosen by the practice mode.
 import type { ComponentType } from 'react';
-import type { GameDescriptor, GameKey, ResultLines } from '../../app/gameDescriptor';
+import type { GameDescriptor, GameKey, ResultLines } from '../../gameKit/gameDescriptor';
 import type { SessionRecord } from '../../records/trainingTypes';
 import { defaultDualConfig, type DualRhythmConfig } from './dualRhythmConfig';
 import { DualRhythmSettings, type DualRhythmSettingsProps } from './DualRhythmSettings';

@@ -1,5 +1,5 @@
 // The fruit game as the main interface sees it.
-import type { GameDescriptor } from '../../app/gameDescriptor';
+import type { GameDescriptor } from '../../gameKit/gameDescriptor';
 
 export const fruitGame: GameDescriptor = {
   tasks: ['rhythmFruit'],

@@ -1,5 +1,5 @@
 // The cannon and paintball games as the main interface sees them: one component, two scenes.
-import type { GameDescriptor } from '../../app/gameDescriptor';
+import type { GameDescriptor } from '../../gameKit/gameDescriptor';
 
 export const shootingGame: GameDescriptor = {
   tasks: ['rhythmCannon', 'rhythmPaintball'],

@@ -1,5 +1,5 @@
 // Builders of stored records for the tests of this folder.
-import type { RhythmTrial, SessionRecord } from '../records/trainingTypes';
+import type { RhythmTrial, SessionRecord } from '../trainingTypes';
 
 let next = 0;
 

@@ -4,7 +4,7 @@
 import { createRoot } from 'react-dom/client';
 import '../../../assets/styles/base.css';
 import type { RhythmTrial, SessionRecord } from '../../../records/trainingTypes';
-import { orgProfileKey } from '../../orgProfile';
+import { orgProfileKey } from '../../../accounts/orgProfile';
 import { SessionResultView } from '../SessionResultView';
 
 const trials = (errors: number[]): RhythmTrial[] =>
