@@ -5,7 +5,8 @@ import { assessmentData, tapsOnEveryTarget } from '../assessment/testData';
 import { isRoundRunning } from '../lib/roundActivity';
 import { reportStorageIssue } from '../lib/storageIssues';
 import { storageEnv, type StorageEnv } from '../accounts/testing/storageEnv';
-import { colorGame, restoreGameLoader, setGameLoader } from './gameRegistry';
+import { COLOR_SETTINGS_KEY } from '../games/color/colorSettingsStorage';
+import { restoreGameLoader, setGameLoader } from './gameRegistry';
 import { prescriptionKey } from './prescriptionStore';
 import type { Prescription } from './prescriptions';
 import RhythmApp from './RhythmApp';
@@ -21,7 +22,6 @@ vi.mock('../assessment/RhythmAssessment', () => import('./testing/FakeAssessment
 vi.setConfig({ testTimeout: 30_000 });
 configure({ asyncUtilTimeout: 10_000 });
 
-const [COLOR_SETTINGS_KEY] = colorGame.storageKeys;
 
 let env: StorageEnv;
 beforeEach(() => {

@@ -12,7 +12,6 @@ import StorageIssueBanner from './StorageIssueBanner';
 import { markRoundRunning } from '../lib/roundActivity';
 import { onStorageIssue, type StorageIssue } from '../lib/storageIssues';
 import { appendSessionVerified, loadTrainingData } from '../records/trainingData';
-import { isRhythmTask, isRhythmTaskOrLegacy } from '../records/sessionScoring';
 import { noFigures } from '../records/startSummary';
 import { emptyTrainingData, type Gender, type SessionRecord, type TrainingData } from '../records/trainingTypes';
 import type { SummaryFigures } from '../host/trainingSummary';
@@ -21,8 +20,8 @@ import { pausedTotalMs } from '../engine/pausedTotal';
 import { isValidAssessmentRecord, scoreAssessment } from '../assessment';
 import AppHeader from './AppHeader';
 import { isAssessmentRecordLoose } from '../records/assessmentRecords';
-import type { DriveSettings } from '../gameKit/gameProps';
-import { colorGame, dualGame, type ColorSettings, type DualRhythmConfig } from './gameRegistry';
+import { DEFAULT_BPM } from '../lib/tempo';
+import { descriptorOf, gameDescriptors, initialGameConfigs, isRhythmTask, isRhythmTaskOrLegacy } from './gameRegistry';
 import HomeView from './HomeView';
 import LeaderboardView from './LeaderboardView';
 import LoadErrorBoundary from './LoadErrorBoundary';
@@ -75,12 +74,6 @@ const RhythmAssessmentReport = lazy(() => import('../assessment/RhythmAssessment
 
 const readAssessment = (record: SessionRecord) => scoreAssessment(record.rhythmAssessment);
 
-function withoutReplaySeed(config: ColorSettings): ColorSettings {
-  const next = { ...config };
-  delete next.replaySeed;
-  return next;
-}
-
 /** The main interface's root: the whole front-end state, its gates and one view at a time. */
 export default function RhythmApp() {
   const [account, setAccount] = useState<Account>();
@@ -97,13 +90,12 @@ export default function RhythmApp() {
   const [selectedId, setSelectedId] = useState(loadSelectedParticipantId);
   const [task, setTask] = useState('rhythm');
   const [level, setLevel] = useState(2);
-  const [colorConfig, setColorState] = useState<ColorSettings>(colorGame.settings.load);
-  const [driveReplayConfig, setDriveReplayConfig] = useState<DriveSettings>();
-  const [rhythmBpm, setRhythmBpm] = useState(54);
+  // Each game's own settings, by task, for the games that have some.
+  const [gameConfigs, setGameConfigs] = useState(initialGameConfigs);
+  const [rhythmBpm, setRhythmBpm] = useState(DEFAULT_BPM);
   const [rhythmDuration, setRhythmDuration] = useState(60);
   const [rhythmSoundMode, setSoundModeState] = useState<SoundMode>(loadSoundMode);
   const [audioVolumes, setVolumesState] = useState<AudioVolumes>(loadAudioVolumes);
-  const [dualRhythmConfig, setDualRhythmConfig] = useState<DualRhythmConfig>(dualGame.defaultConfig);
   const [session, setSession] = useState<SessionRecord>();
   const [storageIssue, setStorageIssue] = useState<StorageIssue>();
   const [saveFailed, setSaveFailed] = useState(false);
@@ -244,12 +236,13 @@ export default function RhythmApp() {
     setVolumesState(volumes);
     saveAudioVolumes(volumes);
   };
-  // The colour panel hands updater functions too; the stored copy follows every change.
-  const setColorConfig = useCallback((change: SetStateAction<ColorSettings>) => {
-    setColorState((current) => {
+  // A game's panel hands updater functions too; a game that stores its settings has the stored copy follow every change.
+  const setGameConfig = useCallback((of: string, change: SetStateAction<unknown>) => {
+    setGameConfigs((configs) => {
+      const current = configs[of];
       const next = typeof change === 'function' ? change(current) : change;
-      colorGame.settings.save(next);
-      return next;
+      descriptorOf(of)?.config?.save?.(next);
+      return { ...configs, [of]: next };
     });
   }, []);
 
@@ -281,18 +274,20 @@ export default function RhythmApp() {
     if (!history) {
       // Its start level and tempo come from the participant's last rounds.
       setPendingTask(next);
-      setView(next === 'rhythmDrive' ? 'training' : 'settings');
+      setView(descriptorOf(next)?.ownSetup ? 'training' : 'settings');
       return;
     }
-    setDriveReplayConfig(undefined);
-    setColorConfig(withoutReplaySeed);
+    for (const game of gameDescriptors) {
+      const fresh = game.config?.fresh;
+      if (fresh) for (const { id } of game.tasks) setGameConfig(id, fresh);
+    }
     setTask(next);
     setRhythmLevel(undefined);
     const start = taskStart(participantSessions, next, rhythmBpm, smartTempo);
     setRhythmBpm(start.bpm);
     setLevel(start.level);
     setAdaptiveHint(start.hint);
-    setView(next === 'rhythmDrive' ? 'training' : 'settings');
+    setView(descriptorOf(next)?.ownSetup ? 'training' : 'settings');
   };
 
   const startPendingTask = useRef(startTask);
@@ -358,18 +353,17 @@ export default function RhythmApp() {
       setRhythmLevel(replay.rhythmLevel);
       if (replay.rhythmBpm !== undefined) setRhythmBpm(replay.rhythmBpm);
       if (replay.rhythmDuration !== undefined) setRhythmDuration(replay.rhythmDuration);
-      if (session.task === 'rhythmColor' && typeof session.colorConfig === 'object' && session.colorConfig !== null) {
-        setColorConfig({ ...(session.colorConfig as ColorSettings), replaySeed: session.colorSeed as number | undefined });
-      }
-      if (session.task === 'rhythmDrive') setDriveReplayConfig(session.driveConfig as DriveSettings | undefined);
+      const replayed = descriptorOf(session.task)?.config?.replay;
+      if (replayed) setGameConfig(session.task, (current: unknown) => replayed(session, current));
     }
     setView(adjust ? 'settings' : 'training');
   };
 
-  const nextColorLevel = () => {
-    if (!session) return;
-    setColorConfig({ ...colorConfig, level: Math.min(10, colorGame.recordLevel(session) + 1) });
-    setTask('rhythmColor'); // a round opened from the records may not be of the current task
+  const nextGameLevel = () => {
+    const nextLevel = session && descriptorOf(session.task)?.config?.nextLevel;
+    if (!session || !nextLevel) return;
+    setGameConfig(session.task, (current: unknown) => nextLevel(session, current));
+    setTask(session.task); // a round opened from the records may not be of the current task
     setView('settings');
   };
 
@@ -441,12 +435,12 @@ export default function RhythmApp() {
         ) : null;
       case 'settings':
         if (!participant) return null;
-        if (task === 'rhythmDrive') break;
+        if (descriptorOf(task)?.ownSetup) break;
         return (
           <TrainingSettingsView
             task={task}
-            colorConfig={colorConfig}
-            setColorConfig={setColorConfig}
+            gameConfig={gameConfigs[task]}
+            setGameConfig={(change) => setGameConfig(task, change)}
             level={level}
             setLevel={setLevel}
             rhythmBpm={rhythmBpm}
@@ -457,8 +451,6 @@ export default function RhythmApp() {
             setRhythmSoundMode={setRhythmSoundMode}
             audioVolumes={audioVolumes}
             setAudioVolumes={setAudioVolumes}
-            dualRhythmConfig={dualRhythmConfig}
-            setDualRhythmConfig={setDualRhythmConfig}
             start={() => {
               setRhythmLevel(undefined);
               setView('training');
@@ -500,7 +492,7 @@ export default function RhythmApp() {
             session={session}
             history={participantSessions}
             saveFailed={saveFailed}
-            nextColorLevel={nextColorLevel}
+            nextGameLevel={nextGameLevel}
             nextRhythmLevel={(n) => startLevelMode(n, session.task)}
             replay={() => replaySession(false)}
             again={() => replaySession(true)}
@@ -548,15 +540,13 @@ export default function RhythmApp() {
       <TrainingHost
         task={task}
         participantId={participant.id}
-        colorConfig={colorConfig}
-        driveReplayConfig={driveReplayConfig}
+        gameConfig={gameConfigs[task]}
         level={level}
         rhythmBpm={rhythmBpm}
         rhythmDuration={rhythmDuration}
         rhythmSoundMode={rhythmSoundMode}
         audioVolumes={audioVolumes}
-        dualRhythmConfig={dualRhythmConfig}
-        cancel={() => setView(task === 'rhythmDrive' ? 'home' : 'settings')}
+        cancel={() => setView(descriptorOf(task)?.ownSetup ? 'home' : 'settings')}
         save={(record) => void saveSession(record)}
       />
     );

@@ -53,7 +53,7 @@ describe('colour challenge', () => {
 
   it('a passed challenge below 10 offers the next colour level; at 10 everything is done', () => {
     expect(resultStatusLine(colour(3, true))).toBe('第 3 关 · 闯关通过');
-    expect(resultNextAction(colour(3, true), false)).toEqual({ kind: 'colorLevel', label: '进入第 4 关' });
+    expect(resultNextAction(colour(3, true), false)).toEqual({ kind: 'gameLevel', label: '进入第 4 关' });
     expect(resultStatusLine(colour(10, true))).toBe('第 10 关 · 全部关卡完成');
     expect(resultNextAction(colour(10, true), false)).toBeUndefined();
   });

@@ -1,5 +1,5 @@
 import { roundedMean, roundedMedian, percent } from '../lib/numbers';
-import { isRhythmTaskOrLegacy } from '../records/sessionScoring';
+import { isRhythmTaskOrLegacy } from './gameRegistry';
 import type { RhythmTrial, SessionRecord } from '../records/trainingTypes';
 import { isAssessmentRecord } from '../records/assessmentRecords';
 

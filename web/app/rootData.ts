@@ -2,7 +2,7 @@
 import { isAdmin, listAccounts, type Account } from '../accounts/accountStore';
 import type { StartSummary } from '../records/startSummary';
 import { loadStartSummary, loadTrainingData, loadTrainingDataForAccounts, newParticipant, saveTrainingData } from '../records/trainingData';
-import { isRhythmTaskOrLegacy } from '../records/sessionScoring';
+import { isRhythmTaskOrLegacy } from './gameRegistry';
 import type { Gender, Participant, SessionRecord, TrainingData } from '../records/trainingTypes';
 
 export interface AccountData {

@@ -28,13 +28,20 @@ export interface StartModules {
 /** Loads the page module and the gate modules at once; rejects when any of them fails. */
 export async function loadStartModules(pathname: string): Promise<StartModules> {
   const loadPage = PAGE_MODULES[pageFor(pathname)] ?? PAGE_MODULES.main!;
-  const [page, gate, config, sync] = await Promise.all([
+  const [page, gate, config, sync, games] = await Promise.all([
     loadPage(),
     import('../update/AutoUpdateGate'),
     import('../update/updateConfig'),
     import('../sync/CloudRecordSync'),
+    import('../app/gameRegistry'),
   ]);
-  return { Page: page.default, AutoUpdateGate: gate.default, updateConfig: config.updateConfig, CloudRecordSync: sync.default };
+  // The upload names and scores each task as its game does.
+  const tasks = { taskName: games.uploadNameOf, score: games.scoreRecord };
+  const Sync = sync.default;
+  const CloudRecordSync = ({ server, appVersion }: { server: string; appVersion: string }) => (
+    <Sync server={server} appVersion={appVersion} tasks={tasks} />
+  );
+  return { Page: page.default, AutoUpdateGate: gate.default, updateConfig: config.updateConfig, CloudRecordSync };
 }
 
 export function GateTree({ Page, AutoUpdateGate, updateConfig, CloudRecordSync }: StartModules) {

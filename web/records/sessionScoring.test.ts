@@ -1,4 +1,4 @@
-import { isRhythmTask, isRhythmTaskOrLegacy, medianValue, scoreRhythmTrials, scoreSession, sessionSummaryLine } from './sessionScoring';
+import { medianValue, scoreRhythmTrials, sessionSummaryLine } from './sessionScoring';
 import type { RhythmTrial, SessionRecord } from './trainingTypes';
 
 const beat = (timingErrorMs: number, correct = true): RhythmTrial =>
@@ -37,55 +37,6 @@ describe('medianValue', () => {
     [[1, 2], 2],
     [[-3, -2], -2],
   ])('%j gives %d', (values, want) => expect(medianValue(values)).toBe(want));
-});
-
-describe('scoreSession', () => {
-  const record = (task: string, trials: unknown[]) => ({ task, trials }) as SessionRecord;
-
-  it('scores drive records by their decision rate', () => {
-    const trials = [
-      { correct: true, decisionCorrect: true, targetKind: 'coin' },
-      { correct: false, decisionCorrect: false, targetKind: 'barrier' },
-    ];
-    expect(scoreSession(record('rhythmDrive', trials))).toEqual({ completed: 2, correct: 1, accuracy: 50, medianReactionTime: 0, meanTimingError: 0, congruentAccuracy: 50, incongruentAccuracy: 50 });
-  });
-
-  it('scores colour records from the summary without the level goal', () => {
-    const trials = [
-      { correct: true, shouldRespond: true, responded: true, timingTask: 'rhythm', timingErrorMs: -42, inputSource: 'screen' },
-      { correct: true, shouldRespond: false, responded: false, timingTask: 'rhythm', inputSource: 'none' },
-    ];
-    const metrics = scoreSession(record('rhythmColor', trials));
-    expect(metrics).toMatchObject({ reactionMs: 0, timingMs: 42, medianReactionTime: 42, meanTimingError: 0, congruentAccuracy: 100, incongruentAccuracy: 100 });
-    expect(metrics).not.toHaveProperty('timingSdMs');
-    expect(Object.keys(metrics).slice(-4)).toEqual(['medianReactionTime', 'meanTimingError', 'congruentAccuracy', 'incongruentAccuracy']);
-  });
-
-  it.each(['rhythm', 'rhythmDual', 'rhythmEnglish'])('scores %s by its beats', (task) => {
-    expect(scoreSession(record(task, [beat(10), miss()]))).toEqual(scoreRhythmTrials([beat(10), miss()]));
-  });
-
-  it('scores foreign tasks as responses', () => {
-    const trials = [
-      { correct: true, responded: true, shouldRespond: true, reactionTimeMs: 300 },
-      { correct: false, responded: true, shouldRespond: false, reactionTimeMs: 100 },
-      { correct: false, responded: false, shouldRespond: true, reactionTimeMs: 0 },
-      { correct: true, responded: false, shouldRespond: false, reactionTimeMs: 0 },
-    ];
-    expect(scoreSession(record('stroop', trials))).toEqual({ completed: 4, correct: 2, accuracy: 50, medianReactionTime: 300, commissions: 1, omissions: 1 });
-  });
-});
-
-describe('task lists', () => {
-  it.each([
-    ['rhythmDrive', true, true],
-    ['rhythmColor', true, true],
-    ['rhythmEnglish', false, true],
-    ['stroop', false, false],
-  ])('%s', (task, rhythm, legacy) => {
-    expect(isRhythmTask(task)).toBe(rhythm);
-    expect(isRhythmTaskOrLegacy(task)).toBe(legacy);
-  });
 });
 
 describe('sessionSummaryLine', () => {

@@ -1,31 +1,7 @@
-import { colorSummary } from '../games/color/colorSummary';
-import { driveSummary } from '../games/drive/driveSummary';
+// The common scoring of beat rounds; a game scored otherwise supplies its own scorer.
 import { medianValue, percent } from '../lib/numbers';
+import { DEFAULT_BPM } from '../lib/tempo';
 import type { RhythmTrial, SessionMetrics, SessionRecord } from './trainingTypes';
-
-export const rhythmTaskIds = [
-  'rhythm',
-  'rhythmContinue',
-  'rhythmDrive',
-  'rhythmFruit',
-  'rhythmDrum',
-  'rhythmBasketball',
-  'rhythmSoccer',
-  'rhythmCannon',
-  'rhythmPaintball',
-  'rhythmColor',
-  'rhythmDual',
-] as const;
-
-const rhythmTasks: ReadonlySet<string> = new Set(rhythmTaskIds);
-
-export function isRhythmTask(task: string): boolean {
-  return rhythmTasks.has(task);
-}
-
-export function isRhythmTaskOrLegacy(task: string): boolean {
-  return isRhythmTask(task) || task === 'rhythmEnglish';
-}
 
 type TrialLike = Pick<RhythmTrial, 'correct'> & Partial<RhythmTrial>;
 
@@ -64,7 +40,8 @@ export function scoreRhythmTrials(trials: TrialLike[]): SessionMetrics {
   };
 }
 
-function scoreResponseTrials(trials: TrialLike[]): SessionMetrics {
+/** Rounds of tasks not of this program (older data): each trial a response or its absence. */
+export function scoreResponseTrials(trials: TrialLike[]): SessionMetrics {
   const anyResponded = trials.some((t) => 'responded' in t);
   const timed = trials.filter((t) => t.correct === true && (!anyResponded || t.responded === true));
   return {
@@ -77,33 +54,13 @@ function scoreResponseTrials(trials: TrialLike[]): SessionMetrics {
   };
 }
 
-export function scoreSession(record: Pick<SessionRecord, 'task' | 'trials'>): SessionMetrics {
+/** The figures of one round of trials. */
+export type TrialScorer = (trials: RhythmTrial[]) => SessionMetrics;
+
+/** Scores a record with its task's scorer; a task without one is scored as responses. */
+export function scoreSession(record: Pick<SessionRecord, 'trials'>, scorer: TrialScorer | undefined): SessionMetrics {
   const trials = Array.isArray(record.trials) ? record.trials : [];
-  if (record.task === 'rhythmDrive') {
-    const { decisionRate } = driveSummary(trials);
-    return {
-      completed: trials.length,
-      correct: trials.filter((t) => t.correct === true).length,
-      accuracy: decisionRate,
-      medianReactionTime: 0,
-      meanTimingError: 0,
-      congruentAccuracy: decisionRate,
-      incongruentAccuracy: decisionRate,
-    };
-  }
-  if (record.task === 'rhythmColor') {
-    // Without settings, so the level goal does not decide `passed`.
-    const summary = colorSummary(trials);
-    return {
-      ...summary,
-      medianReactionTime: summary.reactionMs !== 0 ? summary.reactionMs : summary.timingMs,
-      meanTimingError: 0,
-      congruentAccuracy: summary.goAccuracy,
-      incongruentAccuracy: summary.stopAccuracy,
-    };
-  }
-  if (isRhythmTaskOrLegacy(record.task)) return scoreRhythmTrials(trials);
-  return scoreResponseTrials(trials);
+  return (scorer ?? scoreResponseTrials)(trials);
 }
 
 function englishUnit(protocolVersion: unknown): string {
@@ -123,5 +80,5 @@ export function sessionSummaryLine(record: SessionRecord): string {
   const configured = record.configuredDurationSeconds;
   const duration =
     configured === 0 ? `不限时 · 实际 ${seconds} 秒` : configured == null ? `${seconds} 秒` : `${configured} 秒`;
-  return `${duration} · ${record.bpm ?? 54} BPM`;
+  return `${duration} · ${record.bpm ?? DEFAULT_BPM} BPM`;
 }

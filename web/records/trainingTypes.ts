@@ -1,8 +1,6 @@
 // The stored shapes of training data. Records are plain JSON: games add
 // fields of their own, so trials and records keep an open index.
 
-import type { ColorSummary } from '../games/color/colorSummary';
-
 export type Gender = 'female' | 'male' | 'unspecified';
 
 export interface Participant {
@@ -57,8 +55,33 @@ export interface SessionRecord {
   [key: string]: unknown;
 }
 
+/** The figures of a round of go and stop cues, as the stored metrics of such a round carry them. */
+export interface CueSummary {
+  completed: number;
+  correct: number;
+  accuracy: number;
+  goCount: number;
+  stopCount: number;
+  goAccuracy: number;
+  stopAccuracy: number;
+  omissions: number;
+  falseAlarms: number;
+  bestStreak: number;
+  reactionMs: number;
+  timingMs: number;
+  reactionCount: number;
+  timingCount: number;
+  prematureCount: number;
+  validReactionCount: number;
+  leftAccuracy: number;
+  rightAccuracy: number;
+  leftCount: number;
+  rightCount: number;
+  passed: boolean;
+}
+
 /** The scored summary of a session; which fields are present depends on its task. */
-export interface SessionMetrics extends Partial<Omit<ColorSummary, 'completed' | 'correct' | 'accuracy' | 'omissions'>> {
+export interface SessionMetrics extends Partial<Omit<CueSummary, 'completed' | 'correct' | 'accuracy' | 'omissions'>> {
   completed: number;
   correct: number;
   accuracy: number;

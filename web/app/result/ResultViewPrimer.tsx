@@ -59,7 +59,7 @@ export function ResultViewPrimer({ participant, history, done }: { participant: 
         again={nothing}
         replay={nothing}
         done={nothing}
-        nextColorLevel={nothing}
+        nextGameLevel={nothing}
         nextRhythmLevel={nothing}
       />
     </div>

@@ -1,10 +1,22 @@
 // The drum game as the main interface sees it.
-import type { GameDescriptor } from '../../gameKit/gameDescriptor';
+import { defineGame } from '../../gameKit/gameDescriptor';
 
-export const drumGame: GameDescriptor = {
-  tasks: ['rhythmDrum'],
+export const drumGame = defineGame({
+  tasks: [
+    {
+      id: 'rhythmDrum',
+      title: '节奏鼓阵',
+      image: 'rhythmDrum',
+      className: 'purple',
+      meta: '单鼓节拍',
+      brainTag: '基底节 · 节律序列',
+      uploadName: '节奏训练 · 节奏鼓阵',
+      protocolVersion: 'rhythm-drum-v1',
+    },
+  ],
   games: { drum: () => import('./RhythmDrumGame') },
   gameOf: () => 'drum',
-  storageKeys: [],
+  beatTask: true,
+  earnsStars: true,
   extras: (_task, effectsVolume) => ({ effectsVolume }),
-};
+});

@@ -2,7 +2,7 @@
 // buttons, keys, pedals, wireless button and the two wrist sensors graded
 // against each hand's notes, and the trials handed back once at the end.
 import { useCallback, useEffect, useRef, useState, type KeyboardEvent } from 'react';
-import type { DualGameProps } from '../../gameKit/gameProps';
+import type { DualGameProps } from './dualGameProps';
 import { createAudioContext } from '../../engine/audioContexts';
 import { BeatLoop, SoundCursor, pageFrames } from '../../engine/beatLoop';
 import { loadKeyBindings, loadPedalBindings } from '../../engine/keyBindings';

@@ -1,7 +1,7 @@
 // Free drumming: two pads, one per hand; every tap sounds that hand's drum at
 // once. No beat, no score, no record; the game only leaves through cancel.
 import { useCallback, useEffect, useRef, useState } from 'react';
-import type { FreeDrumGameProps } from '../../gameKit/gameProps';
+import type { FreeDrumGameProps } from './dualGameProps';
 import { createAudioContext, stopNodes } from '../../engine/audioContexts';
 import { loadKeyBindings, loadPedalBindings } from '../../engine/keyBindings';
 import { drumVoiceOptions, scheduleDrumVoice } from '../../engine/rhythmAudio';

@@ -2,7 +2,7 @@
 // hand and both hands, each stage played by the two-hand game and followed by
 // a review; every practice stage's trials go into one record.
 import { useRef, useState } from 'react';
-import type { DualGameProps } from '../../gameKit/gameProps';
+import type { DualGameProps } from './dualGameProps';
 import type { RhythmTrial } from '../../records/trainingTypes';
 import { dualNoteByValue, type DualGuideStage, type Hand } from './dualRhythmConfig';
 import { dualCycleGrid, dualPatternForCycle, dualStageBeats } from './dualPattern';
