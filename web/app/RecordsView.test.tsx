@@ -91,6 +91,16 @@ describe('RecordsView', () => {
     expect(within(panel).getAllByTitle(/^综合 /).map((chip) => [chip.textContent, chip.title])).toEqual([['S', '综合 100 分 · 卓越'], ['D', '综合 0 分 · 待提升']]);
   });
 
+  it.each(['rhythmRowing', 'constructor'])('lists a round of a task this program does not know (%s), and opens it', (task) => {
+    const unknown = record({ task, bpm: 60, startedAt: iso(2026, 4, 8, 9, 5), trials: trialsAt(80, 10) });
+    const { openSession } = show([unknown]);
+    fireEvent.click(screen.getByRole('tab', { name: '最近训练' }));
+    const panel = screen.getByRole('tabpanel');
+    expect(within(panel).getByText('4/8 9:05 · 60 BPM')).toBeInTheDocument();
+    fireEvent.click(within(panel).getByText('节奏训练'));
+    expect(openSession).toHaveBeenCalledWith(unknown);
+  });
+
   it('lists only valid assessments under their tab, the others with the recent rounds', () => {
     const valid = assessment({ startedAt: iso(2026, 4, 2, 10), valid: true });
     const broken = assessment({ startedAt: iso(2026, 4, 3, 10) });

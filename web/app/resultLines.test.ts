@@ -70,3 +70,13 @@ describe('replay', () => {
     expect(canReplay(record({ task: 'rhythmEnglish' }))).toBe(false);
   });
 });
+
+describe('a round of a task this program does not know', () => {
+  it.each(['rhythmRowing', 'constructor'])('%s shows under the common title and lines, without replay', (task) => {
+    const unknown = record({ task, bpm: 60, configuredDurationSeconds: 60 });
+    expect(resultGameName(unknown)).toBe('节奏训练');
+    expect(resultParams(unknown)).toBe('60 秒 · 60 BPM');
+    expect(resultNextAction(unknown, false)).toBeUndefined();
+    expect(canReplay(unknown)).toBe(false);
+  });
+});
