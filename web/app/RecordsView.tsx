@@ -11,6 +11,7 @@ import { sessionTitle, taskCatalog, taskTitle } from './taskCatalog';
 import { pictureUrl } from '../gameKit/taskPictures';
 import { unifiedScoreForRecord } from './unifiedScore';
 import './RecordsView.css';
+import { heroUnitOf } from './gameRegistry';
 
 /** What the stage section hands its chart; the result page's trend chart takes exactly these. */
 export interface StageChartProps {
@@ -190,7 +191,7 @@ export default function RecordsView({
                     <small>{`${recordTimeLabel(r.startedAt)} · ${recordPaceText(r)}`}</small>
                   </span>
                   <GradeChip record={r} />
-                  <span className="rr-value">{`${heroValue(r)}${r.task === 'rhythmDrive' ? '枚' : '%'}`}</span>
+                  <span className="rr-value">{`${heroValue(r)}${heroUnitOf(r.task)}`}</span>
                 </button>
               )))}
         {tab === 'assessments' &&

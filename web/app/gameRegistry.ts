@@ -65,6 +65,11 @@ export function uploadNameOf(task: string): string | undefined {
   return task === LEGACY_TASK ? LEGACY_UPLOAD_NAME : taskInfoOf(task)?.uploadName;
 }
 
+/** The unit of a task's headline figure: its game's own, else a percentage. */
+export function heroUnitOf(task: string): string {
+  return descriptorOf(task)?.recordSummary?.heroUnit ?? '%';
+}
+
 /** The scorer of a task's rounds: its game's own, else beats; none for a task not of the program. */
 export function scorerOf(task: string): TrialScorer | undefined {
   const descriptor = descriptorOf(task);

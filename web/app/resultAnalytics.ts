@@ -11,7 +11,6 @@ import { isEndedEarly } from './roundEnd';
 import { isBeatTask, starsForAccuracy } from './levels';
 import { correctThresholdMs } from '../engine/rhythmTiming';
 
-export type SessionKind = 'rhythm' | 'color' | 'drive';
 
 export type { StatTile } from '../gameKit/gameDescriptor';
 
@@ -38,12 +37,6 @@ export interface ResultStats {
   sessionNumber: number;
   streakDays: number;
   distribution?: TimingDistribution;
-}
-
-export function sessionKind(record: Pick<SessionRecord, 'task'>): SessionKind {
-  if (record.task === 'rhythmColor') return 'color';
-  if (record.task === 'rhythmDrive') return 'drive';
-  return 'rhythm';
 }
 
 const trialsOf = (record: SessionRecord): RhythmTrial[] => (Array.isArray(record.trials) ? record.trials : []);

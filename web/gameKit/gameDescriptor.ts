@@ -146,6 +146,12 @@ export interface GameDescriptor<S = unknown> {
   earnsStars?: boolean;
   /** The round's figures; without it, the common beat scoring. */
   score?: (trials: RhythmTrial[]) => SessionMetrics;
+  /** The trials of a round that count as beat taps in a participant's tap statistics; without it, all. */
+  beatTrials?: (trials: RhythmTrial[]) => RhythmTrial[];
+  /** Its rounds take no beat taps: a participant's tap statistics leave them out. */
+  noBeatTaps?: boolean;
+  /** A replay plays at the record's own tempo and length. */
+  replaysTempo?: boolean;
   /** The game sets itself up: a start skips the settings page and a cancel goes home. */
   ownSetup?: boolean;
   /** Its settings, kept by the root. */

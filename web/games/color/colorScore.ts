@@ -2,6 +2,11 @@
 import type { RhythmTrial, SessionMetrics } from '../../records/trainingTypes';
 import { colorSummary } from './colorSummary';
 
+/** The cues whose taps are timed to the beat: go cues of the rhythm task (older records: of the inhibit mode). */
+export function colorBeatTrials(trials: RhythmTrial[]): RhythmTrial[] {
+  return trials.filter((t) => t.shouldRespond === true && (t.timingTask === undefined ? t.colorMode === 'inhibit' : t.timingTask === 'rhythm'));
+}
+
 /** Scored from the summary without settings, so the level goal does not decide `passed`. */
 export function scoreColorTrials(trials: RhythmTrial[]): SessionMetrics {
   const summary = colorSummary(trials);

@@ -5,7 +5,7 @@ import type { ColorSettings } from './colorModel';
 import { buildColorRecord } from './colorRecord';
 import { ColorSettingsPanel } from './ColorSettingsPanel';
 import { loadColorSettings, saveColorSettings } from './colorSettingsStorage';
-import { scoreColorTrials } from './colorScore';
+import { colorBeatTrials, scoreColorTrials } from './colorScore';
 import { colorSummary, type ColorTrialFields } from './colorSummary';
 import type { RhythmColorGameProps } from './RhythmColorGame';
 import { validateColorSettings } from './colorValidation';
@@ -124,6 +124,8 @@ export const colorGame = defineGame<ColorSettings>({
     return { game: 'color', props };
   },
   score: scoreColorTrials,
+  beatTrials: colorBeatTrials,
+  replaysTempo: true,
   config,
   volumeLabels: { music: '鼓点音量', effects: '反馈音量' },
   ownVoices: true,

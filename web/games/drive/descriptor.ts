@@ -72,6 +72,7 @@ export const driveGame = defineGame<DriveSettings | undefined>({
     return { game: 'drive', props };
   },
   score: scoreDriveTrials,
+  noBeatTaps: true,
   ownSetup: true,
   config: {
     initial: () => undefined,
