@@ -1,13 +1,16 @@
 // Rules of the wrist-sensor tap input that need no React: latency clamp,
 // tap time, transport filter, the tap record and status matching.
 import type { BluetoothMotionStatus, MotionTap } from './motionTypes';
+import type { InputSource } from './engineTypes';
 import { compensateTapTime, type CompensateOptions } from './tapTime';
 
 export type Transport = 'usb' | 'bluetooth';
-export type InputSource = 'keyboard' | 'screen' | 'wrist';
+
+/** Where a tap came from. */
+export type TapSource = Exclude<InputSource, 'none'>;
 
 export interface TapMeta {
-  inputSource?: InputSource;
+  inputSource?: TapSource;
   inputLatencyMs?: number;
   inputDeviceId?: string | null;
   inputDeviceName?: string | null;

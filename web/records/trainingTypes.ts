@@ -1,6 +1,11 @@
 // The stored shapes of training data. Records are plain JSON: games add
 // fields of their own, so trials and records keep an open index.
 
+// A stored trial is the engine's trial: one type for both.
+import type { RhythmTrial } from '../engine/engineTypes';
+
+export type { InputSource, RhythmTrial } from '../engine/engineTypes';
+
 export type Gender = 'female' | 'male' | 'unspecified';
 
 export interface Participant {
@@ -16,23 +21,6 @@ export interface Participant {
   [key: string]: unknown;
 }
 
-export type InputSource = 'keyboard' | 'screen' | 'wrist' | 'none';
-
-export interface RhythmTrial {
-  id: string;
-  expectedAtMs: number;
-  tapAtMs: number;
-  timingErrorMs: number;
-  correct: boolean;
-  reactionTimeMs: number;
-  answeredAt: string;
-  inputSource: InputSource | string;
-  inputLatencyMs?: number;
-  inputDeviceName?: string;
-  inputConnectionInterrupted?: boolean;
-  extraTap?: boolean;
-  [key: string]: unknown;
-}
 
 export type SessionMode = 'practice' | 'assessment';
 

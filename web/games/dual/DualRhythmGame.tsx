@@ -5,7 +5,7 @@ import { useCallback, useEffect, useRef, useState, type KeyboardEvent } from 're
 import type { DualGameProps } from './dualGameProps';
 import { createAudioContext } from '../../engine/audioContexts';
 import { BeatLoop, SoundCursor, pageFrames } from '../../engine/beatLoop';
-import { loadKeyBindings, loadPedalBindings } from '../../engine/keyBindings';
+import { loadKeyBindings, loadPedalBindings, type Hand } from '../../engine/keyBindings';
 import type { MotionTap } from '../../engine/motionTypes';
 import { noteBeatSound, noteOtherSound } from '../../engine/heardSounds';
 import { drumVoiceWave, scheduleDrumVoice } from '../../engine/rhythmAudio';
@@ -13,7 +13,7 @@ import { leadInGain } from '../../engine/rhythmLeadIn';
 import { compensateTapTime } from '../../engine/tapTime';
 import { screenTapHandlers } from '../../engine/screenTap';
 import { useKeyboardTapInput } from '../../engine/useKeyboardTapInput';
-import type { DualGuideStage, DualRhythmConfig, Hand } from './dualRhythmConfig';
+import type { DualGuideStage, DualRhythmConfig } from './dualRhythmConfig';
 import { isDualCycleStart } from './dualPattern';
 import { DualRound, LEAD_IN_KICKS, dualRoundShape, type DualRoundTrial } from './dualRound';
 import { DUAL_AUDIO_ALERT, DUAL_CLOCK_ALERT, DualGameScreen } from './DualGameScreen';

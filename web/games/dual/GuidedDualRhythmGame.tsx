@@ -4,7 +4,8 @@
 import { useRef, useState } from 'react';
 import type { DualGameProps } from './dualGameProps';
 import type { RhythmTrial } from '../../records/trainingTypes';
-import { dualNoteByValue, type DualGuideStage, type Hand } from './dualRhythmConfig';
+import type { Hand } from '../../engine/keyBindings';
+import { dualNoteByValue, type DualGuideStage } from './dualRhythmConfig';
 import { dualCycleGrid, dualPatternForCycle, dualStageBeats } from './dualPattern';
 import { dualStageReviewText } from './dualReview';
 import DualRhythmGame, { RhythmHandIcon } from './DualRhythmGame';

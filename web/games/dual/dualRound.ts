@@ -4,7 +4,8 @@
 import type { RhythmTrial } from '../../records/trainingTypes';
 import type { MotionTap } from '../../engine/motionTypes';
 import { perfectWindowMs } from '../../engine/rhythmTiming';
-import { dualStageHands, type DualGuideStage, type DualRhythmConfig, type Hand } from './dualRhythmConfig';
+import type { Hand } from '../../engine/keyBindings';
+import { dualStageHands, type DualGuideStage, type DualRhythmConfig } from './dualRhythmConfig';
 import { dualSchedule, dualStageBeats, type DualTarget } from './dualPattern';
 import {
   DUAL_MAX_WINDOW_MS, dualDeadlineOrder, dualTargetWindowMs, firstAtOrAfter, gradeDualHit, matchDualTap, type DualHitGrade,
