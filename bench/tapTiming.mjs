@@ -17,7 +17,7 @@
 // its start lost on the way out) is heard where it starts; the taps on such
 // beats are counted, and the figures are given again without them.
 // usage (under a display): TEMPOVIA_BINARY=build/tempovia node bench/tapTiming.mjs [seconds]
-// TAP_TIMING_DUMP=file keeps every round's raw results.
+// TAP_TIMING_DUMP=file keeps every round's raw results; TAP_TIMING_ROUNDS=0,2 plays only those conditions.
 import { writeFileSync } from 'node:fs';
 import { closeApp, makeProfile, openApp, startDriver, waitForApp } from '../e2e/lib/desktop.js';
 import { signUpWithParticipant, waitForShown } from '../e2e/lib/desktopPage.js';
@@ -28,7 +28,7 @@ import { figures, focusWindow, pairTaps, quantile, startSoundServer } from '../e
 const seconds = Number(process.argv[2] ?? 60);
 const GOAL = { p99: 2, max: 4, heardMedian: 1 };
 
-const conditions = [
+const allConditions = [
   { round: rigRounds.beatHitKeys, load: 'idle' },
   { round: rigRounds.beatHitKeys, load: 'busy' },
   { round: rigRounds.beatHitScreen, load: 'idle' },
@@ -36,6 +36,9 @@ const conditions = [
   { round: rigRounds.basketballKeys, load: 'idle' },
   { round: rigRounds.basketballScreen, load: 'idle' },
 ];
+const conditions = process.env.TAP_TIMING_ROUNDS
+  ? process.env.TAP_TIMING_ROUNDS.split(',').map((i) => allConditions[Number(i)]).filter(Boolean)
+  : allConditions;
 
 // Runs in the page before a round: when each press was handled, on the page clock.
 const WATCH_HANDLING = `

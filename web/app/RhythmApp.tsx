@@ -1,7 +1,7 @@
 import { TrendChart } from './result/TrendChart';
-import { Suspense, lazy, useCallback, useEffect, useMemo, useRef, useState, type SetStateAction } from 'react';
+import { Suspense, lazy, useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import appIcon from '../assets/images/rhythm-app-icon.svg';
-import { getCurrentAccount, isAdmin, signOut, type Account } from '../accounts/accountStore';
+import { isAdmin } from '../accounts/accountStore';
 import AccountsView from '../accounts/AccountsView';
 import AgreementGate from '../accounts/AgreementGate';
 import { hasAcceptedAgreement } from '../accounts/agreement';
@@ -10,46 +10,25 @@ import { isDesktopShell } from '../host/bridge';
 import SignInScreen from '../accounts/SignInScreen';
 import StorageIssueBanner from './StorageIssueBanner';
 import { markRoundRunning } from '../lib/roundActivity';
-import { onStorageIssue, type StorageIssue } from '../lib/storageIssues';
-import { appendSessionVerified, loadTrainingData } from '../records/trainingData';
+import { DEFAULT_BPM } from '../lib/tempo';
 import { noFigures } from '../records/startSummary';
-import { emptyTrainingData, type Gender, type SessionRecord, type TrainingData } from '../records/trainingTypes';
-import type { SummaryFigures } from '../host/trainingSummary';
-import { loadAudioVolumes, loadSoundMode, saveAudioVolumes, saveSoundMode, type AudioVolumes, type SoundMode } from '../engine/audioVolumes';
+import type { SessionRecord } from '../records/trainingTypes';
 import { pausedTotalMs } from '../engine/pausedTotal';
 import { isValidAssessmentRecord, scoreAssessment } from '../assessment';
 import AppHeader from './AppHeader';
 import { isAssessmentRecordLoose } from '../records/assessmentRecords';
-import { DEFAULT_BPM } from '../lib/tempo';
-import { descriptorOf, gameDescriptors, initialGameConfigs, isRhythmTask, isRhythmTaskOrLegacy } from './gameRegistry';
+import { descriptorOf, gameDescriptors, isRhythmTask, isRhythmTaskOrLegacy } from './gameRegistry';
 import HomeView from './HomeView';
 import LeaderboardView from './LeaderboardView';
 import LoadErrorBoundary from './LoadErrorBoundary';
 import MembersView from './MembersView';
 import type { FrameProps, ViewId } from './navigation';
 import { OrgStudio } from './OrgStudio';
-import { loadPrescription, savePrescription } from './prescriptionStore';
-import { buildPrescription, prescriptionHint, updatePrescriptionProgress, type PrescriptionItem } from './prescriptions';
+import { savePrescription } from './prescriptionStore';
+import { buildPrescription, prescriptionHint, type PrescriptionItem } from './prescriptions';
 import RecordsView from './RecordsView';
 import ResultScreen from './ResultScreen';
-import {
-  activeParticipants,
-  addParticipant,
-  initialSelection,
-  loadAccountData,
-  loadAccountStart,
-  participantRhythmSessions,
-  withStudentParticipant,
-} from './rootData';
-import {
-  loadPlayMode,
-  loadSelectedParticipantId,
-  loadSmartTempo,
-  savePlayMode,
-  saveSelectedParticipantId,
-  saveSmartTempo,
-  type PlayMode,
-} from './rootSettings';
+import { activeParticipants, participantRhythmSessions } from './rootData';
 import { levelStart, replaySettings, taskStart } from './roundSettings';
 import { withSaveTimeFields } from './saveTimeFields';
 import TopBar from './TopBar';
@@ -57,6 +36,7 @@ import TrainingHost from './TrainingHost';
 import TrainingSettingsView from './TrainingSettingsView';
 import { ResultViewPrimer } from './result/ResultViewPrimer';
 import { usePrescription } from './usePrescription';
+import { useRootStore } from './useRootStore';
 import { warmRecordFigures } from './warmRecordFigures';
 import './RhythmApp.css';
 
@@ -76,110 +56,24 @@ const readAssessment = (record: SessionRecord) => scoreAssessment(record.rhythmA
 
 /** The main interface's root: the whole front-end state, its gates and one view at a time. */
 export default function RhythmApp() {
-  const [account, setAccount] = useState<Account>();
-  const [, setAccounts] = useState<Account[]>([]);
-  const [data, setData] = useState<TrainingData>(emptyTrainingData);
-  const [loaded, setLoaded] = useState(false);
-  // Home can open from the account's summaries while the sessions are still
-  // being read; every other view waits for them.
-  const [history, setHistory] = useState(true);
-  const [startFigures, setStartFigures] = useState<ReadonlyMap<string, SummaryFigures>>();
-  const [pendingTask, setPendingTask] = useState<string>();
   const [view, setView] = useState<ViewId>('home');
+  const {
+    store, account, data, loaded, history, startFigures, selectedId, gameConfigs, soundMode: rhythmSoundMode, audioVolumes,
+    session, storageIssue, saveFailed, resultFromRecords, playMode, smartTempo,
+  } = useRootStore(setView);
+  const { reload, logout, add, selectParticipant, setPlayMode, setSmartTempo, setRhythmSoundMode, setAudioVolumes, setGameConfig } = store;
+  const [pendingTask, setPendingTask] = useState<string>();
   const [agreed, setAgreed] = useState(hasAcceptedAgreement);
-  const [selectedId, setSelectedId] = useState(loadSelectedParticipantId);
   const [task, setTask] = useState('rhythm');
   const [level, setLevel] = useState(2);
-  // Each game's own settings, by task, for the games that have some.
-  const [gameConfigs, setGameConfigs] = useState(initialGameConfigs);
   const [rhythmBpm, setRhythmBpm] = useState(DEFAULT_BPM);
   const [rhythmDuration, setRhythmDuration] = useState(60);
-  const [rhythmSoundMode, setSoundModeState] = useState<SoundMode>(loadSoundMode);
-  const [audioVolumes, setVolumesState] = useState<AudioVolumes>(loadAudioVolumes);
-  const [session, setSession] = useState<SessionRecord>();
-  const [storageIssue, setStorageIssue] = useState<StorageIssue>();
-  const [saveFailed, setSaveFailed] = useState(false);
-  // a record opened from the records list offers the way back to it
-  const [resultFromRecords, setResultFromRecords] = useState(false);
-  const [playMode, setPlayModeState] = useState<PlayMode>(loadPlayMode);
-  const [smartTempo, setSmartTempoState] = useState(loadSmartTempo);
   const [rhythmLevel, setRhythmLevel] = useState<number>();
   const [adaptiveHint, setAdaptiveHint] = useState('');
   const prescription = usePrescription(selectedId);
   // Once per run of the page: see ResultViewPrimer.
   const [resultPrimed, setResultPrimed] = useState(false);
   const primeDone = useCallback(() => setResultPrimed(true), []);
-
-  // Every load takes a number; a result whose number is no longer the latest
-  // belongs to an account signed out meanwhile and is dropped.
-  const loadGeneration = useRef(0);
-  // Writes of training data run one after another: each reads the stored data
-  // and writes it whole, so two at once would lose one of them.
-  const writeQueue = useRef<Promise<unknown>>(Promise.resolve());
-  const serially = useCallback(<T,>(work: () => Promise<T>): Promise<T> => {
-    const run = writeQueue.current.then(work, work);
-    writeQueue.current = run.catch(() => undefined);
-    return run;
-  }, []);
-
-  useEffect(() => {
-    let live = true;
-    const stop = onStorageIssue((issue) => setStorageIssue(issue));
-    void getCurrentAccount().then(
-      (current) => {
-        if (!live) return;
-        if (current) setAccount(current);
-        else setLoaded(true);
-      },
-      () => live && setLoaded(true),
-    );
-    return () => {
-      live = false;
-      stop();
-    };
-  }, []);
-
-  useEffect(() => {
-    if (!account) return;
-    const mine = ++loadGeneration.current;
-    setLoaded(false);
-    setHistory(false);
-    void (async () => {
-      let loadedData: TrainingData = emptyTrainingData();
-      let accountList: Account[] = [];
-      const start = await loadAccountStart(account).catch(() => undefined);
-      if (loadGeneration.current !== mine) return;
-      const startData = start && { ...emptyTrainingData(), participants: start.participants };
-      const startActive = startData ? activeParticipants(startData) : [];
-      if (start && startData && startActive.length > 0) {
-        const selection = initialSelection(startActive, loadSelectedParticipantId());
-        setAccounts(start.accounts);
-        setData(startData);
-        setStartFigures(start.figures);
-        setSelectedId(selection);
-        saveSelectedParticipantId(selection);
-        setLoaded(true);
-      }
-      try {
-        ({ accounts: accountList, data: loadedData } = await loadAccountData(account));
-        if (loadGeneration.current !== mine) return;
-        loadedData = await withStudentParticipant(account, loadedData);
-      } catch (failure) {
-        console.error(failure);
-      }
-      if (loadGeneration.current !== mine) return;
-      const active = activeParticipants(loadedData);
-      const selection = initialSelection(active, loadSelectedParticipantId());
-      setAccounts(accountList);
-      setData(loadedData);
-      setSelectedId(selection);
-      if (selection) saveSelectedParticipantId(selection);
-      if (active.length === 0) setView('members');
-      setStartFigures(undefined);
-      setHistory(true);
-      setLoaded(true);
-    })();
-  }, [account]);
 
   // every view starts at the top, whichever view the window was scrolled in before
   useEffect(() => {
@@ -189,17 +83,6 @@ export default function RhythmApp() {
   // Background work (the record upload) waits while a round or the assessment is on screen.
   const inRound = view === 'training' || view === 'assessment';
   useEffect(() => (inRound ? markRoundRunning() : undefined), [inRound]);
-
-  /** Loads the account's data again; false when the account was signed out meanwhile and nothing was applied. */
-  const reload = async (current: Account | undefined = account): Promise<boolean> => {
-    if (!current) return false;
-    const mine = loadGeneration.current;
-    const result = await loadAccountData(current);
-    if (loadGeneration.current !== mine) return false;
-    setAccounts(result.accounts);
-    setData(result.data);
-    return true;
-  };
 
   const active = useMemo(() => activeParticipants(data), [data]);
   const participant = active.find((p) => p.id === selectedId);
@@ -213,62 +96,6 @@ export default function RhythmApp() {
     setFiguresReady(false);
     return warmRecordFigures(participantSessions, () => setFiguresReady(true));
   }, [participantSessions, inRound]);
-
-  const selectParticipant = (id: string) => {
-    setSelectedId(id);
-    saveSelectedParticipantId(id);
-    setView((current) => (current === 'result' ? 'home' : current));
-  };
-
-  const setPlayMode = (mode: PlayMode) => {
-    setPlayModeState(mode);
-    savePlayMode(mode);
-  };
-  const setSmartTempo = (on: boolean) => {
-    setSmartTempoState(on);
-    saveSmartTempo(on);
-  };
-  const setRhythmSoundMode = (mode: SoundMode) => {
-    setSoundModeState(mode);
-    saveSoundMode(mode);
-  };
-  const setAudioVolumes = (volumes: AudioVolumes) => {
-    setVolumesState(volumes);
-    saveAudioVolumes(volumes);
-  };
-  // A game's panel hands updater functions too; a game that stores its settings has the stored copy follow every change.
-  const setGameConfig = useCallback((of: string, change: SetStateAction<unknown>) => {
-    setGameConfigs((configs) => {
-      const current = configs[of];
-      const next = typeof change === 'function' ? change(current) : change;
-      descriptorOf(of)?.config?.save?.(next);
-      return { ...configs, [of]: next };
-    });
-  }, []);
-
-  const logout = async () => {
-    try {
-      await signOut();
-    } catch {
-      return; // the account store has reported why; the user stays signed in
-    }
-    loadGeneration.current += 1;
-    setAccount(undefined);
-    setAccounts([]);
-    setData(emptyTrainingData());
-    setSelectedId('');
-    setView('home');
-    setLoaded(true);
-  };
-
-  const add = (name: string, birthDate: string | undefined, gender: Gender) =>
-    serially(async () => {
-      if (!account) return;
-      const created = await addParticipant(account, name, birthDate, gender);
-      if (!(await reload())) return;
-      selectParticipant(created.id);
-      setView('home');
-    });
 
   const startTask = (next: string) => {
     if (!history) {
@@ -318,31 +145,7 @@ export default function RhythmApp() {
     setView('training');
   };
 
-  const saveSession = (record: SessionRecord) => {
-    if (!account) return Promise.resolve();
-    const completed = withSaveTimeFields(record, { rhythmLevel, pausedTotalMs });
-    setSession(completed);
-    setSaveFailed(false);
-    const target = participant?.accountId ?? account.id;
-    const mine = loadGeneration.current;
-    return serially(async () => {
-      let failed = false;
-      try {
-        const stored = await loadTrainingData(target);
-        await appendSessionVerified(stored, completed, target);
-        await reload(account);
-        const current = loadPrescription(completed.participantId);
-        const progressed = current && updatePrescriptionProgress(current, completed);
-        if (progressed) savePrescription(progressed);
-      } catch {
-        failed = true; // the store has reported why through the banner
-      }
-      if (loadGeneration.current !== mine) return;
-      setSaveFailed(failed);
-      setResultFromRecords(false);
-      setView('result');
-    });
-  };
+  const saveSession = (record: SessionRecord) => store.save(withSaveTimeFields(record, { rhythmLevel, pausedTotalMs }));
 
   const replaySession = (adjust: boolean) => {
     if (!session) return;
@@ -369,13 +172,7 @@ export default function RhythmApp() {
 
   if (!loaded) return <LoadingBlock text="正在读取账号和节奏训练数据…" />;
   if (!agreed) return <AgreementGate onAgree={() => setAgreed(true)} />;
-  if (!account) {
-    const signedIn = (next: Account) => {
-      setLoaded(false); // no frame of an empty shell before the account's data is read
-      setAccount(next);
-    };
-    return <SignInScreen complete={signedIn} />;
-  }
+  if (!account) return <SignInScreen complete={store.signIn} />;
 
   const admin = isAdmin(account);
   const goHome = () => setView('home');
@@ -519,12 +316,7 @@ export default function RhythmApp() {
             participantName={participant.name}
             sessions={participantSessions}
             topBar={topBar('settings')}
-            openSession={(record) => {
-              setSession(record);
-              setSaveFailed(false);
-              setResultFromRecords(true);
-              setView('result');
-            }}
+            openSession={store.openRecord}
             openLeaderboard={() => setView('leaderboard')}
             isValidAssessment={isValidAssessmentRecord}
             StageChart={TrendChart}
@@ -554,7 +346,7 @@ export default function RhythmApp() {
 
   return (
     <div className={shellClass}>
-      {storageIssue && <StorageIssueBanner issue={storageIssue} onClose={() => setStorageIssue(undefined)} />}
+      {storageIssue && <StorageIssueBanner issue={storageIssue} onClose={store.closeStorageIssue} />}
       {withHeader && <AppHeader {...frame} view={view} />}
       <Suspense fallback={<LoadingBlock text="正在打开训练场景…" />}>
         <LoadErrorBoundary key={view} home={goHome}>

@@ -2,6 +2,8 @@
 // reconnect it by itself after a loss (at most four attempts in a row).
 import { useCallback, useEffect, useRef, useState } from 'react';
 import { getHost } from '../host/bridge';
+import { invokeOn } from '../host/invoke';
+import { listenOn } from '../host/listen';
 import { handOfSensor, loadDualHandBindings } from './dualRhythmDeviceBindings';
 import { deviceErrorText } from './deviceErrors';
 import { readStored, removeStored, writeStored } from './localStore';
@@ -50,7 +52,7 @@ export function BleWristPicker() {
     setScanning(true);
     setError('');
     try {
-      const answer = await host.invoke('scan_bluetooth_motion_devices');
+      const answer = await invokeOn(host, 'scan_bluetooth_motion_devices');
       const list = Array.isArray(answer) ? (answer as BluetoothMotionDevice[]) : [];
       if (mounted.current) setDevices(list);
       return list;
@@ -67,7 +69,7 @@ export function BleWristPicker() {
     setBusy(id);
     setError('');
     try {
-      const answer = (await host.invoke('select_bluetooth_motion_device', { deviceId: id })) as BluetoothMotionStatus;
+      const answer = await invokeOn(host, 'select_bluetooth_motion_device', { deviceId: id });
       writeStored(SELECTED_DEVICE_KEY, id);
       if (mounted.current) {
         setStatus(answer);
@@ -125,44 +127,42 @@ export function BleWristPicker() {
       if (pending.current !== null) clearTimeout(pending.current);
       pending.current = null;
     };
-    host
-      .listen<BluetoothMotionStatus>(BLUETOOTH_MOTION_STATUS_EVENT, ({ payload }) => {
-        if (!mounted.current || !payload) return;
-        setStatus(payload);
-        if (payload.connected) {
-          cancelPending();
-          failures.current = 0;
-          setError('');
-        } else {
-          if (payload.message) setError(payload.message);
-          scheduleReconnect.current(RECONNECT_AFTER_LOSS_MS);
-        }
-        setDevices((list) =>
-          list.map((d) =>
-            payload.connected && d.id === payload.deviceId
-              ? { ...d, selected: true, ...batteryOf(payload) }
-              : { ...d, selected: false },
-          ),
-        );
-      })
-      .then(
-        (stop) => {
-          if (mounted.current) unlisten = stop;
-          else stop();
-        },
-        () => undefined,
-      )
-      .then(() => host.invoke('bluetooth_motion_status'))
-      .then(
-        (answer) => answer as BluetoothMotionStatus,
-        () => NOT_CONNECTED,
-      )
-      .then((answer) => {
-        if (!mounted.current) return;
-        const current = answer && typeof answer === 'object' ? answer : NOT_CONNECTED;
-        setStatus(current);
-        if (!current.connected) scheduleReconnect.current(0);
-      });
+    listenOn(host, BLUETOOTH_MOTION_STATUS_EVENT, ({ payload }) => {
+      if (!mounted.current || !payload) return;
+      setStatus(payload);
+      if (payload.connected) {
+        cancelPending();
+        failures.current = 0;
+        setError('');
+      } else {
+        if (payload.message) setError(payload.message);
+        scheduleReconnect.current(RECONNECT_AFTER_LOSS_MS);
+      }
+      setDevices((list) =>
+        list.map((d) =>
+          payload.connected && d.id === payload.deviceId
+            ? { ...d, selected: true, ...batteryOf(payload) }
+            : { ...d, selected: false },
+        ),
+      );
+    }).then(
+      (stop) => {
+        if (mounted.current) unlisten = stop;
+        else stop();
+      },
+      () => undefined,
+    )
+    .then(() => invokeOn(host, 'bluetooth_motion_status'))
+    .then(
+      (answer) => answer as BluetoothMotionStatus,
+      () => NOT_CONNECTED,
+    )
+    .then((answer) => {
+      if (!mounted.current) return;
+      const current = answer && typeof answer === 'object' ? answer : NOT_CONNECTED;
+      setStatus(current);
+      if (!current.connected) scheduleReconnect.current(0);
+    });
     return () => {
       mounted.current = false;
       cancelPending();
@@ -192,7 +192,7 @@ export function BleWristPicker() {
     setBusy(status.deviceId || 'disconnect');
     setError('');
     try {
-      const answer = (await host.invoke('disconnect_bluetooth_motion_devices')) as BluetoothMotionStatus;
+      const answer = await invokeOn(host, 'disconnect_bluetooth_motion_devices');
       removeStored(SELECTED_DEVICE_KEY);
       if (mounted.current) {
         setStatus(answer ?? NOT_CONNECTED);

@@ -1,6 +1,8 @@
 // Two-hand wrist sensors: scan, assign one sensor per hand, connect the pair.
 import { useCallback, useEffect, useRef, useState } from 'react';
 import { getHost } from '../host/bridge';
+import { invokeOn } from '../host/invoke';
+import { listenOn } from '../host/listen';
 import type { HostBridge } from '../host/types';
 import {
   assignSensor, handOfSensor, loadDualHandBindings, saveDualHandBindings, type DualHandBindings,
@@ -49,7 +51,7 @@ function DualSensorPanel({ host }: { host: HostBridge }) {
           return;
         }
         try {
-          const answer = await host.invoke('select_bluetooth_motion_devices', { deviceIds: [left, right] });
+          const answer = await invokeOn(host, 'select_bluetooth_motion_devices', { deviceIds: [left, right] });
           if (isCurrent()) setStatuses(Array.isArray(answer) ? (answer as BluetoothMotionStatus[]) : []);
         } catch (e) {
           if (isCurrent()) {
@@ -74,7 +76,7 @@ function DualSensorPanel({ host }: { host: HostBridge }) {
     setScanning(true);
     setError('');
     try {
-      const list = await host.invoke('scan_bluetooth_motion_devices');
+      const list = await invokeOn(host, 'scan_bluetooth_motion_devices');
       if (!mounted.current) return;
       setDevices(Array.isArray(list) ? (list as BluetoothMotionDevice[]) : []);
       setCompletedScans((n) => n + 1);
@@ -88,35 +90,33 @@ function DualSensorPanel({ host }: { host: HostBridge }) {
   useEffect(() => {
     let released = false;
     let unlisten: (() => void) | undefined;
-    host
-      .listen<BluetoothMotionStatus>(BLUETOOTH_MOTION_STATUS_EVENT, ({ payload }) => {
-        if (!payload || !payload.deviceId) return;
-        setStatuses((list) => {
-          const index = list.findIndex((s) => s.deviceId === payload.deviceId);
-          return index < 0 ? [...list, payload] : list.map((s, i) => (i === index ? payload : s));
-        });
-        setDevices((list) =>
-          list.map((d) =>
-            d.id === payload.deviceId
-              ? {
-                ...d,
-                connected: payload.connected,
-                batteryPercent: payload.batteryPercent,
-                batteryMillivolts: payload.batteryMillivolts,
-                batteryCharging: payload.batteryCharging,
-                externalPower: payload.externalPower,
-              }
-              : d,
-          ),
-        );
-      })
-      .then(
-        (stop) => {
-          if (released) stop();
-          else unlisten = stop;
-        },
-        () => undefined,
+    listenOn(host, BLUETOOTH_MOTION_STATUS_EVENT, ({ payload }) => {
+      if (!payload || !payload.deviceId) return;
+      setStatuses((list) => {
+        const index = list.findIndex((s) => s.deviceId === payload.deviceId);
+        return index < 0 ? [...list, payload] : list.map((s, i) => (i === index ? payload : s));
+      });
+      setDevices((list) =>
+        list.map((d) =>
+          d.id === payload.deviceId
+            ? {
+              ...d,
+              connected: payload.connected,
+              batteryPercent: payload.batteryPercent,
+              batteryMillivolts: payload.batteryMillivolts,
+              batteryCharging: payload.batteryCharging,
+              externalPower: payload.externalPower,
+            }
+            : d,
+        ),
       );
+    }).then(
+      (stop) => {
+        if (released) stop();
+        else unlisten = stop;
+      },
+      () => undefined,
+    );
     void scan();
     return () => {
       released = true;

@@ -96,5 +96,52 @@ describe('HeardClock', () => {
     expect(clock.mapping()).not.toBeNull();
     clock.clear();
     expect(clock.mapping()).toBeNull();
+    expect(clock.heardAt(2)).toBeNull();
+  });
+
+  it.each<[string, number, number | null]>([
+    ['a beat heard before the output moved keeps where it was heard', 3, 4018],
+    ['the beat the output moved on is heard at its own onset', 4, 5038],
+    ['a beat after it, too', 4.5, 5538],
+    ['a beat not heard yet has no place', 5, null],
+    ['nor has a sound that was never scheduled', 3.25, null],
+  ])('%s', (_name, s, expected) => {
+    const clock = new HeardClock();
+    // beats from 1 s to 4.5 s; the output moved by 20 ms at 4 s; 5 s is still to come
+    for (const t of [...beats(8), 5]) clock.note(t);
+    for (const t of beats(8)) clock.onset(rendered(t) + (t < 4 ? 18 : 38), { renderedAt: rendered });
+    const at = clock.heardAt(s);
+    if (expected === null) expect(at).toBeNull();
+    else expect(at).toBeCloseTo(expected, 3);
+  });
+
+  it('pairs every beat put on the clock 3 s ahead, though its onset is told some frames after it is heard', () => {
+    const clock = new HeardClock();
+    // a beat 3.015 s after each, so a newer one is on the clock by the time its onset is told
+    const times = Array.from({ length: 12 }, (_, k) => 1 + k * 1.005);
+    const heardAt = (s: number) => rendered(s) + 30;
+    let noted = 0;
+    let told = 0;
+    const unheard: string[] = [];
+    // frames of 16 ms: each puts the beats up to 3 s ahead on the clock; an onset is told 20 ms after it is heard
+    for (let now = rendered(0); told < times.length; now += 16) {
+      while (noted < times.length && times[noted] <= (now - rendered(0) - 30) / 1000 + 3) clock.note(times[noted++]);
+      while (told < times.length && heardAt(times[told]) + 20 <= now) {
+        const s = times[told++];
+        clock.onset(heardAt(s), { renderedAt: rendered });
+        if (told > 1 && clock.heardAt(s) === null) unheard.push(s.toFixed(2));
+      }
+    }
+    expect(unheard).toEqual([]);
+  });
+
+  it('places no beat before two onsets agree', () => {
+    const clock = new HeardClock();
+    clock.note(1);
+    clock.note(1.5);
+    clock.onset(rendered(1) + 30, { renderedAt: rendered });
+    expect(clock.heardAt(1)).toBeNull();
+    clock.onset(rendered(1.5) + 30, { renderedAt: rendered });
+    expect(clock.heardAt(1)).toBeCloseTo(2030, 3);
   });
 });

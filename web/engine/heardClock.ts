@@ -30,8 +30,14 @@ const FIT_MAX_PAIRS = 64;
 const RATE_FIT_MIN_SPAN_MS = 2000;
 /** The sound's clock never drifts from the page's faster than this (2,000 ppm). */
 const MAX_RATE_DEVIATION = 0.002;
-/** Sounds scheduled longer ago than this can no longer be heard. */
-const SCHEDULE_MEMORY_S = 3;
+/**
+ * Sounds this far behind the newest one scheduled are no longer waited for:
+ * beats go on the clock up to 3 s ahead of their time, and are heard up to
+ * half a second after it.
+ */
+const SCHEDULE_MEMORY_S = 6;
+/** Audio times closer than this (ms) are one sound. */
+const SAME_SOUND_MS = 0.001;
 /** A sound's first sample above a threshold is looked for from this long before its time (its pre-roll). */
 const CROSSING_FROM_S = 0.02;
 
@@ -65,6 +71,8 @@ export class HeardClock {
   private settled = false;
   /** The drift learned before the output moved, until the new pairs span enough to show it. */
   private carriedDrift = 0;
+  /** Where the mapping placed each beat sound when its own onset was taken in (audio ms, page ms). */
+  private heardBeats: { audio: number; page: number }[] = [];
 
   /** A beat sound was scheduled to start at audio time s; `wave` gives its samples, where known. */
   note(s: number, wave?: SoundWave): void {
@@ -126,6 +134,18 @@ export class HeardClock {
     };
   }
 
+  /**
+   * Page time (ms) at which the beat sound of audio time s was heard, as the
+   * mapping placed it once its own onset was taken in; null before that, or
+   * for a sound whose onset never was. A tap before it was placed against
+   * where the clock expected the beat, which a gap in the output can move.
+   */
+  heardAt(s: number): number | null {
+    if (!this.settled) return null;
+    const audio = s * 1000;
+    return this.heardBeats.find((b) => Math.abs(b.audio - audio) < SAME_SOUND_MS)?.page ?? null;
+  }
+
   /** The output moved: the clock starts again from this onset, at the rate it had. */
   private follow(pair: Pair): void {
     const drift = this.fit?.drift ?? 0;
@@ -133,11 +153,18 @@ export class HeardClock {
     this.pairs = [pair];
     this.outliers = [];
     this.fit = { audio0: pair.audio, offset0: pair.offset, drift };
+    this.placeHeard(pair);
+  }
+
+  private placeHeard(pair: Pair): void {
+    const beats = this.heardBeats.filter((b) => b.audio !== pair.audio && b.audio >= pair.audio - SCHEDULE_MEMORY_S * 1000);
+    this.heardBeats = [...beats, { audio: pair.audio, page: pair.audio + this.offsetAt(pair.audio) }];
   }
 
   /** Forgets the pairs: after a pause the sound's clock stands in another place against the page's. */
   clear(): void {
     this.settled = false;
+    this.heardBeats = [];
     this.carriedDrift = 0;
     this.pairs = [];
     this.others = [];
@@ -174,6 +201,7 @@ export class HeardClock {
     this.pairs = this.pairs.filter((p) => p.audio >= newest - FIT_WINDOW_MS).slice(-FIT_MAX_PAIRS);
     if (this.pairs.length >= 2) this.settled = true;
     this.refit();
+    this.placeHeard(pair);
   }
 
   private offsetAt(audio: number): number {

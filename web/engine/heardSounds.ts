@@ -40,6 +40,11 @@ export function heardMapping(context: object): ClockMapping | null {
   return clocks.get(context)?.mapping() ?? null;
 }
 
+/** Page time (ms) at which the context's beat sound of audio time s was heard, or null until its onset is. */
+export function heardBeatAt(context: object, s: number): number | null {
+  return clocks.get(context)?.heardAt(s) ?? null;
+}
+
 /** Drops what the onsets taught: after a pause the context's clock has moved against the page's. */
 export function forgetHeard(context: object): void {
   clocks.get(context)?.clear();

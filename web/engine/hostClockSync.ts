@@ -2,6 +2,7 @@
 // wrist-tap input: refreshed by a few round trips every few seconds while any
 // input holds it, so a tap's host stamp can be turned into its page time.
 import { getHost } from '../host/bridge';
+import { invokeOn } from '../host/invoke';
 import { HostClockOffset } from './hostClockOffset';
 import type { MotionTap } from './motionTypes';
 import type { CompensateOptions } from './tapTime';
@@ -90,7 +91,10 @@ export class HostClockSync {
 
 /** The page's one estimate, over the desktop shell's bridge. */
 export const hostClock = new HostClockSync({
-  invoke: () => getHost()?.invoke(HOST_CLOCK_COMMAND),
+  invoke: () => {
+    const host = getHost();
+    return host && invokeOn(host, HOST_CLOCK_COMMAND);
+  },
   now: () => performance.now(),
   available: () => getHost() !== undefined,
 });

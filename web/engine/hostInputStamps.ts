@@ -1,6 +1,7 @@
 // The host's word on when each press reached the window, placed on the page
 // clock and paired with the page's own input events (see stampPairs.ts).
 import { getHost } from '../host/bridge';
+import type { InputStamp } from '../host/hostShapes';
 import { listen } from '../host/listen';
 import { hostClock } from './hostClockSync';
 import { hostMessageLag } from './hostLag';
@@ -8,11 +9,6 @@ import type { StampKind } from './stampPairs';
 import { pageStampPairs } from './tapTime';
 
 export const INPUT_STAMP_EVENT = 'input-stamp';
-
-export interface InputStamp {
-  hostMs: number;
-  kind: StampKind;
-}
 
 const KINDS: readonly StampKind[] = ['key', 'pointer'];
 let watching = false;
@@ -22,7 +18,7 @@ export function watchHostInputStamps(): void {
   if (watching || !getHost()) return;
   watching = true;
   hostClock.hold();
-  void listen<InputStamp>(INPUT_STAMP_EVENT, (event) => {
+  void listen(INPUT_STAMP_EVENT, (event) => {
     const { hostMs, kind } = event.payload ?? ({} as Partial<InputStamp>);
     if (typeof hostMs !== 'number' || !KINDS.includes(kind as StampKind)) return;
     const moment = hostClock.toPageTime(hostMs);

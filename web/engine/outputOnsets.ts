@@ -11,13 +11,6 @@ export const START_ONSETS_COMMAND = 'start_output_onsets';
 export const STOP_ONSETS_COMMAND = 'stop_output_onsets';
 export const ONSET_EVENT = 'output-onset';
 
-export interface OutputOnset {
-  hostMs: number;
-  peak?: number;
-  /** The level the sound passed at hostMs. */
-  threshold?: number;
-}
-
 /** Hands one onset, already on the page clock, to the context playing beat sounds. */
 export function takeOnset(onsetAt: number, threshold?: number): void {
   const playing = activeHeardClock();
@@ -39,7 +32,7 @@ export function holdOutputOnsets(): () => void {
   holders += 1;
   if (holders === 1) {
     releaseClock = hostClock.hold();
-    stopListening = listen<OutputOnset>(ONSET_EVENT, (event) => {
+    stopListening = listen(ONSET_EVENT, (event) => {
       const hostMs = event.payload?.hostMs;
       if (typeof hostMs !== 'number') return;
       const onsetAt = hostClock.toPageTime(hostMs);

@@ -16,7 +16,8 @@ import {
   perfectWindowMs,
 } from './rhythmTiming';
 import { compensateTapTime } from './tapTime';
-import { noteOtherSound } from './heardSounds';
+import { heardBeatAt, noteOtherSound } from './heardSounds';
+import { measuredAgain, UnheardTaps } from './unheardTaps';
 import type { TapMeta } from './wristTap';
 
 export const DEFAULT_PAUSE_REASON = '休息一下，准备好后继续。';
@@ -95,6 +96,7 @@ export class RhythmSession {
   private pauseStart = 0;
   private layersOn = true;
   private loop: BeatLoop | null = null;
+  private readonly unheard = new UnheardTaps();
   /** The clicks of the lead-in (indices -3..-1) and of every beat, in time order. */
   private readonly clicks = new SoundCursor((k) => this.clickTime(k), -LEAD_IN_BEATS);
 
@@ -234,6 +236,8 @@ export class RhythmSession {
       }
     }
 
+    this.measureHeardTaps(frame.now);
+
     const { durationSeconds } = this.config;
     const beat = Math.max(0, Math.floor(p) + 1);
     this.env.publish({
@@ -255,6 +259,26 @@ export class RhythmSession {
       this.loop?.stop();
       this.env.options().finish(this.trials, this.startedAt);
     }
+  }
+
+  /** Taps that came before their beat was heard, measured again against it now that it is. */
+  private measureHeardTaps(now: number): void {
+    const context = this.context;
+    if (!context) return;
+    const heard = this.unheard.settle((s) => heardBeatAt(context, s), now);
+    if (heard.length === 0) return;
+    const { startLevel } = this.env.options();
+    const threshold = correctThresholdMs(startLevel);
+    const perfect = perfectWindowMs(startLevel);
+    this.trials = this.trials.map((trial) => {
+      const beat = heard.find((h) => h.id === trial.id);
+      if (!beat) return trial;
+      const again = measuredAgain(trial, beat, threshold);
+      this.hitCount += Number(isHitGrade(gradeTap(again.timingErrorMs, perfect)))
+        - Number(isHitGrade(gradeTap(trial.timingErrorMs, perfect)));
+      return again;
+    });
+    this.env.publish({ trials: this.trials, hitCount: this.hitCount });
   }
 
   tap(time?: unknown, meta?: TapMeta): EngineHit | null {
@@ -290,6 +314,7 @@ export class RhythmSession {
       kind, error, absError: Math.abs(error), index: match.index, combo: this.combo, tapAt, expectedAt,
     };
     const trial = answeredTrial(hit, correctThresholdMs(options.startLevel), timeGiven, meta, new Date().toISOString());
+    if (heardBeatAt(context, match.time) === null) this.unheard.add(trial.id, match.time, tapAt, expectedAt);
     this.trials = [...this.trials, trial];
     this.env.publish({ trials: this.trials, combo: this.combo, hitCount: this.hitCount });
     options.onHit?.(hit);
@@ -336,6 +361,7 @@ export class RhythmSession {
 
   finishNow(): void {
     if (this.finished || this.tornDown) return;
+    this.measureHeardTaps(this.env.now());
     this.finished = true;
     this.loop?.stop();
     this.context?.suspend().catch(() => undefined);

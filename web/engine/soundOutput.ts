@@ -4,6 +4,7 @@
 // sound is taken to be there.
 import { useEffect, useState } from 'react';
 import { getHost } from '../host/bridge';
+import { invokeOn } from '../host/invoke';
 
 export type SoundOutput = 'checking' | 'present' | 'missing';
 
@@ -14,7 +15,7 @@ export async function checkSoundOutput(): Promise<Exclude<SoundOutput, 'checking
   const host = getHost();
   if (!host) return 'present';
   try {
-    return (await host.invoke('has_audio_output')) === false ? 'missing' : 'present';
+    return (await invokeOn(host, 'has_audio_output')) === false ? 'missing' : 'present';
   } catch {
     return 'present';
   }

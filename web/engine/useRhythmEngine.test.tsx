@@ -1,6 +1,7 @@
 import { act, renderHook } from '@testing-library/react';
 import type { EngineHit, RhythmEngineHandle, RhythmEngineOptions } from './engineTypes';
 import { LOOK_AHEAD_SECONDS } from './beatLoop';
+import { activeHeardClock } from './heardSounds';
 import { INPUT_GRACE_MS } from './inputHorizon';
 import { MUSIC_LAYERS_KEY } from './musicLayers';
 import * as paused from './pausedTotal';
@@ -140,6 +141,31 @@ describe('grading through the engine', () => {
     const { tap, beatAt, runTo } = await setup();
     runTo(beatAt(0) + 80);
     expect(tap(beatAt(0) + 50 + 20)).toMatchObject({ error: 20, expectedAt: beatAt(0) + 50 });
+  });
+
+  it.each<[string, number | null, number]>([
+    ['heard 20 ms late (a gap in the output)', 20, -60],
+    ['heard in time', 0, -40],
+    ['never heard (its sound lost)', null, -40],
+  ])('measures a tap before its beat again once the beat is %s', async (_name, late, stored) => {
+    const { tap, beatAt, runTo, result } = await setup();
+    const renderedAt = (s: number) => START + s * 1000;
+    runTo(beatAt(0) - 500);
+    // the context of this round put its beats on the clock
+    const heard = activeHeardClock();
+    expect(heard?.context).toBe(FakeAudioContext.last);
+    for (const k of [0, 1, 2]) {
+      runTo(beatAt(k) + 30);
+      heard?.clock.onset(beatAt(k), { renderedAt });
+    }
+    runTo(beatAt(3) - 40);
+    expect(tap(beatAt(3) - 40)).toMatchObject({ error: -40, index: 3 });
+    runTo(beatAt(3) + 30);
+    if (late !== null) heard?.clock.onset(beatAt(3) + late, { renderedAt });
+    runTo(beatAt(3) + 5000);
+    expect(handle(result).trials.find((t) => t.inputSource === 'keyboard')).toMatchObject({
+      timingErrorMs: stored, reactionTimeMs: Math.abs(stored), expectedAtMs: Math.round(beatAt(3) - 40 - stored),
+    });
   });
 });
 

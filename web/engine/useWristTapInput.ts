@@ -2,6 +2,9 @@
 // and the USB wrist sensor kept connected while it is absent.
 import { useEffect, useRef, useState } from 'react';
 import { getHost } from '../host/bridge';
+import type { HostEventName } from '../host/hostCommands';
+import { invokeOn } from '../host/invoke';
+import { listenOn, type HostEventHandler } from '../host/listen';
 import { loadWirelessButtonKey } from './keyBindings';
 import {
   MOTION_DEVICE_STATUS_EVENT, MOTION_TAP_EVENT, type MotionDeviceStatus, type MotionTap,
@@ -85,7 +88,7 @@ export function useWristTapInput(options: WristTapOptions): WristTapControls {
     };
     const attempt = () => {
       if (released || !managesUsb) return;
-      host.invoke(CONNECT_MOTION_DEVICE).then(
+      invokeOn(host, CONNECT_MOTION_DEVICE).then(
         (answer) => {
           if (released) return;
           remember(answer);
@@ -134,8 +137,8 @@ export function useWristTapInput(options: WristTapOptions): WristTapControls {
       }
     };
 
-    const subscribe = async (event: string, handler: (e: { payload: unknown }) => void) => {
-      const unlisten = await host.listen(event, handler);
+    const subscribe = async <E extends HostEventName>(event: E, handler: HostEventHandler<E>) => {
+      const unlisten = await listenOn(host, event, handler);
       if (released) unlisten();
       else unlisteners.push(unlisten);
     };

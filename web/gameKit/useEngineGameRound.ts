@@ -1,4 +1,4 @@
-// The round the fruit, drum and shooting games run: the engine with the games'
+// The round every single-beat engine game runs: the engine with the games'
 // shared settings, and the keys (Space, pedals, wireless button) as taps once
 // the count-in is over and while the round is not paused.
 import { engineFinish } from './engineFinish';
@@ -7,8 +7,10 @@ import { useKeyboardTapInput, useRhythmEngine, type EngineHit } from '../engine'
 
 export interface EngineRoundReactions {
   onHit: (hit: EngineHit) => void;
-  onMissedBeat: () => void;
+  onMissedBeat?: () => void;
   onExtraTap: () => void;
+  /** Beats that sound no click: the trainee keeps the beat alone. */
+  silentBeat?: (beatIndex: number) => boolean;
 }
 
 type RoundProps = Pick<EngineGameProps, 'bpm' | 'durationSeconds' | 'startLevel' | 'soundMode' | 'musicVolume' | 'finish'>;

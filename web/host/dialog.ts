@@ -1,18 +1,10 @@
+import type { SaveDialogOptions } from './hostShapes';
 import { invoke } from './invoke';
 
-export interface FileFilter {
-  name: string;
-  extensions: string[];
-}
-
-export interface SaveDialogOptions {
-  title?: string;
-  defaultPath?: string;
-  filters?: FileFilter[];
-}
+export type { FileFilter, SaveDialogOptions } from './hostShapes';
 
 /** The shell's save dialog: the chosen path, or null when cancelled. */
 export async function saveFileDialog(options: SaveDialogOptions = {}): Promise<string | null> {
-  const path = await invoke<string | null>('plugin:dialog|save', { options });
+  const path = await invoke('plugin:dialog|save', { options });
   return typeof path === 'string' ? path : null;
 }

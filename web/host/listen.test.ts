@@ -5,7 +5,7 @@ describe('listen', () => {
   it('delivers events in order until unlistened', async () => {
     const host = installFakeHost();
     const seen: unknown[] = [];
-    const unlisten = await listen<number>('motion-tap', (e) => seen.push(e.payload));
+    const unlisten = await listen('motion-tap', (e) => seen.push(e.payload));
     host.emit('motion-tap', 1);
     host.emit('motion-tap', 2);
     unlisten();

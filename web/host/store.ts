@@ -5,24 +5,22 @@ import type { HostStore, StoreOptions } from './types';
 // keeps no copy, so two stores opened on one path see the same data.
 
 function storeOf(rid: number): HostStore {
-  const call = <T>(command: string, args: Record<string, unknown> = {}) =>
-    invoke<T>(`plugin:store|${command}`, { rid, ...args });
   return {
     async get<T>(key: string) {
-      const [value, exists] = await call<[T | null, boolean]>('get', { key });
+      const [value, exists] = await invoke('plugin:store|get', { rid, key });
       return exists ? (value as T) : undefined;
     },
-    set: (key, value) => call<void>('set', { key, value }),
-    has: (key) => call<boolean>('has', { key }),
-    delete: (key) => call<boolean>('delete', { key }),
-    clear: () => call<void>('clear'),
-    reset: () => call<void>('reset'),
-    keys: () => call<string[]>('keys'),
-    values: () => call<unknown[]>('values'),
-    entries: <T>() => call<Array<[string, T]>>('entries'),
-    length: () => call<number>('length'),
-    save: () => call<void>('save'),
-    reload: () => call<void>('reload'),
+    set: (key, value) => invoke('plugin:store|set', { rid, key, value }),
+    has: (key) => invoke('plugin:store|has', { rid, key }),
+    delete: (key) => invoke('plugin:store|delete', { rid, key }),
+    clear: () => invoke('plugin:store|clear', { rid }),
+    reset: () => invoke('plugin:store|reset', { rid }),
+    keys: () => invoke('plugin:store|keys', { rid }),
+    values: () => invoke('plugin:store|values', { rid }),
+    entries: <T>() => invoke('plugin:store|entries', { rid }) as Promise<Array<[string, T]>>,
+    length: () => invoke('plugin:store|length', { rid }),
+    save: () => invoke('plugin:store|save', { rid }),
+    reload: () => invoke('plugin:store|reload', { rid }),
   };
 }
 
@@ -31,8 +29,8 @@ function storeOf(rid: number): HostStore {
  * else a fresh load. A file that exists but cannot be parsed rejects.
  */
 export async function loadStore(path: string, options?: StoreOptions): Promise<HostStore> {
-  const existing = await invoke<number | null>('plugin:store|get_store', { path });
+  const existing = await invoke('plugin:store|get_store', { path });
   if (typeof existing === 'number') return storeOf(existing);
-  const rid = await invoke<number>('plugin:store|load', options ? { path, options } : { path });
+  const rid = await invoke('plugin:store|load', options ? { path, options } : { path });
   return storeOf(rid);
 }

@@ -1,32 +1,11 @@
+import type { StoredAccount } from './hostShapes';
 import { invoke } from './invoke';
+
+export type { SetAsideLines, StoredAccount } from './hostShapes';
 
 // The host's per-account training files: an append-only session log and a
 // small meta file (participants and the other lists). Every write is answered
 // only once the host has read it back from the disk.
-
-export interface StoredAccount {
-  /** The account has files of its own. */
-  exists: boolean;
-  /** Stored sessions, newest first. */
-  sessions: unknown[];
-  /** Everything but the sessions, or null when there is no meta file. */
-  meta: Record<string, unknown> | null;
-  /** A record a crash left half-written was dropped from the log. */
-  tornLineDropped: boolean;
-  /** Damaged records moved out of the log into a file beside it, so the rest reads. */
-  setAside: SetAsideLines | null;
-  /** Single-user data of an earlier version that no account has taken yet. */
-  legacy: unknown;
-  /** That single-user data was damaged when it was moved over (told once). */
-  legacyDamaged: boolean;
-}
-
-export interface SetAsideLines {
-  /** Where the host put them (a file beside the log, only ever added to). */
-  file: string;
-  /** Each one's line in the log, and its start time when that could still be read. */
-  lines: Array<{ line: number; startedAt: string | null }>;
-}
 
 export interface TrainingFiles {
   readAccount(accountId: string): Promise<StoredAccount>;
@@ -36,24 +15,18 @@ export interface TrainingFiles {
   replaceAccount(accountId: string, sessions: unknown[], meta: Record<string, unknown>, adoptLegacy?: boolean): Promise<void>;
 }
 
-/** One answer of the paged read: the sessions of one piece of the log, and where the next piece starts. */
-interface StoredAccountPage extends StoredAccount {
-  nextByte?: number | null;
-  nextLine?: number | null;
-}
-
 // Each answer is built and handed over on the host's main thread, so a large
 // log comes in pieces of about this size (~512 KB, a few tens of ms) instead of one long stall.
 export const READ_PAGE_BYTES = 1 << 19;
 
 async function readAccountInPages(accountId: string): Promise<StoredAccount> {
-  const first = await invoke<StoredAccountPage>('read_training_account', { accountId, pageBytes: READ_PAGE_BYTES });
+  const first = await invoke('read_training_account', { accountId, pageBytes: READ_PAGE_BYTES });
   const { nextByte: _byte, nextLine: _line, ...account } = first;
   const pages = [first.sessions];
   let tornLineDropped = first.tornLineDropped;
   let setAside = first.setAside ?? null;
   for (let page = first; page.nextByte != null; ) {
-    page = await invoke<StoredAccountPage>('read_training_account', {
+    page = await invoke('read_training_account', {
       accountId,
       pageBytes: READ_PAGE_BYTES,
       fromByte: page.nextByte,

@@ -1,10 +1,9 @@
 // The ball sports round: counts in, runs the beat on the rhythm engine and
 // turns every graded tap into a shot at the hoop or the goal.
 import { useCallback, useEffect, useRef, useState } from 'react';
-import {
-  ComboMilestone, correctThresholdMs, perfectWindowMs, useKeyboardTapInput, useRhythmEngine, type EngineHit, type RhythmEngineOptions,
-} from '../engine';
+import { ComboMilestone, correctThresholdMs, perfectWindowMs, type EngineHit } from '../engine';
 import type { EngineGameProps } from '../gameKit/gameProps';
+import { useEngineGameRound } from '../gameKit/useEngineGameRound';
 import { engineScreenTapHandlers } from '../engine/screenTap';
 import { BeatsCounter, ComboCounter, FeedbackText, PauseOverlay } from '../gameKit';
 import { SportsFireworks } from './SportsFireworks';
@@ -52,16 +51,7 @@ export function RhythmSportsGame({
     show(shotFeedbackText(sport, hit, perfectWindow, correctWindow), hit.kind, SHOT_TEXT_MS);
   };
 
-  const engine = useRhythmEngine({
-    bpm,
-    durationSeconds,
-    startLevel,
-    soundMode,
-    musicVolume,
-    countdown,
-    // the engine's trials are the records' trials; its type also allows null for a missing device name
-    finish: finish as unknown as RhythmEngineOptions['finish'],
-    perfectOnlyCombo: false,
+  const engine = useEngineGameRound({ bpm, durationSeconds, startLevel, soundMode, musicVolume, finish }, countdown, {
     onHit,
     onMissedBeat: () => {
       setMisses((n) => n + 1);
@@ -71,19 +61,8 @@ export function RhythmSportsGame({
       setMisses((n) => n + 1);
       show(EXTRA_TAP_TEXT, 'miss', EXTRA_TAP_TEXT_MS);
     },
-    autoPause: true,
   });
   const { tap } = engine;
-
-  useKeyboardTapInput({
-    enabled: countdown === 0 && !engine.paused,
-    mode: 'single',
-    eventTiming: true,
-    onTap: (_hand, time) => {
-      tap(time);
-    },
-  });
-
 
   return (
     <div className={`training-screen rhythm-sports ${sport}`} data-paused={engine.paused}>

@@ -2,12 +2,10 @@
 // body text, and rejects when no response arrives. Inside the desktop window
 // the host sends it (the page may reach only its own origin there).
 import { isDesktopShell } from '../host/bridge';
+import type { PostResponse } from '../host/hostShapes';
 import { invoke } from '../host/invoke';
 
-export interface PostResponse {
-  status: number;
-  body: string;
-}
+export type { PostResponse };
 
 export type PostJson = (url: string, body: string) => Promise<PostResponse>;
 
@@ -22,7 +20,7 @@ function isPostResponse(value: unknown): value is PostResponse {
 
 /** Through the host, which checks the address, encrypts and times out. */
 export const postThroughHost: PostJson = async (url, body) => {
-  const answer = await invoke<unknown>(POST_TRAINING_RECORDS, { url, body });
+  const answer = await invoke(POST_TRAINING_RECORDS, { url, body });
   if (!isPostResponse(answer)) throw new Error('the host answered the upload without a status');
   return answer;
 };

@@ -1,14 +1,6 @@
-export interface AvailableUpdate {
-  version: string;
-  currentVersion?: string;
-  notes?: string | null;
-}
+import type { AvailableUpdate, UpdateProgressEvent } from '../host/hostShapes';
 
-export interface UpdateProgressEvent {
-  event?: 'started' | 'progress' | 'finished' | string;
-  downloaded?: number | null;
-  contentLength?: number | null;
-}
+export type { AvailableUpdate, UpdateProgressEvent };
 
 export interface UpdateProgress {
   downloaded: number;

@@ -1,8 +1,8 @@
 import { useState, type CSSProperties } from 'react';
-import { useRhythmEngine } from '../../engine';
+import { useEngineGameRound } from '../../gameKit/useEngineGameRound';
 import { ComboCounter, FeedbackText } from '../../gameKit';
 import { BeatSyncScreen } from './BeatSyncScreen';
-import { engineFinish, type BuiltinGameProps } from '../../gameKit/engineFinish';
+import type { BuiltinGameProps } from '../../gameKit/engineFinish';
 import {
   BEAT_HIT_FEEDBACK_MS, EXTRA_TAP_FEEDBACK_MS, MISSED_BEAT_FEEDBACK_MS, beatHitExtraTapFeedback, beatHitFeedback,
   missedBeatFeedback, type FeedbackItem,
@@ -18,16 +18,7 @@ export function BeatHitGame({ startLevel, bpm, durationSeconds, soundMode, music
   const countdown = usePreStartCountdown();
   const [feedback, showFeedback] = useTimedItem<FeedbackItem>();
   const [perfects, setPerfects] = useState(0);
-  const engine = useRhythmEngine({
-    bpm,
-    durationSeconds,
-    startLevel,
-    soundMode,
-    musicVolume,
-    countdown,
-    finish: engineFinish(finish),
-    perfectOnlyCombo: false,
-    autoPause: true,
+  const engine = useEngineGameRound({ bpm, durationSeconds, startLevel, soundMode, musicVolume, finish }, countdown, {
     onHit: (hit) => {
       showFeedback(beatHitFeedback(hit), BEAT_HIT_FEEDBACK_MS);
       if (hit.kind === 'perfect') setPerfects((n) => n + 1);

@@ -1,5 +1,5 @@
 import type { CSSProperties, ReactNode } from 'react';
-import { engineScreenTapHandlers, useKeyboardTapInput, type RhythmEngineHandle } from '../../engine';
+import { engineScreenTapHandlers, type RhythmEngineHandle } from '../../engine';
 import { BeatsCounter, PauseOverlay } from '../../gameKit';
 import { pictureUrl } from '../../gameKit/taskPictures';
 import './BeatSyncScreen.css';
@@ -21,16 +21,8 @@ export interface BeatSyncScreenProps {
   style?: CSSProperties;
 }
 
-/** The screen both built-in games share: top bar, beat-ball stage, feedback slot and pause dialog. */
+/** The screen both built-in games share: top bar, beat-ball stage, feedback slot and pause dialog; the round takes the keys. */
 export function BeatSyncScreen({ engine, cancel, combo, silent = false, feedback, overlay, className, style }: BeatSyncScreenProps) {
-  useKeyboardTapInput({
-    enabled: !engine.paused,
-    mode: 'single',
-    eventTiming: true,
-    onTap: (_hand, time) => engine.tap(time),
-  });
-
-
   const classes = ['training-screen', 'rp-sync', silent && 'silent', className].filter(Boolean).join(' ');
   return (
     <div className={classes} style={style}>

@@ -1,9 +1,9 @@
 import { useCallback, useEffect, useMemo, useRef } from 'react';
-import { useRhythmEngine, type RhythmTrial } from '../../engine';
+import { useEngineGameRound } from '../../gameKit/useEngineGameRound';
 import { FeedbackText } from '../../gameKit';
+import type { FinishRound } from '../../gameKit/gameProps';
 import { BeatSyncScreen } from './BeatSyncScreen';
 import type { BuiltinGameProps } from '../../gameKit/engineFinish';
-import type { RhythmTrial as RecordTrial } from '../../records/trainingTypes';
 import {
   completedSilentStretch, continueCycle, continueCycleSummary, displayedBeat, isSilentBeat, silentBeatTrials,
   type CycleSummary,
@@ -26,20 +26,12 @@ export function ContinueGame({ startLevel, bpm, durationSeconds, soundMode, musi
 
   const silentBeat = useCallback((index: number) => isSilentBeat(index, cycle), [cycle]);
   // only the silent beats are saved and scored; the heard ones are the model
-  const finishSilent = useCallback(
-    (trials: RhythmTrial[], startedAt: string) => finish(silentBeatTrials(trials, cycle) as RecordTrial[], startedAt),
+  const finishSilent = useCallback<FinishRound>(
+    (trials, startedAt) => finish(silentBeatTrials(trials, cycle), startedAt),
     [finish, cycle],
   );
-  const engine = useRhythmEngine({
-    bpm,
-    durationSeconds,
-    startLevel,
-    soundMode,
-    musicVolume,
-    countdown,
-    finish: finishSilent,
-    perfectOnlyCombo: false,
-    autoPause: true,
+  const round = { bpm, durationSeconds, startLevel, soundMode, musicVolume, finish: finishSilent };
+  const engine = useEngineGameRound(round, countdown, {
     onHit: (hit) => {
       if (!isSilentBeat(hit.index, cycle)) showFeedback(continueHitFeedback(hit), CONTINUE_FEEDBACK_MS);
     },

@@ -2,6 +2,7 @@
 // the wrist benchmark and run in the real page, it exposes the host-clock
 // estimate and the wrist tap time rule over the page's real bridge. The
 // product bundle never imports it.
+import { invokeOn } from '../../host/invoke';
 import { HostClockOffset } from '../hostClockOffset';
 import { HOST_CLOCK_COMMAND, HostClockSync } from '../hostClockSync';
 import { wristTapTime } from '../wristTap';
@@ -18,7 +19,7 @@ interface ProbeWindow {
 
 (window as ProbeWindow).__wristClockProbe = {
   makeSync: () => new HostClockSync({
-    invoke: () => window.__HOST__?.invoke(HOST_CLOCK_COMMAND),
+    invoke: () => window.__HOST__ && invokeOn(window.__HOST__, HOST_CLOCK_COMMAND),
     now: () => performance.now(),
     available: () => window.__HOST__ !== undefined,
   }),

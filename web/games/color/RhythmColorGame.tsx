@@ -1,54 +1,27 @@
-// The colour-cue round on screen: its own audio clock and drum clicks, the cue
-// grid, taps from screen, keys and wrist sensors handed to the session engine,
-// verdicts with tones, pause, stalls, exit and the end of the round.
-import {
-  useCallback, useEffect, useRef, useState,
-  type KeyboardEvent as ReactKeyboardEvent,
-} from 'react';
-import { createAudioContext } from '../../engine/audioContexts';
-import { BeatLoop, SoundCursor, pageFrames, type ScheduledSound, type SoundWindow, type StallKind } from '../../engine/beatLoop';
-import { loadWirelessButtonKey } from '../../engine/keyBindings';
-import { leadInCountdown, leadInGain } from '../../engine/rhythmLeadIn';
-import { scheduleClick } from '../../engine/rhythmAudio';
+// The colour-cue round on screen: the cue grid, the rule and streak, the tap
+// buttons, verdicts, the count-in and the start, pause and exit dialog. The
+// round itself runs in colorRound.ts behind useColorRound.
+import { useEffect, useRef, type KeyboardEvent as ReactKeyboardEvent } from 'react';
+import { leadInCountdown } from '../../engine/rhythmLeadIn';
 import { screenTapHandlers } from '../../engine/screenTap';
-import { compensateTapTime } from '../../engine/tapTime';
-import { useKeyboardTapInput } from '../../engine/useKeyboardTapInput';
-import { useWristTapInput } from '../../engine/useWristTapInput';
-import { isDesktopShell } from '../../host/bridge';
 import { ColorMonster } from './ColorMonster';
-import { isClockStall, readColorClock, skipStall, stallThresholdMs, type ColorClock } from './colorClock';
-import {
-  FEEDBACK_SHOWN_MS, colorFeedbackGlyph, colorFeedbackText, colorFeedbackTiming, colorRuleText, playColorFeedbackTone,
-  refreshColorStreak, type ColorFeedback,
-} from './colorFeedback';
-import { colorAlternatesRules, colorById, colorLevelOf, colorTaskOf, normalizeColorSettings, type ColorSettings } from './colorModel';
-import { randomColorSeed } from './colorRandom';
-import { ColorSession, type ColorCue, type ColorHand, type ColorTrial } from './colorSession';
+import { colorFeedbackGlyph, colorRuleText, type ColorFeedback } from './colorFeedback';
+import { colorById, type ColorSettings } from './colorModel';
+import type { ColorRoundOptions } from './colorRound';
+import { comingChange } from './colorScreen';
+import type { ColorHand } from './colorSession';
 import { colorGoal } from './colorSummary';
-import type { ColorVerdict } from './colorVerdicts';
 import { BeatsCounter, LeadInCountdown } from '../../gameKit';
-import { useDualWristTaps } from './useDualWristTaps';
+import { useColorRound } from './useColorRound';
 import './RhythmColorGame.css';
 
-export interface RhythmColorGameProps {
+export { COLOR_CLOCK_ALERT, COLOR_SENSOR_ALERT, COLOR_SOUND_ALERT, COLOR_STALL_ALERT } from './colorRound';
+
+export interface RhythmColorGameProps extends ColorRoundOptions {
   config: ColorSettings;
   bpm: number;
   durationSeconds: number;
-  soundMode: string;
-  musicVolume: number;
-  effectsVolume: number;
-  cancel: () => void;
-  finish: (trials: ColorTrial[], startedAt: string, elapsedMs: number, seed: number) => void;
 }
-
-type Phase = 'ready' | 'running' | 'paused' | 'finishing';
-
-export const COLOR_STALL_ALERT = '画面短暂卡顿，练习已暂停。点击继续后接着练。';
-export const COLOR_SOUND_ALERT = '声音未能启动，请再次点击开始。';
-export const COLOR_CLOCK_ALERT = '节拍时钟停住了，练习已暂停。点击继续重试，或退出练习。';
-export const COLOR_SENSOR_ALERT = '左右设备暂未连接，可先使用屏幕或按键练习。';
-const FINISH_DELAY_MS = 650;
-const LEAD_IN_BEATS = 3;
 
 const taskTexts = {
   sync: '每拍跟着鼓点拍。',
@@ -57,334 +30,16 @@ const taskTexts = {
   inhibit: '跟着鼓点拍，遇到目标色停一拍。',
 };
 
-interface RoundRefs {
-  clock: ColorClock;
-  /** The frames, sounds, stall watch and hold-back of the round, once it has a context. */
-  loop: BeatLoop | null;
-  /** The drum clicks: lead-in clicks -3..-1, then one per cue. */
-  clicks: SoundCursor | null;
-  started: boolean;
-  lastFrameMs: number;
-  startedAt: string;
-  verdicts: Map<number, ColorVerdict>;
-  resolvedStreak: number;
-  busy: boolean;
-  finished: boolean;
-  feedbackId: number;
-  finishTimer: ReturnType<typeof setTimeout> | undefined;
-}
-
 export function RhythmColorGame(props: RhythmColorGameProps) {
   const { bpm, durationSeconds, cancel } = props;
-  const [round] = useState(() => {
-    const config = normalizeColorSettings(props.config);
-    const seed = config.replaySeed ?? randomColorSeed();
-    const wristThroughHost = isDesktopShell() && loadWirelessButtonKey() === null;
-    // A cue stays open after its slot as long as taps of the input in use may still be on their way (set by the loop).
-    const session = new ColorSession(config, bpm, durationSeconds, seed, 0, true);
-    return {
-      config,
-      seed,
-      session,
-      wristThroughHost,
-      task: colorTaskOf(config),
-      sideMode: config.input === 'sides' || config.level >= 9,
-      level: colorLevelOf(config.level),
-    };
-  });
-  const { config, session, task, sideMode } = round;
-  const interval = session.intervalMs;
-
-  const [phase, setPhaseState] = useState<Phase>('ready');
-  const phaseRef = useRef<Phase>('ready');
-  const [displayMs, setDisplayMs] = useState(Number.NEGATIVE_INFINITY);
-  const [streak, setStreak] = useState(0);
-  const [footer, setFooter] = useState<ColorFeedback | null>(null);
-  const [cells, setCells] = useState<Array<ColorFeedback | null>>(() => Array(12).fill(null));
-  const [trialCount, setTrialCount] = useState(0);
-  const [exitConfirm, setExitConfirm] = useState(false);
-  const [alert, setAlert] = useState('');
-  const g = useRef<RoundRefs>({
-    clock: { context: null, origin: 0, lastMs: Number.NEGATIVE_INFINITY },
-    loop: null,
-    clicks: null,
-    started: false,
-    lastFrameMs: 0,
-    startedAt: '',
-    verdicts: new Map(),
-    resolvedStreak: 0,
-    busy: false,
-    finished: false,
-    feedbackId: 0,
-    finishTimer: undefined,
-  });
-  const latest = useRef(props);
-  latest.current = props;
-
-  const setPhase = useCallback((next: Phase) => {
-    phaseRef.current = next;
-    setPhaseState(next);
-  }, []);
-
-  const audio = () => g.current.clock.context as AudioContext | null;
-
-  const showFeedback = (cue: ColorCue, kind: ColorVerdict, good: boolean, error?: number) => {
-    const r = g.current;
-    if (r.verdicts.get(cue.index) === kind) return;
-    r.verdicts.set(cue.index, kind);
-    const timing = colorFeedbackTiming(kind, error, Math.min(config.toleranceMs, 0.3 * interval));
-    r.feedbackId += 1;
-    const item: ColorFeedback = {
-      beatIndex: cue.index,
-      cell: cue.cell,
-      kind,
-      good,
-      timing,
-      text: colorFeedbackText(kind, timing),
-      until: session.elapsedMs + FEEDBACK_SHOWN_MS,
-      id: r.feedbackId,
-    };
-    setFooter(item);
-    setCells((previous) => previous.map((old, cell) => (cell === cue.cell ? item : old)));
-    setStreak(refreshColorStreak(r.resolvedStreak, r.verdicts, session.resolved));
-    const context = audio();
-    if (config.feedbackSound && context) {
-      playColorFeedbackTone(context, good, latest.current.effectsVolume * (kind === 'held' ? 0.55 : 1));
-    }
-  };
-
-  const applyTrials = (trials: ColorTrial[]) => {
-    const r = g.current;
-    for (const trial of trials) {
-      r.resolvedStreak = trial.correct ? r.resolvedStreak + 1 : 0;
-      const kind: ColorVerdict = trial.feedbackKind ?? (trial.correct ? (trial.shouldRespond ? 'hit' : 'held') : 'miss');
-      const cue = session.cue(trial.beatIndex);
-      if (cue) showFeedback(cue, kind, trial.correct, trial.timingTask === 'rhythm' ? trial.timingErrorMs : undefined);
-      for (const index of r.verdicts.keys()) if (index < trial.beatIndex - 12) r.verdicts.delete(index);
-    }
-    if (trials.length > 0) setTrialCount(session.trials.length);
-    setStreak(refreshColorStreak(r.resolvedStreak, r.verdicts, session.resolved));
-  };
-
-  const pause = () => {
-    const r = g.current;
-    if (phaseRef.current !== 'running' || r.busy || r.finished) return;
-    setPhase('paused');
-    const loop = r.loop;
-    if (!loop) return;
-    r.busy = true;
-    void loop.pause().finally(() => {
-      r.busy = false;
-    });
-  };
-
-  /** Audio time of drum click i: the lead-in clicks (-3..-1) and the cues' beats, 0.65 into each slot. */
-  const clickTime = (i: number): number | undefined => {
-    if (task === 'reaction' || (i + 1) * interval > session.durationMs + 0.001) return undefined;
-    return g.current.clock.origin + ((i + 0.65) * interval) / 1000;
-  };
-
-  const clicks = (window: SoundWindow): ScheduledSound[] => {
-    const r = g.current;
-    const context = audio();
-    if (!context || !r.clicks) return [];
-    const { soundMode, musicVolume } = latest.current;
-    return r.clicks.take(window).map((i) => {
-      const time = clickTime(i) as number;
-      return { time, nodes: scheduleClick(context, soundMode, time, context.destination, i < 0 ? musicVolume * leadInGain : musicVolume) };
-    });
-  };
-
-  const stall = (kind: StallKind) => {
-    const r = g.current;
-    if (kind !== 'frames') {
-      setAlert(COLOR_CLOCK_ALERT);
-      pause();
-      return;
-    }
-    // Frames that stood while the beat ran on: the round skips the stretch and waits for the player.
-    const reading = readColorClock(r.clock);
-    if (!isClockStall(reading, r.lastFrameMs, interval)) return;
-    skipStall(r.clock, reading, r.lastFrameMs);
-    r.loop?.stopSounds();
-    r.clicks?.rewindTo(Math.floor(r.lastFrameMs / interval));
-    setAlert(COLOR_STALL_ALERT);
-    pause();
-  };
-
-  const finishRound = () => {
-    const r = g.current;
-    if (r.finished || !r.started) return;
-    let at: number;
-    if (phaseRef.current === 'paused') at = r.lastFrameMs;
-    else {
-      if (r.loop?.framesStalled()) return;
-      at = readColorClock(r.clock);
-    }
-    applyTrials(session.advance(at));
-    r.finished = true;
-    r.loop?.stop();
-    setPhase('finishing');
-    audio()?.suspend().catch(() => undefined);
-    r.finishTimer = setTimeout(() => {
-      r.finishTimer = undefined;
-      const elapsed = Math.min(Math.max(0, session.elapsedMs), session.durationMs);
-      latest.current.finish([...session.trials], r.startedAt, elapsed, round.seed);
-    }, FINISH_DELAY_MS);
-  };
-
-  const frame = (now: number, judgedTo: number) => {
-    const r = g.current;
-    if (phaseRef.current !== 'running' || r.finished) return;
-    const reading = readColorClock(r.clock, now);
-    r.lastFrameMs = Math.max(0, reading);
-    // A cue is judged once every tap that could be its own has surely arrived.
-    session.settleMs = now - judgedTo;
-    applyTrials(session.advance(reading));
-    // A go cue left untapped shows its miss once its window is surely over, not at its slot's end.
-    for (const missed of session.missesDue(reading - session.settleMs)) showFeedback(missed, 'miss', false);
-    setDisplayMs(reading);
-    // Cues are made two ahead of the current one.
-    const current = Math.max(0, Math.floor(reading / interval));
-    for (let index = current; index <= current + 2; index += 1) session.cue(index);
-    if (reading >= session.durationMs + session.settleMs) finishRound();
-  };
-
-  const makeLoop = () => new BeatLoop(pageFrames, {
-    frame: ({ now, judgedTo }) => fns.current.frame(now, judgedTo),
-    sounds: (window) => fns.current.clicks(window),
-    stall: (kind) => fns.current.stall(kind),
-  }, { clock: 'audio', maxFrameGapMs: stallThresholdMs(interval), wristLive: round.wristThroughHost });
-
-  const start = async () => {
-    const r = g.current;
-    if (r.busy || r.finished) return;
-    r.busy = true;
-    try {
-      let context = audio();
-      if (!context) {
-        context = createAudioContext();
-        if (!context) throw new Error('no audio');
-        r.clock.context = context;
-      }
-      r.loop ??= makeLoop();
-      if (!r.started) {
-        await context.resume();
-        const beat = interval / 1000;
-        const leadIn = task === 'reaction' ? 0 : LEAD_IN_BEATS;
-        r.clock.origin = context.currentTime + 0.4 + leadIn * beat;
-        r.clicks = new SoundCursor(clickTime, -leadIn);
-        r.started = true;
-        r.startedAt = new Date().toISOString();
-        setAlert('');
-        setPhase('running');
-        r.loop.start(context);
-      } else {
-        if (!(await r.loop.resume())) throw new Error('no sound');
-        setAlert('');
-        setPhase('running');
-      }
-    } catch {
-      setAlert(COLOR_SOUND_ALERT);
-    } finally {
-      r.busy = false;
-    }
-  };
-
-  const handleTap = (hand: ColorHand, pageTime?: number, source = 'screen', latencyMs?: number | null) => {
-    const r = g.current;
-    const loop = r.loop;
-    loop?.noteTap(source === 'wrist' ? 'wrist' : 'screen', latencyMs);
-    if (!loop || phaseRef.current !== 'running' || r.finished || audio()?.state !== 'running') return;
-    if (loop.framesStalled()) return;
-    session.settleMs = loop.holdBackMs;
-    const now = performance.now();
-    const reading = readColorClock(r.clock, now);
-    const tapPage = pageTime ?? compensateTapTime(now, 'screen');
-    const roundTime = reading - Math.max(0, now - tapPage);
-    applyTrials(session.advance(roundTime));
-    const result = session.tap(roundTime, hand, source);
-    if (result) {
-      showFeedback(result.cue, result.kind, result.correct, result.cue.timingTask === 'rhythm' ? result.timingErrorMs : undefined);
-    }
-  };
-
-  const leave = () => {
-    if (phaseRef.current === 'finishing') return;
-    if (!g.current.started) {
-      cancel();
-      return;
-    }
-    pause();
-    setExitConfirm(true);
-  };
-
-  const fns = useRef({ frame, clicks, stall, pause, handleTap });
-  fns.current = { frame, clicks, stall, pause, handleTap };
-
-  // Pause on Escape, on losing focus and when the page is hidden.
-  useEffect(() => {
-    const onKey = (event: KeyboardEvent) => {
-      if (event.key === 'Escape' && phaseRef.current === 'running') {
-        event.preventDefault();
-        fns.current.pause();
-      }
-    };
-    const onBlur = () => fns.current.pause();
-    const onVisibility = () => {
-      if (document.hidden) fns.current.pause();
-    };
-    window.addEventListener('keydown', onKey);
-    window.addEventListener('blur', onBlur);
-    document.addEventListener('visibilitychange', onVisibility);
-    return () => {
-      window.removeEventListener('keydown', onKey);
-      window.removeEventListener('blur', onBlur);
-      document.removeEventListener('visibilitychange', onVisibility);
-    };
-  }, []);
-
-  // The round ends with the component: no late finish, no sound left behind.
-  useEffect(() => {
-    const r = g.current;
-    return () => {
-      if (r.finishTimer !== undefined) clearTimeout(r.finishTimer);
-      r.loop?.dispose();
-      const context = r.clock.context as AudioContext | null;
-      context?.close().catch(() => undefined);
-    };
-  }, []);
-
+  const { round, view, currentIndex, cue, onScreen } = useColorRound(props);
+  const { config, session, task, sideMode, interval } = round;
+  const { phase, displayMs, streak, footer, cells, trialCount, exitConfirm, alert } = view;
   const running = phase === 'running';
-  useKeyboardTapInput({
-    enabled: running,
-    mode: sideMode ? 'dual' : 'single',
-    eventTiming: true,
-    onTap: (hand, time) => fns.current.handleTap(hand, time),
-  });
-  useWristTapInput({
-    enabled: running && !sideMode,
-    onTap: (time, meta) => fns.current.handleTap('left', time, 'wrist', meta.inputLatencyMs),
-  });
-  useDualWristTaps({
-    active: sideMode && round.wristThroughHost,
-    onTap: (hand, time, latencyMs) => fns.current.handleTap(hand, time, 'wrist', latencyMs),
-    onUnavailable: () => setAlert(COLOR_SENSOR_ALERT),
-  });
-
-  // The current cue, and when it is on screen.
   const total = session.cueCount;
-  const timeIndex = Number.isFinite(displayMs) ? Math.floor(displayMs / interval) : 0;
-  const currentIndex = Math.max(0, Math.min(timeIndex, Number.isFinite(total) ? total - 1 : timeIndex));
-  const cue = session.cue(currentIndex);
-  const onScreen =
-    phase !== 'ready' && cue !== undefined && displayMs >= cue.onsetMs && displayMs < cue.endMs && displayMs < session.durationMs;
-
-  // Reaction times count from the first frame that showed the monster.
-  useEffect(() => {
-    if (phaseRef.current !== 'running' || !(displayMs >= 0) || !cue || !onScreen) return;
-    session.markPresented(cue.index, readColorClock(g.current.clock));
-  }, [displayMs, cue, onScreen, session]);
+  const pause = () => round.pause();
+  const finishRound = () => round.finish();
+  const handleTap = (hand: ColorHand, time?: number) => round.tap(hand, time);
 
   const dialogRef = useRef<HTMLDivElement>(null);
   const dialogOpen = phase === 'ready' || phase === 'paused';
@@ -424,7 +79,7 @@ export function RhythmColorGame(props: RhythmColorGameProps) {
   return (
     <section className={`color-game ${ruleCue?.mode ?? config.mode}`} aria-label="毛球节拍练习界面">
       <header className="color-game-header">
-        <button type="button" className="color-game-exit" onClick={leave} disabled={phase === 'finishing'}>
+        <button type="button" className="color-game-exit" onClick={() => round.leave()} disabled={phase === 'finishing'}>
           ‹ 退出
         </button>
         <h1>毛球节拍 · 第 {config.level} 关</h1>
@@ -579,10 +234,7 @@ export function RhythmColorGame(props: RhythmColorGameProps) {
               <button
                 type="button"
                 className="primary"
-                onClick={() => {
-                  setExitConfirm(false);
-                  void start();
-                }}
+                onClick={() => void round.start()}
               >
                 {phase === 'ready' ? '开始练习' : '继续练习'}
               </button>
@@ -610,18 +262,4 @@ export function RhythmColorGame(props: RhythmColorGameProps) {
       )}
     </section>
   );
-}
-
-/** The nearer coming target or rule change, when it is at most four cues away. */
-function comingChange(session: ColorSession, current: number): { cue: ColorCue; steps: number } | null {
-  const candidates: number[] = [];
-  const every = session.switchInterval;
-  if (every > 0) candidates.push((Math.floor(current / every) + 1) * every);
-  if (colorAlternatesRules(session.config)) candidates.push((Math.floor(current / 16) + 1) * 16);
-  if (candidates.length === 0) return null;
-  const next = Math.min(...candidates);
-  const steps = next - current;
-  if (steps > 4) return null;
-  const cue = session.cue(next);
-  return cue ? { cue, steps } : null;
 }

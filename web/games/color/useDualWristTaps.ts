@@ -3,7 +3,7 @@
 import { useEffect, useRef } from 'react';
 import { dualWristHand, loadDualHandBindings } from '../../engine/dualRhythmDeviceBindings';
 import { hostClock } from '../../engine/hostClockSync';
-import { MOTION_TAP_EVENT, type MotionTap } from '../../engine/motionTypes';
+import { MOTION_TAP_EVENT } from '../../engine/motionTypes';
 import { PeakDeduplicator } from '../../engine/peakDeduplicator';
 import { listen } from '../../host/listen';
 import type { ColorHand } from './colorSession';
@@ -27,7 +27,7 @@ export function useDualWristTaps(options: DualWristTapOptions): void {
     const releaseClock = hostClock.hold();
     let released = false;
     let unlisten: (() => void) | undefined;
-    listen<MotionTap>(MOTION_TAP_EVENT, ({ payload }) => {
+    listen(MOTION_TAP_EVENT, ({ payload }) => {
       if (released || typeof payload !== 'object' || payload === null) return;
       const hand = dualWristHand(bindings, payload.deviceId);
       if (!hand) return;

@@ -4,7 +4,7 @@
 import { useEffect, useRef } from 'react';
 import { dualWristHand, loadDualHandBindings } from '../../engine/dualRhythmDeviceBindings';
 import { hostClock } from '../../engine/hostClockSync';
-import { MOTION_TAP_EVENT, type MotionTap } from '../../engine/motionTypes';
+import { MOTION_TAP_EVENT } from '../../engine/motionTypes';
 import { listen } from '../../host/listen';
 import type { DriveHand, DriveTapMeta } from './driveSession';
 
@@ -26,7 +26,7 @@ export function useDrivePairTaps(options: DrivePairTapOptions): void {
     const releaseClock = hostClock.hold();
     let released = false;
     let unlisten: (() => void) | undefined;
-    listen<MotionTap>(MOTION_TAP_EVENT, ({ payload }) => {
+    listen(MOTION_TAP_EVENT, ({ payload }) => {
       if (released || typeof payload !== 'object' || payload === null) return;
       if (typeof payload.deviceId !== 'string' || payload.deviceId === '') return;
       const hand = dualWristHand(bindings, payload.deviceId);

@@ -32,7 +32,7 @@ export function useHandSensorTaps(onTap: (hand: Hand, time: number, tap: MotionT
     const releaseClock = hostClock.hold();
     let released = false;
     let unlisten: (() => void) | undefined;
-    listen<MotionTap>(MOTION_TAP_EVENT, ({ payload }) => {
+    listen(MOTION_TAP_EVENT, ({ payload }) => {
       if (released || typeof payload !== 'object' || payload === null) return;
       const hand = sensorHand(bindings, payload.deviceId);
       if (hand) latest.current(hand, hostClock.tapTime(payload), payload);

@@ -1,0 +1,189 @@
+import { emptyTrainingData, type TrainingData } from '../records/trainingTypes';
+import type { ViewId } from './navigation';
+import type { AccountData, AccountStart } from './rootData';
+import { RootStore, type Change, type RootEnv, type RootState } from './rootStore';
+import { participant, teacher } from './testing/appFixtures';
+import { record } from '../records/testing/testRecords';
+
+const anna = participant('p1', '安娜', teacher.id);
+const ben = participant('p2', '本', teacher.id);
+const figures = new Map([['p1', { rounds: 3, accuracy: 80, tappedCount: 30, medianAbsoluteError: 40, tendency: '偏早' }]]);
+
+const dataOf = (fields: Partial<TrainingData>): TrainingData => ({ ...emptyTrainingData(), ...fields });
+
+/** A promise the test settles when it wants. */
+function later<T>() {
+  let settle: (value: T) => void = () => undefined;
+  const promise = new Promise<T>((done) => {
+    settle = done;
+  });
+  return { promise, settle };
+}
+
+const flush = async () => {
+  for (let i = 0; i < 10; i += 1) await Promise.resolve();
+};
+
+function setup(fields: Partial<RootEnv> = {}) {
+  let view: ViewId = 'home';
+  const saved = new Map<string, unknown>();
+  const stored = new Map<string, TrainingData>([[teacher.id, dataOf({ participants: [anna, ben] })]]);
+  const env: RootEnv = {
+    getCurrentAccount: () => Promise.resolve(teacher),
+    signOut: () => Promise.resolve(),
+    loadAccountStart: () => Promise.resolve(undefined),
+    loadAccountData: (account) => Promise.resolve({ accounts: [account], data: stored.get(account.id) ?? emptyTrainingData() }),
+    withStudentParticipant: (_account, data) => Promise.resolve(data),
+    addParticipant: () => Promise.reject(new Error('not used')),
+    loadTrainingData: (id) => Promise.resolve(stored.get(id) ?? emptyTrainingData()),
+    appendSessionVerified: (data, session, id) => {
+      stored.set(id, { ...data, sessions: [...data.sessions, session] });
+      return Promise.resolve();
+    },
+    loadPrescription: () => null,
+    savePrescription: () => undefined,
+    onStorageIssue: () => () => undefined,
+    loadSettings: () => ({
+      selectedId: 'p2', playMode: 'levels', smartTempo: true, soundMode: 'classic', audioVolumes: { effects: 100, music: 100 },
+      gameConfigs: { rhythmColor: { level: 3 } },
+    }),
+    loadSelectedId: () => 'p2',
+    saveSelectedId: (id) => saved.set('selectedId', id),
+    savePlayMode: (mode) => saved.set('playMode', mode),
+    saveSmartTempo: (on) => saved.set('smartTempo', on),
+    saveSoundMode: (mode) => saved.set('soundMode', mode),
+    saveAudioVolumes: (volumes) => saved.set('audioVolumes', volumes),
+    saveGameConfig: (task, config) => saved.set('gameConfigs', { [task]: config }),
+    go: (next: Change<ViewId>) => {
+      view = typeof next === 'function' ? next(view) : next;
+    },
+    publish: () => undefined,
+    reportError: () => undefined,
+    ...fields,
+  };
+  const store = new RootStore(env);
+  return { store, saved, stored, view: () => view, state: (): RootState => store.state };
+}
+
+describe('RootStore loading', () => {
+  it('ends the loading without an account when none is remembered', async () => {
+    const root = setup({ getCurrentAccount: () => Promise.resolve(undefined) });
+    root.store.start();
+    await flush();
+    expect(root.state()).toMatchObject({ loaded: true, history: true });
+    expect(root.state().account).toBeUndefined();
+  });
+
+  it('opens home from the summaries, then takes the whole history and drops their figures', async () => {
+    const whole = later<AccountData>();
+    const start: AccountStart = { participants: [anna, ben], figures, accounts: [teacher] };
+    const root = setup({ loadAccountStart: () => Promise.resolve(start), loadAccountData: () => whole.promise });
+    root.store.start();
+    await flush();
+    expect(root.state()).toMatchObject({ account: teacher, loaded: true, history: false, startFigures: figures, selectedId: 'p2' });
+    const sessions = [record({ participantId: 'p2' })];
+    whole.settle({ accounts: [teacher], data: dataOf({ participants: [anna, ben], sessions }) });
+    await flush();
+    expect(root.state()).toMatchObject({ loaded: true, history: true, startFigures: undefined, selectedId: 'p2' });
+    expect(root.state().data.sessions).toEqual(sessions);
+    expect(root.saved.get('selectedId')).toBe('p2');
+  });
+
+  it.each([
+    { name: 'no participant', data: dataOf({}), selectedId: '', view: 'members' },
+    { name: 'the remembered one archived', data: dataOf({ participants: [anna, { ...ben, archived: true }] }), selectedId: 'p1', view: 'home' },
+  ])('chooses the participant and the view for $name', async ({ data, selectedId, view }) => {
+    const root = setup({ loadAccountData: () => Promise.resolve({ accounts: [teacher], data }) });
+    root.store.start();
+    await flush();
+    expect(root.state()).toMatchObject({ loaded: true, history: true, selectedId });
+    expect(root.view()).toBe(view);
+  });
+
+  it('drops a load that ends after a sign-out', async () => {
+    const whole = later<AccountData>();
+    const root = setup({ loadAccountData: () => whole.promise });
+    root.store.start();
+    await flush();
+    await root.store.logout();
+    whole.settle({ accounts: [teacher], data: dataOf({ participants: [anna] }) });
+    await flush();
+    expect(root.state()).toMatchObject({ loaded: true, selectedId: '' });
+    expect(root.state().account).toBeUndefined();
+    expect(root.state().data.participants).toEqual([]);
+  });
+
+  it('keeps the account when the sign-out fails', async () => {
+    const root = setup({ signOut: () => Promise.reject(new Error('disk full')) });
+    root.store.start();
+    await flush();
+    await root.store.logout();
+    expect(root.state().account).toBe(teacher);
+  });
+});
+
+describe('RootStore saving', () => {
+  it.each([
+    { name: 'stored', fails: false },
+    { name: 'not stored', fails: true },
+  ])('shows the result of a round $name', async ({ fails }) => {
+    const root = setup(fails ? { appendSessionVerified: () => Promise.reject(new Error('disk full')) } : {});
+    root.store.start();
+    await flush();
+    root.store.openRecord(record());
+    expect(root.state().resultFromRecords).toBe(true);
+    const round = record({ participantId: 'p2' });
+    await root.store.save(round);
+    expect(root.state()).toMatchObject({ session: round, saveFailed: fails, resultFromRecords: false });
+    expect(root.view()).toBe('result');
+    expect(root.state().data.sessions).toEqual(fails ? [] : [round]);
+  });
+
+  it('writes two rounds saved at once one after the other', async () => {
+    const root = setup();
+    root.store.start();
+    await flush();
+    const first = record({ participantId: 'p2' });
+    const second = record({ participantId: 'p2' });
+    await Promise.all([root.store.save(first), root.store.save(second)]);
+    expect(root.stored.get(teacher.id)?.sessions).toEqual([first, second]);
+    expect(root.state().session).toBe(second);
+  });
+
+  it('stores nothing without an account', async () => {
+    const root = setup({ getCurrentAccount: () => Promise.resolve(undefined) });
+    await root.store.save(record());
+    expect(root.state().session).toBeUndefined();
+    expect(root.view()).toBe('home');
+  });
+});
+
+describe('RootStore settings', () => {
+  it.each<{ name: string; change: (store: RootStore) => void; key: string; field: keyof RootState; value: unknown }>([
+    { name: 'play mode', change: (s) => s.setPlayMode('free'), key: 'playMode', field: 'playMode', value: 'free' },
+    { name: 'smart tempo', change: (s) => s.setSmartTempo(false), key: 'smartTempo', field: 'smartTempo', value: false },
+    { name: 'sound', change: (s) => s.setRhythmSoundMode('wood'), key: 'soundMode', field: 'soundMode', value: 'wood' },
+    {
+      name: 'volumes', change: (s) => s.setAudioVolumes({ effects: 50, music: 200 }), key: 'audioVolumes', field: 'audioVolumes',
+      value: { effects: 50, music: 200 },
+    },
+    {
+      name: 'colour settings from an updater',
+      change: (s) => s.setGameConfig('rhythmColor', (current: unknown) => ({ ...(current as object), level: 4 })),
+      key: 'gameConfigs', field: 'gameConfigs', value: { rhythmColor: { level: 4 } },
+    },
+    { name: 'participant', change: (s) => s.selectParticipant('p1'), key: 'selectedId', field: 'selectedId', value: 'p1' },
+  ])('keeps and stores the $name', ({ change, key, field, value }) => {
+    const root = setup();
+    change(root.store);
+    expect(root.state()[field]).toEqual(value);
+    expect(root.saved.get(key)).toEqual(value);
+  });
+
+  it('leaves the result view for home when another participant is chosen', () => {
+    const root = setup();
+    root.store.openRecord(record());
+    root.store.selectParticipant('p1');
+    expect(root.view()).toBe('home');
+  });
+});

@@ -1,0 +1,267 @@
+// The root's data, settings and save without React: the signed-in account
+// and the data it may see (home first from the host's summaries, then the
+// whole history), the chosen participant, the stored settings, and saving a
+// round's record one write after another. Stores and views come from the env.
+import type { Account } from '../accounts/accountStore';
+import type { StorageIssue } from '../lib/storageIssues';
+import { emptyTrainingData, type Gender, type Participant, type SessionRecord, type TrainingData } from '../records/trainingTypes';
+import type { SummaryFigures } from '../host/trainingSummary';
+import type { AudioVolumes, SoundMode } from '../engine/audioVolumes';
+import type { ViewId } from './navigation';
+import type { Prescription } from './prescriptions';
+import { updatePrescriptionProgress } from './prescriptions';
+import { activeParticipants, initialSelection, type AccountData, type AccountStart } from './rootData';
+import type { PlayMode } from './rootSettings';
+
+/** A new value, or how to make it from the current one. */
+export type Change<T> = T | ((current: T) => T);
+
+/** The settings kept in browser storage, as the root reads them once. */
+export interface RootSettings {
+  selectedId: string;
+  playMode: PlayMode;
+  smartTempo: boolean;
+  soundMode: SoundMode;
+  audioVolumes: AudioVolumes;
+  /** Each game's own settings, by task, for the games that have some. */
+  gameConfigs: Readonly<Record<string, unknown>>;
+}
+
+export interface RootState extends RootSettings {
+  account?: Account;
+  accounts: Account[];
+  data: TrainingData;
+  loaded: boolean;
+  /** Home can open from the account's summaries while the sessions are still being read; every other view waits for them. */
+  history: boolean;
+  startFigures?: ReadonlyMap<string, SummaryFigures>;
+  storageIssue?: StorageIssue;
+  /** The record the result view shows. */
+  session?: SessionRecord;
+  saveFailed: boolean;
+  /** A record opened from the records list offers the way back to it. */
+  resultFromRecords: boolean;
+}
+
+export interface RootEnv {
+  getCurrentAccount: () => Promise<Account | undefined>;
+  signOut: () => Promise<void>;
+  loadAccountStart: (account: Account) => Promise<AccountStart | undefined>;
+  loadAccountData: (account: Account) => Promise<AccountData>;
+  withStudentParticipant: (account: Account, data: TrainingData) => Promise<TrainingData>;
+  addParticipant: (account: Account, name: string, birthDate: string | undefined, gender: Gender) => Promise<Participant>;
+  loadTrainingData: (accountId: string) => Promise<TrainingData>;
+  appendSessionVerified: (stored: TrainingData, record: SessionRecord, accountId: string) => Promise<unknown>;
+  loadPrescription: (participantId: string) => Prescription | null | undefined;
+  savePrescription: (prescription: Prescription) => void;
+  onStorageIssue: (handler: (issue: StorageIssue) => void) => () => void;
+  loadSettings: () => RootSettings;
+  /** The stored copy of the stored selection. */
+  loadSelectedId: () => string;
+  saveSelectedId: (id: string) => void;
+  savePlayMode: (mode: PlayMode) => void;
+  saveSmartTempo: (on: boolean) => void;
+  saveSoundMode: (mode: SoundMode) => void;
+  saveAudioVolumes: (volumes: AudioVolumes) => void;
+  /** Stores a game's settings, where its game keeps them. */
+  saveGameConfig: (task: string, config: unknown) => void;
+  /** Shows a view. */
+  go: (view: Change<ViewId>) => void;
+  publish: (patch: Partial<RootState>) => void;
+  reportError: (failure: unknown) => void;
+}
+
+export class RootStore {
+  private current: RootState;
+  // Every load takes a number; a result whose number is no longer the latest
+  // belongs to an account signed out meanwhile and is dropped.
+  private generation = 0;
+  // Writes of training data run one after another: each reads the stored data
+  // and writes it whole, so two at once would lose one of them.
+  private writeQueue: Promise<unknown> = Promise.resolve();
+
+  constructor(private readonly env: RootEnv) {
+    this.current = {
+      ...env.loadSettings(),
+      accounts: [],
+      data: emptyTrainingData(),
+      loaded: false,
+      history: true,
+      saveFailed: false,
+      resultFromRecords: false,
+    };
+  }
+
+  get state(): RootState {
+    return this.current;
+  }
+
+  private set(patch: Partial<RootState>): void {
+    this.current = { ...this.current, ...patch };
+    this.env.publish(patch);
+  }
+
+  private serially<T>(work: () => Promise<T>): Promise<T> {
+    const run = this.writeQueue.then(work, work);
+    this.writeQueue = run.catch(() => undefined);
+    return run;
+  }
+
+  /** Follows storage issues and opens the remembered account; the answer stops both. */
+  start(): () => void {
+    let live = true;
+    const stop = this.env.onStorageIssue((issue) => this.set({ storageIssue: issue }));
+    void this.env.getCurrentAccount().then(
+      (current) => {
+        if (!live) return;
+        if (current) this.open(current);
+        else this.set({ loaded: true });
+      },
+      () => live && this.set({ loaded: true }),
+    );
+    return () => {
+      live = false;
+      stop();
+    };
+  }
+
+  /** A fresh sign-in: no frame of an empty shell before the account's data is read. */
+  readonly signIn = (account: Account): void => {
+    this.set({ loaded: false });
+    this.open(account);
+  };
+
+  private open(account: Account): void {
+    this.set({ account });
+    void this.load(account);
+  }
+
+  private async load(account: Account): Promise<void> {
+    const mine = ++this.generation;
+    this.set({ loaded: false, history: false });
+    let loadedData: TrainingData = emptyTrainingData();
+    let accountList: Account[] = [];
+    const start = await this.env.loadAccountStart(account).catch(() => undefined);
+    if (this.generation !== mine) return;
+    const startData = start && { ...emptyTrainingData(), participants: start.participants };
+    const startActive = startData ? activeParticipants(startData) : [];
+    if (start && startData && startActive.length > 0) {
+      const selection = initialSelection(startActive, this.env.loadSelectedId());
+      this.set({ accounts: start.accounts, data: startData, startFigures: start.figures, selectedId: selection, loaded: true });
+      this.env.saveSelectedId(selection);
+    }
+    try {
+      ({ accounts: accountList, data: loadedData } = await this.env.loadAccountData(account));
+      if (this.generation !== mine) return;
+      loadedData = await this.env.withStudentParticipant(account, loadedData);
+    } catch (failure) {
+      this.env.reportError(failure);
+    }
+    if (this.generation !== mine) return;
+    const active = activeParticipants(loadedData);
+    const selection = initialSelection(active, this.env.loadSelectedId());
+    if (selection) this.env.saveSelectedId(selection);
+    if (active.length === 0) this.env.go('members');
+    this.set({ accounts: accountList, data: loadedData, selectedId: selection, startFigures: undefined, history: true, loaded: true });
+  }
+
+  /** Loads the account's data again; false when the account was signed out meanwhile and nothing was applied. */
+  readonly reload = async (account: Account | undefined = this.current.account): Promise<boolean> => {
+    if (!account) return false;
+    const mine = this.generation;
+    const result = await this.env.loadAccountData(account);
+    if (this.generation !== mine) return false;
+    this.set({ accounts: result.accounts, data: result.data });
+    return true;
+  };
+
+  readonly logout = async (): Promise<void> => {
+    try {
+      await this.env.signOut();
+    } catch {
+      return; // the account store has reported why; the user stays signed in
+    }
+    this.generation += 1;
+    this.set({ account: undefined, accounts: [], data: emptyTrainingData(), selectedId: '', loaded: true });
+    this.env.go('home');
+  };
+
+  readonly selectParticipant = (id: string): void => {
+    this.set({ selectedId: id });
+    this.env.saveSelectedId(id);
+    this.env.go((view) => (view === 'result' ? 'home' : view));
+  };
+
+  readonly add = (name: string, birthDate: string | undefined, gender: Gender): Promise<void> => {
+    const { account } = this.current;
+    return this.serially(async () => {
+      if (!account) return;
+      const created = await this.env.addParticipant(account, name, birthDate, gender);
+      if (!(await this.reload(account))) return;
+      this.selectParticipant(created.id);
+      this.env.go('home');
+    });
+  };
+
+  /** Stores a finished record (save-time fields in place) and shows its result, whether or not it was stored. */
+  readonly save = (record: SessionRecord): Promise<void> => {
+    const { account, data, selectedId } = this.current;
+    if (!account) return Promise.resolve();
+    this.set({ session: record, saveFailed: false });
+    const participant = activeParticipants(data).find((p) => p.id === selectedId);
+    const target = participant?.accountId ?? account.id;
+    const mine = this.generation;
+    return this.serially(async () => {
+      let failed = false;
+      try {
+        const stored = await this.env.loadTrainingData(target);
+        await this.env.appendSessionVerified(stored, record, target);
+        await this.reload(account);
+        const current = this.env.loadPrescription(record.participantId);
+        const progressed = current && updatePrescriptionProgress(current, record);
+        if (progressed) this.env.savePrescription(progressed);
+      } catch {
+        failed = true; // the store has reported why through the banner
+      }
+      if (this.generation !== mine) return;
+      this.set({ saveFailed: failed, resultFromRecords: false });
+      this.env.go('result');
+    });
+  };
+
+  /** Shows a stored record's result, with the way back to the records. */
+  readonly openRecord = (record: SessionRecord): void => {
+    this.set({ session: record, saveFailed: false, resultFromRecords: true });
+    this.env.go('result');
+  };
+
+  readonly closeStorageIssue = (): void => this.set({ storageIssue: undefined });
+
+  readonly setPlayMode = (mode: PlayMode): void => {
+    this.set({ playMode: mode });
+    this.env.savePlayMode(mode);
+  };
+
+  readonly setSmartTempo = (on: boolean): void => {
+    this.set({ smartTempo: on });
+    this.env.saveSmartTempo(on);
+  };
+
+  readonly setRhythmSoundMode = (mode: SoundMode): void => {
+    this.set({ soundMode: mode });
+    this.env.saveSoundMode(mode);
+  };
+
+  readonly setAudioVolumes = (volumes: AudioVolumes): void => {
+    this.set({ audioVolumes: volumes });
+    this.env.saveAudioVolumes(volumes);
+  };
+
+  /** A game's panel hands updater functions too; the stored copy follows every change. */
+  readonly setGameConfig = (task: string, change: Change<unknown>): void => {
+    const configs = this.current.gameConfigs;
+    const next = typeof change === 'function' ? change(configs[task]) : change;
+    this.env.saveGameConfig(task, next);
+    this.set({ gameConfigs: { ...configs, [task]: next } });
+  };
+}

@@ -1,0 +1,145 @@
+// The data the bridge carries, as the page reads it: host command arguments
+// and answers, event payloads and channel messages. The folders above take
+// these names from here, so each shape is written once.
+
+// --- Wrist sensors -----------------------------------------------------------
+
+export interface MotionTap {
+  peakUs: number;
+  detectedUs?: number;
+  latencyMs: number | null;
+  source?: string;
+  sequence?: number;
+  deviceId?: string;
+  deviceName?: string;
+  /** The host's monotonic clock (ms) when it read the tap from the sensor. */
+  hostTimeMs?: number;
+}
+
+export interface MotionDeviceStatus {
+  connected: boolean;
+  portName: string | null;
+  deviceName: string | null;
+}
+
+export interface SensorBattery {
+  batteryPercent?: number | null;
+  batteryMillivolts?: number | null;
+  batteryCharging?: boolean | null;
+  externalPower?: boolean | null;
+}
+
+export interface BluetoothMotionStatus extends SensorBattery {
+  connected: boolean;
+  deviceId?: string | null;
+  deviceName?: string | null;
+  message?: string | null;
+}
+
+export interface BluetoothMotionDevice extends SensorBattery {
+  id: string;
+  name: string;
+  shortId: string;
+  rssi: number | null;
+  connected: boolean;
+  selected: boolean;
+}
+
+// --- Timing ------------------------------------------------------------------
+
+/** When a press reached the window, on the host's monotonic clock. */
+export interface InputStamp {
+  hostMs: number;
+  kind: 'key' | 'pointer';
+}
+
+/** A sound's onset as the host heard it leave for the sound server. */
+export interface OutputOnset {
+  hostMs: number;
+  peak?: number;
+  /** The level the sound passed at hostMs. */
+  threshold?: number;
+}
+
+// --- Update ------------------------------------------------------------------
+
+export interface AvailableUpdate {
+  version: string;
+  currentVersion?: string;
+  notes?: string | null;
+}
+
+export interface UpdateProgressEvent {
+  event?: 'started' | 'progress' | 'finished' | string;
+  downloaded?: number | null;
+  contentLength?: number | null;
+}
+
+// --- Record upload -----------------------------------------------------------
+
+export interface PostResponse {
+  status: number;
+  body: string;
+}
+
+// --- Training files ----------------------------------------------------------
+
+export interface StoredAccount {
+  /** The account has files of its own. */
+  exists: boolean;
+  /** Stored sessions, newest first. */
+  sessions: unknown[];
+  /** Everything but the sessions, or null when there is no meta file. */
+  meta: Record<string, unknown> | null;
+  /** A record a crash left half-written was dropped from the log. */
+  tornLineDropped: boolean;
+  /** Damaged records moved out of the log into a file beside it, so the rest reads. */
+  setAside: SetAsideLines | null;
+  /** Single-user data of an earlier version that no account has taken yet. */
+  legacy: unknown;
+  /** That single-user data was damaged when it was moved over (told once). */
+  legacyDamaged: boolean;
+}
+
+export interface SetAsideLines {
+  /** Where the host put them (a file beside the log, only ever added to). */
+  file: string;
+  /** Each one's line in the log, and its start time when that could still be read. */
+  lines: Array<{ line: number; startedAt: string | null }>;
+}
+
+/** One answer of the paged read: the sessions of one piece of the log, and where the next piece starts. */
+export interface StoredAccountPage extends StoredAccount {
+  nextByte?: number | null;
+  nextLine?: number | null;
+}
+
+/** Home's figures of one participant, as the page computes them over the whole history. */
+export interface SummaryFigures {
+  rounds: number;
+  accuracy: number;
+  tappedCount: number;
+  medianAbsoluteError: number;
+  tendency: string;
+}
+
+export interface StoredSummary {
+  /** False while the totals do not cover the log as it is (the host is rebuilding them). */
+  current: boolean;
+  /** By participant id; null where the page's own count must decide. */
+  figures?: Record<string, SummaryFigures | null>;
+  meta?: Record<string, unknown> | null;
+}
+
+// --- Shell plugins -----------------------------------------------------------
+
+export interface FileFilter {
+  name: string;
+  extensions: string[];
+}
+
+export interface SaveDialogOptions {
+  title?: string;
+  defaultPath?: string;
+  filters?: FileFilter[];
+}
