@@ -1,5 +1,6 @@
 import { useEffect, useId, useRef, type KeyboardEvent } from 'react';
 import type { RhythmEngineHandle } from '../engine';
+import { keepTabInDialog } from './dialogFocus';
 import { LeadInCountdown } from './LeadInCountdown';
 import './PauseOverlay.css';
 
@@ -45,18 +46,7 @@ export function PauseOverlay({ rhythm, cancel }: PauseOverlayProps) {
       event.preventDefault();
       return;
     }
-    if (event.key !== 'Tab') return;
-    const buttons = Array.from(event.currentTarget.querySelectorAll<HTMLButtonElement>('button:not([disabled])'));
-    if (buttons.length === 0) return;
-    const first = buttons[0];
-    const last = buttons[buttons.length - 1];
-    if (event.shiftKey && document.activeElement === first) {
-      event.preventDefault();
-      last.focus();
-    } else if (!event.shiftKey && document.activeElement === last) {
-      event.preventDefault();
-      first.focus();
-    }
+    keepTabInDialog(event);
   };
 
   return (

@@ -1,7 +1,7 @@
 // The colour-cue round on screen: the cue grid, the rule and streak, the tap
 // buttons, verdicts, the count-in and the start, pause and exit dialog. The
 // round itself runs in colorRound.ts behind useColorRound.
-import { useEffect, useRef, type KeyboardEvent as ReactKeyboardEvent } from 'react';
+import { useEffect, useRef } from 'react';
 import { leadInCountdown } from '../../engine/rhythmLeadIn';
 import { screenTapHandlers } from '../../engine/screenTap';
 import { ColorMonster } from './ColorMonster';
@@ -12,6 +12,7 @@ import { comingChange } from './colorScreen';
 import type { ColorHand } from './colorSession';
 import { colorGoal } from './colorSummary';
 import { BeatsCounter, LeadInCountdown } from '../../gameKit';
+import { keepTabInDialog } from '../../gameKit/dialogFocus';
 import { useColorRound } from './useColorRound';
 import './RhythmColorGame.css';
 
@@ -47,16 +48,6 @@ export function RhythmColorGame(props: RhythmColorGameProps) {
     if (!dialogOpen) return;
     dialogRef.current?.querySelector<HTMLButtonElement>('button:not(:disabled)')?.focus();
   }, [dialogOpen, exitConfirm]);
-
-  const trapTab = (event: ReactKeyboardEvent<HTMLDivElement>) => {
-    if (event.key !== 'Tab') return;
-    const buttons = [...(dialogRef.current?.querySelectorAll<HTMLButtonElement>('button:not(:disabled)') ?? [])];
-    if (buttons.length === 0) return;
-    const at = buttons.indexOf(document.activeElement as HTMLButtonElement);
-    const next = event.shiftKey ? (at <= 0 ? buttons.length - 1 : at - 1) : at === buttons.length - 1 ? 0 : at + 1;
-    event.preventDefault();
-    buttons[next].focus();
-  };
 
   const gridTap = screenTapHandlers<HTMLDivElement>((time, event) => {
     const rect = event.currentTarget.getBoundingClientRect();
@@ -196,7 +187,7 @@ export function RhythmColorGame(props: RhythmColorGameProps) {
             role="dialog"
             aria-modal="true"
             aria-label={exitConfirm ? '结束本轮练习' : phase === 'paused' ? '练习已暂停' : '开始练习'}
-            onKeyDown={trapTab}
+            onKeyDown={keepTabInDialog}
           >
             <p className="color-game-caption">
               第 {config.level} 关 · {round.level.name}
