@@ -1,3 +1,4 @@
+import { endRoundsAfterNineSeconds, roundEndedAt, roundStartedAt } from '../records/testing/roundClock';
 import type { RhythmTrial, SessionRecord } from '../records/trainingTypes';
 import { scoreRhythmTrials } from '../records/sessionScoring';
 import { pictureUrl } from '../gameKit/taskPictures';
@@ -11,12 +12,8 @@ const beat = (timingErrorMs: number, correct = true): RhythmTrial =>
 const miss = (): RhythmTrial => ({ ...beat(555, false), inputSource: 'none' });
 
 describe('engine games', () => {
-  const startedAt = '2026-01-31T08:05:00.000Z';
-  beforeEach(() => {
-    vi.useFakeTimers();
-    vi.setSystemTime(new Date('2026-01-31T08:05:09.123Z'));
-  });
-  afterEach(() => vi.useRealTimers());
+  const startedAt = roundStartedAt;
+  endRoundsAfterNineSeconds();
 
   it.each([
     ['rhythm', 'rhythm-v2', {}],
@@ -31,7 +28,7 @@ describe('engine games', () => {
     expect(descriptorOf(task)?.extras?.(task, 120) ?? {}).toEqual(extras);
     const built = beatRecordBuilder(task)!('p1', startedAt, [], 'practice', 3, 72, 90);
     expect(built).toMatchObject({ task, protocolVersion: protocol, startLevel: 3, bpm: 72, configuredDurationSeconds: 90, mode: 'practice', participantId: 'p1', trials: [], durationSeconds: 9.1 });
-    expect(built.endedAt).toBe('2026-01-31T08:05:09.123Z');
+    expect(built.endedAt).toBe(roundEndedAt);
     expect(isBeatTask(task)).toBe(true);
   });
 

@@ -1,11 +1,8 @@
+import { endRoundsAfterNineSeconds, roundStartedAt } from './testing/roundClock';
 import { beatBuilder, sessionEndFields } from './sessionRecords';
 
-const startedAt = '2026-01-31T08:05:00.000Z';
-beforeEach(() => {
-  vi.useFakeTimers();
-  vi.setSystemTime(new Date('2026-01-31T08:05:09.123Z'));
-});
-afterEach(() => vi.useRealTimers());
+const startedAt = roundStartedAt;
+endRoundsAfterNineSeconds();
 
 describe('sessionEndFields', () => {
   it.each([

@@ -1,11 +1,8 @@
+import { endRoundsAfterNineSeconds, roundStartedAt } from '../../records/testing/roundClock';
 import { buildColorRecord } from './colorRecord';
 
-const startedAt = '2026-01-31T08:05:00.000Z';
-beforeEach(() => {
-  vi.useFakeTimers();
-  vi.setSystemTime(new Date('2026-01-31T08:05:09.123Z'));
-});
-afterEach(() => vi.useRealTimers());
+const startedAt = roundStartedAt;
+endRoundsAfterNineSeconds();
 
 describe('buildColorRecord', () => {
   it.each([

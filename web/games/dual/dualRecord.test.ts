@@ -1,13 +1,10 @@
+import { endRoundsAfterNineSeconds, roundStartedAt } from '../../records/testing/roundClock';
 import type { RhythmTrial } from '../../records/trainingTypes';
 import { buildDualRecord } from './dualRecord';
 import { defaultDualConfig } from './dualRhythmConfig';
 
-const startedAt = '2026-01-31T08:05:00.000Z';
-beforeEach(() => {
-  vi.useFakeTimers();
-  vi.setSystemTime(new Date('2026-01-31T08:05:09.123Z'));
-});
-afterEach(() => vi.useRealTimers());
+const startedAt = roundStartedAt;
+endRoundsAfterNineSeconds();
 
 describe('buildDualRecord', () => {
   const trial = (guidanceStage: string | undefined, hand: string) => ({ id: `${guidanceStage}-${hand}`, guidanceStage, hand }) as unknown as RhythmTrial;
