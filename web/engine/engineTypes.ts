@@ -1,7 +1,7 @@
 // What the rhythm engine reports to a game and records per beat.
 import type { SoundMode } from './audioVolumes';
 import type { HitGrade } from './rhythmTiming';
-import type { TapMeta } from './wristTap';
+import type { TapMeta, TapSource } from './wristTap';
 
 export interface EngineHit {
   kind: HitGrade;
@@ -26,8 +26,8 @@ export interface ExtraTap {
   tapAt: number;
 }
 
-/** Where a tap came from; `none` marks a missed beat. */
-export type InputSource = 'keyboard' | 'screen' | 'wrist' | 'none';
+/** Where a trial's tap came from; `none` marks a missed beat. */
+export type InputSource = TapSource | 'none';
 
 /**
  * One answered or missed beat, as the engine records it and records store it.

@@ -1,13 +1,12 @@
 // Rules of the wrist-sensor tap input that need no React: latency clamp,
 // tap time, transport filter, the tap record and status matching.
 import type { BluetoothMotionStatus, MotionTap } from './motionTypes';
-import type { InputSource } from './engineTypes';
 import { compensateTapTime, type CompensateOptions } from './tapTime';
 
 export type Transport = 'usb' | 'bluetooth';
 
 /** Where a tap came from. */
-export type TapSource = Exclude<InputSource, 'none'>;
+export type TapSource = 'keyboard' | 'screen' | 'wrist';
 
 export interface TapMeta {
   inputSource?: TapSource;
