@@ -13,12 +13,12 @@ import { perfectWindowMs } from '../engine/rhythmTiming';
 import { previewSoundMode } from '../engine/soundPreview';
 import { WirelessButtonSettings } from '../engine/WirelessButtonSettings';
 import { LevelMap } from './LevelMap';
-import { descriptorOf, isTaskPlayable } from './gameRegistry';
+import { descriptorOf, isTaskPlayable, taskInfoOf } from './gameRegistry';
 import { isBeatTask, levelProgress } from './levels';
 import type { PlayMode } from './rootSettings';
 import { taskBrainTag, taskCatalog, taskTitle } from './taskCatalog';
 import { pictureUrl } from '../gameKit/taskPictures';
-import { clampTempo, taskDescriptions } from './trainingOptions';
+import { clampTempo } from './trainingOptions';
 import './TrainingSettingsView.css';
 
 export interface TrainingSettingsViewProps {
@@ -120,7 +120,7 @@ export default function TrainingSettingsView(props: TrainingSettingsViewProps) {
         <div className="rp-settings-title">
           <h1>{taskTitle(task)}</h1>
           {tag && <span className="rp-settings-tag">{tag}</span>}
-          <p>{freePlay ? '按自己的节奏，想敲就敲。' : taskDescriptions[task]}</p>
+          <p>{freePlay ? '按自己的节奏，想敲就敲。' : taskInfoOf(task)?.description}</p>
         </div>
 
         <section className="rp-settings-panel" aria-label="训练设置">

@@ -54,6 +54,7 @@ describe('task descriptions', () => {
     for (const info of taskInfos) {
       expect(pictureUrl(info.image)).toBeTruthy();
       expect(info.brainTag).toMatch(/ · /);
+      expect(info.description).toMatch(/。$/);
       expect(uploadNameOf(info.id)).toBe(info.uploadName);
     }
   });

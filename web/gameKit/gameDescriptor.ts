@@ -16,6 +16,8 @@ export type GameLoaders = Readonly<Record<string, GameLoader>>;
 export interface TaskInfo {
   id: string;
   title: string;
+  /** One line on the settings page under the title. */
+  description: string;
   /** Name of the picture asset (see taskPictures). */
   image: string;
   className: 'gold' | 'blue' | 'green' | 'purple' | 'coral';

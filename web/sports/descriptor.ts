@@ -6,6 +6,7 @@ export const sportsGame = defineGame({
     {
       id: 'rhythmBasketball',
       title: '投篮',
+      description: '按节拍校准投篮方向，正中节拍时投向篮筐中心。',
       image: 'rhythmBasketball',
       className: 'gold',
       meta: '校准出手方向',
@@ -16,6 +17,7 @@ export const sportsGame = defineGame({
     {
       id: 'rhythmSoccer',
       title: '足球射门',
+      description: '按节拍校准射门方向，正中节拍时射向球门中央。',
       image: 'rhythmSoccer',
       className: 'green',
       meta: '校准射门方向',

@@ -8,6 +8,7 @@ export const builtinGames = defineGame({
     {
       id: 'rhythm',
       title: '节拍命中',
+      description: '在圆球经过金色目标的鼓点时击掌。',
       image: 'rhythm',
       className: 'gold',
       meta: '圆球轨道',
@@ -18,6 +19,7 @@ export const builtinGames = defineGame({
     {
       id: 'rhythmContinue',
       title: '节拍消失',
+      description: '先跟着鼓声拍，鼓声消失后靠脑子里的节拍继续拍。',
       image: 'rhythmContinue',
       className: 'blue',
       meta: '内部计时',

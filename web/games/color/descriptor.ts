@@ -99,6 +99,7 @@ export const colorGame = defineGame<ColorSettings>({
     {
       id: 'rhythmColor',
       title: '毛球节拍',
+      description: '选自制力、反应力或跟节拍。',
       image: 'monsters',
       className: 'purple',
       meta: '跟节拍 · 自制力 · 反应力',

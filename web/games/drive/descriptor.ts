@@ -54,6 +54,7 @@ export const driveGame = defineGame<DriveSettings | undefined>({
     {
       id: 'rhythmDrive',
       title: '节奏驾车',
+      description: '选择自主驾车、按拍换道或信号反应，挑战单车与双车任务。',
       image: 'road-background',
       className: 'green',
       meta: '自主 · 按拍 · 反应挑战',

@@ -6,6 +6,7 @@ export const drumGame = defineGame({
     {
       id: 'rhythmDrum',
       title: '节奏鼓阵',
+      description: '观察鼓点靠近鼓面，在鼓点落入发光区域时完成拍击。',
       image: 'rhythmDrum',
       className: 'purple',
       meta: '单鼓节拍',

@@ -31,6 +31,7 @@ export const dualGame = defineGame<DualRhythmConfig>({
     {
       id: 'rhythmDual',
       title: '双手节奏基本功',
+      description: '像架子鼓基本功一样练习：左右手各选一种音符，跟随标准鼓声合奏。',
       image: 'rhythmDrum',
       className: 'coral',
       meta: '音符组合 · 双手配合',

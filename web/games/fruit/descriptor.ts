@@ -6,6 +6,7 @@ export const fruitGame = defineGame({
     {
       id: 'rhythmFruit',
       title: '切水果',
+      description: '在水果到达最高点的鼓点时击掌切开。',
       image: 'rhythmFruit',
       className: 'green',
       meta: '水果抛切',

@@ -6,6 +6,7 @@ export const shootingGame = defineGame({
     {
       id: 'rhythmCannon',
       title: '大炮射击',
+      description: '小动物经过中线时完成发射，练习稳定的节奏控制。',
       image: 'rhythmCannon',
       className: 'coral',
       meta: '森林靶场',
@@ -16,6 +17,7 @@ export const shootingGame = defineGame({
     {
       id: 'rhythmPaintball',
       title: '彩弹射击',
+      description: '小动物经过中线时完成彩弹发射。',
       image: 'rhythmPaintball',
       className: 'blue',
       meta: '室内训练',
