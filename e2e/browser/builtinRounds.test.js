@@ -72,9 +72,11 @@ test('beat-hit and beat-continue rounds are stored with the offsets of the key p
   assert.equal(session.bpm, BPM);
   assert.equal(session.configuredDurationSeconds, 0);
   const byBeat = [...session.trials].sort((a, b) => a.expectedAtMs - b.expectedAtMs);
-  assert.equal(byBeat.length, 10);
+  // the round runs on until the click on "完成训练" lands: on a loaded machine a beat or two more may pass, unanswered
+  assert.ok(byBeat.length >= 10, `${byBeat.length} trials`);
+  assert.deepEqual(byBeat.slice(10).map((t) => t.inputSource), byBeat.slice(10).map(() => 'none'));
   assert.equal(byBeat[8].inputSource, 'none');
-  checkAnswered(byBeat, hitPressed, hitTaps.filter((o) => o !== null));
+  checkAnswered(byBeat.slice(0, 10), hitPressed, hitTaps.filter((o) => o !== null));
 
   const [download] = await Promise.all([
     page.waitForEvent('download', { timeout: 30000 }),

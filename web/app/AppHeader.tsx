@@ -1,21 +1,26 @@
 import appIcon from '../assets/images/rhythm-app-icon.svg';
 import { isAdmin, roleLabel } from '../accounts/roles';
 import type { FrameProps, ViewId } from './navigation';
+import { NavBar } from './NavBar';
 import './AppHeader.css';
 
-/** The header of the views without a top bar of their own (members, accounts, result). */
+/** The navigation bar of the views without a top bar of their own (members, accounts, result). */
 export default function AppHeader({ view, participants, selectedId, selectParticipant, account, logout, go }: FrameProps & { view: ViewId }) {
   const nav = (label: string, target: ViewId, disabled = false) => (
-    <button type="button" className={view === target ? 'active' : undefined} disabled={disabled} onClick={() => go(target)}>
+    <button type="button" className={`cv-nav-button${view === target ? ' active' : ''}`} disabled={disabled} onClick={() => go(target)}>
       {label}
     </button>
   );
   return (
-    <header className="rhythm-app-header">
-      <button type="button" className="rhythm-brand" onClick={() => go('home')}>
-        <img src={appIcon} alt="" />
-        <strong>Tempovia</strong>
-      </button>
+    <NavBar
+      className="rhythm-app-header"
+      start={
+        <button type="button" className="rhythm-brand" onClick={() => go('home')}>
+          <img src={appIcon} alt="" />
+          <strong>Tempovia</strong>
+        </button>
+      }
+    >
       <nav className="rhythm-app-nav">
         {nav('训练场景', 'home')}
         {nav('节拍评估', 'assessment', participants.length === 0)}
@@ -39,10 +44,10 @@ export default function AppHeader({ view, participants, selectedId, selectPartic
       <div className="rhythm-account-menu">
         <strong>{account.name}</strong>
         <small>{roleLabel(account.role)}</small>
-        <button type="button" onClick={logout}>
+        <button type="button" className="cv-nav-button" onClick={logout}>
           退出登录
         </button>
       </div>
-    </header>
+    </NavBar>
   );
 }

@@ -3,6 +3,7 @@ import { isAdmin } from '../accounts/roles';
 import { ageFromBirthDate } from '../records/participants';
 import type { Participant } from '../records/trainingTypes';
 import type { FrameProps } from './navigation';
+import { NavBar } from './NavBar';
 import { OrgBrand } from './OrgBrand';
 import { useOrgProfile } from './useOrgProfile';
 import { useEscapeKey } from './useEscapeKey';
@@ -25,7 +26,7 @@ function HomeBrand() {
   return <OrgBrand profile={useOrgProfile()} />;
 }
 
-/** The compact bar of the home, settings, records and leaderboard pages. */
+/** The navigation bar of the home, settings, records and leaderboard pages. */
 export default function TopBar({ mode, back, participants, selectedId, selectParticipant, account, logout, go }: TopBarProps) {
   const selected = participants.find((p) => p.id === selectedId);
   const menu = useRef<HTMLDetailsElement>(null);
@@ -34,16 +35,20 @@ export default function TopBar({ mode, back, participants, selectedId, selectPar
     if (menu.current) menu.current.open = false;
   });
   return (
-    <header className="rp-top">
+    <NavBar
+      className="rp-top"
+      start={
+        mode === 'home' ? (
+          <HomeBrand />
+        ) : (
+          <button type="button" className="rp-back cv-nav-button outlined" onClick={back}>
+            ‹ 返回
+          </button>
+        )
+      }
+    >
       {mode === 'home' ? (
-        <HomeBrand />
-      ) : (
-        <button type="button" className="rp-back" onClick={back}>
-          ‹ 返回
-        </button>
-      )}
-      {mode === 'home' ? (
-        <div className="rp-top-right">
+        <div className="rp-top-right cv-nav-end">
           <label className="rp-chip rp-person">
             <span className="rp-avatar" aria-hidden="true">
               {selected ? Array.from(selected.name)[0] ?? '+' : '+'}
@@ -68,7 +73,9 @@ export default function TopBar({ mode, back, participants, selectedId, selectPar
             <small>切换</small>
           </label>
           <details className="rp-menu" ref={menu} onToggle={(e) => setMenuOpen(e.currentTarget.open)}>
-            <summary aria-label="菜单">☰</summary>
+            <summary className="cv-nav-button outlined" aria-label="菜单">
+              ☰
+            </summary>
             <div className="rp-menu-list">
               <button type="button" onClick={() => go('members')}>
                 训练对象
@@ -85,8 +92,12 @@ export default function TopBar({ mode, back, participants, selectedId, selectPar
           </details>
         </div>
       ) : (
-        selected && <span className="rp-chip">{participantLabel(selected)}</span>
+        selected && (
+          <div className="cv-nav-end">
+            <span className="rp-chip">{participantLabel(selected)}</span>
+          </div>
+        )
       )}
-    </header>
+    </NavBar>
   );
 }

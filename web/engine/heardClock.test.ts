@@ -135,6 +135,22 @@ describe('HeardClock', () => {
     expect(unheard).toEqual([]);
   });
 
+  it.each<[string, number, number | null]>([
+    ['a lone sound whose start was cut, heard 80 ms late, is heard where it starts', 80, 4098],
+    ['one heard 150 ms late, too', 150, 4168],
+    ['one heard 160 ms late is no beat of its', 160, null],
+    ['a lone onset 80 ms early is no beat of its', -80, null],
+  ])('%s, and the clock stays', (_name, late, expected) => {
+    const clock = new HeardClock();
+    for (const t of beats(8)) clock.note(t);
+    for (const t of beats(8)) clock.onset(rendered(t) + 18 + (t === 3 ? late : 0), { renderedAt: rendered });
+    const at = clock.heardAt(3);
+    if (expected === null) expect(at).toBeNull();
+    else expect(at).toBeCloseTo(expected, 3);
+    expect(clock.heardAt(3.5)).toBeCloseTo(4518, 3);
+    expect(clock.mapping()?.toPage(4.5)).toBeCloseTo(5518, 3);
+  });
+
   it('places no beat before two onsets agree', () => {
     const clock = new HeardClock();
     clock.note(1);

@@ -20,6 +20,8 @@ const SETTLED_MATCH_MS = 8;
  * a tap makes are known (see `noteOther`) and never move it.
  */
 const FOLLOW_SHIFT_MS = 50;
+/** A lone sound heard up to this much later than the clock expects started late: it is its beat's heard time. */
+const CUT_IN_MAX_MS = 150;
 /** Further off, this many in a row must agree with each other on a new offset. */
 const SHIFT_ONSETS = 3;
 const SHIFT_AGREEMENT_MS = 4;
@@ -118,7 +120,11 @@ export class HeardClock {
     if (this.outliers.length >= SHIFT_ONSETS) {
       this.pairs = [];
       for (const o of this.outliers) this.keep(o);
+      return;
     }
+    // One sound heard late alone (its start cut: the output starved as it began) is heard where it starts.
+    const late = pair.offset - this.offsetAt(pair.audio);
+    if (late > 0 && late <= CUT_IN_MAX_MS) this.placeHeardAt(pair.audio, pair.audio + pair.offset);
   }
 
   /** Audio time (s) to heard page time (ms) and back; null until two onsets agree. */
@@ -157,8 +163,12 @@ export class HeardClock {
   }
 
   private placeHeard(pair: Pair): void {
-    const beats = this.heardBeats.filter((b) => b.audio !== pair.audio && b.audio >= pair.audio - SCHEDULE_MEMORY_S * 1000);
-    this.heardBeats = [...beats, { audio: pair.audio, page: pair.audio + this.offsetAt(pair.audio) }];
+    this.placeHeardAt(pair.audio, pair.audio + this.offsetAt(pair.audio));
+  }
+
+  private placeHeardAt(audio: number, page: number): void {
+    const beats = this.heardBeats.filter((b) => b.audio !== audio && b.audio >= audio - SCHEDULE_MEMORY_S * 1000);
+    this.heardBeats = [...beats, { audio, page }];
   }
 
   /** Forgets the pairs: after a pause the sound's clock stands in another place against the page's. */

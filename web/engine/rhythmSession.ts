@@ -305,8 +305,10 @@ export class RhythmSession {
     // From the same reading of the clock mapping as the tap itself: a second
     // reading may find the output timestamp moved and disagree with the error.
     // Kept to the microsecond, so float noise does not show in stored times.
-    const expectedAt = Math.round((tapAt - (aT - match.time) * 1000) * 1000) / 1000;
-    const error = Math.round((aT - match.time) * 1000) + 0;
+    // A beat already heard is measured against where it was heard (a sound whose start was cut included).
+    const heard = heardBeatAt(context, match.time);
+    const expectedAt = Math.round((heard ?? tapAt - (aT - match.time) * 1000) * 1000) / 1000;
+    const error = Math.round(heard === null ? (aT - match.time) * 1000 : tapAt - heard) + 0;
     const kind = gradeTap(error, perfectWindowMs(options.startLevel));
     if (isHitGrade(kind)) this.hitCount += 1;
     this.combo = countsForCombo(kind, options.perfectOnlyCombo ?? false) ? this.combo + 1 : 0;
@@ -314,7 +316,7 @@ export class RhythmSession {
       kind, error, absError: Math.abs(error), index: match.index, combo: this.combo, tapAt, expectedAt,
     };
     const trial = answeredTrial(hit, correctThresholdMs(options.startLevel), timeGiven, meta, new Date().toISOString());
-    if (heardBeatAt(context, match.time) === null) this.unheard.add(trial.id, match.time, tapAt, expectedAt);
+    if (heard === null) this.unheard.add(trial.id, match.time, tapAt, expectedAt);
     this.trials = [...this.trials, trial];
     this.env.publish({ trials: this.trials, combo: this.combo, hitCount: this.hitCount });
     options.onHit?.(hit);

@@ -143,11 +143,13 @@ describe('grading through the engine', () => {
     expect(tap(beatAt(0) + 50 + 20)).toMatchObject({ error: 20, expectedAt: beatAt(0) + 50 });
   });
 
-  it.each<[string, number | null, number]>([
-    ['heard 20 ms late (a gap in the output)', 20, -60],
-    ['heard in time', 0, -40],
-    ['never heard (its sound lost)', null, -40],
-  ])('measures a tap before its beat again once the beat is %s', async (_name, late, stored) => {
+  it.each<[string, number | null, number, number]>([
+    ['heard 20 ms late (a gap in the output)', 20, -40, -60],
+    ['heard in time', 0, -40, -40],
+    ['never heard (its sound lost)', null, -40, -40],
+    ['heard 80 ms late (its start cut)', 80, -40, -120],
+    ['heard 80 ms late (its start cut), tapped after it was heard', 80, 100, 20],
+  ])('measures a tap against its beat as heard, the beat %s', async (_name, late, offset, stored) => {
     const { tap, beatAt, runTo, result } = await setup();
     const renderedAt = (s: number) => START + s * 1000;
     runTo(beatAt(0) - 500);
@@ -158,13 +160,22 @@ describe('grading through the engine', () => {
       runTo(beatAt(k) + 30);
       heard?.clock.onset(beatAt(k), { renderedAt });
     }
-    runTo(beatAt(3) - 40);
-    expect(tap(beatAt(3) - 40)).toMatchObject({ error: -40, index: 3 });
-    runTo(beatAt(3) + 30);
-    if (late !== null) heard?.clock.onset(beatAt(3) + late, { renderedAt });
+    const onset = () => {
+      if (late !== null) heard?.clock.onset(beatAt(3) + late, { renderedAt });
+    };
+    if (offset > 0) {
+      runTo(beatAt(3) + 90);
+      onset();
+    }
+    runTo(beatAt(3) + offset);
+    tap(beatAt(3) + offset);
+    if (offset < 0) {
+      runTo(beatAt(3) + 90);
+      onset();
+    }
     runTo(beatAt(3) + 5000);
     expect(handle(result).trials.find((t) => t.inputSource === 'keyboard')).toMatchObject({
-      timingErrorMs: stored, reactionTimeMs: Math.abs(stored), expectedAtMs: Math.round(beatAt(3) - 40 - stored),
+      timingErrorMs: stored, reactionTimeMs: Math.abs(stored), expectedAtMs: Math.round(beatAt(3) + offset - stored),
     });
   });
 });

@@ -1,6 +1,6 @@
 import { fireEvent, render, screen } from '@testing-library/react';
 import type { RhythmTrial } from '../engine';
-import { PauseOverlay, type PausableRound } from './PauseOverlay';
+import { PauseDialog, PauseOverlay, type PausableRound } from './PauseOverlay';
 
 function round(fields: Partial<PausableRound> = {}): PausableRound {
   return {
@@ -73,5 +73,28 @@ describe('PauseOverlay', () => {
     expect(first).toHaveFocus();
     fireEvent.keyDown(first, { key: 'Tab', shiftKey: true });
     expect(last).toHaveFocus();
+  });
+});
+
+describe('PauseDialog', () => {
+  it('takes a game\'s name, caption and alert, and focuses its first enabled choice again when the heading changes', () => {
+    const choices = [
+      { label: '不可选', disabled: true, choose: vi.fn() },
+      { label: '继续', choose: vi.fn() },
+    ];
+    const { rerender } = render(
+      <PauseDialog heading="暂停了？" label="暂停" caption="第 1 关" reason="说明" choices={choices} alert="出错了" focusFirstChoice />,
+    );
+    const dialog = screen.getByRole('dialog', { name: '暂停' });
+    expect(dialog).toHaveTextContent('第 1 关');
+    expect(screen.getByRole('alert')).toHaveTextContent('出错了');
+    expect(screen.queryByText('已命中')).toBeNull();
+    expect(screen.getByRole('button', { name: '继续' })).toHaveFocus();
+    screen.getByRole('dialog').focus();
+    rerender(<PauseDialog heading="再想想？" choices={choices} focusFirstChoice />);
+    expect(screen.getByRole('dialog', { name: '再想想？' })).toBeInTheDocument();
+    expect(screen.getByRole('button', { name: '继续' })).toHaveFocus();
+    fireEvent.click(screen.getByRole('button', { name: '继续' }));
+    expect(choices[1].choose).toHaveBeenCalledTimes(1);
   });
 });

@@ -3,6 +3,6 @@ export { BeatsCounter, type BeatsCounterProps } from './BeatsCounter';
 export { ComboCounter } from './ComboCounter';
 export { FeedbackText, type FeedbackTextProps } from './FeedbackText';
 export { LeadInCountdown } from './LeadInCountdown';
-export { PauseOverlay, type PausableRound, type PauseOverlayProps } from './PauseOverlay';
+export { PauseDialog, PauseOverlay, type PausableRound, type PauseChoice, type PauseDialogProps, type PauseOverlayProps } from './PauseOverlay';
 export { beatsProgress, type BeatsProgress } from './beatsProgress';
 export { feedbackErrorMs, feedbackTitle, meterPercent } from './feedbackParse';

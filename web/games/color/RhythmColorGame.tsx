@@ -1,6 +1,7 @@
 // The colour-cue round on screen: the cue grid, the rule and streak, the tap
-// buttons, verdicts, the count-in and the start, pause and exit dialog. The
-// round itself runs in colorRound.ts behind useColorRound.
+// buttons, verdicts, the count-in, the start dialog and the kit's pause
+// dialog for a pause or an exit. The round itself runs in colorRound.ts
+// behind useColorRound.
 import { useEffect, useRef } from 'react';
 import { leadInCountdown } from '../../engine/rhythmLeadIn';
 import { screenTapHandlers } from '../../engine/screenTap';
@@ -11,7 +12,7 @@ import type { ColorRoundOptions } from './colorRound';
 import { comingChange } from './colorScreen';
 import type { ColorHand } from './colorSession';
 import { colorGoal } from './colorSummary';
-import { BeatsCounter, LeadInCountdown } from '../../gameKit';
+import { BeatsCounter, LeadInCountdown, PauseDialog } from '../../gameKit';
 import { keepTabInDialog } from '../../gameKit/dialogFocus';
 import { useColorRound } from './useColorRound';
 import './RhythmColorGame.css';
@@ -45,9 +46,9 @@ export function RhythmColorGame(props: RhythmColorGameProps) {
   const dialogRef = useRef<HTMLDivElement>(null);
   const dialogOpen = phase === 'ready' || phase === 'paused';
   useEffect(() => {
-    if (!dialogOpen) return;
+    if (phase !== 'ready') return;
     dialogRef.current?.querySelector<HTMLButtonElement>('button:not(:disabled)')?.focus();
-  }, [dialogOpen, exitConfirm]);
+  }, [phase]);
 
   const gridTap = screenTapHandlers<HTMLDivElement>((time, event) => {
     const rect = event.currentTarget.getBoundingClientRect();
@@ -66,6 +67,7 @@ export function RhythmColorGame(props: RhythmColorGameProps) {
   const footerItem = shownUntil(footer);
   const lastCueOver = cue !== undefined && displayMs >= cue.endMs;
   const targetLabel = (id: string | undefined) => colorById(id)?.label ?? '';
+  const caption = `第 ${config.level} 关 · ${round.level.name}`;
 
   return (
     <section className={`color-game ${ruleCue?.mode ?? config.mode}`} aria-label="毛球节拍练习界面">
@@ -179,63 +181,54 @@ export function RhythmColorGame(props: RhythmColorGameProps) {
 
       {countIn > 0 && <LeadInCountdown count={countIn} />}
 
-      {dialogOpen && (
+      {phase === 'paused' && (
+        <PauseDialog
+          heading={exitConfirm ? '结束本轮练习？' : '练习已暂停'}
+          label={exitConfirm ? '结束本轮练习' : '练习已暂停'}
+          caption={caption}
+          reason={exitConfirm ? '可以保存已完成的拍次，也可以继续练习。' : '时间和鼓点已暂停，继续后接着当前拍。'}
+          choices={[
+            { label: '继续练习', tone: 'primary', choose: () => void round.start() },
+            ...(trialCount > 0 ? [{ label: '结束并保存成绩', choose: finishRound }] : []),
+            { label: '放弃本轮，返回设置', tone: 'ghost' as const, choose: cancel },
+          ]}
+          alert={alert}
+          focusFirstChoice
+        />
+      )}
+
+      {phase === 'ready' && (
         <div className="color-game-backdrop">
           <div
             ref={dialogRef}
             className="color-game-dialog"
             role="dialog"
             aria-modal="true"
-            aria-label={exitConfirm ? '结束本轮练习' : phase === 'paused' ? '练习已暂停' : '开始练习'}
+            aria-label="开始练习"
             onKeyDown={keepTabInDialog}
           >
-            <p className="color-game-caption">
-              第 {config.level} 关 · {round.level.name}
+            <p className="color-game-caption">{caption}</p>
+            <h2>{firstCue ? colorRuleText(firstCue, task) : ''}</h2>
+            <p>
+              {task === 'sync' ? taskTexts.sync : task === 'reaction' ? taskTexts.reaction : taskTexts[config.mode]}
+              {sideMode ? '左边用左侧，右边用右侧。' : ''}
+              本轮目标：{goal.label}。
             </p>
-            {exitConfirm ? (
-              <>
-                <h2>结束本轮练习？</h2>
-                <p>可以保存已完成的拍次，也可以继续练习。</p>
-              </>
-            ) : phase === 'paused' ? (
-              <>
-                <h2>练习已暂停</h2>
-                <p>时间和鼓点已暂停，继续后接着当前拍。</p>
-              </>
-            ) : (
-              <>
-                <h2>{firstCue ? colorRuleText(firstCue, task) : ''}</h2>
-                <p>
-                  {task === 'sync' ? taskTexts.sync : task === 'reaction' ? taskTexts.reaction : taskTexts[config.mode]}
-                  {sideMode ? '左边用左侧，右边用右侧。' : ''}
-                  本轮目标：{goal.label}。
-                </p>
-                {firstCue && (
-                  <div className="color-game-ready-target">
-                    <ColorMonster color={firstCue.target} />
-                    <span>{targetLabel(firstCue.target)}</span>
-                  </div>
-                )}
-                <p className="color-game-legend">
-                  <span>✓ 拍对／停对</span> <span>× 错误原因</span>
-                </p>
-              </>
+            {firstCue && (
+              <div className="color-game-ready-target">
+                <ColorMonster color={firstCue.target} />
+                <span>{targetLabel(firstCue.target)}</span>
+              </div>
             )}
+            <p className="color-game-legend">
+              <span>✓ 拍对／停对</span> <span>× 错误原因</span>
+            </p>
             <div className="color-game-dialog-buttons">
-              <button
-                type="button"
-                className="primary"
-                onClick={() => void round.start()}
-              >
-                {phase === 'ready' ? '开始练习' : '继续练习'}
+              <button type="button" className="primary" onClick={() => void round.start()}>
+                开始练习
               </button>
-              {phase === 'paused' && trialCount > 0 && (
-                <button type="button" onClick={finishRound}>
-                  结束并保存成绩
-                </button>
-              )}
               <button type="button" onClick={cancel}>
-                {phase === 'ready' ? '返回设置' : '放弃本轮，返回设置'}
+                返回设置
               </button>
             </div>
             {alert && (

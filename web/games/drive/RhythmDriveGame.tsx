@@ -1,7 +1,8 @@
 // The rhythm drive game on screen: its setup screens, then the run's road,
-// HUD, count-down, feedback, pause panel and tap buttons. The run itself
-// lives in driveRun.ts behind useDriveRun.
+// HUD, count-down, feedback, the kit's pause dialog and tap buttons. The run
+// itself lives in driveRun.ts behind useDriveRun.
 import { useMemo } from 'react';
+import { PauseDialog } from '../../gameKit';
 import { screenTapHandlers } from '../../engine/screenTap';
 import { DriveReadyScreen } from './DriveReadyScreen';
 import { DriveScene } from './DriveScene';
@@ -164,16 +165,15 @@ export function RhythmDriveGame(props: RhythmDriveGameProps) {
               </p>
             )}
             {paused && !dialogOpen && (
-              <div className="drive-pause-panel" role="dialog" aria-label="已暂停">
-                <h2>已暂停</h2>
-                <p>道路和计时已暂停。</p>
-                <button type="button" onClick={() => setPaused(false)}>
-                  继续驾车
-                </button>
-                <button type="button" onClick={finishDriveRun}>
-                  结束并保存成绩
-                </button>
-              </div>
+              <PauseDialog
+                heading="已暂停"
+                reason="道路和计时已暂停。"
+                choices={[
+                  { label: '继续驾车', tone: 'primary', choose: () => setPaused(false) },
+                  { label: '结束并保存成绩', choose: finishDriveRun },
+                  { label: '设置', tone: 'ghost', choose: openDialog },
+                ]}
+              />
             )}
           </div>
           <footer className="drive-footer">
