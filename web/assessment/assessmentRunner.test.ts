@@ -1,3 +1,4 @@
+import { activeHeardClock } from '../engine/heardSounds';
 import { INPUT_GRACE_MS } from '../engine/inputHorizon';
 import { FakeAudioContext } from '../engine/testing/fakeAudio';
 import { installFakeClock, type FakeClock } from '../engine/testing/fakeClock';
@@ -115,6 +116,40 @@ describe('AssessmentRunner on a whole run', () => {
     expect(run.view()).toMatchObject({ phase: 'ready', message: '', runWrist: null });
     expect(FakeAudioContext.last.closed).toBe(true);
     expect(clock.pendingFrames).toBe(0);
+  });
+
+  it.each<[string, number | null, number, number]>([
+    ['before its click, which was heard 20 ms late', 20, -40, -60],
+    ['before its click, which was heard in time', 0, -40, -40],
+    ['before its click, which was never heard', null, -40, -40],
+    ['after its click, which was heard 80 ms late (its start cut)', 80, 100, 20],
+  ])('measures a tap against its target where the click was heard: a tap %s', async (_name, late, offset, stored) => {
+    const run = setup();
+    await run.runner.start();
+    advanceTo(run.at(targets[0] - 1000));
+    const heard = activeHeardClock();
+    expect(heard?.context).toBe(FakeAudioContext.last);
+    // the context started at the press: audio time s is heard at page time pressedAt + s·1000
+    const renderedAt = (s: number) => run.at(-3200) + s * 1000;
+    for (const k of [0, 1, 2]) {
+      advanceTo(run.at(targets[k]) + 30);
+      heard?.clock.onset(run.at(targets[k]), { renderedAt });
+    }
+    const onset = () => {
+      if (late !== null) heard?.clock.onset(run.at(targets[3]) + late, { renderedAt });
+    };
+    if (offset > 0) {
+      advanceTo(run.at(targets[3]) + 90);
+      onset();
+    }
+    advanceTo(run.at(targets[3] + offset));
+    run.runner.recordTap('keyboard', run.at(targets[3] + offset));
+    if (offset < 0) {
+      advanceTo(run.at(targets[3]) + 90);
+      onset();
+    }
+    advanceTo(run.at(60000 + INPUT_GRACE_MS + 20));
+    expect(run.record().rhythmAssessment.taps.map((t) => Math.round(t.atMs - targets[3]))).toEqual([stored]);
   });
 
   it('publishes only what a frame changed', async () => {

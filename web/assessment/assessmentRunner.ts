@@ -5,11 +5,14 @@
 import type { SoundMode } from '../engine/audioVolumes';
 import { BeatLoop, SoundCursor, type BeatLoopEnv, type StallKind } from '../engine/beatLoop';
 import type { BluetoothMotionStatus, MotionDeviceStatus } from '../engine/motionTypes';
+import { heardBeatAt } from '../engine/heardSounds';
 import { scheduleClick } from '../engine/rhythmAudio';
+import { UnheardTaps } from '../engine/unheardTaps';
 import { statusMatchesDevice, type TapMeta, type Transport } from '../engine/wristTap';
 import { COUNT_IN_SECONDS, LEAD_IN_GAIN, assessmentClickSchedule, countInNumber, timelineMs } from './assessmentClock';
 import {
-  ASSESSMENT_TIMELINE_MS, assessmentProtocol, assessmentTargetTimes, isObject, type AssessmentInputMode,
+  ASSESSMENT_BEAT_MS, ASSESSMENT_TIMELINE_MS, assessmentProtocol, assessmentTargetTime, assessmentTargetTimes, isObject,
+  type AssessmentInputMode,
   type AssessmentStatus, type AssessmentTap, type RhythmAssessmentData,
 } from './assessmentProtocol';
 import { buildAssessmentRecord, type AssessmentRecord } from './assessmentRecord';
@@ -132,6 +135,8 @@ export class AssessmentRunner {
   private readonly view: RunnerView;
   private run: AssessmentRun | null = null;
   private taps: AssessmentTap[] = [];
+  /** Taps that came before their target's click was heard, by their place in `taps` and their target (ms). */
+  private readonly unheard = new UnheardTaps<{ index: number; targetMs: number }>();
   /** The wrist being readied before the run holds it. */
   private readying: RunWrist | null = null;
   private interrupted = false;
@@ -180,6 +185,7 @@ export class AssessmentRunner {
   finish(status: AssessmentStatus, reason?: string): void {
     const run = this.run;
     if (!run || run.finished) return;
+    this.measureHeardTaps(run, this.env.now());
     const t = Math.min(ASSESSMENT_TIMELINE_MS, Math.max(0, timelineMs(run.context, run.start, this.env.now(), this.env.now())));
     const measured = this.view.phase === 'running' || t > 0;
     const data: RhythmAssessmentData = {
@@ -212,6 +218,7 @@ export class AssessmentRunner {
   private frame(now: number, judgedTo: number): void {
     const run = this.run;
     if (!run || run.finished) return;
+    this.measureHeardTaps(run, now);
     const t = timelineMs(run.context, run.start, now, now);
     // Ends once taps queued behind a slow frame have arrived and been recorded.
     if (timelineMs(run.context, run.start, judgedTo, now) >= ASSESSMENT_TIMELINE_MS) {
@@ -328,6 +335,7 @@ export class AssessmentRunner {
       inputMode,
     };
     this.taps = [];
+    this.unheard.clear();
     this.set({ runWrist: wrist, countIn: 3, progress: 0, phase: 'countdown' });
     loop.start(context);
   }
@@ -338,7 +346,12 @@ export class AssessmentRunner {
     run.loop.noteTap(source, meta?.inputLatencyMs);
     const t = timelineMs(run.context, run.start, pageMs, this.env.now());
     if (!(t >= 0 && t < ASSESSMENT_TIMELINE_MS)) return;
-    const tap: AssessmentTap = { atMs: t, source };
+    // Against its target's click where that was heard; else where the clock expects it, until it is.
+    const targetMs = assessmentTargetTime(nearestTarget(t));
+    const click = run.start + targetMs / 1000;
+    const heard = heardBeatAt(run.context, click);
+    const tap: AssessmentTap = { atMs: heard === null ? t : targetMs + pageMs - heard, source };
+    if (heard === null) this.unheard.add({ index: this.taps.length, targetMs }, click, pageMs, pageMs - (t - targetMs));
     if (source === 'wrist' && meta) {
       if (meta.inputLatencyMs !== undefined) tap.latencyMs = meta.inputLatencyMs;
       if (meta.inputDeviceId) tap.deviceId = meta.inputDeviceId;
@@ -347,6 +360,14 @@ export class AssessmentRunner {
       if (meta.inputConnectionInterrupted !== undefined) tap.connectionInterrupted = meta.inputConnectionInterrupted;
     }
     this.taps.push(tap);
+  }
+
+  /** Taps measured again against their targets' clicks, heard since they came. */
+  private measureHeardTaps(run: AssessmentRun, now: number): void {
+    for (const { key, tapAt, heardAt } of this.unheard.settle((s) => heardBeatAt(run.context, s), now)) {
+      const tap = this.taps[key.index];
+      if (tap) tap.atMs = key.targetMs + tapAt - heardAt;
+    }
   }
 
   /** The wrist being readied or used; only its statuses count meanwhile. */
@@ -407,4 +428,9 @@ export class AssessmentRunner {
       unlisten?.();
     };
   }
+}
+
+/** The target whose beat slot holds timeline time t (ms). */
+function nearestTarget(t: number): number {
+  return Math.min(assessmentProtocol.targetCount - 1, Math.max(0, Math.floor(t / ASSESSMENT_BEAT_MS)));
 }

@@ -5,7 +5,6 @@
 // judgements wait for taps still on their way. Each game keeps its own beat
 // schedule and rules and is told of a stall to act on it as its rules say.
 import { forgetAudioClock, readAudioClock, type ClockMapping } from './audioClock';
-import { noteOtherSound } from './heardSounds';
 import { hostMessageLag } from './hostLag';
 import { ClockWatch, InputHorizon, InputLatency, type TapInput } from './inputHorizon';
 import { SoundLedger } from './soundLedger';
@@ -120,8 +119,6 @@ export class BeatLoop {
   /** A tap of this input reached the round; a wrist tap brings its sensor's latency (ms). */
   noteTap(input: TapInput, latencyMs?: number | null): void {
     this.horizon.latency.note(input, latencyMs ?? undefined);
-    // A tap may sound at once (a thump, a chime, on any context): that onset is no beat's.
-    if (this.context) noteOtherSound(this.context, this.context.currentTime);
   }
 
   /** The clock mapping at page time now (the page clock when not given). */

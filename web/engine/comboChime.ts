@@ -1,5 +1,6 @@
 // The rising chime of a combo milestone, on a page-wide context of its own.
 import { createAudioContext } from './audioContexts';
+import { noteSoundPlayed } from './heardSounds';
 
 const CHIME_NOTES = [523.25, 659.25, 783.99];
 const CHIME_TOP = 1046.5;
@@ -19,6 +20,7 @@ export function playComboChime(combo: number): void {
     const start0 = context.currentTime + 0.02;
     chimeNotes(combo).forEach((frequency, i) => {
       const start = start0 + i * 0.07;
+      noteSoundPlayed(context, start);
       const oscillator = context.createOscillator();
       oscillator.type = 'triangle';
       oscillator.frequency.setValueAtTime(frequency, start);

@@ -35,6 +35,20 @@ export function activeHeardClock(): { context: object; clock: HeardClock } | nul
   return context && clock ? { context, clock } : null;
 }
 
+/**
+ * A sound other than a beat (a tap's thump, a chime, a verdict's tone) starts
+ * on `context` at its audio time s, on whichever context plays it: an onset
+ * the host hears near it is no beat's. Only sounds really played are noted,
+ * or a beat heard close to a silent tap would be taken for the tap's sound.
+ */
+export function noteSoundPlayed(context: { currentTime: number }, s: number): void {
+  const playing = activeHeardClock();
+  if (!playing) return;
+  const active = playing.context as { currentTime?: number };
+  const at = playing.context === context ? s : (active.currentTime ?? 0) + (s - context.currentTime);
+  playing.clock.noteOther(at);
+}
+
 /** Audio time to heard page time as the context's onsets showed it, or null until they agree. */
 export function heardMapping(context: object): ClockMapping | null {
   return clocks.get(context)?.mapping() ?? null;

@@ -271,7 +271,7 @@ export class RhythmSession {
     const threshold = correctThresholdMs(startLevel);
     const perfect = perfectWindowMs(startLevel);
     this.trials = this.trials.map((trial) => {
-      const beat = heard.find((h) => h.id === trial.id);
+      const beat = heard.find((h) => h.key === trial.id);
       if (!beat) return trial;
       const again = measuredAgain(trial, beat, threshold);
       this.hitCount += Number(isHitGrade(gradeTap(again.timingErrorMs, perfect)))

@@ -8,8 +8,8 @@ import type { RhythmTrial } from './engineTypes';
 /** A beat not heard this long after its expected time never will be (its sound was lost). */
 const GIVE_UP_MS = 4000;
 
-interface Unheard {
-  id: string;
+interface Unheard<K> {
+  key: K;
   /** Audio time (s) of the beat. */
   beatTime: number;
   /** The tap's page time (ms), unrounded. */
@@ -17,27 +17,28 @@ interface Unheard {
   expectedAt: number;
 }
 
-export interface HeardBeat {
-  id: string;
+export interface HeardBeat<K = string> {
+  /** What the round knows the tap by (a trial's id, say). */
+  key: K;
   tapAt: number;
   /** Page time (ms) at which the beat was heard. */
   heardAt: number;
 }
 
-export class UnheardTaps {
-  private taps: Unheard[] = [];
+export class UnheardTaps<K = string> {
+  private taps: Unheard<K>[] = [];
 
-  add(id: string, beatTime: number, tapAt: number, expectedAt: number): void {
-    this.taps.push({ id, beatTime, tapAt, expectedAt });
+  add(key: K, beatTime: number, tapAt: number, expectedAt: number): void {
+    this.taps.push({ key, beatTime, tapAt, expectedAt });
   }
 
   /** The taps whose beats were heard since; those waited on too long are dropped unchanged. */
-  settle(heardAt: (beatTime: number) => number | null, now: number): HeardBeat[] {
-    const heard: HeardBeat[] = [];
+  settle(heardAt: (beatTime: number) => number | null, now: number): HeardBeat<K>[] {
+    const heard: HeardBeat<K>[] = [];
     this.taps = this.taps.filter((tap) => {
       const at = heardAt(tap.beatTime);
       if (at !== null && Number.isFinite(at)) {
-        heard.push({ id: tap.id, tapAt: tap.tapAt, heardAt: at });
+        heard.push({ key: tap.key, tapAt: tap.tapAt, heardAt: at });
         return false;
       }
       return now - tap.expectedAt <= GIVE_UP_MS;

@@ -143,13 +143,15 @@ describe('grading through the engine', () => {
     expect(tap(beatAt(0) + 50 + 20)).toMatchObject({ error: 20, expectedAt: beatAt(0) + 50 });
   });
 
-  it.each<[string, number | null, number, number]>([
-    ['heard 20 ms late (a gap in the output)', 20, -40, -60],
-    ['heard in time', 0, -40, -40],
-    ['never heard (its sound lost)', null, -40, -40],
-    ['heard 80 ms late (its start cut)', 80, -40, -120],
-    ['heard 80 ms late (its start cut), tapped after it was heard', 80, 100, 20],
-  ])('measures a tap against its beat as heard, the beat %s', async (_name, late, offset, stored) => {
+  it.each<[string, number | null, number, 'before' | 'after', number]>([
+    // the beat heard `late` ms after its time; the tap `offset` ms from its time; the onset told before or after the tap
+    ['heard 20 ms late (a gap in the output), tapped before', 20, -40, 'after', -60],
+    ['heard in time, tapped before', 0, -40, 'after', -40],
+    ['never heard (its sound lost)', null, -40, 'after', -40],
+    ['heard 80 ms late (its start cut), tapped before', 80, -40, 'after', -120],
+    ['heard 80 ms late (its start cut), tapped after it was told', 80, 100, 'before', 20],
+    ['heard 40 ms late, tapped after it was heard but before it was told', 40, 47, 'after', 7],
+  ])('measures a tap against its beat as heard: the beat %s', async (_name, late, offset, told, stored) => {
     const { tap, beatAt, runTo, result } = await setup();
     const renderedAt = (s: number) => START + s * 1000;
     runTo(beatAt(0) - 500);
@@ -161,18 +163,13 @@ describe('grading through the engine', () => {
       heard?.clock.onset(beatAt(k), { renderedAt });
     }
     const onset = () => {
+      runTo(Math.max(clock.now, beatAt(3) + 90));
       if (late !== null) heard?.clock.onset(beatAt(3) + late, { renderedAt });
     };
-    if (offset > 0) {
-      runTo(beatAt(3) + 90);
-      onset();
-    }
-    runTo(beatAt(3) + offset);
+    if (told === 'before') onset();
+    runTo(Math.max(clock.now, beatAt(3) + offset));
     tap(beatAt(3) + offset);
-    if (offset < 0) {
-      runTo(beatAt(3) + 90);
-      onset();
-    }
+    if (told === 'after') onset();
     runTo(beatAt(3) + 5000);
     expect(handle(result).trials.find((t) => t.inputSource === 'keyboard')).toMatchObject({
       timingErrorMs: stored, reactionTimeMs: Math.abs(stored), expectedAtMs: Math.round(beatAt(3) + offset - stored),

@@ -1,6 +1,7 @@
 // What the colour game shows for a verdict, the rule line of a cue, the
 // displayed streak, and the judgement tone.
 import { volumeGain } from '../../engine/audioVolumes';
+import { noteSoundPlayed } from '../../engine/heardSounds';
 import { colorById, type ColorTask } from './colorModel';
 import type { ColorCue } from './colorSession';
 import { colorFeedbackLabel, colorTimingGrade, type ColorTimingGrade, type ColorVerdict } from './colorVerdicts';
@@ -78,4 +79,5 @@ export function playColorFeedbackTone(context: BaseAudioContext, good: boolean, 
   };
   oscillator.start(t);
   oscillator.stop(t + 0.17);
+  noteSoundPlayed(context, t);
 }

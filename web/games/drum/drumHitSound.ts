@@ -2,6 +2,7 @@
 // (not on the beat clock), so a late strike sounds when it is struck.
 import { volumeGain, type HitGrade } from '../../engine';
 import { createAudioContext } from '../../engine/audioContexts';
+import { noteSoundPlayed } from '../../engine/heardSounds';
 
 const FLOOR = 0.001;
 const CLOSE_AFTER_MS = 500;
@@ -31,6 +32,7 @@ export function playDrumHitSound(
     gain.connect(context.destination);
     oscillator.start(t);
     oscillator.stop(t + 0.34);
+    noteSoundPlayed(context, t);
   } catch {
     // the thump is decoration; a refused node must not disturb the round
   }

@@ -1,5 +1,6 @@
 // The shooting game's effect sounds: the shot and the target going down.
 // Synthesised from two building blocks, a gliding tone and a decaying noise burst.
+import { noteSoundPlayed } from '../../engine/heardSounds';
 import type { ShootingScene } from './shootingVariant';
 
 const FLOOR = 0.0001;
@@ -76,6 +77,7 @@ export function playNoiseBurst(
 /** The shot leaving the gun, scaled by the effects gain g (0..3). */
 export function playFireSound(context: BaseAudioContext, scene: ShootingScene, g: number, random: () => number = Math.random): void {
   const t = context.currentTime;
+  noteSoundPlayed(context, t);
   const out = context.destination;
   if (scene === 'cannon') {
     playTone(context, out, t, { type: 'sine', from: 72, to: 34, length: 0.3, peak: 0.62 * g });
@@ -104,6 +106,7 @@ export function playImpactSound(
   context: BaseAudioContext, scene: ShootingScene, perfect: boolean, g: number, random: () => number = Math.random,
 ): void {
   const t = context.currentTime;
+  noteSoundPlayed(context, t);
   const out = context.destination;
   if (scene === 'cannon') {
     for (const [ratio, peak, length] of BELL_PARTIALS) {
