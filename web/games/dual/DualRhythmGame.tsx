@@ -7,7 +7,8 @@ import { createAudioContext } from '../../engine/audioContexts';
 import { BeatLoop, SoundCursor, pageFrames } from '../../engine/beatLoop';
 import { loadKeyBindings, loadPedalBindings, type Hand } from '../../engine/keyBindings';
 import type { MotionTap } from '../../engine/motionTypes';
-import { noteBeatSound, noteOtherSound } from '../../engine/heardSounds';
+import { heardBeatAt, noteBeatSound, noteOtherSound } from '../../engine/heardSounds';
+import { UnheardTaps } from '../../engine/unheardTaps';
 import { drumVoiceWave, scheduleDrumVoice } from '../../engine/rhythmAudio';
 import { leadInGain } from '../../engine/rhythmLeadIn';
 import { compensateTapTime } from '../../engine/tapTime';
@@ -66,6 +67,8 @@ export default function DualRhythmGame(props: DualRhythmGameProps) {
   const [bindings] = useState(() => ({ keys: loadKeyBindings(), pedals: loadPedalBindings() }));
   const clockRef = useRef<DualClock>({ context: null, firstBeat: 0, loop: null, closed: true, stopped: false });
   const startedAtRef = useRef(new Date().toISOString());
+  // hits that came before their note was heard, measured again once it is
+  const unheardRef = useRef(new UnheardTaps());
 
   const finishDualRound = useCallback(() => {
     const current = roundRef.current;
@@ -86,6 +89,8 @@ export default function DualRhythmGame(props: DualRhythmGameProps) {
     const context = createAudioContext();
     const clock: DualClock = { context, firstBeat: 0, loop: null, closed: false, stopped: false };
     clockRef.current = clock;
+    const unheard = new UnheardTaps();
+    unheardRef.current = unheard;
     if (!context) {
       setAlert(DUAL_AUDIO_ALERT);
       return () => {
@@ -109,6 +114,9 @@ export default function DualRhythmGame(props: DualRhythmGameProps) {
         current.grow(at);
         // Misses only as far as every tap has surely arrived: queued taps keep their notes.
         current.collectMisses(mapping.toAudio(judgedTo), clock.firstBeat, mapping.toPage);
+        for (const { key, tapAt, heardAt } of unheard.settle((s) => heardBeatAt(context, s), now)) {
+          current.measureAgain(key, tapAt, heardAt);
+        }
         setPosition(at);
         if (current.isComplete(at)) finishDualRound();
       },
@@ -167,13 +175,23 @@ export default function DualRhythmGame(props: DualRhythmGameProps) {
       noteOtherSound(context, when);
       loop.track(when, scheduleDrumVoice(context, voiceOf(cfg, hand), when, context.destination, latest.current.effectsVolume * TAP_SOUND_SHARE));
     }
+    const audioOfBeat = (beat: number) => firstBeat + beat * beatSeconds;
+    let asked: number | null = null;
     const outcome = current.tap({
       hand,
       time: tapTime,
       position,
-      pageTimeOfBeat: (beat) => mapping.toPage(firstBeat + beat * beatSeconds),
+      pageTimeOfBeat: (beat) => mapping.toPage(audioOfBeat(beat)),
+      heardTimeOfBeat: (beat) => {
+        asked = beat;
+        return heardBeatAt(context, audioOfBeat(beat));
+      },
       motion,
     });
+    const trial = current.trials[current.trials.length - 1];
+    if (outcome === 'hit' && asked !== null && heardBeatAt(context, audioOfBeat(asked)) === null) {
+      unheardRef.current.add(trial.id, audioOfBeat(asked), tapTime, trial.expectedAtMs);
+    }
     if (outcome !== 'ignored') setVersion((v) => v + 1);
   }, []);
 

@@ -45,6 +45,27 @@ describe('taps', () => {
     expect(round.trials).toHaveLength(1);
   });
 
+  it.each<[string, number | null, number, string]>([
+    // the note at beat 0 tapped 40 ms early
+    ['not heard yet: against where the clock expects it', null, -40, '准确'],
+    ['heard 30 ms late: against where it was heard', 10030, -70, '早了 70 ms'],
+  ])('measures a hit on a note %s', (_name, heardAt, error, text) => {
+    const { round } = makeRound();
+    const pageTimeOfBeat = (beat: number) => 10000 + beat * 1000;
+    round.tap({ hand: 'left', time: 9960, position: -0.04, pageTimeOfBeat, heardTimeOfBeat: () => heardAt });
+    expect(round.trials[0]).toMatchObject({ timingErrorMs: error, reactionTimeMs: -error, expectedAtMs: 9960 - error, tapAtMs: 9960 });
+    expect(round.feedback.left?.text).toBe(text);
+  });
+
+  it('measures a hit again once its note is heard, and leaves extra taps as they are', () => {
+    const { round, tap } = makeRound();
+    tap('left', -0.04);
+    tap('left', 0.3);
+    round.measureAgain('id-1', 9960, 10020);
+    round.measureAgain('id-2', 10300, 10020);
+    expect(round.trials.map((t) => [t.timingErrorMs, t.expectedAtMs, t.reactionTimeMs])).toEqual([[-60, 10020, 60], [0, 10300, 0]]);
+  });
+
   it('writes a hit with its fields in order', () => {
     const { round, tap } = makeRound();
     tap('right', 0.52);

@@ -99,6 +99,8 @@ export interface DualTapReport {
   position: number;
   /** Page time at which the note at a given beat is heard. */
   pageTimeOfBeat: (beatIndex: number) => number;
+  /** Page time (ms) at which the beat was heard, where its sound's onset was heard already. */
+  heardTimeOfBeat?: (beatIndex: number) => number | null;
   motion?: MotionTap;
 }
 
@@ -243,16 +245,18 @@ export class DualRound {
       this.feedback[hand] = { kind: 'extra', text: EXTRA_FEEDBACK };
       return 'extra';
     }
-    const { target, errorMs } = match;
+    const { target } = match;
+    const heard = report.heardTimeOfBeat?.(target.beatIndex) ?? null;
+    const errorMs = heard === null ? match.errorMs : time - heard;
     const grade = gradeDualHit(errorMs, this.levelPerfectMs, this.windows.get(target.id) ?? 0);
     this.consumed.add(target.id);
     this.states.set(target.id, grade);
-    const error = Math.round(errorMs);
+    const error = Math.round(errorMs) + 0;
     this.addTrial({
       id: this.env.uuid(),
       tapAtMs,
       ...source,
-      expectedAtMs: Math.round(report.pageTimeOfBeat(target.beatIndex)),
+      expectedAtMs: Math.round(heard ?? report.pageTimeOfBeat(target.beatIndex)),
       timingErrorMs: error,
       correct: true,
       reactionTimeMs: Math.abs(error),
@@ -271,6 +275,16 @@ export class DualRound {
       trial.guidanceRound = this.setup.guideRound ?? 1;
     }
     this.trials.push(trial);
+  }
+
+  /** A hit's trial measured again against its beat as heard (page ms), the tap having come at page time tapAt. */
+  measureAgain(id: string, tapAt: number, heardAt: number): void {
+    const trial = this.trials.find((t) => t.id === id);
+    if (!trial || trial.extraTap) return;
+    const error = Math.round(tapAt - heardAt) + 0;
+    trial.expectedAtMs = Math.round(heardAt);
+    trial.timingErrorMs = error;
+    trial.reactionTimeMs = Math.abs(error);
   }
 
   /** Marks the round finished; true only the first time. */
