@@ -9,9 +9,9 @@
 import { newBadges } from '../../web/app/badges';
 import { sessionResultStats } from '../../web/app/resultAnalytics';
 import { FakeTrainingFiles } from '../../web/host/testing/fakeTrainingFiles';
-import { trimForCache } from '../../web/frame/recoveryCache';
-import { createTrainingDataStore } from '../../web/frame/trainingDataStore';
-import { emptyTrainingData, type SessionRecord, type TrainingData } from '../../web/frame/trainingTypes';
+import { trimForCache } from '../../web/records/recoveryCache';
+import { createTrainingDataStore } from '../../web/records/trainingDataStore';
+import { emptyTrainingData, type SessionRecord, type TrainingData } from '../../web/records/trainingTypes';
 
 const sessionCount = 5000;
 const trialsPerSession = 60;

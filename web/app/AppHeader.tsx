@@ -1,5 +1,5 @@
 import appIcon from '../assets/images/rhythm-app-icon.svg';
-import { isAdmin, roleLabel } from '../frame/roles';
+import { isAdmin, roleLabel } from '../accounts/roles';
 import type { FrameProps, ViewId } from './navigation';
 import { NavBar } from './NavBar';
 import './AppHeader.css';

@@ -1,11 +1,11 @@
 import { useMemo, type ReactNode } from 'react';
-import type { Participant, SessionRecord } from '../frame/trainingTypes';
-import { isTaskPlayable } from './gameRegistry';
+import type { Participant, SessionRecord } from '../records/trainingTypes';
+import { descriptorOf, isTaskPlayable } from './gameRegistry';
 import PrescriptionBox from './PrescriptionBox';
 import type { Prescription, PrescriptionItem } from './prescriptions';
 import { homeFigures, type HomeFigures } from './homeFigures';
 import { taskBrainTag, taskCatalog } from './taskCatalog';
-import { pictureUrl } from './taskPictures';
+import { pictureUrl } from '../gameKit/taskPictures';
 import './HomeView.css';
 
 export interface HomeViewProps {
@@ -89,8 +89,8 @@ export default function HomeView(props: HomeViewProps) {
         <div className="rp-scene-grid">
           {taskCatalog.map((entry) => {
             const tag = taskBrainTag(entry.task);
-            // The drive game has no settings page: without its game the card cannot lead anywhere.
-            const opens = entry.task !== 'rhythmDrive' || isTaskPlayable(entry.task);
+            // A game that sets itself up has no settings page: without its game the card cannot lead anywhere.
+            const opens = !descriptorOf(entry.task)?.ownSetup || isTaskPlayable(entry.task);
             const image = pictureUrl(entry.image);
             return (
               <button

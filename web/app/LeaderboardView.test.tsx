@@ -1,7 +1,7 @@
 import { fireEvent, render, screen, within } from '@testing-library/react';
-import type { Participant, SessionRecord } from '../frame/trainingTypes';
+import type { Participant, SessionRecord } from '../records/trainingTypes';
 import LeaderboardView from './LeaderboardView';
-import { record, trialsAt } from './testRecords';
+import { record, trialsAt } from '../records/testing/testRecords';
 
 const local = (y: number, m: number, d: number, h = 12) => new Date(y, m - 1, d, h);
 const today = local(2026, 4, 1, 12); // a Wednesday

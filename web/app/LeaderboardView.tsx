@@ -1,5 +1,5 @@
 import { useMemo, useState, type ReactNode } from 'react';
-import type { Participant, SessionRecord } from '../frame/trainingTypes';
+import type { Participant, SessionRecord } from '../records/trainingTypes';
 import {
   ageBandOf, ageBands, boards, boardStanding, boardValueText, computeBoard, entrantsOf, initialChoices, listedEntries,
   weekLabel, type BoardEntry, type BoardId, type LeaderboardChoices,

@@ -1,8 +1,8 @@
 import { render, screen, within } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
-import type { Participant } from '../frame/trainingTypes';
+import type { Participant } from '../records/trainingTypes';
 import MembersView from './MembersView';
-import { record } from './testRecords';
+import { record } from '../records/testing/testRecords';
 
 const person = (id: string, name: string, birthDate?: string): Participant => ({
   id,

@@ -1,6 +1,6 @@
 import { useMemo, useRef, useState, type FormEvent } from 'react';
-import { messageOf } from '../frame/errorMessage';
-import type { Participant, SessionRecord } from '../frame/trainingTypes';
+import { messageOf } from '../lib/errorMessage';
+import type { Participant, SessionRecord } from '../records/trainingTypes';
 import { ageInYears, birthDateFromFields, dateFieldDigits, monthComplete } from './birthDate';
 import { searchParticipants } from './memberSearch';
 import { sortByName } from './names';

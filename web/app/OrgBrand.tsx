@@ -1,5 +1,5 @@
-import type { OrgProfile } from './orgProfile';
-import { pictureUrl } from './taskPictures';
+import type { OrgProfile } from '../accounts/orgProfile';
+import { pictureUrl } from '../gameKit/taskPictures';
 import './OrgBrand.css';
 
 export function OrgBrand({ profile }: { profile: OrgProfile }) {

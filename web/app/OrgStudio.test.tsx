@@ -1,7 +1,7 @@
 import { act, fireEvent, render, screen, waitFor } from '@testing-library/react';
 import { OrgBrand } from './OrgBrand';
 import { OrgStudio } from './OrgStudio';
-import { loadOrgProfile, orgProfileKey } from './orgProfile';
+import { loadOrgProfile, orgProfileKey } from '../accounts/orgProfile';
 import { useOrgProfile } from './useOrgProfile';
 
 // jsdom cannot decode pictures; redrawing is covered by its own pure parts.

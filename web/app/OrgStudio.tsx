@@ -1,8 +1,8 @@
 import { useState, type CSSProperties } from 'react';
 import { downscaleImageDataUrl, readFileAsDataUrl } from './imageDownscale';
 import { OrgImageTile } from './OrgImageTile';
-import { defaultOrgColor, loadOrgProfile, orgColors, orgImageMaxBytes, saveOrgProfile, type OrgProfile } from './orgProfile';
-import { pictureUrl } from './taskPictures';
+import { defaultOrgColor, loadOrgProfile, orgColors, orgImageMaxBytes, saveOrgProfile, type OrgProfile } from '../accounts/orgProfile';
+import { pictureUrl } from '../gameKit/taskPictures';
 import './OrgStudio.css';
 
 type ImageField = 'logo' | 'qr';

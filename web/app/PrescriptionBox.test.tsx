@@ -1,7 +1,7 @@
 import { fireEvent, render, screen } from '@testing-library/react';
 import PrescriptionBox from './PrescriptionBox';
 import type { Prescription } from './prescriptions';
-import { record } from './testRecords';
+import { record } from '../records/testing/testRecords';
 
 const made = new Date(2026, 3, 1, 9);
 const prescription: Prescription = {

@@ -1,4 +1,4 @@
-import type { SessionRecord } from '../frame/trainingTypes';
+import type { SessionRecord } from '../records/trainingTypes';
 import { prescriptionDoneToday, type Prescription, type PrescriptionItem } from './prescriptions';
 import { taskTitle } from './taskCatalog';
 import './PrescriptionBox.css';

@@ -1,7 +1,7 @@
 import { fireEvent, render, screen, within } from '@testing-library/react';
-import type { SessionRecord } from '../frame/trainingTypes';
+import type { SessionRecord } from '../records/trainingTypes';
 import RecordsView, { type StageChartProps } from './RecordsView';
-import { record, trial, trialsAt } from './testRecords';
+import { record, trial, trialsAt } from '../records/testing/testRecords';
 
 const local = (y: number, m: number, d: number, h = 12, min = 0) => new Date(y, m - 1, d, h, min);
 const iso = (y: number, m: number, d: number, h = 12, min = 0) => local(y, m, d, h, min).toISOString();
@@ -89,6 +89,16 @@ describe('RecordsView', () => {
     expect(within(panel).getByText('4/8 9:05 · 66 BPM')).toBeInTheDocument();
     expect(within(panel).getByText('4/7 12:00 · 45 秒')).toBeInTheDocument();
     expect(within(panel).getAllByTitle(/^综合 /).map((chip) => [chip.textContent, chip.title])).toEqual([['S', '综合 100 分 · 卓越'], ['D', '综合 0 分 · 待提升']]);
+  });
+
+  it.each(['rhythmRowing', 'constructor'])('lists a round of a task this program does not know (%s), and opens it', (task) => {
+    const unknown = record({ task, bpm: 60, startedAt: iso(2026, 4, 8, 9, 5), trials: trialsAt(80, 10) });
+    const { openSession } = show([unknown]);
+    fireEvent.click(screen.getByRole('tab', { name: '最近训练' }));
+    const panel = screen.getByRole('tabpanel');
+    expect(within(panel).getByText('4/8 9:05 · 60 BPM')).toBeInTheDocument();
+    fireEvent.click(within(panel).getByText('节奏训练'));
+    expect(openSession).toHaveBeenCalledWith(unknown);
   });
 
   it('lists only valid assessments under their tab, the others with the recent rounds', () => {

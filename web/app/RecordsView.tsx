@@ -1,5 +1,5 @@
 import { useMemo, useState, type ComponentType, type ReactNode } from 'react';
-import type { SessionRecord } from '../frame/trainingTypes';
+import type { SessionRecord } from '../records/trainingTypes';
 import { earnedBadges } from './badges';
 import {
   assessmentList, assessmentStatusText, hitRateText, perGameStats, recentRecords, recordPaceText, recordsOverview,
@@ -8,9 +8,10 @@ import {
 import { heroValue } from './resultAnalytics';
 import { RowSparkline } from './RowSparkline';
 import { sessionTitle, taskCatalog, taskTitle } from './taskCatalog';
-import { pictureUrl } from './taskPictures';
+import { pictureUrl } from '../gameKit/taskPictures';
 import { unifiedScoreForRecord } from './unifiedScore';
 import './RecordsView.css';
+import { heroUnitOf } from './gameRegistry';
 
 /** What the stage section hands its chart; the result page's trend chart takes exactly these. */
 export interface StageChartProps {
@@ -190,7 +191,7 @@ export default function RecordsView({
                     <small>{`${recordTimeLabel(r.startedAt)} · ${recordPaceText(r)}`}</small>
                   </span>
                   <GradeChip record={r} />
-                  <span className="rr-value">{`${heroValue(r)}${r.task === 'rhythmDrive' ? '枚' : '%'}`}</span>
+                  <span className="rr-value">{`${heroValue(r)}${heroUnitOf(r.task)}`}</span>
                 </button>
               )))}
         {tab === 'assessments' &&

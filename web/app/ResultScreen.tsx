@@ -1,4 +1,4 @@
-import type { Participant, SessionRecord } from '../frame/trainingTypes';
+import type { Participant, SessionRecord } from '../records/trainingTypes';
 import { canReplay, resultGameName, resultNextAction, resultParams, resultStatusLine } from './resultLines';
 import { SessionResultView } from './result/SessionResultView';
 import { taskBrainTag } from './taskCatalog';
@@ -11,7 +11,7 @@ export interface ResultScreenProps {
   again: () => void;
   replay: () => void;
   done: () => void;
-  nextColorLevel: () => void;
+  nextGameLevel: () => void;
   nextRhythmLevel: (level: number) => void;
   /** Back to the records list, for a round opened from it. */
   backToRecords?: () => void;
@@ -19,7 +19,7 @@ export interface ResultScreenProps {
 
 /** The result of every round but an assessment: names, lines and actions for the result page. */
 export default function ResultScreen({
-  participant, session, history, saveFailed, again, replay, done, nextColorLevel, nextRhythmLevel, backToRecords,
+  participant, session, history, saveFailed, again, replay, done, nextGameLevel, nextRhythmLevel, backToRecords,
 }: ResultScreenProps) {
   const next = resultNextAction(session, saveFailed);
   const replayable = canReplay(session);
@@ -33,7 +33,7 @@ export default function ResultScreen({
       saveFailed={saveFailed}
       statusLine={resultStatusLine(session)}
       extraAction={
-        next && { label: next.label, onClick: next.kind === 'colorLevel' ? nextColorLevel : () => nextRhythmLevel(next.level) }
+        next && { label: next.label, onClick: next.kind === 'gameLevel' ? nextGameLevel : () => nextRhythmLevel(next.level) }
       }
       brainTag={taskBrainTag(session.task)}
       onAgain={replayable ? replay : undefined}

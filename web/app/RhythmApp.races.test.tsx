@@ -1,7 +1,7 @@
 import { configure, render, screen, within } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
-import { hashPassword } from '../frame/passwordHash';
-import { storageEnv, type StorageEnv } from '../frame/testing/storageEnv';
+import { hashPassword } from '../accounts/passwordHash';
+import { storageEnv, type StorageEnv } from '../accounts/testing/storageEnv';
 import type { AccountData } from './rootData';
 import RhythmApp from './RhythmApp';
 import { authCache, dataCache, participant, student, teacher } from './testing/appFixtures';

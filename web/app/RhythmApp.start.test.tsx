@@ -1,6 +1,6 @@
 import { configure, render, screen, within } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
-import { storageEnv, type StorageEnv } from '../frame/testing/storageEnv';
+import { storageEnv, type StorageEnv } from '../accounts/testing/storageEnv';
 import { FakeTrainingFiles } from '../host/testing/fakeTrainingFiles';
 import type { StoredSummary } from '../host/trainingSummary';
 import { restoreGameLoader, setGameLoader } from './gameRegistry';
@@ -11,7 +11,7 @@ import { buildPrescription, type PrescriptionProfile } from './prescriptions';
 import { PLAY_MODE_KEY, SMART_TEMPO_KEY } from './rootSettings';
 import { participant, teacher } from './testing/appFixtures';
 import FakeBeatGame from './testing/FakeBeatGame';
-import { record } from './testRecords';
+import { record } from '../records/testing/testRecords';
 
 vi.setConfig({ testTimeout: 30_000 });
 configure({ asyncUtilTimeout: 10_000 });

@@ -2,18 +2,19 @@ import { act, configure, render, screen, within } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { buildAssessmentRecord } from '../assessment/assessmentRecord';
 import { assessmentData, tapsOnEveryTarget } from '../assessment/testData';
-import { isRoundRunning } from '../frame/roundActivity';
-import { reportStorageIssue } from '../frame/storageIssues';
-import { storageEnv, type StorageEnv } from '../frame/testing/storageEnv';
-import { colorGame, restoreGameLoader, setGameLoader } from './gameRegistry';
+import { isRoundRunning } from '../lib/roundActivity';
+import { reportStorageIssue } from '../lib/storageIssues';
+import { storageEnv, type StorageEnv } from '../accounts/testing/storageEnv';
+import { COLOR_SETTINGS_KEY } from '../games/color/colorSettingsStorage';
+import { restoreGameLoader, setGameLoader } from './gameRegistry';
 import { prescriptionKey } from './prescriptionStore';
 import type { Prescription } from './prescriptions';
 import RhythmApp from './RhythmApp';
 import { PLAY_MODE_KEY, SELECTED_PARTICIPANT_KEY, SMART_TEMPO_KEY } from './rootSettings';
 import { authCache, dataCache, participant, storedData, student, teacher } from './testing/appFixtures';
 import FakeBeatGame from './testing/FakeBeatGame';
-import { record } from './testRecords';
-import type { SessionRecord } from '../frame/trainingTypes';
+import { record } from '../records/testing/testRecords';
+import type { SessionRecord } from '../records/trainingTypes';
 
 vi.mock('../assessment/RhythmAssessment', () => import('./testing/FakeAssessment'));
 
@@ -21,7 +22,6 @@ vi.mock('../assessment/RhythmAssessment', () => import('./testing/FakeAssessment
 vi.setConfig({ testTimeout: 30_000 });
 configure({ asyncUtilTimeout: 10_000 });
 
-const [COLOR_SETTINGS_KEY] = colorGame.storageKeys;
 
 let env: StorageEnv;
 beforeEach(() => {

@@ -1,24 +1,23 @@
 import { TrendChart } from './result/TrendChart';
 import { Suspense, lazy, useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import appIcon from '../assets/images/rhythm-app-icon.svg';
-import { isAdmin } from '../frame/accountStore';
-import AccountsView from '../frame/AccountsView';
-import AgreementGate from '../frame/AgreementGate';
-import { hasAcceptedAgreement } from '../frame/agreement';
-import { APP_VERSION } from '../frame/config';
+import { isAdmin } from '../accounts/accountStore';
+import AccountsView from '../accounts/AccountsView';
+import AgreementGate from '../accounts/AgreementGate';
+import { hasAcceptedAgreement } from '../accounts/agreement';
+import { APP_VERSION } from '../lib/config';
 import { isDesktopShell } from '../host/bridge';
-import SignInScreen from '../frame/SignInScreen';
-import StorageIssueBanner from '../frame/StorageIssueBanner';
-import { markRoundRunning } from '../frame/roundActivity';
-import { isRhythmTask, isRhythmTaskOrLegacy } from '../frame/sessionScoring';
-import { noFigures } from '../frame/startSummary';
-import type { SessionRecord } from '../frame/trainingTypes';
+import SignInScreen from '../accounts/SignInScreen';
+import StorageIssueBanner from './StorageIssueBanner';
+import { markRoundRunning } from '../lib/roundActivity';
+import { DEFAULT_BPM } from '../lib/tempo';
+import { noFigures } from '../records/startSummary';
+import type { SessionRecord } from '../records/trainingTypes';
 import { pausedTotalMs } from '../engine/pausedTotal';
 import { isValidAssessmentRecord, scoreAssessment } from '../assessment';
 import AppHeader from './AppHeader';
-import { isAssessmentRecordLoose } from './assessmentRecords';
-import type { DriveSettings } from './gameProps';
-import { colorGame, dualGame, type ColorSettings, type DualRhythmConfig } from './gameRegistry';
+import { isAssessmentRecordLoose } from '../records/assessmentRecords';
+import { descriptorOf, gameDescriptors, isRhythmTask, isRhythmTaskOrLegacy } from './gameRegistry';
 import HomeView from './HomeView';
 import LeaderboardView from './LeaderboardView';
 import LoadErrorBoundary from './LoadErrorBoundary';
@@ -55,28 +54,20 @@ const RhythmAssessmentReport = lazy(() => import('../assessment/RhythmAssessment
 
 const readAssessment = (record: SessionRecord) => scoreAssessment(record.rhythmAssessment);
 
-function withoutReplaySeed(config: ColorSettings): ColorSettings {
-  const next = { ...config };
-  delete next.replaySeed;
-  return next;
-}
-
 /** The main interface's root: the whole front-end state, its gates and one view at a time. */
 export default function RhythmApp() {
   const [view, setView] = useState<ViewId>('home');
   const {
-    store, account, data, loaded, history, startFigures, selectedId, colorConfig, soundMode: rhythmSoundMode, audioVolumes,
+    store, account, data, loaded, history, startFigures, selectedId, gameConfigs, soundMode: rhythmSoundMode, audioVolumes,
     session, storageIssue, saveFailed, resultFromRecords, playMode, smartTempo,
   } = useRootStore(setView);
-  const { reload, logout, add, selectParticipant, setPlayMode, setSmartTempo, setRhythmSoundMode, setAudioVolumes, setColorConfig } = store;
+  const { reload, logout, add, selectParticipant, setPlayMode, setSmartTempo, setRhythmSoundMode, setAudioVolumes, setGameConfig } = store;
   const [pendingTask, setPendingTask] = useState<string>();
   const [agreed, setAgreed] = useState(hasAcceptedAgreement);
   const [task, setTask] = useState('rhythm');
   const [level, setLevel] = useState(2);
-  const [driveReplayConfig, setDriveReplayConfig] = useState<DriveSettings>();
-  const [rhythmBpm, setRhythmBpm] = useState(54);
+  const [rhythmBpm, setRhythmBpm] = useState(DEFAULT_BPM);
   const [rhythmDuration, setRhythmDuration] = useState(60);
-  const [dualRhythmConfig, setDualRhythmConfig] = useState<DualRhythmConfig>(dualGame.defaultConfig);
   const [rhythmLevel, setRhythmLevel] = useState<number>();
   const [adaptiveHint, setAdaptiveHint] = useState('');
   const prescription = usePrescription(selectedId);
@@ -115,18 +106,20 @@ export default function RhythmApp() {
     if (!history) {
       // Its start level and tempo come from the participant's last rounds.
       setPendingTask(next);
-      setView(next === 'rhythmDrive' ? 'training' : 'settings');
+      setView(descriptorOf(next)?.ownSetup ? 'training' : 'settings');
       return;
     }
-    setDriveReplayConfig(undefined);
-    setColorConfig(withoutReplaySeed);
+    for (const game of gameDescriptors) {
+      const fresh = game.config?.fresh;
+      if (fresh) for (const { id } of game.tasks) setGameConfig(id, fresh);
+    }
     setTask(next);
     setRhythmLevel(undefined);
     const start = taskStart(participantSessions, next, rhythmBpm, smartTempo);
     setRhythmBpm(start.bpm);
     setLevel(start.level);
     setAdaptiveHint(start.hint);
-    setView(next === 'rhythmDrive' ? 'training' : 'settings');
+    setView(descriptorOf(next)?.ownSetup ? 'training' : 'settings');
   };
 
   const startPendingTask = useRef(startTask);
@@ -168,18 +161,17 @@ export default function RhythmApp() {
       setRhythmLevel(replay.rhythmLevel);
       if (replay.rhythmBpm !== undefined) setRhythmBpm(replay.rhythmBpm);
       if (replay.rhythmDuration !== undefined) setRhythmDuration(replay.rhythmDuration);
-      if (session.task === 'rhythmColor' && typeof session.colorConfig === 'object' && session.colorConfig !== null) {
-        setColorConfig({ ...(session.colorConfig as ColorSettings), replaySeed: session.colorSeed as number | undefined });
-      }
-      if (session.task === 'rhythmDrive') setDriveReplayConfig(session.driveConfig as DriveSettings | undefined);
+      const replayed = descriptorOf(session.task)?.config?.replay;
+      if (replayed) setGameConfig(session.task, (current: unknown) => replayed(session, current));
     }
     setView(adjust ? 'settings' : 'training');
   };
 
-  const nextColorLevel = () => {
-    if (!session) return;
-    setColorConfig({ ...colorConfig, level: Math.min(10, colorGame.recordLevel(session) + 1) });
-    setTask('rhythmColor'); // a round opened from the records may not be of the current task
+  const nextGameLevel = () => {
+    const nextLevel = session && descriptorOf(session.task)?.config?.nextLevel;
+    if (!session || !nextLevel) return;
+    setGameConfig(session.task, (current: unknown) => nextLevel(session, current));
+    setTask(session.task); // a round opened from the records may not be of the current task
     setView('settings');
   };
 
@@ -245,12 +237,12 @@ export default function RhythmApp() {
         ) : null;
       case 'settings':
         if (!participant) return null;
-        if (task === 'rhythmDrive') break;
+        if (descriptorOf(task)?.ownSetup) break;
         return (
           <TrainingSettingsView
             task={task}
-            colorConfig={colorConfig}
-            setColorConfig={setColorConfig}
+            gameConfig={gameConfigs[task]}
+            setGameConfig={(change) => setGameConfig(task, change)}
             level={level}
             setLevel={setLevel}
             rhythmBpm={rhythmBpm}
@@ -261,8 +253,6 @@ export default function RhythmApp() {
             setRhythmSoundMode={setRhythmSoundMode}
             audioVolumes={audioVolumes}
             setAudioVolumes={setAudioVolumes}
-            dualRhythmConfig={dualRhythmConfig}
-            setDualRhythmConfig={setDualRhythmConfig}
             start={() => {
               setRhythmLevel(undefined);
               setView('training');
@@ -304,7 +294,7 @@ export default function RhythmApp() {
             session={session}
             history={participantSessions}
             saveFailed={saveFailed}
-            nextColorLevel={nextColorLevel}
+            nextGameLevel={nextGameLevel}
             nextRhythmLevel={(n) => startLevelMode(n, session.task)}
             replay={() => replaySession(false)}
             again={() => replaySession(true)}
@@ -347,15 +337,13 @@ export default function RhythmApp() {
       <TrainingHost
         task={task}
         participantId={participant.id}
-        colorConfig={colorConfig}
-        driveReplayConfig={driveReplayConfig}
+        gameConfig={gameConfigs[task]}
         level={level}
         rhythmBpm={rhythmBpm}
         rhythmDuration={rhythmDuration}
         rhythmSoundMode={rhythmSoundMode}
         audioVolumes={audioVolumes}
-        dualRhythmConfig={dualRhythmConfig}
-        cancel={() => setView(task === 'rhythmDrive' ? 'home' : 'settings')}
+        cancel={() => setView(descriptorOf(task)?.ownSetup ? 'home' : 'settings')}
         save={(record) => void saveSession(record)}
       />
     );

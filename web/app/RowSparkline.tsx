@@ -1,4 +1,6 @@
-import { sparkHeight, sparklinePoints, sparkWidth } from './rowSparkline';
+import { rowSpark, rowSparklinePoints } from './sparkline';
+
+const { width: sparkWidth, height: sparkHeight } = rowSpark;
 
 export interface RowSparklineProps {
   values: number[];
@@ -7,7 +9,7 @@ export interface RowSparklineProps {
 const gold = '#ffd66b';
 
 export function RowSparkline({ values }: RowSparklineProps) {
-  const points = sparklinePoints(values);
+  const points = rowSparklinePoints(values);
   const last = points[points.length - 1];
   return (
     <svg className="rr-spark" width={sparkWidth} height={sparkHeight} viewBox={`0 0 ${sparkWidth} ${sparkHeight}`} aria-hidden="true">

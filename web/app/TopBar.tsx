@@ -1,7 +1,7 @@
 import { useRef, useState } from 'react';
-import { isAdmin } from '../frame/roles';
-import { ageFromBirthDate } from '../frame/participants';
-import type { Participant } from '../frame/trainingTypes';
+import { isAdmin } from '../accounts/roles';
+import { ageFromBirthDate } from '../records/participants';
+import type { Participant } from '../records/trainingTypes';
 import type { FrameProps } from './navigation';
 import { NavBar } from './NavBar';
 import { OrgBrand } from './OrgBrand';

@@ -1,13 +1,14 @@
 import { render, screen } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { useState } from 'react';
-import { colorGame, dualGame, setGameLoader } from './gameRegistry';
+import type { ColorSettings } from '../games/color/colorModel';
+import { defaultDualConfig } from '../games/dual/dualRhythmConfig';
+import { initialGameConfigs, setGameLoader } from './gameRegistry';
 
-const defaultColorSettings = colorGame.settings.load(); // nothing stored: the defaults
-const defaultDualConfig = dualGame.defaultConfig;
+const defaultColorSettings = initialGameConfigs().rhythmColor as ColorSettings; // nothing stored: the defaults
 import type { PlayMode } from './rootSettings';
 import FakeBeatGame from './testing/FakeBeatGame';
-import { record, trialsAt } from './testRecords';
+import { record, trialsAt } from '../records/testing/testRecords';
 import TrainingSettingsView, { type TrainingSettingsViewProps } from './TrainingSettingsView';
 
 beforeEach(() => setGameLoader('beatHit', async () => ({ default: FakeBeatGame })));
@@ -19,13 +20,14 @@ function Harness({ initial, spies }: { initial: Partial<TrainingSettingsViewProp
   const [rhythmDuration, setRhythmDuration] = useState(initial.rhythmDuration ?? 60);
   const [playMode, setPlayMode] = useState<PlayMode>(initial.playMode ?? 'free');
   const [smartTempo, setSmartTempo] = useState(initial.smartTempo ?? true);
-  const [dual, setDual] = useState(initial.dualRhythmConfig ?? defaultDualConfig);
+  const task = initial.task ?? 'rhythm';
+  const [config, setConfig] = useState(() => ('gameConfig' in initial ? initial.gameConfig : initialGameConfigs()[task]));
   const [volumes, setVolumes] = useState({ music: 300, effects: 300 });
   return (
     <TrainingSettingsView
-      task={initial.task ?? 'rhythm'}
-      colorConfig={initial.colorConfig ?? defaultColorSettings}
-      setColorConfig={() => {}}
+      task={task}
+      gameConfig={config}
+      setGameConfig={setConfig}
       level={level}
       setLevel={setLevel}
       rhythmBpm={rhythmBpm}
@@ -36,8 +38,6 @@ function Harness({ initial, spies }: { initial: Partial<TrainingSettingsViewProp
       setRhythmSoundMode={() => {}}
       audioVolumes={volumes}
       setAudioVolumes={setVolumes}
-      dualRhythmConfig={dual}
-      setDualRhythmConfig={setDual}
       start={spies.start}
       topBar={null}
       playMode={playMode}
@@ -111,7 +111,7 @@ describe('free practice', () => {
 
 describe('two-hand practice', () => {
   it('free play shows no tempo, length or difficulty; guided practice hides only the length', async () => {
-    show({ task: 'rhythmDual', dualRhythmConfig: { ...defaultDualConfig, practiceMode: 'freePlay' } });
+    show({ task: 'rhythmDual', gameConfig: { ...defaultDualConfig, practiceMode: 'freePlay' } });
     expect(screen.getByRole('button', { name: '开始自由练习' })).toBeInTheDocument();
     expect(screen.getByText('按自己的节奏，想敲就敲。')).toBeInTheDocument();
     expect(screen.queryByRole('slider', { name: '节拍速度' })).toBeNull();
@@ -137,7 +137,7 @@ describe('sound and device drawer', () => {
   });
 
   it('the colour game names its volumes its own way and asks for two hands from level 9', async () => {
-    show({ task: 'rhythmColor', colorConfig: { ...defaultColorSettings, level: 9 } });
+    show({ task: 'rhythmColor', gameConfig: { ...defaultColorSettings, level: 9 } });
     await userEvent.click(screen.getByRole('button', { name: '声音与设备 ›' }));
     expect(screen.getByText('鼓点音量')).toBeInTheDocument();
     expect(screen.getByText('反馈音量')).toBeInTheDocument();

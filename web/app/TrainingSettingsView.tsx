@@ -1,5 +1,5 @@
-import { useState, type Dispatch, type ReactNode, type SetStateAction } from 'react';
-import type { SessionRecord } from '../frame/trainingTypes';
+import { useState, type ReactNode, type SetStateAction } from 'react';
+import type { SessionRecord } from '../records/trainingTypes';
 import type { AudioVolumes, SoundMode } from '../engine/audioVolumes';
 import { DualSensorPicker } from '../engine/DualSensorPicker';
 import { NoSoundNotice } from '../engine/NoSoundNotice';
@@ -13,18 +13,19 @@ import { perfectWindowMs } from '../engine/rhythmTiming';
 import { previewSoundMode } from '../engine/soundPreview';
 import { WirelessButtonSettings } from '../engine/WirelessButtonSettings';
 import { LevelMap } from './LevelMap';
-import { colorGame, dualGame, isTaskPlayable, type ColorSettings, type DualRhythmConfig } from './gameRegistry';
+import { descriptorOf, isTaskPlayable, taskInfoOf } from './gameRegistry';
 import { isBeatTask, levelProgress } from './levels';
 import type { PlayMode } from './rootSettings';
 import { taskBrainTag, taskCatalog, taskTitle } from './taskCatalog';
-import { pictureUrl } from './taskPictures';
-import { clampTempo, taskDescriptions } from './trainingOptions';
+import { pictureUrl } from '../gameKit/taskPictures';
+import { clampTempo } from './trainingOptions';
 import './TrainingSettingsView.css';
 
 export interface TrainingSettingsViewProps {
   task: string;
-  colorConfig: ColorSettings;
-  setColorConfig: Dispatch<SetStateAction<ColorSettings>>;
+  /** The settings the root keeps for the task's game; undefined for a game without any. */
+  gameConfig: unknown;
+  setGameConfig: (change: SetStateAction<unknown>) => void;
   level: number;
   setLevel: (level: number) => void;
   rhythmBpm: number;
@@ -35,8 +36,6 @@ export interface TrainingSettingsViewProps {
   setRhythmSoundMode: (mode: SoundMode) => void;
   audioVolumes: AudioVolumes;
   setAudioVolumes: (volumes: AudioVolumes) => void;
-  dualRhythmConfig: DualRhythmConfig;
-  setDualRhythmConfig: (config: DualRhythmConfig) => void;
   start: () => void;
   topBar: ReactNode;
   playMode: PlayMode;
@@ -80,8 +79,8 @@ function Choice({ on, onClick, children }: { on: boolean; onClick: () => void; c
 
 /** The page between picking a scene and playing it. Every value lives in the root. */
 export default function TrainingSettingsView(props: TrainingSettingsViewProps) {
-  const { task, colorConfig, level, setLevel, rhythmBpm, setRhythmBpm, rhythmDuration, setRhythmDuration, audioVolumes, setAudioVolumes } = props;
-  const { dualRhythmConfig, setDualRhythmConfig, playMode, setPlayMode, smartTempo, setSmartTempo, adaptiveHint, sessions } = props;
+  const { task, gameConfig, setGameConfig, level, setLevel, rhythmBpm, setRhythmBpm, rhythmDuration, setRhythmDuration, audioVolumes, setAudioVolumes } = props;
+  const { playMode, setPlayMode, smartTempo, setSmartTempo, adaptiveHint, sessions } = props;
   const [pickedLevel, setPickedLevel] = useState<number>();
   const [musicLayers, setMusicLayers] = useState(loadMusicLayersEnabled);
   const [drawerOpen, setDrawerOpen] = useState(false);
@@ -90,15 +89,19 @@ export default function TrainingSettingsView(props: TrainingSettingsViewProps) {
   const levelMode = beatTask && playMode === 'levels';
   const progress = levelProgress(sessions, task);
   const chosenLevel = Math.min(pickedLevel ?? progress.unlocked, progress.unlocked);
-  const practiceMode = dualRhythmConfig.practiceMode || 'free';
-  const freePlay = task === 'rhythmDual' && practiceMode === 'freePlay';
-  const guided = task === 'rhythmDual' && practiceMode === 'guided';
-  const twoHandInput = task === 'rhythmDual' || (task === 'rhythmColor' && (colorConfig.input === 'sides' || colorConfig.level >= 9));
+  const descriptor = descriptorOf(task);
+  const config = descriptor?.config;
+  const practiceMode = config?.practiceMode?.(gameConfig);
+  const freePlay = practiceMode === 'freePlay';
+  const guided = practiceMode === 'guided';
+  const twoHandInput = config?.twoHands?.(gameConfig) === true;
+  const Panel = config?.Panel;
+  const DevicePanel = config?.DevicePanel;
   const entry = taskCatalog.find((e) => e.task === task);
   const background = entry && pictureUrl(entry.image);
   const tag = taskBrainTag(task);
   const playable = isTaskPlayable(task);
-  const colorInvalid = task === 'rhythmColor' && colorGame.settings.validate(colorConfig, rhythmBpm, rhythmDuration) !== undefined;
+  const configInvalid = config?.validate?.(gameConfig, rhythmBpm, rhythmDuration) !== undefined;
 
   const closeDrawer = () => {
     setDrawerOpen(false);
@@ -117,7 +120,7 @@ export default function TrainingSettingsView(props: TrainingSettingsViewProps) {
         <div className="rp-settings-title">
           <h1>{taskTitle(task)}</h1>
           {tag && <span className="rp-settings-tag">{tag}</span>}
-          <p>{freePlay ? '按自己的节奏，想敲就敲。' : taskDescriptions[task]}</p>
+          <p>{freePlay ? '按自己的节奏，想敲就敲。' : taskInfoOf(task)?.description}</p>
         </div>
 
         <section className="rp-settings-panel" aria-label="训练设置">
@@ -132,12 +135,12 @@ export default function TrainingSettingsView(props: TrainingSettingsViewProps) {
             </div>
           )}
           {levelMode && <LevelMap stars={progress.stars} unlocked={progress.unlocked} selected={chosenLevel} onSelect={setPickedLevel} />}
-          {!levelMode && task === 'rhythmDual' && (
+          {!levelMode && practiceMode !== undefined && config?.withPracticeMode && (
             <div className="rp-row">
               <span className="rp-row-label">练习方式</span>
               <div className="rp-choices">
                 {PRACTICE_MODES.map(([value, label, note]) => (
-                  <Choice key={value} on={practiceMode === value} onClick={() => setDualRhythmConfig({ ...dualRhythmConfig, practiceMode: value })}>
+                  <Choice key={value} on={practiceMode === value} onClick={() => setGameConfig(config.withPracticeMode!(gameConfig, value))}>
                     {label}
                     <small>{note}</small>
                   </Choice>
@@ -145,17 +148,17 @@ export default function TrainingSettingsView(props: TrainingSettingsViewProps) {
               </div>
             </div>
           )}
-          {!levelMode && task === 'rhythmColor' && (
-            <colorGame.settings.Panel
-              config={colorConfig}
-              setConfig={props.setColorConfig}
+          {!levelMode && Panel && (
+            <Panel
+              config={gameConfig}
+              setConfig={setGameConfig}
               bpm={rhythmBpm}
               setBpm={setRhythmBpm}
               seconds={rhythmDuration}
               setSeconds={setRhythmDuration}
             />
           )}
-          {!levelMode && task !== 'rhythmColor' && !freePlay && (
+          {!levelMode && !Panel && !freePlay && (
             <>
               {beatTask && (
                 <div className="rp-row">
@@ -225,7 +228,7 @@ export default function TrainingSettingsView(props: TrainingSettingsViewProps) {
           )}
         </section>
 
-        <button type="button" className="rp-go" disabled={!playable || colorInvalid} onClick={() => (levelMode ? props.startLevel(chosenLevel) : props.start())}>
+        <button type="button" className="rp-go" disabled={!playable || configInvalid} onClick={() => (levelMode ? props.startLevel(chosenLevel) : props.start())}>
           {startLabel}
         </button>
         {/* below the button: the word comes after the page shows, and must not move the button under the pointer */}
@@ -248,8 +251,8 @@ export default function TrainingSettingsView(props: TrainingSettingsViewProps) {
             </div>
             {(
               [
-                ['music', task === 'rhythmColor' ? '鼓点音量' : '节拍音量'],
-                ['effects', task === 'rhythmColor' ? '反馈音量' : '音效音量'],
+                ['music', descriptor?.volumeLabels?.music ?? '节拍音量'],
+                ['effects', descriptor?.volumeLabels?.effects ?? '音效音量'],
               ] as const
             ).map(([field, label]) => (
               <label key={field} className="rp-volume">
@@ -265,7 +268,7 @@ export default function TrainingSettingsView(props: TrainingSettingsViewProps) {
                 <span>{audioVolumes[field]}%</span>
               </label>
             ))}
-            {task !== 'rhythmColor' && task !== 'rhythmDual' && (
+            {!descriptor?.ownVoices && (
               <div className="rp-row">
                 <span className="rp-row-label">
                   节拍音色 <small>点一下试听</small>
@@ -286,7 +289,7 @@ export default function TrainingSettingsView(props: TrainingSettingsViewProps) {
                 </div>
               </div>
             )}
-            {task !== 'rhythmColor' && (
+            {!descriptor?.ownMusic && (
               <div className="rp-row">
                 <span className="rp-row-label">连击伴奏</span>
                 <button
@@ -304,11 +307,11 @@ export default function TrainingSettingsView(props: TrainingSettingsViewProps) {
               </div>
             )}
             <div className="rp-devices">
-              {task === 'rhythmDual' && (
-                <dualGame.DevicePanel
-                  dualRhythmConfig={dualRhythmConfig}
-                  setDualRhythmConfig={setDualRhythmConfig}
-                  rhythmBpm={rhythmBpm}
+              {DevicePanel && (
+                <DevicePanel
+                  config={gameConfig}
+                  setConfig={setGameConfig}
+                  bpm={rhythmBpm}
                   audioVolumes={audioVolumes}
                   setAudioVolumes={setAudioVolumes}
                 />

@@ -1,5 +1,5 @@
-import type { SessionRecord } from '../frame/trainingTypes';
-import { isAssessmentRecord } from './assessmentRecords';
+import type { SessionRecord } from '../records/trainingTypes';
+import { isAssessmentRecord } from '../records/assessmentRecords';
 import { levelOf, sessionAccuracy } from './levels';
 import { isEndedEarly } from './roundEnd';
 

@@ -3,7 +3,7 @@ process.env.TZ = 'Europe/Berlin';
 
 import { earnedBadges, newBadges } from './badges';
 import { currentStreakDays, longestStreakDays } from './calendar';
-import { extraTap, missed, record, trial, trialsAt } from './testRecords';
+import { extraTap, missed, record, trial, trialsAt } from '../records/testing/testRecords';
 
 const local = (y: number, m: number, d: number, h = 10) => new Date(y, m - 1, d, h).toISOString();
 const on = (...days: Array<[number, number, number]>) => days.map(([y, m, d]) => record({ startedAt: local(y, m, d) }));

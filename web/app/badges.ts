@@ -1,8 +1,8 @@
-import type { SessionRecord } from '../frame/trainingTypes';
-import { isAssessmentRecord } from './assessmentRecords';
+import type { SessionRecord } from '../records/trainingTypes';
+import { isAssessmentRecord } from '../records/assessmentRecords';
 import { isBeatTask, levelOf, sessionAccuracy, sessionStars, starsForAccuracy } from './levels';
 import { longestRunOfDays, recordDayStart, runOfDaysEndingToday, zoneOffset } from './calendar';
-import { perHistory, perRecord } from '../frame/recordMemo';
+import { perHistory, perRecord } from '../records/recordMemo';
 
 export interface Badge {
   id: string;

@@ -1,7 +1,7 @@
 // A training day is a local calendar day; a week starts on Monday at 00:00
 // local time. Dates that do not parse give undefined (and count for no day).
 
-import { perRecord } from '../frame/recordMemo';
+import { perRecord } from '../records/recordMemo';
 
 const WEEK_MS = 7 * 86_400_000;
 

@@ -1,5 +1,5 @@
-import { normalizeTrainingData, isPlainObject } from '../frame/trainingDataShape';
-import type { SessionRecord } from '../frame/trainingTypes';
+import { normalizeTrainingData, isPlainObject } from '../records/trainingDataShape';
+import type { SessionRecord } from '../records/trainingTypes';
 import { homeFigures, type HomeFigures } from './homeFigures';
 import { participantRhythmSessions } from './rootData';
 

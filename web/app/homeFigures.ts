@@ -1,5 +1,5 @@
 // The four figures home shows of the selected participant's history.
-import type { SessionRecord } from '../frame/trainingTypes';
+import type { SessionRecord } from '../records/trainingTypes';
 import { trainingRounds } from './records';
 import { rhythmStats, type RhythmTendency } from './rhythmStats';
 

@@ -1,9 +1,9 @@
-import type { Participant, RhythmTrial } from '../frame/trainingTypes';
+import type { Participant, RhythmTrial } from '../records/trainingTypes';
 import {
   ageBandOf, boardStanding, boardValueText, checkInStreakDays, computeBoard, entrantsOf, initialChoices, listedEntries,
   weekLabel, weekStart, type BoardEntry, type Entrant,
 } from './leaderboard';
-import { missed, record, trial, trialsAt } from './testRecords';
+import { missed, record, trial, trialsAt } from '../records/testing/testRecords';
 
 const local = (y: number, m: number, d: number, h = 0, min = 0) => new Date(y, m - 1, d, h, min);
 const iso = (y: number, m: number, d: number, h = 12, min = 0) => local(y, m, d, h, min).toISOString();

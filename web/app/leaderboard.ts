@@ -1,8 +1,8 @@
 // The four weekly boards, computed on the device from the loaded records.
-import { ageFromBirthDate } from '../frame/participants';
-import { scoreRhythmTrials } from '../frame/sessionScoring';
-import type { Participant, SessionRecord } from '../frame/trainingTypes';
-import { isAssessmentRecord } from './assessmentRecords';
+import { ageFromBirthDate } from '../records/participants';
+import { scoreRhythmTrials } from '../records/sessionScoring';
+import type { Participant, SessionRecord } from '../records/trainingTypes';
+import { isAssessmentRecord } from '../records/assessmentRecords';
 import { localDayKey, localDayStart, mondayWeekStart, previousWeekStart } from './calendar';
 import { isBeatTask, levelOf, sessionAccuracy } from './levels';
 import { compareNames } from './names';

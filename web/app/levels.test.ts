@@ -1,6 +1,6 @@
 import { adaptiveTempo } from './adaptiveTempo';
 import { levelProgress, levelTable, sessionStars, starsForAccuracy } from './levels';
-import { record, trial, trialsAt } from './testRecords';
+import { record, trial, trialsAt } from '../records/testing/testRecords';
 
 describe('stars', () => {
   it.each([

@@ -1,22 +1,10 @@
-import { percentCorrect } from '../frame/sessionScoring';
-import type { SessionRecord } from '../frame/trainingTypes';
-import { isAssessmentRecord } from './assessmentRecords';
+import { percentCorrect } from '../records/sessionScoring';
+import type { SessionRecord } from '../records/trainingTypes';
+import { isAssessmentRecord } from '../records/assessmentRecords';
+import { beatTasks, earnsStars, isBeatTask } from './gameRegistry';
 import { isEndedEarly } from './roundEnd';
 
-export const beatTasks = [
-  'rhythm',
-  'rhythmContinue',
-  'rhythmFruit',
-  'rhythmDrum',
-  'rhythmBasketball',
-  'rhythmSoccer',
-  'rhythmCannon',
-  'rhythmPaintball',
-] as const;
-
-export function isBeatTask(task: string): boolean {
-  return (beatTasks as readonly string[]).includes(task);
-}
+export { beatTasks, isBeatTask };
 
 export interface LevelRow {
   n: number;
@@ -59,7 +47,7 @@ export function starsForAccuracy(accuracy: number): number {
 
 /** Stars of one round; null for rounds that earn none. */
 export function sessionStars(record: SessionRecord): number | null {
-  if (!isBeatTask(record.task) && record.task !== 'rhythmDual') return null;
+  if (!earnsStars(record.task)) return null;
   if (isAssessmentRecord(record) || isEndedEarly(record)) return null;
   return starsForAccuracy(sessionAccuracy(record));
 }

@@ -1,4 +1,4 @@
-import type { Participant } from '../frame/trainingTypes';
+import type { Participant } from '../records/trainingTypes';
 
 /** Participants whose name (any letter case) or birth date contains the trimmed query; all for an empty one. */
 export function searchParticipants<T extends Pick<Participant, 'name' | 'birthDate'>>(participants: readonly T[], query: string): T[] {

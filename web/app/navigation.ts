@@ -1,6 +1,6 @@
 // The views of the main interface: a state string, not an address.
-import type { Account } from '../frame/authTypes';
-import type { Participant } from '../frame/trainingTypes';
+import type { Account } from '../accounts/authTypes';
+import type { Participant } from '../records/trainingTypes';
 
 export type ViewId = 'home' | 'members' | 'accounts' | 'settings' | 'training' | 'assessment' | 'result' | 'records' | 'leaderboard';
 

@@ -3,7 +3,7 @@ import {
   buildPrescription, levelWindowMs, predictedAccuracy, prescriptionDoneToday, prescriptionHint, updatePrescriptionProgress,
   type Prescription, type PrescriptionItem, type PrescriptionProfile,
 } from './prescriptions';
-import { record, trialsAt } from './testRecords';
+import { record, trialsAt } from '../records/testing/testRecords';
 
 const local = (y: number, m: number, d: number, h = 0, min = 0) => new Date(y, m - 1, d, h, min);
 const made = local(2026, 4, 1, 10);

@@ -1,10 +1,10 @@
 // Training prescriptions: three beat games with tempo, judging level and
 // duration, built from an assessment's rhythm profile and moved on by the
 // free rounds that are played with exactly an item's settings.
-import { clamp } from '../frame/numbers';
-import { percentCorrect } from '../frame/sessionScoring';
-import type { SessionRecord } from '../frame/trainingTypes';
-import { isAssessmentRecord } from './assessmentRecords';
+import { clamp } from '../lib/numbers';
+import { percentCorrect } from '../records/sessionScoring';
+import type { SessionRecord } from '../records/trainingTypes';
+import { isAssessmentRecord } from '../records/assessmentRecords';
 import { localDayStart } from './calendar';
 import { levelOf } from './levels';
 

@@ -1,9 +1,9 @@
-import type { SessionRecord } from '../frame/trainingTypes';
+import type { SessionRecord } from '../records/trainingTypes';
 import {
   assessmentList, assessmentStatusText, hitRateText, perGameStats, recentRecords, recordPaceText, recordsOverview, recordTimeLabel, sinceText, stageChange,
   stageComparison, stageValueText, type StagePoint,
 } from './records';
-import { record, trial, trialsAt } from './testRecords';
+import { record, trial, trialsAt } from '../records/testing/testRecords';
 
 const local = (y: number, m: number, d: number, h = 12, min = 0) => new Date(y, m - 1, d, h, min);
 const iso = (y: number, m: number, d: number, h = 12, min = 0) => local(y, m, d, h, min).toISOString();

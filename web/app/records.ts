@@ -1,10 +1,11 @@
 // Figures of a participant's training history, computed when the records view renders.
-import type { SessionRecord } from '../frame/trainingTypes';
-import { isAssessmentRecord } from './assessmentRecords';
+import type { SessionRecord } from '../records/trainingTypes';
+import { isAssessmentRecord } from '../records/assessmentRecords';
 import { currentStreakDays, localDayKey, localDayStart, mondayWeekStart } from './calendar';
 import { heroValue } from './resultAnalytics';
 import { rhythmStats } from './rhythmStats';
 import { isEndedEarly } from './roundEnd';
+import { descriptorOf, heroUnitOf } from './gameRegistry';
 
 export interface RecordsOverview {
   total: number;
@@ -35,7 +36,7 @@ export interface GameStats {
   count: number;
   latest: number;
   best: number;
-  unit: '枚' | '%';
+  unit: string;
   spark: number[];
   last: SessionRecord;
 }
@@ -71,7 +72,8 @@ export function recordsOverview(records: readonly SessionRecord[], now: Date = n
   return overview;
 }
 
-const stageExcluded = new Set(['rhythmDrive', 'rhythmColor', 'rhythmEnglish']);
+/** The stages compare beat rounds: not the removed task's, nor those of a game scored its own way. */
+const stageExcluded = (task: string) => task === 'rhythmEnglish' || descriptorOf(task)?.score !== undefined;
 
 function grouped(records: SessionRecord[], keyOf: (r: SessionRecord) => number, labelOf: (key: number, position: number) => string): StagePoint[] {
   const groups = new Map<number, SessionRecord[]>();
@@ -96,7 +98,7 @@ const monthDay = (key: number) => {
 
 /** Beat-game rounds grouped by week, else by day, else one point per round. */
 export function stageComparison(records: readonly SessionRecord[]): StageComparison {
-  const kept = records.filter((r) => !isAssessmentRecord(r) && !stageExcluded.has(r.task) && hasTime(r)).sort(oldestFirst);
+  const kept = records.filter((r) => !isAssessmentRecord(r) && !stageExcluded(r.task) && hasTime(r)).sort(oldestFirst);
   const weeks = grouped(kept, (r) => (mondayWeekStart(r.startedAt) as Date).getTime(), (key) => `${monthDay(key)} 周`);
   if (weeks.length >= 3) return { unit: '周', points: weeks };
   const days = grouped(kept, (r) => (localDayStart(r.startedAt) as Date).getTime(), monthDay);
@@ -121,7 +123,7 @@ export function perGameStats(records: readonly SessionRecord[]): GameStats[] {
         count: ordered.length,
         latest: values[values.length - 1],
         best: Math.max(...values),
-        unit: task === 'rhythmDrive' ? ('枚' as const) : ('%' as const),
+        unit: heroUnitOf(task),
         spark: values.slice(-sparkLength),
         last: ordered[ordered.length - 1],
       };

@@ -1,17 +1,11 @@
-import { heroValue, longestCorrectRun, sessionKind, sessionResultStats, trendValue } from './resultAnalytics';
-import { extraTap, missed, record, trial } from './testRecords';
+import { heroValue, longestCorrectRun, sessionResultStats, trendValue } from './resultAnalytics';
+import { extraTap, missed, record, trial } from '../records/testing/testRecords';
 
 const at = (day: number) => `2026-03-${String(day).padStart(2, '0')}T08:00:00.000Z`;
 const beats = (...errors: number[]) => errors.map((e) => trial(e, Math.abs(e) <= 110));
 const now = new Date('2026-03-20T12:00:00Z');
 
 describe('values of one record', () => {
-  it.each([
-    [{ task: 'rhythmColor' }, 'color'],
-    [{ task: 'rhythmDrive' }, 'drive'],
-    [{ task: 'rhythmDual' }, 'rhythm'],
-  ])('%j is of kind %s', (fields, kind) => expect(sessionKind(record(fields))).toBe(kind));
-
   it('draws the trend of median error, coins or go accuracy', () => {
     expect(trendValue(record({ trials: beats(-10, 30) }))).toBe(20);
     expect(trendValue(record({ trials: [missed()] }))).toBeUndefined();

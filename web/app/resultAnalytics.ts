@@ -1,19 +1,18 @@
-import { roundedMean } from '../frame/numbers';
-import { answeredBeats, percentCorrect, scoreRhythmTrials } from '../frame/sessionScoring';
-import type { RhythmTrial, SessionRecord } from '../frame/trainingTypes';
-import { isAssessmentRecord } from './assessmentRecords';
-import type { RecordSummary, StatTile } from './gameDescriptor';
+import { roundedMean } from '../lib/numbers';
+import { answeredBeats, percentCorrect, scoreRhythmTrials } from '../records/sessionScoring';
+import type { RhythmTrial, SessionRecord } from '../records/trainingTypes';
+import { isAssessmentRecord } from '../records/assessmentRecords';
+import type { RecordSummary, StatTile } from '../gameKit/gameDescriptor';
 import { recordSummaryOf } from './gameRegistry';
 import { recordDayStart, runOfDaysEndingToday, trainingDays, zoneOffset } from './calendar';
-import { perHistory, perRecord } from '../frame/recordMemo';
-import { wholeShares } from './timingColors';
+import { perHistory, perRecord } from '../records/recordMemo';
+import { wholeShares } from '../gameKit/timingColors';
 import { isEndedEarly } from './roundEnd';
 import { isBeatTask, starsForAccuracy } from './levels';
 import { correctThresholdMs } from '../engine/rhythmTiming';
 
-export type SessionKind = 'rhythm' | 'color' | 'drive';
 
-export type { StatTile } from './gameDescriptor';
+export type { StatTile } from '../gameKit/gameDescriptor';
 
 export interface TimingDistribution {
   early: number;
@@ -38,12 +37,6 @@ export interface ResultStats {
   sessionNumber: number;
   streakDays: number;
   distribution?: TimingDistribution;
-}
-
-export function sessionKind(record: Pick<SessionRecord, 'task'>): SessionKind {
-  if (record.task === 'rhythmColor') return 'color';
-  if (record.task === 'rhythmDrive') return 'drive';
-  return 'rhythm';
 }
 
 const trialsOf = (record: SessionRecord): RhythmTrial[] => (Array.isArray(record.trials) ? record.trials : []);

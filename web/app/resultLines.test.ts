@@ -1,5 +1,5 @@
 import { canReplay, resultGameName, resultNextAction, resultParams, resultStatusLine } from './resultLines';
-import { record, trialsAt } from './testRecords';
+import { record, trialsAt } from '../records/testing/testRecords';
 
 const guided = () => record({ task: 'rhythmDual', bpm: 72, durationSeconds: 95.6, configuredDurationSeconds: 0, dualRhythmConfig: { practiceMode: 'guided' } });
 const drive = (endReason: string) =>
@@ -53,7 +53,7 @@ describe('colour challenge', () => {
 
   it('a passed challenge below 10 offers the next colour level; at 10 everything is done', () => {
     expect(resultStatusLine(colour(3, true))).toBe('第 3 关 · 闯关通过');
-    expect(resultNextAction(colour(3, true), false)).toEqual({ kind: 'colorLevel', label: '进入第 4 关' });
+    expect(resultNextAction(colour(3, true), false)).toEqual({ kind: 'gameLevel', label: '进入第 4 关' });
     expect(resultStatusLine(colour(10, true))).toBe('第 10 关 · 全部关卡完成');
     expect(resultNextAction(colour(10, true), false)).toBeUndefined();
   });
@@ -68,5 +68,15 @@ describe('replay', () => {
   it('is offered for this program’s tasks but not for old records of a removed game', () => {
     expect(canReplay(record())).toBe(true);
     expect(canReplay(record({ task: 'rhythmEnglish' }))).toBe(false);
+  });
+});
+
+describe('a round of a task this program does not know', () => {
+  it.each(['rhythmRowing', 'constructor'])('%s shows under the common title and lines, without replay', (task) => {
+    const unknown = record({ task, bpm: 60, configuredDurationSeconds: 60 });
+    expect(resultGameName(unknown)).toBe('节奏训练');
+    expect(resultParams(unknown)).toBe('60 秒 · 60 BPM');
+    expect(resultNextAction(unknown, false)).toBeUndefined();
+    expect(canReplay(unknown)).toBe(false);
   });
 });

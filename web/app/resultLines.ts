@@ -1,17 +1,17 @@
 // The lines and the next-level action the result screen derives from a record. Pure.
 // A game may write a line itself (its descriptor); the common rules cover the beat games.
-import { isRhythmTask, sessionSummaryLine } from '../frame/sessionScoring';
-import type { SessionRecord } from '../frame/trainingTypes';
-import type { NextAction } from './gameDescriptor';
-import { resultLinesOf } from './gameRegistry';
+import { sessionSummaryLine } from '../records/sessionScoring';
+import type { SessionRecord } from '../records/trainingTypes';
+import type { NextAction } from '../gameKit/gameDescriptor';
+import { isRhythmTask, resultLinesOf } from './gameRegistry';
 import { levelOf, sessionStars } from './levels';
 import { endedEarlyText, isEndedEarly } from './roundEnd';
 import { sessionTitle } from './taskCatalog';
 
-export type { NextAction } from './gameDescriptor';
+export type { NextAction } from '../gameKit/gameDescriptor';
 
 export function resultGameName(record: SessionRecord): string {
-  return resultLinesOf(record).title?.(record) ?? sessionTitle(record);
+  return sessionTitle(record);
 }
 
 export function resultParams(record: SessionRecord): string {

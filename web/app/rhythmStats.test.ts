@@ -1,5 +1,5 @@
 import { rhythmStats } from './rhythmStats';
-import { extraTap, missed, record, trial } from './testRecords';
+import { extraTap, missed, record, trial } from '../records/testing/testRecords';
 
 describe('rhythmStats', () => {
   it('gives no data without records', () => {

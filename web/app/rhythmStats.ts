@@ -1,7 +1,7 @@
-import { roundedMean, roundedMedian, percent } from '../frame/numbers';
-import { isRhythmTaskOrLegacy } from '../frame/sessionScoring';
-import type { RhythmTrial, SessionRecord } from '../frame/trainingTypes';
-import { isAssessmentRecord } from './assessmentRecords';
+import { roundedMean, roundedMedian, percent } from '../lib/numbers';
+import { descriptorOf, isRhythmTaskOrLegacy } from './gameRegistry';
+import type { RhythmTrial, SessionRecord } from '../records/trainingTypes';
+import { isAssessmentRecord } from '../records/assessmentRecords';
 
 export type RhythmTendency = '快慢相近' | '偏快' | '偏慢' | '暂无数据';
 
@@ -19,14 +19,10 @@ export interface RhythmStats {
   tendency: RhythmTendency;
 }
 
-function isColorTimingTrial(t: RhythmTrial): boolean {
-  if (t.shouldRespond !== true) return false;
-  return t.timingTask === undefined ? t.colorMode === 'inhibit' : t.timingTask === 'rhythm';
-}
-
 function beatTrialsOf(record: SessionRecord): RhythmTrial[] {
   const trials = Array.isArray(record.trials) ? record.trials : [];
-  if (record.task === 'rhythmColor') return trials.filter(isColorTimingTrial);
+  const own = descriptorOf(record.task)?.beatTrials;
+  if (own) return own(trials);
   if (record.task === 'rhythmEnglish') {
     return trials.map((t) => (typeof t.timingCorrect === 'boolean' ? { ...t, correct: t.timingCorrect } : t));
   }
@@ -35,7 +31,7 @@ function beatTrialsOf(record: SessionRecord): RhythmTrial[] {
 
 /** A participant's beat taps over many rounds; drive rounds and assessments never count. */
 export function rhythmStats(records: SessionRecord[]): RhythmStats {
-  const kept = records.filter((r) => isRhythmTaskOrLegacy(r.task) && r.task !== 'rhythmDrive' && !isAssessmentRecord(r));
+  const kept = records.filter((r) => isRhythmTaskOrLegacy(r.task) && !descriptorOf(r.task)?.noBeatTaps && !isAssessmentRecord(r));
   const trials = kept.flatMap(beatTrialsOf);
   const correctCount = trials.filter((t) => t.correct === true).length;
   const tapped = trials.filter((t) => t.inputSource !== 'none');

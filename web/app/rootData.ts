@@ -1,9 +1,9 @@
 // The root's calls into the account and training-data stores, in one place.
-import { isAdmin, listAccounts, type Account } from '../frame/accountStore';
-import type { StartSummary } from '../frame/startSummary';
-import { loadStartSummary, loadTrainingData, loadTrainingDataForAccounts, newParticipant, saveTrainingData } from '../frame/trainingData';
-import { isRhythmTaskOrLegacy } from '../frame/sessionScoring';
-import type { Gender, Participant, SessionRecord, TrainingData } from '../frame/trainingTypes';
+import { isAdmin, listAccounts, type Account } from '../accounts/accountStore';
+import type { StartSummary } from '../records/startSummary';
+import { loadStartSummary, loadTrainingData, loadTrainingDataForAccounts, newParticipant, saveTrainingData } from '../records/trainingData';
+import { isRhythmTaskOrLegacy } from './gameRegistry';
+import type { Gender, Participant, SessionRecord, TrainingData } from '../records/trainingTypes';
 
 export interface AccountData {
   accounts: Account[];

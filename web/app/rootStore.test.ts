@@ -1,11 +1,10 @@
-import type { Account } from '../frame/accountStore';
-import { emptyTrainingData, type TrainingData } from '../frame/trainingTypes';
-import type { ColorSettings } from './gameRegistry';
+import type { Account } from '../accounts/accountStore';
+import { emptyTrainingData, type TrainingData } from '../records/trainingTypes';
 import type { ViewId } from './navigation';
 import type { AccountData, AccountStart } from './rootData';
 import { RootStore, type Change, type RootEnv, type RootState } from './rootStore';
 import { participant, teacher } from './testing/appFixtures';
-import { record } from './testRecords';
+import { record } from '../records/testing/testRecords';
 
 const anna = participant('p1', '安娜', teacher.id);
 const ben = participant('p2', '本', teacher.id);
@@ -47,7 +46,7 @@ function setup(fields: Partial<RootEnv> = {}) {
     onStorageIssue: () => () => undefined,
     loadSettings: () => ({
       selectedId: 'p2', playMode: 'levels', smartTempo: true, soundMode: 'classic', audioVolumes: { effects: 100, music: 100 },
-      colorConfig: { level: 3 } as unknown as ColorSettings,
+      gameConfigs: { rhythmColor: { level: 3 } },
     }),
     loadSelectedId: () => 'p2',
     saveSelectedId: (id) => saved.set('selectedId', id),
@@ -55,7 +54,7 @@ function setup(fields: Partial<RootEnv> = {}) {
     saveSmartTempo: (on) => saved.set('smartTempo', on),
     saveSoundMode: (mode) => saved.set('soundMode', mode),
     saveAudioVolumes: (volumes) => saved.set('audioVolumes', volumes),
-    saveColorConfig: (config) => saved.set('colorConfig', config),
+    saveGameConfig: (task, config) => saved.set('gameConfigs', { [task]: config }),
     go: (next: Change<ViewId>) => {
       view = typeof next === 'function' ? next(view) : next;
     },
@@ -208,8 +207,8 @@ describe('RootStore settings', () => {
     },
     {
       name: 'colour settings from an updater',
-      change: (s) => s.setColorConfig((current) => ({ ...current, level: 4 })),
-      key: 'colorConfig', field: 'colorConfig', value: { level: 4 },
+      change: (s) => s.setGameConfig('rhythmColor', (current: unknown) => ({ ...(current as object), level: 4 })),
+      key: 'gameConfigs', field: 'gameConfigs', value: { rhythmColor: { level: 4 } },
     },
     { name: 'participant', change: (s) => s.selectParticipant('p1'), key: 'selectedId', field: 'selectedId', value: 'p1' },
   ])('keeps and stores the $name', ({ change, key, field, value }) => {

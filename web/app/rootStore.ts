@@ -2,12 +2,11 @@
 // and the data it may see (home from the host's summaries; the whole history
 // once another view needs it), the chosen participant, the stored settings, and saving a
 // round's record one write after another. Stores and views come from the env.
-import type { Account } from '../frame/accountStore';
-import type { StorageIssue } from '../frame/storageIssues';
-import { emptyTrainingData, type Gender, type Participant, type SessionRecord, type TrainingData } from '../frame/trainingTypes';
+import type { Account } from '../accounts/accountStore';
+import type { StorageIssue } from '../lib/storageIssues';
+import { emptyTrainingData, type Gender, type Participant, type SessionRecord, type TrainingData } from '../records/trainingTypes';
 import type { SummaryFigures } from '../host/trainingSummary';
 import type { AudioVolumes, SoundMode } from '../engine/audioVolumes';
-import type { ColorSettings } from './gameRegistry';
 import type { ViewId } from './navigation';
 import type { Prescription } from './prescriptions';
 import { updatePrescriptionProgress } from './prescriptions';
@@ -24,7 +23,8 @@ export interface RootSettings {
   smartTempo: boolean;
   soundMode: SoundMode;
   audioVolumes: AudioVolumes;
-  colorConfig: ColorSettings;
+  /** Each game's own settings, by task, for the games that have some. */
+  gameConfigs: Readonly<Record<string, unknown>>;
 }
 
 export interface RootState extends RootSettings {
@@ -63,7 +63,8 @@ export interface RootEnv {
   saveSmartTempo: (on: boolean) => void;
   saveSoundMode: (mode: SoundMode) => void;
   saveAudioVolumes: (volumes: AudioVolumes) => void;
-  saveColorConfig: (config: ColorSettings) => void;
+  /** Stores a game's settings, where its game keeps them. */
+  saveGameConfig: (task: string, config: unknown) => void;
   /** Shows a view. */
   go: (view: Change<ViewId>) => void;
   publish: (patch: Partial<RootState>) => void;
@@ -272,10 +273,11 @@ export class RootStore {
     this.env.saveAudioVolumes(volumes);
   };
 
-  /** The colour panel hands updater functions too; the stored copy follows every change. */
-  readonly setColorConfig = (change: Change<ColorSettings>): void => {
-    const next = typeof change === 'function' ? change(this.current.colorConfig) : change;
-    this.env.saveColorConfig(next);
-    this.set({ colorConfig: next });
+  /** A game's panel hands updater functions too; the stored copy follows every change. */
+  readonly setGameConfig = (task: string, change: Change<unknown>): void => {
+    const configs = this.current.gameConfigs;
+    const next = typeof change === 'function' ? change(configs[task]) : change;
+    this.env.saveGameConfig(task, next);
+    this.set({ gameConfigs: { ...configs, [task]: next } });
   };
 }

@@ -4,8 +4,8 @@ import { resultNextAction, resultStatusLine } from './resultLines';
 import { sessionResultStats } from './resultAnalytics';
 import { endedEarlyText, isEndedEarly, ranShort } from './roundEnd';
 import { withSaveTimeFields } from './saveTimeFields';
-import { record, trial, trialsAt } from './testRecords';
-import type { SessionRecord } from '../frame/trainingTypes';
+import { record, trial, trialsAt } from '../records/testing/testRecords';
+import type { SessionRecord } from '../records/trainingTypes';
 
 describe('ranShort', () => {
   it.each<[string, Partial<SessionRecord>, boolean]>([

@@ -1,7 +1,7 @@
 // Whether a round ran its planned length. A round the user ended before that
 // is kept with what was played, but earns no stars, pass, unlock, personal
 // record or leaderboard place: two taps and a quit prove nothing about a level.
-import type { SessionRecord } from '../frame/trainingTypes';
+import type { SessionRecord } from '../records/trainingTypes';
 
 /**
  * Decided when the round is saved, on its played length (pauses already taken

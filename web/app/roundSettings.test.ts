@@ -1,5 +1,5 @@
 import { latestFreeSession, levelStart, replaySettings, taskStart } from './roundSettings';
-import { record, trialsAt } from './testRecords';
+import { record, trialsAt } from '../records/testing/testRecords';
 
 const assessment = (fields = {}) => record({ protocolVersion: 'rhythm-assessment-v1', mode: 'assessment', ...fields });
 

@@ -1,9 +1,10 @@
 // How the root picks the settings of the next round: starting a task from the
 // home view, starting a level, replaying a record. Pure.
-import type { SessionRecord } from '../frame/trainingTypes';
+import type { SessionRecord } from '../records/trainingTypes';
 import { adaptiveTempo } from './adaptiveTempo';
-import { isAssessmentRecordLoose } from './assessmentRecords';
+import { isAssessmentRecordLoose } from '../records/assessmentRecords';
 import { isBeatTask, levelOf, levelTable } from './levels';
+import { descriptorOf } from './gameRegistry';
 
 export const DEFAULT_START_LEVEL = 2;
 
@@ -81,7 +82,7 @@ export function replaySettings(record: SessionRecord, adjust: boolean): ReplaySe
     settings.rhythmDuration = row.rhythmDuration;
     settings.rhythmLevel = row.rhythmLevel;
   }
-  if (record.task === 'rhythmColor') {
+  if (descriptorOf(record.task)?.replaysTempo) {
     if (typeof record.bpm === 'number') settings.rhythmBpm = record.bpm;
     if (typeof record.configuredDurationSeconds === 'number') settings.rhythmDuration = record.configuredDurationSeconds;
   }

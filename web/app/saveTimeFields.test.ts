@@ -1,4 +1,4 @@
-import { record } from './testRecords';
+import { record } from '../records/testing/testRecords';
 import { withSaveTimeFields } from './saveTimeFields';
 
 describe('withSaveTimeFields', () => {

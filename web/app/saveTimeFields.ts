@@ -1,10 +1,10 @@
 // Fields the root adds to a record when it saves it. Pure.
-import { APP_VERSION } from '../frame/config';
-import { roundTenths } from '../frame/numbers';
-import type { SessionRecord } from '../frame/trainingTypes';
+import { APP_VERSION } from '../lib/config';
+import { roundTenths } from '../lib/numbers';
+import type { SessionRecord } from '../records/trainingTypes';
 import { correctThresholdMs } from '../engine/rhythmTiming';
 import { BUTTON_LATENCY_MS } from '../engine/tapTime';
-import { isAssessmentRecordLoose } from './assessmentRecords';
+import { isAssessmentRecordLoose } from '../records/assessmentRecords';
 import { isBeatTask } from './levels';
 import { ranShort } from './roundEnd';
 

@@ -1,11 +1,11 @@
-import { rhythmTaskIds } from '../frame/sessionScoring';
 import { sessionTitle, taskBrainTag, taskCatalog, taskTitle } from './taskCatalog';
-import { pictureUrl } from './taskPictures';
-import { record } from './testRecords';
+import { pictureUrl } from '../gameKit/taskPictures';
+import { record } from '../records/testing/testRecords';
 
 describe('task catalogue', () => {
   it('lists every game of this edition once, each with a picture and a tag', () => {
-    expect(taskCatalog.map((e) => e.task).sort()).toEqual([...rhythmTaskIds].sort());
+    const edition = ['rhythm', 'rhythmContinue', 'rhythmDrive', 'rhythmFruit', 'rhythmDrum', 'rhythmBasketball', 'rhythmSoccer', 'rhythmCannon', 'rhythmPaintball', 'rhythmColor', 'rhythmDual'];
+    expect(taskCatalog.map((e) => e.task)).toEqual(edition);
     for (const entry of taskCatalog) {
       expect(pictureUrl(entry.image)).toBeTruthy();
       expect(taskBrainTag(entry.task)).toMatch(/ · /);

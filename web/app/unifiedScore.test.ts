@@ -1,5 +1,5 @@
 import { computeUnifiedScore, unifiedScoreForRecord, unifiedScoreForSession, axisWeights } from './unifiedScore';
-import { record, trial } from './testRecords';
+import { record, trial } from '../records/testing/testRecords';
 
 const metrics = (accuracy: number, timingSdMs?: number) => ({ completed: 10, correct: 10, accuracy, medianReactionTime: 0, timingSdMs });
 

@@ -1,6 +1,7 @@
-import { roundTenths } from '../frame/numbers';
-import { answeredBeats, isRhythmTaskOrLegacy, scoreSession } from '../frame/sessionScoring';
-import type { SessionMetrics, SessionRecord } from '../frame/trainingTypes';
+import { roundTenths } from '../lib/numbers';
+import { answeredBeats } from '../records/sessionScoring';
+import { descriptorOf, isRhythmTaskOrLegacy, scoreRecord } from './gameRegistry';
+import type { SessionMetrics, SessionRecord } from '../records/trainingTypes';
 
 export type ScoreAxis = 'precision' | 'speed' | 'stability';
 export type Grade = 'S' | 'A' | 'B' | 'C' | 'D';
@@ -71,7 +72,8 @@ export function unifiedScoreForSession(
 
 /** Score of a stored record, counting its answered beats where the task is scored from beats. */
 export function unifiedScoreForRecord(record: SessionRecord): UnifiedScore {
-  const beatScored = isRhythmTaskOrLegacy(record.task) && record.task !== 'rhythmColor' && record.task !== 'rhythmDrive';
+  // a game with a scorer of its own is not scored from beats
+  const beatScored = isRhythmTaskOrLegacy(record.task) && descriptorOf(record.task)?.score === undefined;
   const beats = beatScored && Array.isArray(record.trials) ? answeredBeats(record.trials).length : 0;
-  return unifiedScoreForSession('rhythm', record.task, scoreSession(record), beats);
+  return unifiedScoreForSession('rhythm', record.task, scoreRecord(record), beats);
 }

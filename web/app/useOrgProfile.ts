@@ -1,5 +1,5 @@
 import { useEffect, useState } from 'react';
-import { loadOrgProfile, orgProfileChangedEvent, type OrgProfile } from './orgProfile';
+import { loadOrgProfile, orgProfileChangedEvent, type OrgProfile } from '../accounts/orgProfile';
 
 export function useOrgProfile(): OrgProfile {
   const [profile, setProfile] = useState(loadOrgProfile);

@@ -2,11 +2,11 @@
 // account and training-data stores and browser storage, its state mirrored
 // into React, and the views it opens handed to the root.
 import { useEffect, useRef, useState } from 'react';
-import { getCurrentAccount, signOut } from '../frame/accountStore';
-import { onStorageIssue } from '../frame/storageIssues';
-import { appendSessionVerified, loadTrainingData } from '../frame/trainingData';
+import { getCurrentAccount, signOut } from '../accounts/accountStore';
+import { onStorageIssue } from '../lib/storageIssues';
+import { appendSessionVerified, loadTrainingData } from '../records/trainingData';
 import { loadAudioVolumes, loadSoundMode, saveAudioVolumes, saveSoundMode } from '../engine/audioVolumes';
-import { colorGame } from './gameRegistry';
+import { descriptorOf, initialGameConfigs } from './gameRegistry';
 import type { ViewId } from './navigation';
 import { loadPrescription, savePrescription } from './prescriptionStore';
 import { addParticipant, loadAccountData, loadAccountStart, withStudentParticipant } from './rootData';
@@ -35,7 +35,7 @@ const pageEnv: PageEnv = {
     smartTempo: loadSmartTempo(),
     soundMode: loadSoundMode(),
     audioVolumes: loadAudioVolumes(),
-    colorConfig: colorGame.settings.load(),
+    gameConfigs: initialGameConfigs(),
   }),
   loadSelectedId: loadSelectedParticipantId,
   saveSelectedId: saveSelectedParticipantId,
@@ -43,7 +43,7 @@ const pageEnv: PageEnv = {
   saveSmartTempo,
   saveSoundMode,
   saveAudioVolumes,
-  saveColorConfig: (config) => colorGame.settings.save(config),
+  saveGameConfig: (task, config) => descriptorOf(task)?.config?.save?.(config),
   reportError: (failure) => console.error(failure),
 };
 

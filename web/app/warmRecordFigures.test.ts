@@ -1,6 +1,6 @@
 import { warmRecordFigures } from './warmRecordFigures';
 import * as analytics from './resultAnalytics';
-import { record } from './testRecords';
+import { record } from '../records/testing/testRecords';
 
 describe('warmRecordFigures', () => {
   beforeEach(() => vi.useFakeTimers());

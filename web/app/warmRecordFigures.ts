@@ -1,4 +1,4 @@
-import type { SessionRecord } from '../frame/trainingTypes';
+import type { SessionRecord } from '../records/trainingTypes';
 import { warmBadgeFacts, warmBadgeTally } from './badges';
 import { comparisonGroups, heroValue, historyDays, trendValue } from './resultAnalytics';
 

@@ -1,5 +1,5 @@
 // The per-beat record: the count line and one row per trial of the score.
-import { timingColorOf, timingDirection } from '../app/timingColors';
+import { timingColorOf, timingDirection } from '../gameKit/timingColors';
 import type { AssessmentScore } from './assessmentScoring';
 import {
   beatLabel, countLine, formatSeconds, hasTimedTap, isExtra, isMiss, trialResultLabel, trialTimingText,

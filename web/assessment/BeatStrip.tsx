@@ -1,7 +1,7 @@
 // Every target's timing in one strip: early above the line, late below,
 // misses as rings on the bottom line.
-import { timingColorOf, timingColors, timingDirection } from '../app/timingColors';
-import type { RhythmTrial } from '../frame/trainingTypes';
+import { timingColorOf, timingColors, timingDirection } from '../gameKit/timingColors';
+import type { RhythmTrial } from '../records/trainingTypes';
 import { beatStripLayout } from './beatStripLayout';
 
 export interface BeatStripProps {

@@ -2,7 +2,7 @@ import { INPUT_GRACE_MS } from '../engine/inputHorizon';
 import { act, fireEvent, render, screen } from '@testing-library/react';
 import { FakeAudioContext } from '../engine/testing/fakeAudio';
 import { installFakeClock, type FakeClock } from '../engine/testing/fakeClock';
-import type { Participant } from '../frame/trainingTypes';
+import type { Participant } from '../records/trainingTypes';
 import { installFakeHost, type FakeHost } from '../host/testing/fakeHost';
 import { assessmentTargetTimes } from './assessmentProtocol';
 import type { AssessmentRecord } from './assessmentRecord';

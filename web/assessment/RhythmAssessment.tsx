@@ -1,7 +1,7 @@
 // The beat assessment runner: the ready page with input and volume choices,
 // then the full-window count-in and 60-second run.
 import { useEffect, useId, useRef, useState, type KeyboardEvent, type PointerEvent } from 'react';
-import { pictureUrl } from '../app/taskPictures';
+import { pictureUrl } from '../gameKit/taskPictures';
 import appIcon from '../assets/images/rhythm-app-icon.svg';
 import { BleWristPicker } from '../engine/BleWristPicker';
 import { NoSoundNotice } from '../engine/NoSoundNotice';
@@ -12,7 +12,7 @@ import { NO_SOUND_ASSESSMENT } from '../engine/soundOutput';
 import { previewSoundMode } from '../engine/soundPreview';
 import { compensateTapTime, normalizeEventTimestamp } from '../engine/tapTime';
 import type { Transport } from '../engine/wristTap';
-import type { Participant } from '../frame/trainingTypes';
+import type { Participant } from '../records/trainingTypes';
 import { isDesktopShell } from '../host/bridge';
 import { isAssessmentInputMode, type AssessmentInputMode, type RhythmAssessmentData } from './assessmentProtocol';
 import type { AssessmentRecord } from './assessmentRecord';

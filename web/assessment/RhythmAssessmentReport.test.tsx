@@ -1,5 +1,5 @@
 import { act, fireEvent, render, screen, within } from '@testing-library/react';
-import type { Participant } from '../frame/trainingTypes';
+import type { Participant } from '../records/trainingTypes';
 import { installFakeHost, type FakeHost } from '../host/testing/fakeHost';
 import { buildAssessmentRecord } from './assessmentRecord';
 import RhythmAssessmentReport, { type RhythmAssessmentReportProps } from './RhythmAssessmentReport';
@@ -26,7 +26,7 @@ vi.mock('html2canvas', () => ({
 }));
 
 // jsdom fetches no pictures; the stand-in only marks them as carried inline
-vi.mock('../app/result/inlineImages', () => ({
+vi.mock('../host/inlineImages', () => ({
   inlineImages: async (root: HTMLElement) => {
     for (const img of root.querySelectorAll('img')) img.src = 'data:image/png;base64,';
   },

@@ -3,8 +3,8 @@
 // per-beat record, the prescription hand-off and the PDF export.
 import { useEffect, useId, useMemo, useState } from 'react';
 import cerebellum from '../assets/pictures/share-card-cerebellum.png';
-import { timingColors } from '../app/timingColors';
-import type { Participant, SessionRecord } from '../frame/trainingTypes';
+import { timingColors } from '../gameKit/timingColors';
+import type { Participant, SessionRecord } from '../records/trainingTypes';
 import { isValidAssessmentRecord } from './assessmentRecord';
 import { scoreAssessment } from './assessmentScoring';
 import { BeatRecordBlock } from './BeatRecordBlock';

@@ -2,7 +2,7 @@
 // must pass before its taps are scored.
 import type { Transport } from '../engine/wristTap';
 
-export { assessmentProtocolVersion } from '../app/assessmentRecords';
+export { assessmentProtocolVersion } from '../records/assessmentRecords';
 
 export const assessmentProtocol = Object.freeze({
   bpm: 54,

@@ -1,6 +1,6 @@
 // The assessment's session record and the test that decides where a stored
 // record is treated as an assessment.
-import type { SessionRecord } from '../frame/trainingTypes';
+import type { SessionRecord } from '../records/trainingTypes';
 import {
   ASSESSMENT_TIMELINE_MS, assessmentProtocol, assessmentProtocolVersion, isAdmissibleTap, isAssessmentInputMode,
   isFiniteNumber, isObject, isProtocolIntact, type AssessmentStatus, type RhythmAssessmentData,

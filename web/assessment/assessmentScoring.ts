@@ -1,7 +1,7 @@
 // Scores a stored assessment run from its taps: one counted tap per due
 // target (the nearest in its beat slot), the rest extra taps.
-import type { RhythmTrial } from '../frame/trainingTypes';
-import { largestRemainderPercents } from '../frame/numbers';
+import type { RhythmTrial } from '../records/trainingTypes';
+import { largestRemainderPercents } from '../lib/numbers';
 import {
   ASSESSMENT_BEAT_MS, ASSESSMENT_TIMELINE_MS, TIMING_EPSILON_MS, assessmentProtocol, assessmentTargetTime,
   isAdmissibleTap, isFiniteNumber, isObject, isProtocolIntact, isTapTimingTrusted, type AssessmentTap,

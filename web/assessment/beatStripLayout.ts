@@ -1,6 +1,6 @@
 // Geometry of the beat strip: one dot per target in trial order, early taps
 // above the centre line, late ones below, misses as rings on the bottom line.
-import type { RhythmTrial } from '../frame/trainingTypes';
+import type { RhythmTrial } from '../records/trainingTypes';
 import { isExtra, isMiss } from './reportFormat';
 
 export const STRIP_LIMIT_MS = 220;

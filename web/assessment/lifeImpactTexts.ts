@@ -1,6 +1,6 @@
 // Everyday signs of each timing type, per age band and life domain. The order
 // within a list matters: the report page shows only a child list's first six.
-import type { RhythmType } from './rhythmProfile';
+import type { RhythmType } from './rhythmType';
 
 type FourLists = readonly [readonly string[], readonly string[], readonly string[], readonly string[]];
 

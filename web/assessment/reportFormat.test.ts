@@ -1,4 +1,4 @@
-import type { RhythmTrial } from '../frame/trainingTypes';
+import type { RhythmTrial } from '../records/trainingTypes';
 import { assessmentTargetTimes } from './assessmentProtocol';
 import { scoreAssessment } from './assessmentScoring';
 import { beatStripLayout, stripY } from './beatStripLayout';

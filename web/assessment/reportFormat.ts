@@ -1,7 +1,7 @@
 // Texts of the report page and its PDF: times, rates, tiles, per-beat rows
 // and the file name.
 import { fileNamePart } from '../host/fileName';
-import type { RhythmTrial } from '../frame/trainingTypes';
+import type { RhythmTrial } from '../records/trainingTypes';
 import type { AssessmentScore } from './assessmentScoring';
 
 export const UNNAMED = '未命名学员';

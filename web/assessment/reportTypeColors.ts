@@ -1,5 +1,5 @@
 // Colour of each timing type's name on the report and its PDF.
-import type { RhythmType } from './rhythmProfile';
+import type { RhythmType } from './rhythmType';
 
 export const reportTypeColors: Readonly<Record<RhythmType, string>> = {
   steady: '#7ff0bd',

@@ -1,4 +1,4 @@
-import type { RhythmTrial } from '../frame/trainingTypes';
+import type { RhythmTrial } from '../records/trainingTypes';
 import { scoreAssessment } from './assessmentScoring';
 import { childLifeImpactTexts, lifeImpactTexts } from './lifeImpactTexts';
 import {

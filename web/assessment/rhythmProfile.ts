@@ -1,10 +1,11 @@
 // The timing profile of a scored assessment: one of five types by age band,
 // with the everyday-life texts of that type at that age. Never stored.
-import { median } from '../frame/numbers';
-import type { RhythmTrial } from '../frame/trainingTypes';
+import { median } from '../lib/numbers';
+import type { RhythmTrial } from '../records/trainingTypes';
 import { childLifeImpactTexts, lifeImpactTexts } from './lifeImpactTexts';
+import type { RhythmType } from './rhythmType';
 
-export type RhythmType = 'steady' | 'rush' | 'drag' | 'unsteady' | 'lost';
+export type { RhythmType };
 export type AgeBand = 'child' | 'teen' | 'adult' | 'senior';
 
 export interface LifeGroup {

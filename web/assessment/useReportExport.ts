@@ -1,7 +1,7 @@
 // Exporting the report as a PDF: one export at a time, its outcome as a
 // status line or an error line. The libraries load on the first export.
 import { useCallback, useEffect, useRef, useState } from 'react';
-import { inlineImages } from '../app/result/inlineImages';
+import { inlineImages } from '../host/inlineImages';
 import { REPORT_MISSING_MESSAGE, loadPdfLibraries, renderReportPdf, waitForReportAssets } from './reportPdf';
 
 export interface ReportExportTarget {

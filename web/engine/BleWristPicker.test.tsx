@@ -1,6 +1,6 @@
 import { act, fireEvent, render, screen } from '@testing-library/react';
 import { BleWristPicker, DESKTOP_ONLY_MESSAGE, SELECTED_DEVICE_KEY } from './BleWristPicker';
-import { installFakeHost, removeFakeHost, type FakeHost } from './testing/fakeHost';
+import { installFakeHost, removeFakeHost, type FakeHost } from '../host/testing/fakeHost';
 
 const sensor = (id: string, name: string) => ({
   id, name, shortId: id.slice(0, 2), batteryPercent: 70, batteryMillivolts: null, batteryCharging: false,
@@ -17,13 +17,13 @@ beforeEach(() => {
   host = installFakeHost();
   inRange = [];
   host
-    .on('bluetooth_motion_status', { connected: false, deviceId: null, deviceName: null })
-    .on('scan_bluetooth_motion_devices', () => inRange)
-    .on('select_bluetooth_motion_device', ({ deviceId }: { deviceId: string }) => {
+    .handle('bluetooth_motion_status', { connected: false, deviceId: null, deviceName: null })
+    .handle('scan_bluetooth_motion_devices', () => inRange)
+    .handle('select_bluetooth_motion_device', ({ deviceId }: { deviceId: string }) => {
       if (!inRange.some((s) => s.id === deviceId)) throw '未找到所选设备';
       return { connected: true, deviceId, deviceName: deviceId === A.id ? A.name : B.name, batteryPercent: 66 };
     })
-    .on('disconnect_bluetooth_motion_devices', () => {
+    .handle('disconnect_bluetooth_motion_devices', () => {
       host.emit('bluetooth-motion-status', { connected: false });
       return { connected: false };
     });
@@ -35,7 +35,7 @@ afterEach(() => {
 });
 
 const advance = (ms: number) => act(() => vi.advanceTimersByTimeAsync(ms));
-const scans = () => host.callsOf('scan_bluetooth_motion_devices').length;
+const scans = () => host.argsOf('scan_bluetooth_motion_devices').length;
 
 describe('BleWristPicker reconnection', () => {
   it('tries a remembered sensor that is off at once and then three more times, 2.5 s apart', async () => {
@@ -45,7 +45,7 @@ describe('BleWristPicker reconnection', () => {
     render(<BleWristPicker />);
     await advance(0);
     expect(scans()).toBe(1);
-    expect(host.callsOf('select_bluetooth_motion_device')).toHaveLength(0);
+    expect(host.argsOf('select_bluetooth_motion_device')).toHaveLength(0);
     await advance(2499);
     expect(scans()).toBe(1);
     await advance(1);
@@ -69,7 +69,7 @@ describe('BleWristPicker reconnection', () => {
     inRange = [B];
     render(<BleWristPicker />);
     await advance(0);
-    expect(host.callsOf('select_bluetooth_motion_device')).toEqual([{ deviceId: B.id }]);
+    expect(host.argsOf('select_bluetooth_motion_device')).toEqual([{ deviceId: B.id }]);
     expect(localStorage.getItem(SELECTED_DEVICE_KEY)).toBe(B.id);
     expect(screen.getByRole('button', { expanded: false })).toHaveTextContent('腕带 B');
     expect(screen.getByRole('button', { expanded: false })).toHaveTextContent('已连接 · 66%');
@@ -115,7 +115,7 @@ describe('BleWristPicker menu', () => {
     expect(screen.getAllByText('点击连接')).toHaveLength(2);
     fireEvent.click(screen.getByText('腕带 B'));
     await advance(0);
-    expect(host.callsOf('select_bluetooth_motion_device')).toEqual([{ deviceId: B.id }]);
+    expect(host.argsOf('select_bluetooth_motion_device')).toEqual([{ deviceId: B.id }]);
     expect(localStorage.getItem(SELECTED_DEVICE_KEY)).toBe(B.id);
     expect(screen.queryByRole('menu')).toBeNull();
   });

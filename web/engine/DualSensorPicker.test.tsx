@@ -1,7 +1,8 @@
 import { act, fireEvent, render, screen, within } from '@testing-library/react';
 import { DUAL_HAND_BINDINGS_KEY } from './dualRhythmDeviceBindings';
 import { BINDINGS_NOT_SAVED, DualSensorPicker } from './DualSensorPicker';
-import { deferred, installFakeHost, removeFakeHost, type Deferred, type FakeHost } from './testing/fakeHost';
+import { installFakeHost, removeFakeHost, type FakeHost } from '../host/testing/fakeHost';
+import { deferred, type Deferred } from '../lib/testing/deferred';
 import { breakStorage } from './testing/storage';
 
 const sensor = (id: string, name: string, extra: object = {}) => ({
@@ -19,12 +20,12 @@ beforeEach(() => {
   host = installFakeHost();
   selections = [];
   scans = [];
-  host.on('select_bluetooth_motion_devices', () => {
+  host.handle('select_bluetooth_motion_devices', () => {
     const d = deferred();
     selections.push(d);
     return d.promise;
   });
-  host.on('scan_bluetooth_motion_devices', () => {
+  host.handle('scan_bluetooth_motion_devices', () => {
     const d = deferred();
     scans.push(d);
     return d.promise;
@@ -52,15 +53,15 @@ describe('DualSensorPicker', () => {
     localStorage.setItem(DUAL_HAND_BINDINGS_KEY, JSON.stringify({ left: A.id, right: B.id }));
     render(<DualSensorPicker />);
     await settle();
-    expect(host.callsOf('select_bluetooth_motion_devices')).toEqual([{ deviceIds: [A.id, B.id] }]);
+    expect(host.argsOf('select_bluetooth_motion_devices')).toEqual([{ deviceIds: [A.id, B.id] }]);
     expect(screen.getByText('正在连接两台设备…')).toBeInTheDocument();
     scans[0].resolve([A, B]);
     await settle();
-    expect(host.callsOf('select_bluetooth_motion_devices')).toHaveLength(1);
+    expect(host.argsOf('select_bluetooth_motion_devices')).toHaveLength(1);
     // the superseded mount run's answer is dropped, then the newer run starts
     selections[0].resolve([{ connected: false, deviceId: A.id }, { connected: false, deviceId: B.id }]);
     await settle();
-    expect(host.callsOf('select_bluetooth_motion_devices')).toHaveLength(2);
+    expect(host.argsOf('select_bluetooth_motion_devices')).toHaveLength(2);
     expect(screen.getByText('左手 未连接')).toBeInTheDocument();
     selections[1].resolve([{ connected: true, deviceId: A.id }, { connected: true, deviceId: B.id }]);
     await settle();
@@ -78,7 +79,7 @@ describe('DualSensorPicker', () => {
     await settle();
     expect(JSON.parse(localStorage.getItem(DUAL_HAND_BINDINGS_KEY)!)).toEqual({ left: A.id });
     expect(within(row('腕带 A')).getByText('左手')).toHaveClass('selected', 'left');
-    expect(host.callsOf('select_bluetooth_motion_devices')).toHaveLength(0);
+    expect(host.argsOf('select_bluetooth_motion_devices')).toHaveLength(0);
     expect(screen.getByText('左手 未连接')).toBeInTheDocument();
     expect(screen.getByText('右手 未连接')).toBeInTheDocument();
     expect(screen.getByText('先分别点选左手和右手设备。')).toBeInTheDocument();
@@ -97,11 +98,11 @@ describe('DualSensorPicker', () => {
     expect(screen.getByText('扫描中')).toBeDisabled();
     scans[1].resolve([A, B]);
     await settle();
-    expect(host.callsOf('select_bluetooth_motion_devices')).toHaveLength(3);
+    expect(host.argsOf('select_bluetooth_motion_devices')).toHaveLength(3);
   });
 
   it('shows a failed selection and empties the statuses', async () => {
-    host.on('select_bluetooth_motion_devices', () => {
+    host.handle('select_bluetooth_motion_devices', () => {
       throw '请分别选择左手和右手的两台设备';
     });
     localStorage.setItem(DUAL_HAND_BINDINGS_KEY, JSON.stringify({ left: A.id, right: B.id }));

@@ -1,7 +1,7 @@
 // What the rhythm engine reports to a game and records per beat.
 import type { SoundMode } from './audioVolumes';
 import type { HitGrade } from './rhythmTiming';
-import type { TapMeta } from './wristTap';
+import type { TapMeta, TapSource } from './wristTap';
 
 export interface EngineHit {
   kind: HitGrade;
@@ -26,7 +26,14 @@ export interface ExtraTap {
   tapAt: number;
 }
 
-/** One answered or missed beat, as the engine records it. */
+/** Where a trial's tap came from; `none` marks a missed beat. */
+export type InputSource = TapSource | 'none';
+
+/**
+ * One answered or missed beat, as the engine records it and records store it.
+ * Records are plain JSON: games add fields of their own, and older or other
+ * programs' records may carry other input sources.
+ */
 export interface RhythmTrial {
   id: string;
   expectedAtMs: number;
@@ -35,11 +42,13 @@ export interface RhythmTrial {
   correct: boolean;
   reactionTimeMs: number;
   answeredAt: string;
-  inputSource: 'keyboard' | 'screen' | 'wrist' | 'none';
+  inputSource: InputSource | string;
   inputLatencyMs?: number;
+  /** A missing device name is stored as JSON null. */
   inputDeviceName?: string | null;
   inputConnectionInterrupted?: boolean;
   extraTap?: boolean;
+  [key: string]: unknown;
 }
 
 export interface RhythmEngineOptions {

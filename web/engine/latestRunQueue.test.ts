@@ -1,5 +1,5 @@
 import { LatestRunQueue } from './latestRunQueue';
-import { deferred, type Deferred } from './testing/fakeHost';
+import { deferred, type Deferred } from '../lib/testing/deferred';
 
 describe('LatestRunQueue', () => {
   it('runs one request at a time, replaces a waiting one and drops superseded outcomes', async () => {

@@ -11,7 +11,7 @@ import {
 import { WIRELESS_BUTTON_KEY } from './keyBindings';
 import { FakeAudioContext, FakeOscillator } from './testing/fakeAudio';
 import { installFakeClock, type FakeClock, type InstalledClock } from './testing/fakeClock';
-import { installFakeHost, removeFakeHost } from './testing/fakeHost';
+import { installFakeHost, removeFakeHost } from '../host/testing/fakeHost';
 import { useRhythmEngine } from './useRhythmEngine';
 
 let installed: InstalledClock;
@@ -544,7 +544,7 @@ describe('misses held back for taps on their way', () => {
   /** A wrist tap `late` ms after beat 1 that reaches the page `latency` ms after its time. */
   async function lateWristTap(bpm: number, latency: number, late: number, before: string) {
     const host = installFakeHost();
-    host.on('connect_motion_device', { connected: true, portName: 'ttyUSB0', deviceName: 'Band' });
+    host.handle('connect_motion_device', { connected: true, portName: 'ttyUSB0', deviceName: 'Band' });
     const round = await setup({ bpm });
     if (before === 'a wrist tap') {
       round.runTo(round.beatAt(0) + latency);
@@ -569,7 +569,7 @@ describe('misses held back for taps on their way', () => {
     ['with a wireless button bound', true, 'F19', 100],
     ['while a wrist sensor may tap', true, null, 350],
   ])('before any tap, misses wait as long as the slowest input %s takes', async (_name, shell, button, wait) => {
-    if (shell) installFakeHost().on('connect_motion_device', { connected: false, portName: null, deviceName: null });
+    if (shell) installFakeHost().handle('connect_motion_device', { connected: false, portName: null, deviceName: null });
     if (button) localStorage.setItem(WIRELESS_BUTTON_KEY, button);
     const { beatAt, runTo, onMissedBeat } = await setup();
     runTo(beatAt(0) + 500 + wait - 20);
@@ -584,7 +584,7 @@ describe('misses held back for taps on their way', () => {
     ['a wrist sensor with 120 ms latency at 60 fps', 16, 120, 120 + 100 + 16],
   ])('shows a missed beat soon after its window closes: %s', async (_name, frameMs, latency, bound) => {
     const host = latency === null ? null : installFakeHost();
-    host?.on('connect_motion_device', { connected: true, portName: 'p', deviceName: 'Band' });
+    host?.handle('connect_motion_device', { connected: true, portName: 'p', deviceName: 'Band' });
     const { beatAt, runTo, tap, onMissedBeat } = await setup();
     runTo(beatAt(0) + (latency ?? 0));
     if (host) act(() => host.emit('motion-tap', { peakUs: 1, latencyMs: latency }));
@@ -603,7 +603,7 @@ describe('misses held back for taps on their way', () => {
   });
 
   it('after a key tap, misses no longer wait for a wrist sensor', async () => {
-    installFakeHost().on('connect_motion_device', { connected: false, portName: null, deviceName: null });
+    installFakeHost().handle('connect_motion_device', { connected: false, portName: null, deviceName: null });
     const { beatAt, runTo, tap, onMissedBeat } = await setup();
     tap(beatAt(0));
     runTo(beatAt(1) + 500 + INPUT_GRACE_MS + 20);

@@ -1,6 +1,6 @@
 import { act, renderHook } from '@testing-library/react';
 import { WIRELESS_BUTTON_KEY } from './keyBindings';
-import { installFakeHost, removeFakeHost, type FakeHost } from './testing/fakeHost';
+import { installFakeHost, removeFakeHost, type FakeHost } from '../host/testing/fakeHost';
 import { useWristTapInput, type WristTapOptions } from './useWristTapInput';
 
 let host: FakeHost;
@@ -9,7 +9,7 @@ const now = 10_000;
 beforeEach(() => {
   vi.useFakeTimers();
   host = installFakeHost();
-  host.on('connect_motion_device', { connected: false, portName: null, deviceName: null });
+  host.handle('connect_motion_device', { connected: false, portName: null, deviceName: null });
   vi.spyOn(performance, 'now').mockImplementation(() => now);
 });
 afterEach(() => {
@@ -78,7 +78,7 @@ describe('useWristTapInput taps', () => {
   });
 
   it('names a USB tap by the port and device last heard, with the transport', async () => {
-    host.on('connect_motion_device', { connected: true, portName: '/dev/ttyACM0', deviceName: 'XIAO nRF52840 Sense Plus' });
+    host.handle('connect_motion_device', { connected: true, portName: '/dev/ttyACM0', deviceName: 'XIAO nRF52840 Sense Plus' });
     const { onTap } = await mount({ transport: 'usb' });
     tap({ peakUs: 3 });
     expect(onTap.mock.calls[0][1]).toMatchObject({
@@ -90,37 +90,37 @@ describe('useWristTapInput taps', () => {
 describe('useWristTapInput USB connection', () => {
   it('retries every 2 s until connected, then stops', async () => {
     let answers = 0;
-    host.on('connect_motion_device', () => {
+    host.handle('connect_motion_device', () => {
       answers += 1;
       return { connected: answers >= 4, portName: answers >= 4 ? 'COM3' : null, deviceName: null };
     });
     const { onStatus } = await mount();
-    expect(host.callsOf('connect_motion_device')).toHaveLength(1);
+    expect(host.argsOf('connect_motion_device')).toHaveLength(1);
     await act(() => vi.advanceTimersByTimeAsync(1999));
-    expect(host.callsOf('connect_motion_device')).toHaveLength(1);
+    expect(host.argsOf('connect_motion_device')).toHaveLength(1);
     await act(() => vi.advanceTimersByTimeAsync(1));
-    expect(host.callsOf('connect_motion_device')).toHaveLength(2);
+    expect(host.argsOf('connect_motion_device')).toHaveLength(2);
     await act(() => vi.advanceTimersByTimeAsync(4000));
-    expect(host.callsOf('connect_motion_device')).toHaveLength(4);
+    expect(host.argsOf('connect_motion_device')).toHaveLength(4);
     await act(() => vi.advanceTimersByTimeAsync(10_000));
-    expect(host.callsOf('connect_motion_device')).toHaveLength(4);
+    expect(host.argsOf('connect_motion_device')).toHaveLength(4);
     expect(onStatus).toHaveBeenCalledTimes(4);
   });
 
   it('retries after a failed call and after a lost sensor, and marks later taps interrupted', async () => {
-    host.on('connect_motion_device', () => {
+    host.handle('connect_motion_device', () => {
       throw 'port busy';
     });
     const { onTap, onStatus, rerender } = await mount();
     await act(() => vi.advanceTimersByTimeAsync(2000));
-    expect(host.callsOf('connect_motion_device')).toHaveLength(2);
-    host.on('connect_motion_device', { connected: true, portName: 'COM3', deviceName: 'XIAO' });
+    expect(host.argsOf('connect_motion_device')).toHaveLength(2);
+    host.handle('connect_motion_device', { connected: true, portName: 'COM3', deviceName: 'XIAO' });
     await act(() => vi.advanceTimersByTimeAsync(2000));
-    expect(host.callsOf('connect_motion_device')).toHaveLength(3);
+    expect(host.argsOf('connect_motion_device')).toHaveLength(3);
     act(() => host.emit('motion-device-status', { connected: false, portName: 'COM3', deviceName: 'XIAO' }));
     expect(onStatus).toHaveBeenLastCalledWith({ connected: false, portName: 'COM3', deviceName: 'XIAO' });
     await act(() => vi.advanceTimersByTimeAsync(2000));
-    expect(host.callsOf('connect_motion_device')).toHaveLength(4);
+    expect(host.argsOf('connect_motion_device')).toHaveLength(4);
     tap({ peakUs: 1 });
     expect(onTap.mock.calls[0][1].inputConnectionInterrupted).toBe(true);
     rerender({ enabled: false });
@@ -131,7 +131,7 @@ describe('useWristTapInput USB connection', () => {
 
   it('reports each failed attempt in the words the user reads, and tries again at once when asked', async () => {
     vi.spyOn(console, 'warn').mockImplementation(() => undefined);
-    host.on('connect_motion_device', () => {
+    host.handle('connect_motion_device', () => {
       throw '无法打开腕部设备：Permission denied';
     });
     const onConnectError = vi.fn();
@@ -142,11 +142,11 @@ describe('useWristTapInput USB connection', () => {
       result.current.connectNow();
       await vi.advanceTimersByTimeAsync(0);
     });
-    expect(host.callsOf('connect_motion_device')).toHaveLength(2);
+    expect(host.argsOf('connect_motion_device')).toHaveLength(2);
     expect(onConnectError).toHaveBeenCalledTimes(2);
     // the pending retry was replaced, not doubled
     await act(() => vi.advanceTimersByTimeAsync(2000));
-    expect(host.callsOf('connect_motion_device')).toHaveLength(3);
+    expect(host.argsOf('connect_motion_device')).toHaveLength(3);
   });
 
   it('keeps one retry pending however many reports arrive', async () => {
@@ -156,14 +156,14 @@ describe('useWristTapInput USB connection', () => {
       host.emit('motion-device-status', { connected: false, portName: null, deviceName: null });
     });
     await act(() => vi.advanceTimersByTimeAsync(2000));
-    expect(host.callsOf('connect_motion_device')).toHaveLength(2);
+    expect(host.argsOf('connect_motion_device')).toHaveLength(2);
   });
 
   it('never manages the USB sensor for the bluetooth transport', async () => {
     const { onStatus } = await mount({ transport: 'bluetooth', deviceId: 'AA' });
     act(() => host.emit('motion-device-status', { connected: false, portName: null, deviceName: null }));
     await act(() => vi.advanceTimersByTimeAsync(6000));
-    expect(host.callsOf('connect_motion_device')).toHaveLength(0);
+    expect(host.argsOf('connect_motion_device')).toHaveLength(0);
     expect(onStatus).not.toHaveBeenCalled();
   });
 
@@ -171,7 +171,7 @@ describe('useWristTapInput USB connection', () => {
     const { unmount } = await mount();
     unmount();
     await act(() => vi.advanceTimersByTimeAsync(6000));
-    expect(host.callsOf('connect_motion_device')).toHaveLength(1);
+    expect(host.argsOf('connect_motion_device')).toHaveLength(1);
     expect(host.listenerCount('motion-tap')).toBe(0);
     expect(host.listenerCount('motion-device-status')).toBe(0);
   });
@@ -179,9 +179,9 @@ describe('useWristTapInput USB connection', () => {
   it('schedules a retry when it cannot subscribe', async () => {
     host.failListen.add('motion-tap');
     await mount();
-    expect(host.callsOf('connect_motion_device')).toHaveLength(0);
+    expect(host.argsOf('connect_motion_device')).toHaveLength(0);
     await act(() => vi.advanceTimersByTimeAsync(2000));
-    expect(host.callsOf('connect_motion_device')).toHaveLength(1);
+    expect(host.argsOf('connect_motion_device')).toHaveLength(1);
   });
 });
 
@@ -208,18 +208,18 @@ describe('useWristTapInput host stamps', () => {
     const hostAhead = 3_000_000;
     let page = 20_000.5;
     vi.spyOn(performance, 'now').mockImplementation(() => page);
-    host.on('motion_clock_now', () => page + hostAhead);
+    host.handle('motion_clock_now', () => page + hostAhead);
     const { onTap, unmount } = await mount();
-    expect(host.callsOf('motion_clock_now').length).toBeGreaterThan(0);
+    expect(host.argsOf('motion_clock_now').length).toBeGreaterThan(0);
     const readAt = page;
     page += 20; // the bridge and a busy page held it back
     tap({ peakUs: 9, latencyMs: 4, hostTimeMs: readAt + hostAhead });
     expect(onTap.mock.calls[0][0]).toBeCloseTo(readAt - 4, 6);
     unmount();
-    const asked = host.callsOf('motion_clock_now').length;
+    const asked = host.argsOf('motion_clock_now').length;
     await act(async () => {
       await vi.advanceTimersByTimeAsync(10_000);
     });
-    expect(host.callsOf('motion_clock_now')).toHaveLength(asked);
+    expect(host.argsOf('motion_clock_now')).toHaveLength(asked);
   });
 });

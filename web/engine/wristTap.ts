@@ -4,10 +4,12 @@ import type { BluetoothMotionStatus, MotionTap } from './motionTypes';
 import { compensateTapTime, type CompensateOptions } from './tapTime';
 
 export type Transport = 'usb' | 'bluetooth';
-export type InputSource = 'keyboard' | 'screen' | 'wrist';
+
+/** Where a tap came from. */
+export type TapSource = 'keyboard' | 'screen' | 'wrist';
 
 export interface TapMeta {
-  inputSource?: InputSource;
+  inputSource?: TapSource;
   inputLatencyMs?: number;
   inputDeviceId?: string | null;
   inputDeviceName?: string | null;

@@ -1,7 +1,7 @@
 // Every game pauses into the kit's one dialog; this table says which choices
 // each game offers there and what each choice does.
 import { act, fireEvent, render, screen, within } from '@testing-library/react';
-import { PauseOverlay, type PausableRound } from '../app/gameKit';
+import { PauseOverlay, type PausableRound } from '../gameKit';
 import type { RhythmTrial } from '../engine';
 import { installFakeClock, type InstalledClock } from '../engine/testing/fakeClock';
 import { defaultColorSettings } from './color/colorModel';

@@ -2,10 +2,10 @@
 // turns every graded tap into a shot at the hoop or the goal.
 import { useCallback, useEffect, useRef, useState } from 'react';
 import { ComboMilestone, correctThresholdMs, perfectWindowMs, type EngineHit } from '../engine';
-import type { EngineGameProps } from '../app/gameProps';
-import { useEngineGameRound } from '../games/useEngineGameRound';
+import type { EngineGameProps } from '../gameKit/gameProps';
+import { useEngineGameRound } from '../gameKit/useEngineGameRound';
 import { engineScreenTapHandlers } from '../engine/screenTap';
-import { BeatsCounter, ComboCounter, FeedbackText, PauseOverlay } from '../app/gameKit';
+import { BeatsCounter, ComboCounter, FeedbackText, PauseOverlay } from '../gameKit';
 import { SportsFireworks } from './SportsFireworks';
 import { SportsStage } from './SportsStage';
 import {

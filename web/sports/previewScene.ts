@@ -6,7 +6,7 @@ import {
   MeshStandardMaterial, PCFShadowMap, PerspectiveCamera, PlaneGeometry, PointLight, SRGBColorSpace, Scene, Texture,
   WebGLRenderer,
 } from 'three';
-import { disposeDrawn, releaseRenderer } from '../app/gameKit/releaseDrawing';
+import { disposeDrawn, releaseRenderer } from '../gameKit/releaseDrawing';
 import { createBallGroup, preloadAllBalls, releaseBallDrawing, type BallKind } from './sportsBallModel';
 import type { SceneRenderer } from './sportScene';
 import { loadImageTexture } from './imageTexture';

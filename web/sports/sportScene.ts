@@ -8,8 +8,8 @@ import {
   SpotLight, TorusGeometry, Vector3, WebGLRenderer, type Object3D, type Texture,
 } from 'three';
 import type { World } from 'cannon-es';
-import { wantsAntialias, type QualityRenderer } from '../app/gameKit/renderQuality';
-import { disposeDrawn, releaseRenderer } from '../app/gameKit/releaseDrawing';
+import { wantsAntialias, type QualityRenderer } from '../gameKit/renderQuality';
+import { disposeDrawn, releaseRenderer } from '../gameKit/releaseDrawing';
 import { addSportColliders, createSportWorld } from './sportColliders';
 import { createGoalNet, createHoopNet, type NetRef } from './sportNets';
 import { BASKETBALL_RADIUS, SOCCER_BALL_RADIUS, goalFrame, hoopRim, penaltySpotZ, pitchScale } from './shotModel';

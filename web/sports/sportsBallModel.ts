@@ -6,7 +6,7 @@ import {
   SphereGeometry, Vector3, type Material, type Object3D, type Texture,
 } from 'three';
 import { GLTFLoader } from 'three/examples/jsm/loaders/GLTFLoader.js';
-import { disposeDrawn } from '../app/gameKit/releaseDrawing';
+import { disposeDrawn } from '../gameKit/releaseDrawing';
 import { loadImageTextureAsync } from './imageTexture';
 import basketballModelUrl from '../assets/sports/basketball.glb?url';
 import soccerModelUrl from '../assets/sports/soccer.glb?url';

@@ -1,5 +1,5 @@
 import { Scene } from 'three';
-import { orgProfileKey } from '../app/orgProfile';
+import { orgProfileKey } from '../accounts/orgProfile';
 import {
   NO_CANVAS_2D, bannerIdentity, buildSoccerScreens, createCanvas, drawComboScreen, ledBannerTexture, paintBanner,
 } from './stadiumScreens';

@@ -4,7 +4,7 @@ import {
   BoxGeometry, CanvasTexture, CylinderGeometry, Group, Mesh, MeshBasicMaterial, MeshStandardMaterial, PlaneGeometry,
   SRGBColorSpace, TorusGeometry, type Scene,
 } from 'three';
-import { loadOrgProfile } from '../app/orgProfile';
+import { loadOrgProfile } from '../accounts/orgProfile';
 import { loadCanvasImage } from '../host/canvasImage';
 
 export const NO_CANVAS_2D = 'Canvas 2D context is unavailable';

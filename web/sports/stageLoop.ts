@@ -2,7 +2,7 @@
 // physics, moves the balls, applies the rest and removal rules, advances the
 // nets and renders. Stage time stands still while paused.
 import type { Group, Mesh, MeshBasicMaterial } from 'three';
-import { RenderQuality } from '../app/gameKit/renderQuality';
+import { RenderQuality } from '../gameKit/renderQuality';
 import { launchShot, type LiveShot } from './shotFlight';
 import { soccerRestFade } from './shotModel';
 import { setGroupOpacity, type SportScene } from './sportScene';

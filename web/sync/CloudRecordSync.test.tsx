@@ -1,16 +1,17 @@
+import { scoreRecord, uploadNameOf } from '../app/gameRegistry';
 import { act, render } from '@testing-library/react';
 import { StrictMode } from 'react';
-import { listAccounts } from '../frame/accountStore';
-import { hasAcceptedAgreement } from '../frame/agreement';
-import { isRoundRunning } from '../frame/roundActivity';
-import { scoreSession } from '../frame/sessionScoring';
-import * as trainingData from '../frame/trainingData';
+import { listAccounts } from '../accounts/accountStore';
+import { hasAcceptedAgreement } from '../accounts/agreement';
+import { isRoundRunning } from '../lib/roundActivity';
+import * as trainingData from '../records/trainingData';
 import CloudRecordSync, { SYNC_INTERVAL_MS, syncDependencies } from './CloudRecordSync';
 import { postJson } from './postJson';
-import { recordTaskNames } from './recordTaskNames';
 import { syncRecordsOnce, type SyncResult } from './syncRecordsOnce';
 import { syncedSessionStore } from './syncedSessionStore';
 import { getUploadToken } from './uploadToken';
+
+const tasks = { taskName: uploadNameOf, score: scoreRecord };
 
 vi.mock('./syncRecordsOnce', async (original) => ({
   ...(await original<typeof import('./syncRecordsOnce')>()),
@@ -51,7 +52,7 @@ async function tick(ms = SYNC_INTERVAL_MS) {
 
 describe('CloudRecordSync', () => {
   it('renders nothing and schedules nothing without a server', async () => {
-    const { container } = render(<CloudRecordSync server="" appVersion="0.159.0" />);
+    const { container } = render(<CloudRecordSync server="" appVersion="0.159.0" tasks={tasks} />);
     expect(container).toBeEmptyDOMElement();
     expect(vi.getTimerCount()).toBe(0);
     await tick(10 * SYNC_INTERVAL_MS);
@@ -59,7 +60,7 @@ describe('CloudRecordSync', () => {
   });
 
   it('runs a pass at mount and another every 120 seconds', async () => {
-    const { container } = render(<CloudRecordSync server="https://records.example" appVersion="0.159.0" />);
+    const { container } = render(<CloudRecordSync server="https://records.example" appVersion="0.159.0" tasks={tasks} />);
     expect(container).toBeEmptyDOMElement();
     expect(pass).toHaveBeenCalledTimes(1);
     expect(pass.mock.calls[0][0]).toMatchObject({ server: 'https://records.example', appVersion: '0.159.0' });
@@ -74,7 +75,7 @@ describe('CloudRecordSync', () => {
   });
 
   it('drops a tick that falls into a running pass', async () => {
-    render(<CloudRecordSync server="https://records.example" appVersion="0.159.0" />);
+    render(<CloudRecordSync server="https://records.example" appVersion="0.159.0" tasks={tasks} />);
     await tick();
     expect(pass).toHaveBeenCalledTimes(1);
     await finishPasses();
@@ -87,7 +88,7 @@ describe('CloudRecordSync', () => {
   it('runs one schedule under strict mode', async () => {
     render(
       <StrictMode>
-        <CloudRecordSync server="https://records.example" appVersion="0.159.0" />
+        <CloudRecordSync server="https://records.example" appVersion="0.159.0" tasks={tasks} />
       </StrictMode>,
     );
     expect(pass).toHaveBeenCalledTimes(1);
@@ -98,17 +99,17 @@ describe('CloudRecordSync', () => {
   });
 
   it('swallows a failed pass and tries again on the next tick', async () => {
-    render(<CloudRecordSync server="https://records.example" appVersion="0.159.0" />);
+    render(<CloudRecordSync server="https://records.example" appVersion="0.159.0" tasks={tasks} />);
     await finishPasses(new Error('boom'));
     await tick();
     expect(pass).toHaveBeenCalledTimes(2);
   });
 
   it('starts afresh when the server changes and stops when unmounted', async () => {
-    const view = render(<CloudRecordSync server="https://a.example" appVersion="0.159.0" />);
+    const view = render(<CloudRecordSync server="https://a.example" appVersion="0.159.0" tasks={tasks} />);
     await finishPasses();
     await tick(SYNC_INTERVAL_MS / 2);
-    view.rerender(<CloudRecordSync server="https://b.example" appVersion="0.159.0" />);
+    view.rerender(<CloudRecordSync server="https://b.example" appVersion="0.159.0" tasks={tasks} />);
     expect(pass).toHaveBeenCalledTimes(2);
     expect(pass.mock.calls[1][0]).toMatchObject({ server: 'https://b.example' });
     await finishPasses();
@@ -124,7 +125,7 @@ describe('CloudRecordSync', () => {
 describe('syncDependencies', () => {
   it('reads only the sessions not sent yet', async () => {
     const unsent = vi.spyOn(trainingData, 'loadUnsentTrainingData').mockResolvedValue({} as never);
-    await syncDependencies('https://records.example', '0.159.0').data(['a'], new Set(['s1']));
+    await syncDependencies('https://records.example', '0.159.0', tasks).data(['a'], new Set(['s1']));
     const isSent = unsent.mock.calls[0][1];
     expect(unsent.mock.calls[0][0]).toEqual(['a']);
     expect([isSent('s1'), isSent('s2')]).toEqual([true, false]);
@@ -132,7 +133,7 @@ describe('syncDependencies', () => {
   });
 
   it('wires the pass to the stores, the scoring, the token and the transport', () => {
-    expect(syncDependencies('https://records.example', '0.159.0')).toEqual({
+    expect(syncDependencies('https://records.example', '0.159.0', tasks)).toEqual({
       server: 'https://records.example',
       appVersion: '0.159.0',
       consented: hasAcceptedAgreement,
@@ -140,8 +141,8 @@ describe('syncDependencies', () => {
       getToken: getUploadToken,
       accounts: listAccounts,
       data: expect.any(Function),
-      taskName: recordTaskNames,
-      score: scoreSession,
+      taskName: uploadNameOf,
+      score: scoreRecord,
       synced: syncedSessionStore,
       post: postJson,
     });

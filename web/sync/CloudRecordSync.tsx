@@ -1,18 +1,19 @@
 import { useEffect } from 'react';
-import { listAccounts } from '../frame/accountStore';
-import { hasAcceptedAgreement } from '../frame/agreement';
-import { isRoundRunning } from '../frame/roundActivity';
-import { scoreSession } from '../frame/sessionScoring';
-import { loadUnsentTrainingData } from '../frame/trainingData';
+import { listAccounts } from '../accounts/accountStore';
+import { hasAcceptedAgreement } from '../accounts/agreement';
+import { isRoundRunning } from '../lib/roundActivity';
+import { loadUnsentTrainingData } from '../records/trainingData';
 import { postJson } from './postJson';
-import { recordTaskNames } from './recordTaskNames';
 import { syncRecordsOnce, type SyncDependencies } from './syncRecordsOnce';
 import { syncedSessionStore } from './syncedSessionStore';
 import { getUploadToken } from './uploadToken';
 
 export const SYNC_INTERVAL_MS = 120_000;
 
-export function syncDependencies(server: string, appVersion: string): SyncDependencies {
+/** How the program names and scores its tasks for upload; the entry hands over the games' own. */
+export type UploadTasks = Pick<SyncDependencies, 'taskName' | 'score'>;
+
+export function syncDependencies(server: string, appVersion: string, tasks: UploadTasks): SyncDependencies {
   return {
     server,
     appVersion,
@@ -21,8 +22,8 @@ export function syncDependencies(server: string, appVersion: string): SyncDepend
     getToken: getUploadToken,
     accounts: listAccounts,
     data: (accountIds, sent) => loadUnsentTrainingData(accountIds, (id) => sent.has(id)),
-    taskName: recordTaskNames,
-    score: scoreSession,
+    taskName: tasks.taskName,
+    score: tasks.score,
     synced: syncedSessionStore,
     post: postJson,
   };
@@ -32,10 +33,10 @@ export function syncDependencies(server: string, appVersion: string): SyncDepend
 // twice, and two passes side by side would both send the same unsent sessions.
 let passRunning = false;
 
-function startPass(server: string, appVersion: string): void {
+function startPass(server: string, appVersion: string, tasks: UploadTasks): void {
   if (passRunning) return;
   passRunning = true;
-  void syncRecordsOnce(syncDependencies(server, appVersion))
+  void syncRecordsOnce(syncDependencies(server, appVersion, tasks))
     .catch(() => undefined)
     .finally(() => {
       passRunning = false;
@@ -43,12 +44,12 @@ function startPass(server: string, appVersion: string): void {
 }
 
 /** Uploads new training sessions at mount and every two minutes; renders nothing. */
-export default function CloudRecordSync({ server, appVersion }: { server: string; appVersion: string }) {
+export default function CloudRecordSync({ server, appVersion, tasks }: { server: string; appVersion: string; tasks: UploadTasks }) {
   useEffect(() => {
     if (!server) return;
-    startPass(server, appVersion);
-    const timer = window.setInterval(() => startPass(server, appVersion), SYNC_INTERVAL_MS);
+    startPass(server, appVersion, tasks);
+    const timer = window.setInterval(() => startPass(server, appVersion, tasks), SYNC_INTERVAL_MS);
     return () => window.clearInterval(timer);
-  }, [server, appVersion]);
+  }, [server, appVersion, tasks]);
   return null;
 }

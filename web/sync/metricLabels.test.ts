@@ -1,5 +1,4 @@
 import { metricsFromScore } from './metricLabels';
-import { recordTaskNames } from './recordTaskNames';
 
 describe('metricsFromScore', () => {
   it('labels known keys, names unknown ones after themselves and keeps the order', () => {
@@ -23,22 +22,5 @@ describe('metricsFromScore', () => {
 
   it('does not take labels from the object prototype', () => {
     expect(metricsFromScore({ toString: 1 })).toEqual([{ key: 'toString', label: 'toString', value: 1, unit: null }]);
-  });
-});
-
-describe('recordTaskNames', () => {
-  it.each([
-    ['rhythm', '节奏训练'],
-    ['rhythmDrive', '节奏训练 \u00b7 节奏驾车'],
-    ['rhythmEnglish', '节奏训练 \u00b7 英语切水果'],
-    ['rhythmContinue', '节奏训练 \u00b7 节拍消失继续拍'],
-    ['rhythmColor', '节奏训练 \u00b7 毛球节拍'],
-    ['rhythmDual', '节奏训练 \u00b7 双手节奏基本功'],
-  ])('%s → %s', (task, name) => {
-    expect(recordTaskNames(task)).toBe(name);
-  });
-
-  it.each(['rhythmNew', 'constructor', ''])('has no name for %j', (task) => {
-    expect(recordTaskNames(task)).toBeUndefined();
   });
 });

@@ -1,5 +1,5 @@
 // Labels and units of the metrics sent in record packages.
-import type { SessionMetrics } from '../frame/trainingTypes';
+import type { SessionMetrics } from '../records/trainingTypes';
 import type { RecordMetric } from './recordPackage';
 
 export const metricLabels: Readonly<Record<string, { label: string; unit: string | null }>> = {

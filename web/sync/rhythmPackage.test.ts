@@ -1,6 +1,5 @@
-import { scoreSession } from '../frame/sessionScoring';
-import type { Participant, SessionRecord } from '../frame/trainingTypes';
-import { recordTaskNames } from './recordTaskNames';
+import { scoreRecord, uploadNameOf } from '../app/gameRegistry';
+import type { Participant, SessionRecord } from '../records/trainingTypes';
 import { buildRhythmPackage, NO_PHONE_TEXT } from './rhythmPackage';
 import { participant, session } from './testing/fixtures';
 
@@ -11,7 +10,7 @@ beforeEach(() => {
 afterEach(() => vi.useRealTimers());
 
 function build(sessions: SessionRecord[], who: Participant = participant(), phone = '138 0013 8000', appVersion = '0.159.0') {
-  return buildRhythmPackage({ participant: who, phone, sessions, product: 'rhythm', appVersion, taskName: recordTaskNames, score: scoreSession });
+  return buildRhythmPackage({ participant: who, phone, sessions, product: 'rhythm', appVersion, taskName: uploadNameOf, score: scoreRecord });
 }
 
 describe('buildRhythmPackage', () => {
@@ -39,7 +38,7 @@ describe('buildRhythmPackage', () => {
       ],
     });
     const metrics = pkg.records[0].metrics;
-    expect(metrics.map((m) => m.key)).toEqual(Object.keys(scoreSession(session('s-1'))));
+    expect(metrics.map((m) => m.key)).toEqual(Object.keys(scoreRecord(session('s-1'))));
     expect(metrics[0]).toEqual({ key: 'completed', label: '完成题数', value: 1, unit: '题' });
   });
 

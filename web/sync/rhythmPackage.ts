@@ -1,5 +1,5 @@
 // Turns one participant's local session records into a record package.
-import type { Participant, SessionMetrics, SessionRecord } from '../frame/trainingTypes';
+import type { Participant, SessionMetrics, SessionRecord } from '../records/trainingTypes';
 import { normalizeMainlandPhone } from './mainlandPhone';
 import { metricsFromScore } from './metricLabels';
 import { fail } from './packageFields';

@@ -1,13 +1,12 @@
-import { scoreSession } from '../frame/sessionScoring';
-import { emptyTrainingData, type Participant, type SessionRecord } from '../frame/trainingTypes';
-import type { Account } from '../frame/authTypes';
-import { recoveryCacheKey, recoveryCachePartialKey } from '../frame/recoveryCache';
-import { createTrainingDataStore } from '../frame/trainingDataStore';
+import { scoreRecord, uploadNameOf } from '../app/gameRegistry';
+import { emptyTrainingData, type Participant, type SessionRecord } from '../records/trainingTypes';
+import type { Account } from '../accounts/authTypes';
+import { recoveryCacheKey, recoveryCachePartialKey } from '../records/recoveryCache';
+import { createTrainingDataStore } from '../records/trainingDataStore';
 import { FakeStorage } from '../host/testing/fakeStorage';
 import { FakeTrainingFiles } from '../host/testing/fakeTrainingFiles';
 import type { TrainingFiles } from '../host/trainingFiles';
 import type { PostResponse } from './postJson';
-import { recordTaskNames } from './recordTaskNames';
 import { syncRecordsOnce, uploadUrl, type SyncDependencies } from './syncRecordsOnce';
 import { createSyncedSessionStore, SYNCED_SESSIONS_KEY } from './syncedSessionStore';
 import { account, participant, session } from './testing/fixtures';
@@ -36,8 +35,8 @@ function world(accounts: Account[], participants: Participant[], sessions: Sessi
     getToken: () => TOKEN,
     accounts: vi.fn(async () => accounts),
     data: vi.fn(async () => data),
-    taskName: recordTaskNames,
-    score: scoreSession,
+    taskName: uploadNameOf,
+    score: scoreRecord,
     synced: createSyncedSessionStore(() => storage),
     post: vi.fn(async (url: string, text: string) => {
       sent.push({ url, text, body: JSON.parse(text) as Sent['body'] });

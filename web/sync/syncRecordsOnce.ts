@@ -1,7 +1,7 @@
 // One upload pass: every local account's unsent sessions of students with a
 // phone, in packages of 50 per participant, each session sent until accepted.
-import type { Account } from '../frame/authTypes';
-import type { Participant, SessionMetrics, SessionRecord, TrainingData } from '../frame/trainingTypes';
+import type { Account } from '../accounts/authTypes';
+import type { Participant, SessionMetrics, SessionRecord, TrainingData } from '../records/trainingTypes';
 import type { PostJson } from './postJson';
 import { buildRhythmPackage } from './rhythmPackage';
 import type { SyncedSessionStore } from './syncedSessionStore';

@@ -1,4 +1,4 @@
-import { SERVICE_BASE_URL } from '../frame/config';
+import { SERVICE_BASE_URL } from '../lib/config';
 
 export interface UpdateConfig {
   /** This edition's software id at the update service. */

@@ -1,7 +1,7 @@
 import { screen } from '@testing-library/react';
 import { INPUT_GRACE_MS } from '../../engine/inputHorizon';
 import { BeatHitGame } from './BeatHitGame';
-import { installGameClock, restoreGameClock, startRound } from './testing/playRound';
+import { installGameClock, restoreGameClock, startRound } from '../../gameKit/testing/playRound';
 
 beforeEach(installGameClock);
 afterEach(restoreGameClock);

@@ -1,15 +1,15 @@
 import { useState, type CSSProperties } from 'react';
-import { useEngineGameRound } from '../../games/useEngineGameRound';
-import { ComboCounter, FeedbackText } from '../gameKit';
+import { useEngineGameRound } from '../../gameKit/useEngineGameRound';
+import { ComboCounter, FeedbackText } from '../../gameKit';
 import { BeatSyncScreen } from './BeatSyncScreen';
-import type { BuiltinGameProps } from './builtinGameProps';
+import type { BuiltinGameProps } from '../../gameKit/engineFinish';
 import {
   BEAT_HIT_FEEDBACK_MS, EXTRA_TAP_FEEDBACK_MS, MISSED_BEAT_FEEDBACK_MS, beatHitExtraTapFeedback, beatHitFeedback,
   missedBeatFeedback, type FeedbackItem,
 } from './hitFeedback';
-import { PreStartCountdown } from './PreStartCountdown';
-import { usePreStartCountdown } from './usePreStartCountdown';
-import { useTimedItem } from './useTimedItem';
+import { PreStartCountdown } from '../../gameKit/PreStartCountdown';
+import { usePreStartCountdown } from '../../gameKit/usePreStartCountdown';
+import { useTimedItem } from '../../gameKit/useTimedItem';
 
 const HEAT_COMBO = 10;
 

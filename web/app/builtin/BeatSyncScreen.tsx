@@ -1,7 +1,7 @@
 import type { CSSProperties, ReactNode } from 'react';
 import { engineScreenTapHandlers, type RhythmEngineHandle } from '../../engine';
-import { BeatsCounter, PauseOverlay } from '../gameKit';
-import { pictureUrl } from '../taskPictures';
+import { BeatsCounter, PauseOverlay } from '../../gameKit';
+import { pictureUrl } from '../../gameKit/taskPictures';
 import './BeatSyncScreen.css';
 
 const TICKS = [10, 30, 70, 90];

@@ -1,6 +1,6 @@
 import { screen } from '@testing-library/react';
 import { ContinueGame } from './ContinueGame';
-import { installGameClock, restoreGameClock, startRound } from './testing/playRound';
+import { installGameClock, restoreGameClock, startRound } from '../../gameKit/testing/playRound';
 
 beforeEach(installGameClock);
 afterEach(restoreGameClock);

@@ -1,9 +1,9 @@
 import { useCallback, useEffect, useMemo, useRef } from 'react';
-import { useEngineGameRound } from '../../games/useEngineGameRound';
-import { FeedbackText } from '../gameKit';
-import type { FinishRound } from '../gameProps';
+import { useEngineGameRound } from '../../gameKit/useEngineGameRound';
+import { FeedbackText } from '../../gameKit';
+import type { FinishRound } from '../../gameKit/gameProps';
 import { BeatSyncScreen } from './BeatSyncScreen';
-import type { BuiltinGameProps } from './builtinGameProps';
+import type { BuiltinGameProps } from '../../gameKit/engineFinish';
 import {
   completedSilentStretch, continueCycle, continueCycleSummary, displayedBeat, isSilentBeat, silentBeatTrials,
   type CycleSummary,
@@ -12,9 +12,9 @@ import {
   CONTINUE_FEEDBACK_MS, CYCLE_SUMMARY_MS, EXTRA_TAP_FEEDBACK_MS, continueExtraTapFeedback, continueHitFeedback,
   type FeedbackItem,
 } from './hitFeedback';
-import { PreStartCountdown } from './PreStartCountdown';
-import { usePreStartCountdown } from './usePreStartCountdown';
-import { useTimedItem } from './useTimedItem';
+import { PreStartCountdown } from '../../gameKit/PreStartCountdown';
+import { usePreStartCountdown } from '../../gameKit/usePreStartCountdown';
+import { useTimedItem } from '../../gameKit/useTimedItem';
 
 /** 节拍消失: the beat falls silent for part of every cycle and the trainee keeps tapping. */
 export function ContinueGame({ startLevel, bpm, durationSeconds, soundMode, musicVolume, cancel, finish }: BuiltinGameProps) {

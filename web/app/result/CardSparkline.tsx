@@ -1,4 +1,4 @@
-import { sparklinePoints } from './sparklinePoints';
+import { cardSparklinePoints } from '../sparkline';
 
 export interface CardSparklineProps {
   values: number[];
@@ -7,7 +7,7 @@ export interface CardSparklineProps {
 }
 
 export function CardSparkline({ values, width = 640, height = 160 }: CardSparklineProps) {
-  const points = sparklinePoints(values, width, height);
+  const points = cardSparklinePoints(values, width, height);
   if (points.length === 0) return null;
   const last = points[points.length - 1];
   return (

@@ -1,6 +1,6 @@
 import { render, screen, waitFor } from '@testing-library/react';
-import type { Participant } from '../../frame/trainingTypes';
-import { record, trial } from '../testRecords';
+import type { Participant } from '../../records/trainingTypes';
+import { record, trial } from '../../records/testing/testRecords';
 import { ResultViewPrimer } from './ResultViewPrimer';
 
 const participant = { id: 'p1', name: '小明' } as Participant;

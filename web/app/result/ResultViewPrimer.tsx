@@ -1,5 +1,5 @@
 import { useEffect } from 'react';
-import type { Participant, SessionRecord } from '../../frame/trainingTypes';
+import type { Participant, SessionRecord } from '../../records/trainingTypes';
 import ResultScreen from '../ResultScreen';
 import './ResultViewPrimer.css';
 
@@ -59,7 +59,7 @@ export function ResultViewPrimer({ participant, history, done }: { participant: 
         again={nothing}
         replay={nothing}
         done={nothing}
-        nextColorLevel={nothing}
+        nextGameLevel={nothing}
         nextRhythmLevel={nothing}
       />
     </div>

@@ -1,7 +1,7 @@
 import { act, fireEvent, render, screen } from '@testing-library/react';
-import type { SessionRecord } from '../../frame/trainingTypes';
-import { orgProfileKey } from '../orgProfile';
-import { missed, record, trial } from '../testRecords';
+import type { SessionRecord } from '../../records/trainingTypes';
+import { orgProfileKey } from '../../accounts/orgProfile';
+import { missed, record, trial } from '../../records/testing/testRecords';
 import { renderCardImage } from './renderCardImage';
 import { saveImageFile } from './saveImageFile';
 import { SessionResultView, type SessionResultViewProps } from './SessionResultView';

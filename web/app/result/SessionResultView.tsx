@@ -1,10 +1,10 @@
 import { useMemo, useState } from 'react';
-import type { SessionRecord } from '../../frame/trainingTypes';
+import type { SessionRecord } from '../../records/trainingTypes';
 import { newBadges } from '../badges';
 import { sessionStars } from '../levels';
 import { sessionResultStats, type StatTile, type TimingDistribution } from '../resultAnalytics';
 import { ScoreCard } from '../ScoreCard';
-import { timingColors } from '../timingColors';
+import { timingColors } from '../../gameKit/timingColors';
 import { unifiedScoreForRecord } from '../unifiedScore';
 import { useOrgProfile } from '../useOrgProfile';
 import { ShareCard, shareCardElementId } from './ShareCard';

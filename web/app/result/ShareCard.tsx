@@ -1,4 +1,4 @@
-import type { OrgProfile } from '../orgProfile';
+import type { OrgProfile } from '../../accounts/orgProfile';
 import type { ResultStats } from '../resultAnalytics';
 import cerebellum from '../../assets/pictures/share-card-cerebellum.png';
 import { CardSparkline } from './CardSparkline';

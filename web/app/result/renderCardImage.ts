@@ -1,6 +1,6 @@
 // Draws the hidden share card into a PNG with html2canvas, loaded on demand.
 import { base64ToBytes } from './base64';
-import { inlineImages } from './inlineImages';
+import { inlineImages } from '../../host/inlineImages';
 
 const CARD_WIDTH = 1080;
 const CARD_HEIGHT = 1920;

@@ -1,5 +1,5 @@
 // A stand-in engine game: shows what it was given and finishes on a click.
-import type { EngineGameProps } from '../gameProps';
+import type { EngineGameProps } from '../../gameKit/gameProps';
 
 export const fakeTrial = {
   id: 'trial-1',

@@ -1,7 +1,7 @@
 // Stored accounts, participants and records for the root's tests.
-import type { Account, AuthState } from '../../frame/authTypes';
-import type { Participant, SessionRecord, TrainingData } from '../../frame/trainingTypes';
-import { emptyTrainingData } from '../../frame/trainingTypes';
+import type { Account, AuthState } from '../../accounts/authTypes';
+import type { Participant, SessionRecord, TrainingData } from '../../records/trainingTypes';
+import { emptyTrainingData } from '../../records/trainingTypes';
 
 export const teacher: Account = { id: 't', name: '王老师', role: 'staff', phone: '13800000001', createdAt: '2026-01-01T00:00:00.000Z' };
 export const student: Account = { id: 's', name: '小明', role: 'student', phone: '13800000002', createdAt: '2026-01-02T00:00:00.000Z' };

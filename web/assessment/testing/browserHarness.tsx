@@ -6,7 +6,7 @@ import { useState } from 'react';
 import { createRoot } from 'react-dom/client';
 import '../../assets/styles/base.css';
 import { FakeAudioContext } from '../../engine/testing/fakeAudio';
-import type { Participant } from '../../frame/trainingTypes';
+import type { Participant } from '../../records/trainingTypes';
 import { assessmentTargetTimes } from '../assessmentProtocol';
 import type { AssessmentRecord } from '../assessmentRecord';
 import RhythmAssessment from '../RhythmAssessment';

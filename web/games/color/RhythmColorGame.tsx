@@ -2,7 +2,7 @@
 // buttons, verdicts, the count-in, the start dialog and the kit's pause
 // dialog for a pause or an exit. The round itself runs in colorRound.ts
 // behind useColorRound.
-import { useEffect, useRef, type KeyboardEvent as ReactKeyboardEvent } from 'react';
+import { useEffect, useRef } from 'react';
 import { leadInCountdown } from '../../engine/rhythmLeadIn';
 import { screenTapHandlers } from '../../engine/screenTap';
 import { ColorMonster } from './ColorMonster';
@@ -12,7 +12,8 @@ import type { ColorRoundOptions } from './colorRound';
 import { comingChange } from './colorScreen';
 import type { ColorHand } from './colorSession';
 import { colorGoal } from './colorSummary';
-import { BeatsCounter, LeadInCountdown, PauseDialog } from '../../app/gameKit';
+import { BeatsCounter, LeadInCountdown, PauseDialog } from '../../gameKit';
+import { keepTabInDialog } from '../../gameKit/dialogFocus';
 import { useColorRound } from './useColorRound';
 import './RhythmColorGame.css';
 
@@ -48,16 +49,6 @@ export function RhythmColorGame(props: RhythmColorGameProps) {
     if (phase !== 'ready') return;
     dialogRef.current?.querySelector<HTMLButtonElement>('button:not(:disabled)')?.focus();
   }, [phase]);
-
-  const trapTab = (event: ReactKeyboardEvent<HTMLDivElement>) => {
-    if (event.key !== 'Tab') return;
-    const buttons = [...(dialogRef.current?.querySelectorAll<HTMLButtonElement>('button:not(:disabled)') ?? [])];
-    if (buttons.length === 0) return;
-    const at = buttons.indexOf(document.activeElement as HTMLButtonElement);
-    const next = event.shiftKey ? (at <= 0 ? buttons.length - 1 : at - 1) : at === buttons.length - 1 ? 0 : at + 1;
-    event.preventDefault();
-    buttons[next].focus();
-  };
 
   const gridTap = screenTapHandlers<HTMLDivElement>((time, event) => {
     const rect = event.currentTarget.getBoundingClientRect();
@@ -214,7 +205,7 @@ export function RhythmColorGame(props: RhythmColorGameProps) {
             role="dialog"
             aria-modal="true"
             aria-label="开始练习"
-            onKeyDown={trapTab}
+            onKeyDown={keepTabInDialog}
           >
             <p className="color-game-caption">{caption}</p>
             <h2>{firstCue ? colorRuleText(firstCue, task) : ''}</h2>

@@ -1,4 +1,5 @@
-import { percent, roundedMedian } from '../../frame/numbers';
+import { percent, roundedMedian } from '../../lib/numbers';
+import type { CueSummary } from '../../records/trainingTypes';
 import { colorAlternatesRules, colorGoalCount, colorTaskOf, type ColorSettings, type ColorTask } from './colorModel';
 
 /** A judged colour cue as records store it (the fields read here). */
@@ -19,29 +20,8 @@ export interface ColorTrialFields {
   beatIndex?: number;
 }
 
-export interface ColorSummary {
-  completed: number;
-  correct: number;
-  accuracy: number;
-  goCount: number;
-  stopCount: number;
-  goAccuracy: number;
-  stopAccuracy: number;
-  omissions: number;
-  falseAlarms: number;
-  bestStreak: number;
-  reactionMs: number;
-  timingMs: number;
-  reactionCount: number;
-  timingCount: number;
-  prematureCount: number;
-  validReactionCount: number;
-  leftAccuracy: number;
-  rightAccuracy: number;
-  leftCount: number;
-  rightCount: number;
-  passed: boolean;
-}
+/** The colour round's figures: the cue summary records store. */
+export type ColorSummary = CueSummary;
 
 export interface ColorGoal {
   label: string;

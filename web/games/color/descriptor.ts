@@ -1,10 +1,13 @@
 // The colour-cue game as the main interface sees it.
-import type { GameDescriptor, GameSettings, NextAction, RecordSummary, ResultLines } from '../../app/gameDescriptor';
-import type { RhythmTrial, SessionRecord } from '../../frame/trainingTypes';
+import { defineGame, type GameConfig, type NextAction, type RecordSummary, type ResultLines } from '../../gameKit/gameDescriptor';
+import type { RhythmTrial, SessionRecord } from '../../records/trainingTypes';
 import type { ColorSettings } from './colorModel';
+import { buildColorRecord } from './colorRecord';
 import { ColorSettingsPanel } from './ColorSettingsPanel';
-import { COLOR_SETTINGS_KEY, loadColorSettings, saveColorSettings } from './colorSettingsStorage';
+import { loadColorSettings, saveColorSettings } from './colorSettingsStorage';
+import { colorBeatTrials, scoreColorTrials } from './colorScore';
 import { colorSummary, type ColorTrialFields } from './colorSummary';
+import type { RhythmColorGameProps } from './RhythmColorGame';
 import { validateColorSettings } from './colorValidation';
 
 const trialsOf = (record: SessionRecord): RhythmTrial[] => (Array.isArray(record.trials) ? record.trials : []);
@@ -66,29 +69,68 @@ const resultLines: ResultLines = {
   },
   next: (record): NextAction | undefined => {
     const challenge = challengeOf(record);
-    return challenge?.passed && challenge.level < 10 ? { kind: 'colorLevel', label: `进入第 ${challenge.level + 1} 关` } : undefined;
+    return challenge?.passed && challenge.level < 10 ? { kind: 'gameLevel', label: `进入第 ${challenge.level + 1} 关` } : undefined;
   },
 };
 
-export const colorSettings: GameSettings<ColorSettings> = {
-  load: loadColorSettings,
+/** The settings without a stored round's seed: a fresh start draws a new sequence. */
+function withoutReplaySeed(config: ColorSettings): ColorSettings {
+  const next = { ...config };
+  delete next.replaySeed;
+  return next;
+}
+
+const config: GameConfig<ColorSettings> = {
+  initial: loadColorSettings,
   save: saveColorSettings,
   validate: validateColorSettings,
   Panel: ColorSettingsPanel,
+  replay: (record, current) =>
+    typeof record.colorConfig === 'object' && record.colorConfig !== null
+      ? { ...(record.colorConfig as ColorSettings), replaySeed: record.colorSeed as number | undefined }
+      : current,
+  fresh: withoutReplaySeed,
+  nextLevel: (record, current) => ({ ...current, level: Math.min(10, colorRecordLevel(record) + 1) }),
+  twoHands: (settings) => settings.input === 'sides' || settings.level >= 9,
 };
 
-export interface ColorGameDescriptor extends GameDescriptor {
-  settings: GameSettings<ColorSettings>;
-  recordLevel: (record: SessionRecord) => number;
-}
-
-export const colorGame: ColorGameDescriptor = {
-  tasks: ['rhythmColor'],
+export const colorGame = defineGame<ColorSettings>({
+  tasks: [
+    {
+      id: 'rhythmColor',
+      title: '毛球节拍',
+      description: '选自制力、反应力或跟节拍。',
+      image: 'monsters',
+      className: 'purple',
+      meta: '跟节拍 · 自制力 · 反应力',
+      brainTag: '前额叶 · 抑制控制',
+      uploadName: '节奏训练 · 毛球节拍',
+    },
+  ],
   games: { color: () => import('./RhythmColorGame').then((m) => ({ default: m.RhythmColorGame })) },
   gameOf: () => 'color',
-  storageKeys: [COLOR_SETTINGS_KEY],
+  round: (setup) => {
+    const { participantId, bpm, durationSeconds, config: settings } = setup;
+    const props: RhythmColorGameProps = {
+      config: settings,
+      bpm,
+      durationSeconds,
+      soundMode: setup.soundMode,
+      musicVolume: setup.audioVolumes.music,
+      effectsVolume: setup.audioVolumes.effects,
+      cancel: setup.cancel,
+      finish: (trials, startedAt, elapsedMs, seed) =>
+        setup.save(buildColorRecord(participantId, startedAt, trials, settings, bpm, durationSeconds, elapsedMs, seed)),
+    };
+    return { game: 'color', props };
+  },
+  score: scoreColorTrials,
+  beatTrials: colorBeatTrials,
+  replaysTempo: true,
+  config,
+  volumeLabels: { music: '鼓点音量', effects: '反馈音量' },
+  ownVoices: true,
+  ownMusic: true,
   recordSummary,
   resultLines,
-  settings: colorSettings,
-  recordLevel: colorRecordLevel,
-};
+});

@@ -2,7 +2,7 @@
 // HUD, count-down, feedback, the kit's pause dialog and tap buttons. The run
 // itself lives in driveRun.ts behind useDriveRun.
 import { useMemo } from 'react';
-import { PauseDialog } from '../../app/gameKit';
+import { PauseDialog } from '../../gameKit';
 import { screenTapHandlers } from '../../engine/screenTap';
 import { DriveReadyScreen } from './DriveReadyScreen';
 import { DriveScene } from './DriveScene';

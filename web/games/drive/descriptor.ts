@@ -1,10 +1,11 @@
 // The rhythm drive game as the main interface sees it.
-import type { GameDescriptor, RecordSummary, ResultLines } from '../../app/gameDescriptor';
-import type { RhythmTrial, SessionRecord } from '../../frame/trainingTypes';
+import { defineGame, type RecordSummary, type ResultLines } from '../../gameKit/gameDescriptor';
+import type { RhythmTrial, SessionRecord } from '../../records/trainingTypes';
 import { buildDriveRecord } from './driveRecord';
-import { driveTaskTitle, type DriveSettingsLike } from './driveSettings';
-import { DRIVE_SETTINGS_KEY } from './driveSettingsStorage';
+import { scoreDriveTrials } from './driveScore';
+import { driveTaskTitle, type DriveSettings, type DriveSettingsLike } from './driveSettings';
 import { driveSummary } from './driveSummary';
+import type { RhythmDriveGameProps } from './RhythmDriveGame';
 
 const trialsOf = (record: SessionRecord): RhythmTrial[] => (Array.isArray(record.trials) ? record.trials : []);
 const coinsOf = (record: SessionRecord): number => (typeof record.coins === 'number' ? record.coins : 0);
@@ -47,16 +48,38 @@ const resultLines: ResultLines = {
   },
 };
 
-export interface DriveGameDescriptor extends GameDescriptor {
-  buildRecord: typeof buildDriveRecord;
-}
-
-export const driveGame: DriveGameDescriptor = {
-  tasks: ['rhythmDrive'],
+/** The root keeps no drive settings but a stored round's, to play it again; the game keeps its own. */
+export const driveGame = defineGame<DriveSettings | undefined>({
+  tasks: [
+    {
+      id: 'rhythmDrive',
+      title: '节奏驾车',
+      description: '选择自主驾车、按拍换道或信号反应，挑战单车与双车任务。',
+      image: 'road-background',
+      className: 'green',
+      meta: '自主 · 按拍 · 反应挑战',
+      brainTag: '顶叶 · 视觉运动',
+      uploadName: '节奏训练 · 节奏驾车',
+    },
+  ],
   games: { drive: () => import('./RhythmDriveGame') },
   gameOf: () => 'drive',
-  storageKeys: [DRIVE_SETTINGS_KEY],
+  round: ({ participantId, config, cancel, save }) => {
+    const props: RhythmDriveGameProps = {
+      initialConfig: config,
+      cancel,
+      finish: (trials, startedAt, settings, run) => save(buildDriveRecord(participantId, trials, startedAt, settings, run)),
+    };
+    return { game: 'drive', props };
+  },
+  score: scoreDriveTrials,
+  noBeatTaps: true,
+  ownSetup: true,
+  config: {
+    initial: () => undefined,
+    replay: (record) => record.driveConfig as DriveSettings | undefined,
+    fresh: () => undefined,
+  },
   recordSummary,
   resultLines,
-  buildRecord: buildDriveRecord,
-};
+});

@@ -1,7 +1,8 @@
 // The drive round's record, built by the training host from what the game hands back.
-import type { DriveRunSummary, DriveSettings } from '../../app/gameProps';
-import type { RhythmTrial, SessionRecord } from '../../frame/trainingTypes';
+import type { RhythmTrial, SessionRecord } from '../../records/trainingTypes';
+import type { DriveSettings } from './driveSettings';
 import { driveSummary } from './driveSummary';
+import type { DriveRunStats } from './RhythmDriveGame';
 
 /** The drive record, its fields in their stored order; its length is the game's own elapsed time. */
 export function buildDriveRecord(
@@ -9,7 +10,7 @@ export function buildDriveRecord(
   trials: RhythmTrial[],
   startedAt: string,
   driveConfig: DriveSettings,
-  run: DriveRunSummary,
+  run: DriveRunStats,
   now: Date = new Date(),
 ): SessionRecord {
   const summary = driveSummary(trials);

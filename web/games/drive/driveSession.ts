@@ -1,7 +1,7 @@
 // The rules of one drive run: lanes, taps turned into lane changes, the route
 // cache, and one judged trial per target at its arrival. All times are run
 // times in ms; the game feeds them, the scene reports drawn cues.
-import { clamp } from '../../frame/numbers';
+import { clamp } from '../../lib/numbers';
 import {
   driveIsRapidChallenge, driveProgress, driveTaskOf, driveTimeAtProgress, driveTravelMs, normalizeDriveSettings,
   type DriveMode, type DriveSettings, type DriveTask,

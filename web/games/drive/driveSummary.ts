@@ -1,4 +1,4 @@
-import { percent, roundedMedian } from '../../frame/numbers';
+import { percent, roundedMedian } from '../../lib/numbers';
 import { generateDriveRoute } from './driveRoute';
 import { driveTaskOf, type DriveSettingsLike } from './driveSettings';
 

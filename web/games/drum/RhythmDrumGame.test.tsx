@@ -1,5 +1,5 @@
 import { act, fireEvent, render, screen } from '@testing-library/react';
-import { installGameClock, restoreGameClock, startRound } from '../../app/builtin/testing/playRound';
+import { installGameClock, restoreGameClock, startRound } from '../../gameKit/testing/playRound';
 import { FakeAudioContext } from '../../engine/testing/fakeAudio';
 import type { DrumPose } from './drumMotion';
 import RhythmDrumGame from './RhythmDrumGame';

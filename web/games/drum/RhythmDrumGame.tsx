@@ -1,11 +1,11 @@
 // 节奏鼓阵: strike the drum when a golden halo reaches its head.
 import { useMemo, useState } from 'react';
 import { ComboMilestone } from '../../engine';
-import { BeatsCounter, FeedbackText, PauseOverlay } from '../../app/gameKit';
-import { useEngineGameRound } from '../useEngineGameRound';
-import { usePreStartCountdown } from '../../app/builtin/usePreStartCountdown';
-import { useTimedItem } from '../../app/builtin/useTimedItem';
-import type { EngineGameProps } from '../../app/gameProps';
+import { BeatsCounter, FeedbackText, PauseOverlay } from '../../gameKit';
+import { useEngineGameRound } from '../../gameKit/useEngineGameRound';
+import { usePreStartCountdown } from '../../gameKit/usePreStartCountdown';
+import { useTimedItem } from '../../gameKit/useTimedItem';
+import type { EngineGameProps } from '../../gameKit/gameProps';
 import { engineScreenTapHandlers } from '../../engine/screenTap';
 import { drumPhrase, drumReaction, drumScore, phraseDot, type DrumReaction, type DrumReport } from './drumModel';
 import { playDrumHitSound } from './drumHitSound';

@@ -4,9 +4,9 @@ import * as THREE from 'three';
 import type { DrumPose, StickPose } from './drumMotion';
 import { HALO_COUNT, RING_COUNT, STRIP_COUNT, stickSpan } from './drumMotion';
 import { leatherMaps, woodMaps, type SurfaceMaps } from './drumTextures';
-import { RenderQuality, wantsAntialias } from '../../app/gameKit/renderQuality';
-import { mergeStatic } from '../../app/gameKit/mergeStatic';
-import { releaseRenderer } from '../../app/gameKit/releaseDrawing';
+import { RenderQuality, wantsAntialias } from '../../gameKit/renderQuality';
+import { mergeStatic } from '../../gameKit/mergeStatic';
+import { releaseRenderer } from '../../gameKit/releaseDrawing';
 
 /** What the stage component needs from a scene; tests hand it a fake. */
 export interface DrumSceneView {

@@ -5,9 +5,9 @@
 import { useLayoutEffect, useRef, useState } from 'react';
 import type { ScreenTapHandlers } from '../../engine/screenTap';
 import { ComboMilestone } from '../../engine/ComboMilestone';
-import type { KeyBindings, PedalBindings } from '../../engine/keyBindings';
-import { BeatsCounter } from '../../app/gameKit';
-import type { DualGuideStage, DualRhythmConfig, Hand } from './dualRhythmConfig';
+import type { KeyBindings, PedalBindings, Hand } from '../../engine/keyBindings';
+import { BeatsCounter } from '../../gameKit';
+import type { DualGuideStage, DualRhythmConfig } from './dualRhythmConfig';
 import { dualNoteByValue } from './dualRhythmConfig';
 import { dualPatternForCycle, type DualTarget } from './dualPattern';
 import type { DualRound } from './dualRound';

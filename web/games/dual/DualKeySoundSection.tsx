@@ -5,12 +5,13 @@ import type { AudioVolumes } from '../../engine/audioVolumes';
 import { dispatchInputCaptureStart } from '../../engine/inputCapture';
 import {
   defaultKeyBindings, loadKeyBindings, loadPedalBindings, saveKeyBindings, validatePedalBindings, type KeyBindings,
+  type Hand,
 } from '../../engine/keyBindings';
 import { keyLabel } from '../../engine/keyCodes';
 import { drumVoiceOptions, type DrumVoice } from '../../engine/rhythmAudio';
 import { previewDrumVoice } from '../../engine/soundPreview';
 import { swallowKey, useCaptureCancel } from '../../engine/useCaptureCancel';
-import type { DualRhythmConfig, Hand } from './dualRhythmConfig';
+import type { DualRhythmConfig } from './dualRhythmConfig';
 import { HANDS, handName } from './dualHandLabels';
 import { CAPTURE_CANCELLED, KEYS_NOT_SAVED, captureTapKeyStep, savedBothKeys, savedHandKey } from './dualSettingsModel';
 

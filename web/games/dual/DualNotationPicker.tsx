@@ -1,6 +1,7 @@
 // The notation part of the two-hand settings: each hand's note value, the
 // common combinations and a four-beat preview.
-import { dualNoteByValue, dualNotes, type DualNote, type DualRhythmConfig, type Hand } from './dualRhythmConfig';
+import type { Hand } from '../../engine/keyBindings';
+import { dualNoteByValue, dualNotes, type DualNote, type DualRhythmConfig } from './dualRhythmConfig';
 import { HANDS, handName } from './dualHandLabels';
 import { dualNoteCombinations, previewDots } from './dualSettingsModel';
 

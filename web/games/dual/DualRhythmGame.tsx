@@ -2,10 +2,10 @@
 // buttons, keys, pedals, wireless button and the two wrist sensors graded
 // against each hand's notes, and the trials handed back once at the end.
 import { useCallback, useEffect, useRef, useState, type KeyboardEvent } from 'react';
-import type { DualGameProps } from '../../app/gameProps';
+import type { DualGameProps } from './dualGameProps';
 import { createAudioContext } from '../../engine/audioContexts';
 import { BeatLoop, SoundCursor, pageFrames } from '../../engine/beatLoop';
-import { loadKeyBindings, loadPedalBindings } from '../../engine/keyBindings';
+import { loadKeyBindings, loadPedalBindings, type Hand } from '../../engine/keyBindings';
 import type { MotionTap } from '../../engine/motionTypes';
 import { heardBeatAt, noteBeatSound, noteOtherSound } from '../../engine/heardSounds';
 import { UnheardTaps } from '../../engine/unheardTaps';
@@ -14,7 +14,7 @@ import { leadInGain } from '../../engine/rhythmLeadIn';
 import { compensateTapTime } from '../../engine/tapTime';
 import { screenTapHandlers } from '../../engine/screenTap';
 import { useKeyboardTapInput } from '../../engine/useKeyboardTapInput';
-import type { DualGuideStage, DualRhythmConfig, Hand } from './dualRhythmConfig';
+import type { DualGuideStage, DualRhythmConfig } from './dualRhythmConfig';
 import { isDualCycleStart } from './dualPattern';
 import { DualRound, LEAD_IN_KICKS, dualRoundShape, type DualRoundTrial } from './dualRound';
 import { DUAL_AUDIO_ALERT, DUAL_CLOCK_ALERT, DualGameScreen } from './DualGameScreen';

@@ -1,6 +1,7 @@
 // The settings panel of the two-hand task: notes and combinations (not for
 // free drumming), tap keys, drum volume, tap sound and drum voices.
 import type { AudioVolumes } from '../../engine/audioVolumes';
+import type { DevicePanelProps } from '../../gameKit/gameDescriptor';
 import type { DualRhythmConfig } from './dualRhythmConfig';
 import { DualKeySoundSection } from './DualKeySoundSection';
 import { DualNotationPicker } from './DualNotationPicker';
@@ -28,3 +29,16 @@ export function DualRhythmSettings(props: DualRhythmSettingsProps) {
 }
 
 export default DualRhythmSettings;
+
+/** The panel as the settings page's drawer hands a game's settings to it. */
+export function DualDevicePanel({ config, setConfig, bpm, audioVolumes, setAudioVolumes }: DevicePanelProps<DualRhythmConfig>) {
+  return (
+    <DualRhythmSettings
+      dualRhythmConfig={config}
+      setDualRhythmConfig={setConfig}
+      rhythmBpm={bpm}
+      audioVolumes={audioVolumes}
+      setAudioVolumes={setAudioVolumes}
+    />
+  );
+}

@@ -1,12 +1,12 @@
 // Free drumming: two pads, one per hand; every tap sounds that hand's drum at
 // once. No beat, no score, no record; the game only leaves through cancel.
 import { useCallback, useEffect, useRef, useState } from 'react';
-import type { FreeDrumGameProps } from '../../app/gameProps';
+import type { FreeDrumGameProps } from './dualGameProps';
 import { createAudioContext, stopNodes } from '../../engine/audioContexts';
-import { loadKeyBindings, loadPedalBindings } from '../../engine/keyBindings';
+import { loadKeyBindings, loadPedalBindings, type Hand } from '../../engine/keyBindings';
 import { drumVoiceOptions, scheduleDrumVoice } from '../../engine/rhythmAudio';
 import { useKeyboardTapInput } from '../../engine/useKeyboardTapInput';
-import type { DualRhythmConfig, Hand } from './dualRhythmConfig';
+import type { DualRhythmConfig } from './dualRhythmConfig';
 import { HANDS, handInputHint, handName } from './dualHandLabels';
 import { blocksButtonActivation, RhythmHandIcon } from './DualRhythmGame';
 import { useHandSensorTaps } from './useHandSensorTaps';

@@ -2,9 +2,10 @@
 // hand and both hands, each stage played by the two-hand game and followed by
 // a review; every practice stage's trials go into one record.
 import { useRef, useState } from 'react';
-import type { DualGameProps } from '../../app/gameProps';
-import type { RhythmTrial } from '../../frame/trainingTypes';
-import { dualNoteByValue, type DualGuideStage, type Hand } from './dualRhythmConfig';
+import type { DualGameProps } from './dualGameProps';
+import type { RhythmTrial } from '../../records/trainingTypes';
+import type { Hand } from '../../engine/keyBindings';
+import { dualNoteByValue, type DualGuideStage } from './dualRhythmConfig';
 import { dualCycleGrid, dualPatternForCycle, dualStageBeats } from './dualPattern';
 import { dualStageReviewText } from './dualReview';
 import DualRhythmGame, { RhythmHandIcon } from './DualRhythmGame';

@@ -1,7 +1,6 @@
 // Hand names and input hints shown by the two-hand games.
-import type { KeyBindings, PedalBindings } from '../../engine/keyBindings';
+import type { KeyBindings, PedalBindings, Hand } from '../../engine/keyBindings';
 import { keyLabel } from '../../engine/keyCodes';
-import type { Hand } from './dualRhythmConfig';
 
 export const HANDS: readonly Hand[] = ['left', 'right'];
 

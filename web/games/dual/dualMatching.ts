@@ -1,6 +1,6 @@
 // Timing windows of the two-hand notes, matching a tap to a note of its hand,
 // and grading a hit. Pure; per-hand lists are cached per note list.
-import type { Hand } from './dualRhythmConfig';
+import type { Hand } from '../../engine/keyBindings';
 import type { DualTarget } from './dualPattern';
 
 export type DualHitGrade = 'perfect' | 'early' | 'late';

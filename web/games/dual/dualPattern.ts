@@ -1,9 +1,7 @@
 // The two-hand rhythm as notes: the pattern of each cycle, the schedule of a
 // round, the guided stages' lengths and the explanation grid. Pure.
-import {
-  dualNoteByValue, dualPresets, normalizeDualConfig, roundClamp,
-  type DualGuideStage, type DualPattern, type DualRhythmConfig, type Hand,
-} from './dualRhythmConfig';
+import type { Hand } from '../../engine/keyBindings';
+import { dualNoteByValue, dualPresets, normalizeDualConfig, roundClamp, type DualGuideStage, type DualPattern, type DualRhythmConfig } from './dualRhythmConfig';
 
 /** One note of the schedule. */
 export interface DualTarget {

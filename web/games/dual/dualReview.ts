@@ -1,5 +1,6 @@
 // The one sentence shown after a guided stage, picked from what went wrong most. Pure.
-import { dualStageHands, type Hand } from './dualRhythmConfig';
+import type { Hand } from '../../engine/keyBindings';
+import { dualStageHands } from './dualRhythmConfig';
 
 export interface DualReviewTrial {
   hand?: unknown;

@@ -1,9 +1,9 @@
 // Two-hand settings as records store them, and the guided-stage filters the
 // record builder needs. Pure.
+import type { Hand } from '../../engine/keyBindings';
 
 export type DualNoteValue = 'quarter' | 'eighth' | 'eighthTriplet' | 'sixteenth';
 export type DualGuideStage = 'demo' | 'left' | 'right' | 'both';
-export type Hand = 'left' | 'right';
 
 export interface DualRhythmConfig {
   mode: string;

@@ -1,10 +1,11 @@
 // One two-hand round without React or audio: its schedule, windows and
 // deadlines, the notes due to sound, misses, taps graded into trials, combo and
 // per-hand feedback. The game feeds it audio-clock times and positions.
-import type { RhythmTrial } from '../../frame/trainingTypes';
+import type { RhythmTrial } from '../../records/trainingTypes';
 import type { MotionTap } from '../../engine/motionTypes';
 import { perfectWindowMs } from '../../engine/rhythmTiming';
-import { dualStageHands, type DualGuideStage, type DualRhythmConfig, type Hand } from './dualRhythmConfig';
+import type { Hand } from '../../engine/keyBindings';
+import { dualStageHands, type DualGuideStage, type DualRhythmConfig } from './dualRhythmConfig';
 import { dualSchedule, dualStageBeats, type DualTarget } from './dualPattern';
 import {
   DUAL_MAX_WINDOW_MS, dualDeadlineOrder, dualTargetWindowMs, firstAtOrAfter, gradeDualHit, matchDualTap, type DualHitGrade,

@@ -1,6 +1,7 @@
 // What the two-hand screen derives from the round's position: the palm's lift
 // and drop, where notes fall and how tall they are, and the next cue. Pure.
-import type { DualRhythmConfig, Hand } from './dualRhythmConfig';
+import type { Hand } from '../../engine/keyBindings';
+import type { DualRhythmConfig } from './dualRhythmConfig';
 import { dualPatternForCycle, type DualTarget } from './dualPattern';
 import { firstAtOrAfter } from './dualMatching';
 

@@ -3,9 +3,10 @@
 // while a hand's tap key is being captured.
 import {
   validateKeyBindings, validatePedalBindings, type KeyBindings, type PedalBindings,
+  type Hand,
 } from '../../engine/keyBindings';
 import { keyLabel } from '../../engine/keyCodes';
-import type { DualNoteValue, DualRhythmConfig, Hand } from './dualRhythmConfig';
+import type { DualNoteValue, DualRhythmConfig } from './dualRhythmConfig';
 import { handName } from './dualHandLabels';
 
 export interface DualNoteCombination {

@@ -2,7 +2,7 @@
 // its host stamp through the page's one host-clock estimate.
 import { act, renderHook } from '@testing-library/react';
 import { saveDualHandBindings } from '../../engine/dualRhythmDeviceBindings';
-import { installFakeHost, removeFakeHost, type FakeHost } from '../../engine/testing/fakeHost';
+import { installFakeHost, removeFakeHost, type FakeHost } from '../../host/testing/fakeHost';
 import { useDrivePairTaps } from '../drive/useDrivePairTaps';
 import { useDualWristTaps } from '../color/useDualWristTaps';
 import { useHandSensorTaps } from './useHandSensorTaps';
@@ -16,7 +16,7 @@ beforeEach(() => {
   host = installFakeHost();
   page = 50_000.25;
   vi.spyOn(performance, 'now').mockImplementation(() => page);
-  host.on('motion_clock_now', () => page + HOST_AHEAD);
+  host.handle('motion_clock_now', () => page + HOST_AHEAD);
   saveDualHandBindings({ left: 'AA', right: 'BB' });
 });
 afterEach(() => {

@@ -3,12 +3,11 @@
 // the desktop shell, and not while a wireless button stands in for the sensors.
 import { useEffect, useRef } from 'react';
 import { loadDualHandBindings, type DualHandBindings } from '../../engine/dualRhythmDeviceBindings';
-import { loadWirelessButtonKey } from '../../engine/keyBindings';
+import { loadWirelessButtonKey, type Hand } from '../../engine/keyBindings';
 import { hostClock } from '../../engine/hostClockSync';
 import { MOTION_TAP_EVENT, type MotionTap } from '../../engine/motionTypes';
 import { isDesktopShell } from '../../host/bridge';
 import { listen } from '../../host/listen';
-import type { Hand } from './dualRhythmConfig';
 
 /** The hand of a sensor; nothing for a tap without sensor id (the USB sensor) or an unbound sensor. */
 export function sensorHand(bindings: DualHandBindings, deviceId: unknown): Hand | undefined {

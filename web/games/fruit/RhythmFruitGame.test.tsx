@@ -1,6 +1,6 @@
 import { INPUT_GRACE_MS } from '../../engine/inputHorizon';
 import { fireEvent, render, screen } from '@testing-library/react';
-import { installGameClock, restoreGameClock, startRound } from '../../app/builtin/testing/playRound';
+import { installGameClock, restoreGameClock, startRound } from '../../gameKit/testing/playRound';
 import RhythmFruitGame from './RhythmFruitGame';
 
 beforeEach(installGameClock);

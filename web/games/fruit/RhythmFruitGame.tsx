@@ -1,12 +1,12 @@
 // 节拍切水果: every beat tosses a wave of fruit that peaks on the beat; a tap
 // on the beat cuts it.
 import { useMemo, useState, type CSSProperties } from 'react';
-import { BeatsCounter, ComboCounter, FeedbackText, PauseOverlay } from '../../app/gameKit';
-import { useEngineGameRound } from '../useEngineGameRound';
-import { PreStartCountdown } from '../../app/builtin/PreStartCountdown';
-import { usePreStartCountdown } from '../../app/builtin/usePreStartCountdown';
-import { useTimedItem } from '../../app/builtin/useTimedItem';
-import type { EngineGameProps } from '../../app/gameProps';
+import { BeatsCounter, ComboCounter, FeedbackText, PauseOverlay } from '../../gameKit';
+import { useEngineGameRound } from '../../gameKit/useEngineGameRound';
+import { PreStartCountdown } from '../../gameKit/PreStartCountdown';
+import { usePreStartCountdown } from '../../gameKit/usePreStartCountdown';
+import { useTimedItem } from '../../gameKit/useTimedItem';
+import type { EngineGameProps } from '../../gameKit/gameProps';
 import { engineScreenTapHandlers } from '../../engine/screenTap';
 import courtyard from '../../assets/pictures/tropical-courtyard-v1.svg';
 import { FlyingFruit } from './FlyingFruit';

@@ -1,6 +1,6 @@
 import { INPUT_GRACE_MS } from '../../engine/inputHorizon';
 import { act, fireEvent, render, screen } from '@testing-library/react';
-import type { EngineGameProps } from '../../app/gameProps';
+import type { EngineGameProps } from '../../gameKit/gameProps';
 import { AUDIO_OUTPUT_OFFSET_MS } from '../../engine/rhythmTiming';
 import { FakeAudioContext } from '../../engine/testing/fakeAudio';
 import { installFakeClock, type FakeClock, type InstalledClock } from '../../engine/testing/fakeClock';
@@ -17,8 +17,8 @@ vi.mock('./ShootingStage', () => ({
 }));
 
 // The kit's feedback shows a title and a meter; here the whole text is what matters.
-vi.mock('../../app/gameKit', async (original) => ({
-  ...(await original<typeof import('../../app/gameKit')>()),
+vi.mock('../../gameKit', async (original) => ({
+  ...(await original<typeof import('../../gameKit')>()),
   FeedbackText: ({ text, tone }: { text: string; tone: string }) => <output data-tone={tone}>{text}</output>,
 }));
 

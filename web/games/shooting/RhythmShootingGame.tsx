@@ -2,10 +2,11 @@
 // tap the engine matches to a beat fires a shot that lands as its target
 // crosses the centre line.
 import { useCallback, useRef, useState } from 'react';
-import { BeatsCounter, ComboCounter, FeedbackText, PauseOverlay } from '../../app/gameKit';
-import { PreStartCountdown, usePreStartCountdown } from '../../app/builtin';
-import { useEngineGameRound } from '../useEngineGameRound';
-import type { EngineGameProps } from '../../app/gameProps';
+import { BeatsCounter, ComboCounter, FeedbackText, PauseOverlay } from '../../gameKit';
+import { PreStartCountdown } from '../../gameKit/PreStartCountdown';
+import { usePreStartCountdown } from '../../gameKit/usePreStartCountdown';
+import { useEngineGameRound } from '../../gameKit/useEngineGameRound';
+import type { EngineGameProps } from '../../gameKit/gameProps';
 import { engineScreenTapHandlers } from '../../engine/screenTap';
 import { volumeGain, type EngineHit } from '../../engine';
 import { ShootingStage } from './ShootingStage';

@@ -12,8 +12,8 @@ import {
 import { backdropTexture, cutoutTexture } from './rangeTextures';
 import type { ImpactView, ProjectileView, RangeView, RemovableView } from './rangeView';
 import type { ShootingScene } from './shootingVariant';
-import { RenderQuality, wantsAntialias } from '../../app/gameKit/renderQuality';
-import { disposeDrawn, releaseRenderer } from '../../app/gameKit/releaseDrawing';
+import { RenderQuality, wantsAntialias } from '../../gameKit/renderQuality';
+import { disposeDrawn, releaseRenderer } from '../../gameKit/releaseDrawing';
 
 /** Layer of the paintball targets, drawn in a pass of their own. */
 const TARGET_LAYER = 1;

@@ -4,7 +4,7 @@
 import { createRoot } from 'react-dom/client';
 import '../../assets/styles/base.css';
 import { saveMusicLayersEnabled } from '../../engine';
-import type { RhythmTrial } from '../../frame/trainingTypes';
+import type { RhythmTrial } from '../../records/trainingTypes';
 import RhythmDrumGame from '../drum/RhythmDrumGame';
 import RhythmFruitGame from '../fruit/RhythmFruitGame';
 

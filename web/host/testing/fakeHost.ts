@@ -14,14 +14,22 @@ export interface FakeHost {
   readonly bridge: HostBridge;
   /** Every invoke, in order, with arguments as they crossed the bridge. */
   readonly calls: InvokeCall[];
-  /** Answers a command; a handler that throws (or rejects) rejects the call with that value. */
-  handle(name: string, handler: CommandHandler): void;
+  /**
+   * Answers a command with a value, or with a handler of its arguments; a handler that throws (or
+   * rejects) rejects the call with that value. Returns the host, for more.
+   */
+  handle(name: string, handler: CommandHandler): FakeHost;
+  handle(name: string, answer: unknown): FakeHost;
+  /** Events whose `listen` rejects. */
+  readonly failListen: Set<string>;
   /** Sends an event to every listener, in order. */
   emit<T>(event: string, payload: T): void;
   /** Delivers a message to the channel named by its id or its "__CHANNEL__:<id>" text. */
   send(channel: number | string, message: unknown): void;
   listenerCount(event: string): number;
   callsOf(name: string): InvokeCall[];
+  /** The arguments of every call of a command, in order. */
+  argsOf(name: string): unknown[];
   uninstall(): void;
 }
 
@@ -43,6 +51,7 @@ export function installFakeHost(handlers: Record<string, CommandHandler> = {}): 
   const listeners = new Map<string, Set<(event: HostEvent<unknown>) => void>>();
   const channels = new Map<number, HostChannel<unknown>>();
   const calls: InvokeCall[] = [];
+  const failListen = new Set<string>();
   let nextChannelId = 1;
 
   class FakeChannel<T> implements HostChannel<T> {
@@ -65,6 +74,7 @@ export function installFakeHost(handlers: Record<string, CommandHandler> = {}): 
       return handler(wire, options);
     },
     async listen(event, handler) {
+      if (failListen.has(event)) throw 'listen failed';
       const set = listeners.get(event) ?? new Set();
       listeners.set(event, set);
       const entry = handler as (event: HostEvent<unknown>) => void;
@@ -77,10 +87,14 @@ export function installFakeHost(handlers: Record<string, CommandHandler> = {}): 
   const previous = Object.getOwnPropertyDescriptor(window, '__HOST__');
   window.__HOST__ = bridge;
 
-  return {
+  const host: FakeHost = {
     bridge,
     calls,
-    handle: (name, handler) => table.set(name, handler),
+    failListen,
+    handle(name: string, answer: unknown) {
+      table.set(name, typeof answer === 'function' ? (answer as CommandHandler) : () => answer);
+      return host;
+    },
     emit(event, payload) {
       for (const handler of [...(listeners.get(event) ?? [])]) handler({ event, payload });
     },
@@ -92,9 +106,16 @@ export function installFakeHost(handlers: Record<string, CommandHandler> = {}): 
     },
     listenerCount: (event) => listeners.get(event)?.size ?? 0,
     callsOf: (name) => calls.filter((call) => call.name === name),
+    argsOf: (name) => calls.filter((call) => call.name === name).map((call) => call.args),
     uninstall() {
       if (previous) Object.defineProperty(window, '__HOST__', previous);
       else delete window.__HOST__;
     },
   };
+  return host;
+}
+
+/** Takes the fake bridge away again, whichever was installed. */
+export function removeFakeHost(): void {
+  delete window.__HOST__;
 }

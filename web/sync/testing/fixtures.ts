@@ -1,6 +1,6 @@
 // Small valid inputs for the record-package and upload tests.
-import type { Account } from '../../frame/authTypes';
-import type { Participant, SessionRecord } from '../../frame/trainingTypes';
+import type { Account } from '../../accounts/authTypes';
+import type { Participant, SessionRecord } from '../../records/trainingTypes';
 
 export function recordContent(overrides: Record<string, unknown> = {}): Record<string, unknown> {
   return {

@@ -4,7 +4,7 @@
 // product bundle never imports it.
 import { createRoot } from 'react-dom/client';
 import '../../../assets/styles/base.css';
-import type { RhythmTrial } from '../../../frame/trainingTypes';
+import type { RhythmTrial } from '../../../records/trainingTypes';
 import { BeatHitGame } from '../BeatHitGame';
 import { ContinueGame } from '../ContinueGame';
 

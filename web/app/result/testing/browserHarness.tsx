@@ -3,8 +3,8 @@
 // imports it.
 import { createRoot } from 'react-dom/client';
 import '../../../assets/styles/base.css';
-import type { RhythmTrial, SessionRecord } from '../../../frame/trainingTypes';
-import { orgProfileKey } from '../../orgProfile';
+import type { RhythmTrial, SessionRecord } from '../../../records/trainingTypes';
+import { orgProfileKey } from '../../../accounts/orgProfile';
 import { SessionResultView } from '../SessionResultView';
 
 const trials = (errors: number[]): RhythmTrial[] =>

@@ -2,7 +2,7 @@
 // finished trials are exposed to the test. Built by the browser test itself;
 // the product bundle never imports it.
 import { createRoot } from 'react-dom/client';
-import type { RhythmTrial } from '../../../frame/trainingTypes';
+import type { RhythmTrial } from '../../../records/trainingTypes';
 import { defaultDualConfig } from '../dualRhythmConfig';
 import DualRhythmGame from '../DualRhythmGame';
 import '../../../assets/styles/base.css';

@@ -1,0 +1,367 @@
+import type { StoredAccount, TrainingFiles } from '../host/trainingFiles';
+import {
+  readRecoveryCache,
+  readRecoveryCacheEntry,
+  readRecoveryCachePartial,
+  writeRecoveryCache,
+  writeRecoveryCacheWithNewSessions,
+  type TextStorage,
+} from './recoveryCache';
+import { reportStorageIssue } from '../lib/storageIssues';
+import { linesSetAsideMessage, trainingDataMessages as texts } from './trainingDataMessages';
+import { compactJson, isPlainObject, isTrainingData, normalizeTrainingData, sortNewestFirst } from './trainingDataShape';
+import type { Participant, SessionRecord, TrainingData } from './trainingTypes';
+
+export interface TrainingDataStoreDeps {
+  /** The host's per-account training files. */
+  files: TrainingFiles;
+  /** Browser storage, read lazily so a page without it still loads. */
+  storage: () => TextStorage;
+  /** True inside the desktop shell; outside it browser storage is the only place. */
+  inShell: () => boolean;
+  now?: () => Date;
+}
+
+/**
+ * `storedIds` names every stored session, sent or not, and is there only when
+ * every account was read whole: a recovery copy (the cache of an account whose
+ * files cannot be read) lacks older sessions that are still stored.
+ */
+export type UnsentTrainingData = TrainingData & { storedIds?: Set<string> };
+
+export interface TrainingDataStore {
+  loadTrainingData(accountId: string): Promise<TrainingData>;
+  loadTrainingDataForAccounts(accountIds: string[]): Promise<TrainingData>;
+  /** The accounts' merged data with only the sessions `isSent` does not know, and the ids of all stored sessions when all could be read. */
+  loadUnsentTrainingData(accountIds: string[], isSent: (sessionId: string) => boolean): Promise<UnsentTrainingData>;
+  saveTrainingData(data: TrainingData, accountId: string): Promise<void>;
+  appendSessionVerified(data: TrainingData, record: SessionRecord, accountId: string): Promise<TrainingData>;
+}
+
+/** How long after an append the recovery cache follows. */
+const MIRROR_DELAY_MS = 500;
+
+/** The lists kept in the meta file, in the order of `TrainingData`. */
+const metaLists = ['participants', 'fullAssessments', 'fullAssessmentDrafts', 'neckProfiles', 'neckSessions'] as const;
+
+/** A stored value that is missing or empty counts as absent. */
+function isAbsent(value: unknown): boolean {
+  return value === undefined || value === null || value === false || value === 0 || value === '';
+}
+
+class InvalidStoredValue extends Error {}
+
+function hasSession(data: TrainingData, id: string): boolean {
+  return data.sessions.some((s) => s.id === id);
+}
+
+/** The data with the record in front, unless it holds it already. */
+function withRecord(data: TrainingData, record: SessionRecord): TrainingData {
+  return hasSession(data, record.id) ? data : { ...data, sessions: [record, ...data.sessions] };
+}
+
+function listsOf(value: Record<string, unknown>): unknown[] {
+  return metaLists.map((key) => value[key]);
+}
+
+function metaDiffers(a: Record<string, unknown>, b: Record<string, unknown>): boolean {
+  return metaLists.some((key) => a[key] !== b[key]) && compactJson(listsOf(a)) !== compactJson(listsOf(b));
+}
+
+/** The file's data with what only the cache still holds put back in: sessions, and the participants they belong to. */
+function withCacheOnlyEntries(fileData: TrainingData, cache: TrainingData): { data: TrainingData; sessions: SessionRecord[] } | undefined {
+  const known = new Set(fileData.sessions.map((s) => s.id));
+  const missing = cache.sessions.filter((s) => !known.has(s.id) && known.add(s.id));
+  if (missing.length === 0) return undefined;
+  const people = new Set(fileData.participants.map((p) => p.id));
+  const needed = new Set(missing.map((s) => s.participantId));
+  const owners: Participant[] = cache.participants.filter((p) => needed.has(p.id) && !people.has(p.id));
+  return {
+    data: {
+      ...fileData,
+      participants: [...fileData.participants, ...owners],
+      sessions: sortNewestFirst([...missing, ...fileData.sessions], 'startedAt'),
+    },
+    sessions: missing,
+  };
+}
+
+function merge(all: TrainingData[]): TrainingData {
+  return {
+    participants: all.flatMap((d) => d.participants),
+    quickExperiences: [],
+    sessions: sortNewestFirst(
+      all.flatMap((d) => d.sessions),
+      'startedAt',
+    ),
+    fullAssessments: sortNewestFirst(
+      all.flatMap((d) => d.fullAssessments),
+      'startedAt',
+    ),
+    fullAssessmentDrafts: sortNewestFirst(
+      all.flatMap((d) => d.fullAssessmentDrafts),
+      'updatedAt',
+    ),
+    neckProfiles: all.flatMap((d) => d.neckProfiles),
+    neckSessions: sortNewestFirst(
+      all.flatMap((d) => d.neckSessions),
+      'startedAt',
+    ),
+  };
+}
+
+export function createTrainingDataStore(deps: TrainingDataStoreDeps): TrainingDataStore {
+  const now = deps.now ?? (() => new Date());
+  const files = deps.files;
+  const blocked = new Set<string>();
+  // Each account's data as its files hold it, from its last load or save.
+  // This program is the only one writing them (one instance per data folder),
+  // so later loads answer from here and a save sends only what changed.
+  const held = new Map<string, TrainingData>();
+  // The ids of each held account's sessions: an append checks for a repeat without walking them.
+  const heldIds = new Map<string, Set<string>>();
+  const hold = (accountId: string, data: TrainingData, ids = new Set(data.sessions.map((s) => s.id))) => {
+    held.set(accountId, data);
+    heldIds.set(accountId, ids);
+  };
+  const release = (accountId: string) => {
+    held.delete(accountId);
+    heldIds.delete(accountId);
+  };
+
+  // After an append the files hold the session, so the recovery cache's copy
+  // is brought up to date a moment later, off the way to the result view.
+  const pendingMirror = new Map<string, { added: SessionRecord[]; timer: ReturnType<typeof setTimeout> }>();
+  const takePendingMirror = (accountId: string): SessionRecord[] => {
+    const pending = pendingMirror.get(accountId);
+    if (!pending) return [];
+    clearTimeout(pending.timer);
+    pendingMirror.delete(accountId);
+    return pending.added;
+  };
+  const mirrorLater = (accountId: string, data: TrainingData, session: SessionRecord) => {
+    const added = [session, ...takePendingMirror(accountId)];
+    const timer = setTimeout(() => {
+      pendingMirror.delete(accountId);
+      writeRecoveryCacheWithNewSessions(data, added, accountId, deps.storage());
+    }, MIRROR_DELAY_MS);
+    pendingMirror.set(accountId, { added, timer });
+  };
+  /** The data cached whole; it holds whatever a pending mirror would add. */
+  const cacheWhole = (data: TrainingData, accountId: string) => {
+    takePendingMirror(accountId);
+    writeRecoveryCache(data, accountId, deps.storage(), true);
+  };
+  const cacheAdding = (data: TrainingData, added: SessionRecord[], accountId: string) =>
+    writeRecoveryCacheWithNewSessions(data, [...added, ...takePendingMirror(accountId)], accountId, deps.storage());
+  // Reads and writes run one at a time, so only one load can adopt the legacy
+  // data and an earlier save of an account can never land after a later one.
+  let fileQueue: Promise<unknown> = Promise.resolve();
+  const exclusive = <T>(work: () => Promise<T>): Promise<T> => {
+    const run = fileQueue.then(work, work);
+    fileQueue = run.catch(() => undefined);
+    return run;
+  };
+
+  const metaOf = (data: TrainingData): Record<string, unknown> => ({
+    participants: data.participants,
+    fullAssessments: data.fullAssessments,
+    fullAssessmentDrafts: data.fullAssessmentDrafts,
+    neckProfiles: data.neckProfiles,
+    neckSessions: data.neckSessions,
+    lastSavedAt: now().toISOString(),
+  });
+
+  async function replaceAll(accountId: string, data: TrainingData, adoptLegacy = false): Promise<void> {
+    await files.replaceAccount(accountId, data.sessions, metaOf(data), adoptLegacy);
+  }
+
+  /** The stored account as training data; writes back what normalising changed. */
+  async function fromStored(stored: StoredAccount, accountId: string): Promise<TrainingData> {
+    const meta = stored.meta ?? {};
+    if (!isPlainObject(meta) || 'sessions' in meta) throw new InvalidStoredValue(accountId);
+    const value: Record<string, unknown> = { ...meta, sessions: stored.sessions };
+    if (!isTrainingData(value)) throw new InvalidStoredValue(accountId);
+    const data = normalizeTrainingData(value, accountId);
+    if (data.sessions.length !== stored.sessions.length) await replaceAll(accountId, data);
+    else if (stored.meta === null || compactJson(listsOf(data as unknown as Record<string, unknown>)) !== compactJson(listsOf(meta))) {
+      if (stored.meta !== null || data.participants.length > 0) await files.writeMeta(accountId, metaOf(data));
+    }
+    return data;
+  }
+
+  async function loadFromFiles(accountId: string, cache: TrainingData): Promise<TrainingData> {
+    const stored = await files.readAccount(accountId);
+    if (stored.tornLineDropped) reportStorageIssue(texts.tornLineDropped);
+    if (stored.setAside) reportStorageIssue(linesSetAsideMessage(stored.setAside));
+    if (stored.legacyDamaged) reportStorageIssue(texts.legacyUnreadable);
+
+    if (stored.exists) {
+      const data = await fromStored(stored, accountId);
+      blocked.delete(accountId);
+      const restored = withCacheOnlyEntries(data, cache);
+      if (!restored) {
+        cacheWhole(data, accountId);
+        return data;
+      }
+      try {
+        // Oldest first, so the log keeps the order in which they were made.
+        for (const session of [...restored.sessions].reverse()) await files.appendSession(accountId, session);
+        if (restored.data.participants.length !== data.participants.length) await files.writeMeta(accountId, metaOf(restored.data));
+      } catch {
+        // Readable but not writable (a full disk): the cache keeps them for the next attempt.
+        reportStorageIssue(texts.fileUnwritable);
+        return (await files.readAccount(accountId).then((again) => fromStored(again, accountId)));
+      }
+      reportStorageIssue(texts.cacheSessionsRestored);
+      cacheWhole(restored.data, accountId);
+      return restored.data;
+    }
+    blocked.delete(accountId);
+
+    if (!isAbsent(stored.legacy) && isTrainingData(stored.legacy)) {
+      const legacy = normalizeTrainingData(stored.legacy, accountId);
+      const restored = withCacheOnlyEntries(legacy, cache);
+      if (restored) reportStorageIssue(texts.cacheSessionsRestored);
+      const data = restored?.data ?? legacy;
+      await replaceAll(accountId, data, true);
+      cacheWhole(data, accountId);
+      return data;
+    }
+    if (!isAbsent(stored.legacy)) reportStorageIssue(texts.legacyUnreadable);
+    // The cache's copy seeds the files of an account that has none.
+    if (cache.participants.length > 0 || cache.sessions.length > 0) await replaceAll(accountId, cache);
+    return cache;
+  }
+
+  async function loadHeld(accountId: string): Promise<TrainingData> {
+    const known = held.get(accountId);
+    if (known) return known;
+    const storage = deps.storage();
+    const cache = readRecoveryCache(accountId, storage);
+    try {
+      const data = await loadFromFiles(accountId, cache);
+      hold(accountId, data);
+      return data;
+    } catch (failure) {
+      // The host's own words (which file, which line) for whoever reads the log.
+      console.error(`训练数据读取失败（账号 ${accountId}）：`, failure);
+      blocked.add(accountId);
+      reportStorageIssue(
+        readRecoveryCachePartial(accountId, storage) ? texts.fileUnreadablePartialCache : texts.fileUnreadableWholeCache,
+      );
+      return cache;
+    }
+  }
+
+  /** The account's data, and whether it is all the account stores (not a fallback to the recovery cache). */
+  async function loadWithWholeness(accountId: string): Promise<{ data: TrainingData; whole: boolean }> {
+    if (!deps.inShell()) {
+      const { data, readable } = readRecoveryCacheEntry(accountId, deps.storage());
+      return { data, whole: readable };
+    }
+    return exclusive(async () => {
+      const data = await loadHeld(accountId);
+      return { data, whole: !blocked.has(accountId) };
+    });
+  }
+
+  async function loadTrainingData(accountId: string): Promise<TrainingData> {
+    return (await loadWithWholeness(accountId)).data;
+  }
+
+  async function loadTrainingDataForAccounts(accountIds: string[]): Promise<TrainingData> {
+    return merge(await Promise.all(accountIds.map((id) => loadTrainingData(id))));
+  }
+
+  async function loadUnsentTrainingData(accountIds: string[], isSent: (sessionId: string) => boolean): Promise<UnsentTrainingData> {
+    const all = await Promise.all(accountIds.map((id) => loadWithWholeness(id)));
+    const unsent = merge(all.map(({ data }) => ({ ...data, sessions: data.sessions.filter((s) => !isSent(s.id)) })));
+    if (!all.every((account) => account.whole)) return unsent;
+    return { ...unsent, storedIds: new Set(all.flatMap(({ data }) => data.sessions.map((s) => s.id))) };
+  }
+
+  async function saveTrainingData(input: TrainingData, accountId: string): Promise<void> {
+    if (!deps.inShell()) {
+      const data = normalizeTrainingData(input, accountId);
+      if (!writeRecoveryCache(data, accountId, deps.storage(), false)) throw new Error(texts.browserSaveError);
+      return;
+    }
+    return exclusive(() => saveHeld(input, accountId));
+  }
+
+  /** Writes what the data adds to the account's files; runs inside `exclusive`. */
+  async function saveHeld(input: TrainingData, accountId: string): Promise<void> {
+    const data = normalizeTrainingData(input, accountId);
+    if (!blocked.has(accountId)) await loadHeld(accountId);
+    const previous = held.get(accountId);
+    const ids = heldIds.get(accountId);
+    if (blocked.has(accountId) || !previous || !ids) {
+      reportStorageIssue(texts.saveWhileBlocked);
+      throw new Error(texts.saveWhileBlockedError);
+    }
+    // The log is append-only and nothing deletes a session: a save adds the
+    // sessions the files lack, so one made from older data loses none.
+    const added = data.sessions.filter((s) => !ids.has(s.id));
+    const next = data.sessions.length === previous.sessions.length + added.length ? data : { ...data, sessions: [...added, ...previous.sessions] };
+    const metaChanged = metaDiffers(previous as unknown as Record<string, unknown>, next as unknown as Record<string, unknown>);
+    // A refused cache write has been reported; the files are the copy that counts.
+    const cached = cacheAdding(next, added, accountId);
+    release(accountId); // until the files surely hold `next`
+    try {
+      // Oldest first, so the log keeps the order in which they were made.
+      for (const session of [...added].reverse()) await files.appendSession(accountId, session);
+      if (metaChanged) await files.writeMeta(accountId, metaOf(next));
+    } catch {
+      reportStorageIssue(cached ? texts.fileUnwritable : texts.fileAndCacheUnwritable);
+      throw new Error(texts.fileUnwritableError);
+    }
+    hold(accountId, next);
+  }
+
+  /**
+   * Appends one record to the account's held data and files. Only when the
+   * caller's data is what the files hold (nothing else can differ); else the
+   * whole data is saved. Nothing here walks a long history.
+   */
+  async function appendToHeld(data: TrainingData, record: SessionRecord, accountId: string): Promise<void> {
+    return exclusive(async () => {
+      const previous = held.get(accountId);
+      const ids = heldIds.get(accountId);
+      if (previous !== data || !ids || blocked.has(accountId)) return saveHeld(withRecord(data, record), accountId);
+      if (ids.has(record.id)) return;
+      const [session] = normalizeTrainingData({ sessions: [record] }, accountId).sessions;
+      if (!session) return;
+      const next = { ...previous, sessions: [session, ...previous.sessions] };
+      release(accountId); // until the files surely hold `next`
+      try {
+        await files.appendSession(accountId, session);
+      } catch {
+        const cached = cacheAdding(next, [session], accountId); // kept for the next attempt
+        reportStorageIssue(cached ? texts.fileUnwritable : texts.fileAndCacheUnwritable);
+        throw new Error(texts.fileUnwritableError);
+      }
+      ids.add(session.id);
+      hold(accountId, next, ids);
+      mirrorLater(accountId, next, session);
+    });
+  }
+
+  async function appendSessionVerified(data: TrainingData, record: SessionRecord, accountId: string): Promise<TrainingData> {
+    const inShell = deps.inShell();
+    // In the shell the files decide what is stored (the caller's data may be
+    // the recovery cache): the save appends the record only when they lack it.
+    if (inShell) await appendToHeld(data, record, accountId);
+    else if (!hasSession(data, record.id)) await saveTrainingData(withRecord(data, record), accountId);
+    const reloaded = await loadTrainingData(accountId);
+    // The host answered each append only after reading it back from the disk.
+    const proven = inShell ? heldIds.get(accountId)?.has(record.id) : hasSession(reloaded, record.id);
+    if (!proven) {
+      reportStorageIssue(texts.verifyFailed);
+      throw new Error(texts.verifyFailedError);
+    }
+    return reloaded;
+  }
+
+  return { loadTrainingData, loadTrainingDataForAccounts, loadUnsentTrainingData, saveTrainingData, appendSessionVerified };
+}
