@@ -44,6 +44,8 @@ async function openScene(title) {
 /** From home, a game's first scene: its card, then the settings' start button where there is one. */
 async function openGame(title) {
   await openScene(title);
+  // A first view past home reads the training records first.
+  await suite.app.wait(async () => (await suite.app.findElements(By.css('.rhythm-app-loading'))).length === 0, 60_000, 'the training records did not load');
   const settings = await suite.app.findElements(By.css('.rp-settings .rp-go'));
   if (settings.length > 0) await settings[0].click();
 }
