@@ -15,12 +15,13 @@ describe('viewportZoomFor', () => {
 function fakeWindow(width: number, height: number) {
   const events = new EventTarget();
   const state = { width, height, zoom: 1 };
+  // whole CSS pixels, as a web view reports them
   const win = {
     get innerWidth() {
-      return state.width / state.zoom;
+      return Math.round(state.width / state.zoom);
     },
     get innerHeight() {
-      return state.height / state.zoom;
+      return Math.round(state.height / state.zoom);
     },
     addEventListener: events.addEventListener.bind(events),
     document,
@@ -110,6 +111,8 @@ describe('zoom fitter', () => {
     ['a page loaded again at 80 % in a maximised window returns to 1', 1920, 0.8, [1]],
     ['a page loaded again at 80 % in the same small window keeps it', 1024, 0.8, []],
     ['a page loaded again at 1 in a small window fits it', 1024, 1, [0.8]],
+    // 1024 / 0.79 is 1296.2 CSS px, reported as 1296: times 0.79 that is 1023.84, not quite 80 %
+    ['a page loaded again at 79 % in a window that fits 80 % fits 80 %', 1024, 0.79, [0.8]],
   ])('%s', async (_name, width, inForce, expected) => {
     const { requests } = setup(width, width === 1920 ? 1080 : 768, undefined, inForce);
     await vi.runAllTimersAsync();

@@ -35,7 +35,9 @@ export function installZoomFitter(
       return;
     }
     wanted = false;
-    const target = viewportZoomFor(win.innerWidth * zoom, win.innerHeight * zoom);
+    // the inner size is whole CSS pixels at the zoom in force: half a pixel undoes its rounding
+    const atOne = (inner: number) => (inner > 0 ? (inner + 0.5) * zoom : 0);
+    const target = viewportZoomFor(atOne(win.innerWidth), atOne(win.innerHeight));
     if (Math.abs(target - zoom) < CHANGE_THRESHOLD) return;
     busy = true;
     setZoom(target)
