@@ -167,6 +167,29 @@ describe('AssessmentRunner on a whole run', () => {
     expect(new Set(steps).size).toBe(steps.length);
   });
 
+  it('keeps every tap on the timeline when a frame takes long to schedule its clicks', async () => {
+    const run = setup();
+    await run.runner.start();
+    // A loaded page: putting a click on the clock takes 30 ms of the frame, after the frame read the clock.
+    const context = FakeAudioContext.last;
+    const create = context.createOscillator.bind(context);
+    context.createOscillator = () => {
+      clock.advance(30);
+      return create();
+    };
+    const offsets: number[] = [];
+    for (let t = 100; t < 6000; t += 70) {
+      advanceTo(run.at(t));
+      run.runner.recordTap('keyboard', clock.now);
+      offsets.push(clock.now - run.at(0));
+    }
+    advanceTo(run.at(60000 + INPUT_GRACE_MS + 20));
+    const taps = run.record().rhythmAssessment.taps;
+    expect(taps).toHaveLength(offsets.length);
+    const worst = Math.max(...taps.map((tap, i) => Math.abs(tap.atMs - offsets[i])));
+    expect(worst).toBeLessThan(1);
+  });
+
   it('puts the three lead-in clicks softer than the 54 beats on the clock', async () => {
     const run = setup({ volume: 200 });
     await run.runner.start();

@@ -3,13 +3,14 @@
 // stamped on that timeline, and the end of the run as completed or
 // interrupted. Clock, frames, timers, sound and host calls come from the env.
 import type { SoundMode } from '../engine/audioVolumes';
+import type { ClockMapping } from '../engine/audioClock';
 import { BeatLoop, SoundCursor, type BeatLoopEnv, type StallKind } from '../engine/beatLoop';
 import type { BluetoothMotionStatus, MotionDeviceStatus } from '../engine/motionTypes';
 import { heardBeatAt } from '../engine/heardSounds';
 import { scheduleClick } from '../engine/rhythmAudio';
 import { UnheardTaps } from '../engine/unheardTaps';
 import { statusMatchesDevice, type TapMeta, type Transport } from '../engine/wristTap';
-import { COUNT_IN_SECONDS, LEAD_IN_GAIN, assessmentClickSchedule, countInNumber, timelineMs } from './assessmentClock';
+import { COUNT_IN_SECONDS, LEAD_IN_GAIN, assessmentClickSchedule, countInNumber, timelineMs, timelineOn } from './assessmentClock';
 import {
   ASSESSMENT_BEAT_MS, ASSESSMENT_TIMELINE_MS, assessmentProtocol, assessmentTargetTime, assessmentTargetTimes, isObject,
   type AssessmentInputMode,
@@ -215,13 +216,19 @@ export class AssessmentRunner {
     this.finish('interrupted', reason);
   }
 
-  private frame(now: number, judgedTo: number): void {
+  /**
+   * A frame that began at page time now, with the clock mapping read then: a
+   * reading taken later in the frame (after its clicks were scheduled) would
+   * pair a newer audio time with that page time, and move the clock for the taps.
+   */
+  private frame(now: number, judgedTo: number, clock: ClockMapping | null): void {
     const run = this.run;
     if (!run || run.finished) return;
     this.measureHeardTaps(run, now);
-    const t = timelineMs(run.context, run.start, now, now);
+    const timeline = (pageMs: number) => (clock ? timelineOn(clock, run.start, pageMs) : timelineMs(run.context, run.start, pageMs, now));
+    const t = timeline(now);
     // Ends once taps queued behind a slow frame have arrived and been recorded.
-    if (timelineMs(run.context, run.start, judgedTo, now) >= ASSESSMENT_TIMELINE_MS) {
+    if (timeline(judgedTo) >= ASSESSMENT_TIMELINE_MS) {
       this.finish('completed');
       return;
     }
@@ -318,7 +325,7 @@ export class AssessmentRunner {
     const clicks = new SoundCursor((i) => clickTimes[i]);
     const { soundMode, volume } = this.env.options();
     const loop = new BeatLoop(this.env, {
-      frame: ({ now, judgedTo }) => this.frame(now, judgedTo),
+      frame: ({ now, judgedTo, clock }) => this.frame(now, judgedTo, clock),
       sounds: (window) => clicks.take(window).map((i) => ({
         time: clickTimes[i],
         nodes: scheduleClick(context, soundMode, clickTimes[i], context.destination, i < schedule.leadIns.length ? volume * LEAD_IN_GAIN : volume),

@@ -1,6 +1,6 @@
 // The colour game's round clock: the audible position of its audio context,
 // relative to the round's origin, never going back; and the frame-stall rule.
-import { perfToAudioTime, type ClockContext } from '../../engine/audioClock';
+import { perfToAudioTime, type ClockContext, type ClockMapping } from '../../engine/audioClock';
 
 export type ColorClockContext = ClockContext;
 
@@ -12,15 +12,22 @@ export interface ColorClock {
   lastMs: number;
 }
 
-/** Audio-context seconds heard at page time pageNow, from the shared clock mapping. */
-export function audibleContextTime(context: ColorClockContext, pageNow: number): number {
-  return perfToAudioTime(context, pageNow, pageNow);
+/**
+ * Audio-context seconds heard at page time pageNow: by the frame's mapping
+ * where given (read when the frame began), else from a reading taken now.
+ */
+export function audibleContextTime(context: ColorClockContext, pageNow: number, mapping?: ClockMapping | null): number {
+  return mapping ? mapping.toAudio(pageNow) : perfToAudioTime(context, pageNow, pageNow);
 }
 
-/** Round time in ms; raised to the last value read when lower. */
-export function readColorClock(clock: ColorClock, pageNow = performance.now()): number {
+/**
+ * Round time in ms; raised to the last value read when lower. `pageNow` must
+ * be the page time now unless the frame's mapping is given: the clock reading
+ * it takes pairs the two.
+ */
+export function readColorClock(clock: ColorClock, pageNow = performance.now(), mapping?: ClockMapping | null): number {
   if (!clock.context) return clock.lastMs;
-  const reading = Math.max(clock.lastMs, (audibleContextTime(clock.context, pageNow) - clock.origin) * 1000);
+  const reading = Math.max(clock.lastMs, (audibleContextTime(clock.context, pageNow, mapping) - clock.origin) * 1000);
   clock.lastMs = reading;
   return reading;
 }

@@ -63,6 +63,32 @@ describe('ColorRound start', () => {
     expect(game.view().displayMs).toBeCloseTo(1500, -1);
   });
 
+  it('keeps the round time on the page clock when a frame takes long to schedule its clicks', async () => {
+    // Each frame's round time against the page time the frame began at.
+    let frameAt = 0;
+    const drift: number[] = [];
+    const game = setup({}, {
+      requestFrame: (step) => clock.requestFrame(() => {
+        frameAt = clock.now;
+        step();
+      }),
+      publish: (patch) => {
+        if (patch.displayMs !== undefined && frameAt > ROUND_ZERO) drift.push(Math.abs(patch.displayMs - (frameAt - ROUND_ZERO)));
+      },
+    });
+    await game.round.start();
+    // A loaded page: putting a click on the clock takes 30 ms of the frame, after the frame read the clock.
+    const context = FakeAudioContext.last;
+    const create = context.createOscillator.bind(context);
+    context.createOscillator = () => {
+      clock.advance(30);
+      return create();
+    };
+    game.runTo(ROUND_ZERO + 6000);
+    expect(drift.length).toBeGreaterThan(100);
+    expect(Math.max(...drift)).toBeLessThan(1);
+  });
+
   it.each<[string, Partial<ColorRoundEnv>, () => void]>([
     ['no context can be made', { createContext: () => null }, () => undefined],
     ['the context would not resume', {}, () => FakeAudioContext.nextResume.push('fail')],

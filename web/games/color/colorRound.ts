@@ -2,6 +2,7 @@
 // shared beat loop, the start, taps handed to the cue session, verdicts with
 // tones, pause, stalls and the delayed end. The screen state goes out through
 // the injected publish; everything it needs from the page comes in its env.
+import type { ClockMapping } from '../../engine/audioClock';
 import { BeatLoop, SoundCursor, type BeatLoopEnv, type ScheduledSound, type SoundWindow, type StallKind } from '../../engine/beatLoop';
 import { leadInGain } from '../../engine/rhythmLeadIn';
 import { scheduleClick } from '../../engine/rhythmAudio';
@@ -161,7 +162,7 @@ export class ColorRound {
 
   private makeLoop(): BeatLoop {
     return new BeatLoop(this.env, {
-      frame: ({ now, judgedTo }) => this.frame(now, judgedTo),
+      frame: ({ now, judgedTo, clock }) => this.frame(now, judgedTo, clock),
       sounds: (window) => this.sounds(window),
       stall: (kind) => this.stall(kind),
     }, { clock: 'audio', maxFrameGapMs: stallThresholdMs(this.interval), wristLive: this.env.wristLive });
@@ -226,10 +227,11 @@ export class ColorRound {
     this.pause();
   }
 
-  private frame(now: number, judgedTo: number): void {
+  /** A frame that began at page time now; its clock mapping was read then (the sounds scheduled since took time). */
+  private frame(now: number, judgedTo: number, mapping: ClockMapping | null): void {
     const session = this.session;
     if (this.phase !== 'running' || this.finished) return;
-    const reading = readColorClock(this.clock, now);
+    const reading = readColorClock(this.clock, now, mapping);
     this.lastFrameMs = Math.max(0, reading);
     // A cue is judged once every tap that could be its own has surely arrived.
     session.settleMs = now - judgedTo;

@@ -306,12 +306,11 @@ export class DriveRun {
     const audio = this.audio;
     const mapping = frame?.clock ?? this.loop?.readClock() ?? null;
     if (!audio || !mapping || !this.clicks || !this.session || this.paused) return [];
-    const now = frame?.now ?? this.env.now();
     const zero = this.runZeroAt();
     const beat = driveBeatMs(this.session.config);
     const due = this.clicks.take({ from: mapping.toPage(window.from) - zero, until: mapping.toPage(window.until) - zero });
     return due.map((k) => {
-      const at = drivePageToAudioTime(audio, zero + k * beat, now);
+      const at = drivePageToAudioTime(audio, zero + k * beat, mapping);
       return { time: at, nodes: [scheduleDriveClick(audio, at, k < 0 ? DRIVE_LEAD_IN_GAIN : DRIVE_CLICK_GAIN)] };
     });
   }

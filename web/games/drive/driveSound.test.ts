@@ -1,3 +1,4 @@
+import { readAudioClock } from '../../engine/audioClock';
 import { asAudioContext, FakeAudioContext, FakeGain, type FakeOscillator } from '../../engine/testing/fakeAudio';
 import { DRIVE_LEAD_IN_GAIN, drivePageToAudioTime, playDriveSound, scheduleDriveClick } from './driveSound';
 
@@ -15,8 +16,9 @@ describe('drivePageToAudioTime', () => {
     const context = running();
     context.baseLatency = 0.01;
     context.outputLatency = 0.04;
-    expect(drivePageToAudioTime(context, 1200, 1000)).toBeCloseTo(10.15);
-    expect(drivePageToAudioTime(context, 900, 1000)).toBeCloseTo(10.005);
+    const mapping = readAudioClock(context, 1000);
+    expect(drivePageToAudioTime(context, 1200, mapping)).toBeCloseTo(10.15);
+    expect(drivePageToAudioTime(context, 900, mapping)).toBeCloseTo(10.005);
   });
 });
 

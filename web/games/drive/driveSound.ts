@@ -1,7 +1,7 @@
 // The drive game's own sounds: a short metronome click scheduled on the audio
 // clock, and three effect sweeps. Nothing sounds while the context is not running.
 import { noteBeatSound, noteOtherSound } from '../../engine/heardSounds';
-import { perfToAudioTime, type ClockContext } from '../../engine/audioClock';
+import type { ClockContext, ClockMapping } from '../../engine/audioClock';
 import { leadInGain } from '../../engine/rhythmLeadIn';
 import { toneWave } from '../../engine/soundWaves';
 
@@ -17,9 +17,9 @@ const effects: Record<DriveSoundKind, { wave: OscillatorType; from: number; to: 
   crash: { wave: 'triangle', from: 110, to: 45 },
 };
 
-/** Context time (s) at which a page time (ms) is heard, never earlier than just ahead of now. */
-export function drivePageToAudioTime(context: ClockContext, pageTime: number, now = performance.now()): number {
-  return Math.max(context.currentTime + EARLIEST_AHEAD_S, perfToAudioTime(context, pageTime, now));
+/** Context time (s) at which a page time (ms) is heard by the frame's clock mapping, never earlier than just ahead of now. */
+export function drivePageToAudioTime(context: ClockContext, pageTime: number, mapping: ClockMapping): number {
+  return Math.max(context.currentTime + EARLIEST_AHEAD_S, mapping.toAudio(pageTime));
 }
 
 /** A 720 Hz click at a context time; the caller tracks it until it ends. */
