@@ -20,7 +20,6 @@ using shell::Result;
 
 namespace {
 
-constexpr const char* kLogChanged = "训练记录文件在读取期间已改变";
 constexpr std::uint64_t kChunk = 64 * 1024;
 
 bool field_is(const json& record, const char* key, const std::string& value) {

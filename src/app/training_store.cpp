@@ -27,7 +27,6 @@ using shell::Result;
 namespace {
 
 constexpr const char* kInvalidAccountId = "训练数据账号标识无效";
-constexpr const char* kLogChanged = "训练记录文件在读取期间已改变";
 
 std::string encode_line(const json& record) { return record.dump() + '\n'; }
 

@@ -122,5 +122,7 @@ inline constexpr const char* kMetaName = "meta.json";
 inline constexpr const char* kMetaBackupName = "meta.prev.json";
 inline constexpr const char* kLegacyName = "legacy.json";
 inline constexpr const char* kSummaryName = "summary.json";
+// A read that found the log shorter or otherwise other than it began.
+inline constexpr const char* kLogChanged = "训练记录文件在读取期间已改变";
 
 }  // namespace app
