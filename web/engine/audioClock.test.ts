@@ -136,17 +136,21 @@ describe('filtering', () => {
    * WebKit's current time as recorded: it moves in steps of `stepMs` (the end
    * of the audio rendered so far), and the page reads it each frame, a little
    * late. `stand` holds the clock still over a span, then lets it catch up
-   * (`fallBackMs` 0) or run on that much behind.
+   * (`fallBackMs` 0) or run on that much behind. Once every `late.everyMs`,
+   * the frame reads the clock again `late.byMs` into it and pairs that reading
+   * with the page time the frame began at.
    */
   interface StepPattern {
     stepMs: number;
     frameMs: number;
     stand?: { from: number; to: number; fallBackMs: number };
+    late?: { everyMs: number; byMs: number };
   }
   function playSteps(pattern: StepPattern, seed: number, untilMs: number, onTap: (error: number, now: number) => void) {
     const next = random(seed);
     const context = { currentTime: 0, state: 'running', outputLatency: LATENCY_S };
-    const { stepMs, frameMs, stand } = pattern;
+    const { stepMs, frameMs, stand, late } = pattern;
+    let lateAt = late ? 1000 + late.everyMs : Infinity;
     const lost = (t: number) => (stand && t >= stand.to ? stand.fallBackMs : 0);
     const heardAt = (t: number) => (t - 1000 - lost(t)) / 1000;
     const shownAt = (t: number) => {
@@ -159,6 +163,11 @@ describe('filtering', () => {
       context.currentTime = shownAt(now);
       const tapAt = now - next() * 40;
       onTap((perfToAudioTime(context, tapAt, now) - heardAt(tapAt)) * 1000, now);
+      if (late && now >= lateAt) {
+        context.currentTime = shownAt(now + late.byMs);
+        perfToAudioTime(context, tapAt, now);
+        lateAt += late.everyMs;
+      }
     }
   }
 
@@ -171,6 +180,9 @@ describe('filtering', () => {
     ['64 ms chunks', { stepMs: 64, frameMs: 16.7 }, 2],
     ['32 ms chunks at 10 fps', { stepMs: 32, frameMs: 100 }, 3],
     ['a 412 ms stand that catches up', { stepMs: 5.8, frameMs: 16.7, stand: { from: 12000, to: 12412, fallBackMs: 0 } }, 1],
+    ['a reading 14 ms into a frame, paired with its start, once a beat', { stepMs: 5.8, frameMs: 16.7, late: { everyMs: 667, byMs: 14 } }, 1],
+    ['a reading 40 ms into a frame, paired with its start, once a beat', { stepMs: 5.8, frameMs: 16.7, late: { everyMs: 667, byMs: 40 } }, 1],
+    ['32 ms chunks, and a reading 40 ms into a frame once a second', { stepMs: 32, frameMs: 16.7, late: { everyMs: 1000, byMs: 40 } }, 1],
   ])('follows the current time\'s envelope: %s', (_name, pattern, toleranceMs) => {
     for (const seed of [3, 18, 27]) {
       let worst = 0;

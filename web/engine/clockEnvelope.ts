@@ -17,6 +17,14 @@ const MAX_RATE_DEVIATION = 0.002;
  * had only lain low, for want of a reading right after a step.
  */
 const JUMP_AHEAD_MS = 15;
+/**
+ * A reading further above the envelope than a render step moves it only once
+ * the next reading confirms it, lying as far above and this close to it: a
+ * reading paired with a page time taken before the page's thread stood (under
+ * load) lies above it alone, and would move every tap after it.
+ */
+const LIFT_MS = 6;
+const CONFIRM_AGREEMENT_MS = 12;
 /** The newest readings, if they all lie this far below, with the clock moving, show a clock that fell back. */
 const FALL_BACK_MS = 20;
 const FALL_BACK_MIN_READINGS = 12;
@@ -39,9 +47,12 @@ export interface EnvelopeLine {
 export class ClockEnvelope {
   private readings: Reading[] = [];
   private line: EnvelopeLine | null = null;
+  /** The last reading, when it lay well above the envelope: held until the next confirms it. */
+  private held: Reading | null = null;
 
   clear(): void {
     this.readings = [];
+    this.held = null;
     this.line = null;
   }
 
@@ -50,7 +61,17 @@ export class ClockEnvelope {
     const reading = { page, offset: audio * 1000 - page, audio };
     const last = this.readings[this.readings.length - 1];
     if (last && page < last.page) return;
-    if (this.line && reading.offset - this.offsetAt(page) > JUMP_AHEAD_MS) this.readings = [];
+    const above = this.line ? reading.offset - this.offsetAt(page) : 0;
+    const held = this.held;
+    this.held = null;
+    if (above > LIFT_MS) {
+      if (!held || held.page >= page || Math.abs(held.offset - reading.offset) > CONFIRM_AGREEMENT_MS) {
+        this.held = reading;
+        return;
+      }
+      if (above > JUMP_AHEAD_MS) this.readings = [];
+      this.readings.push(held);
+    }
     this.readings.push(reading);
     this.dropOld(page);
     if (this.fellBack()) this.keepNewest();
