@@ -1,7 +1,7 @@
 import { activeHeardClock } from '../engine/heardSounds';
 import { INPUT_GRACE_MS } from '../engine/inputHorizon';
 import { FakeAudioContext } from '../engine/testing/fakeAudio';
-import { installFakeClock, type FakeClock } from '../engine/testing/fakeClock';
+import { installFakeClock, slowSoundMaking, type FakeClock } from '../engine/testing/fakeClock';
 import { assessmentTargetTimes } from './assessmentProtocol';
 import type { AssessmentRecord } from './assessmentRecord';
 import {
@@ -171,12 +171,7 @@ describe('AssessmentRunner on a whole run', () => {
     const run = setup();
     await run.runner.start();
     // A loaded page: putting a click on the clock takes 30 ms of the frame, after the frame read the clock.
-    const context = FakeAudioContext.last;
-    const create = context.createOscillator.bind(context);
-    context.createOscillator = () => {
-      clock.advance(30);
-      return create();
-    };
+    slowSoundMaking(FakeAudioContext.last, clock, 30);
     const offsets: number[] = [];
     for (let t = 100; t < 6000; t += 70) {
       advanceTo(run.at(t));

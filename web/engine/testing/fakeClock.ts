@@ -91,3 +91,12 @@ export function installFakeClock(): InstalledClock {
     },
   };
 }
+
+/** A loaded page: each sound the context makes takes `ms` of the clock, after the frame read it. */
+export function slowSoundMaking(context: FakeAudioContext, clock: FakeClock, ms: number): void {
+  const create = context.createOscillator.bind(context);
+  context.createOscillator = () => {
+    clock.advance(ms);
+    return create();
+  };
+}

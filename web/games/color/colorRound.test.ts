@@ -1,5 +1,5 @@
 import { FakeAudioContext, asAudioContext } from '../../engine/testing/fakeAudio';
-import { installFakeClock, type FakeClock, type InstalledClock } from '../../engine/testing/fakeClock';
+import { installFakeClock, slowSoundMaking, type FakeClock, type InstalledClock } from '../../engine/testing/fakeClock';
 import { defaultColorSettings, type ColorSettings } from './colorModel';
 import {
   COLOR_SOUND_ALERT, FINISH_DELAY_MS, ColorRound, initialColorView, type ColorRoundEnv, type ColorRoundView,
@@ -78,12 +78,7 @@ describe('ColorRound start', () => {
     });
     await game.round.start();
     // A loaded page: putting a click on the clock takes 30 ms of the frame, after the frame read the clock.
-    const context = FakeAudioContext.last;
-    const create = context.createOscillator.bind(context);
-    context.createOscillator = () => {
-      clock.advance(30);
-      return create();
-    };
+    slowSoundMaking(FakeAudioContext.last, clock, 30);
     game.runTo(ROUND_ZERO + 6000);
     expect(drift.length).toBeGreaterThan(100);
     expect(Math.max(...drift)).toBeLessThan(1);
