@@ -1,6 +1,6 @@
 // The assessment's own timeline on its audio clock: where t = 0 falls, when
 // each click sounds, and what the count-in shows.
-import { perfToAudioTime, type ClockContext, type ClockMapping } from '../engine/audioClock';
+import { readAudioClock, type ClockContext, type ClockMapping } from '../engine/audioClock';
 import { leadInGain, leadInTimes } from '../engine/rhythmLeadIn';
 import { ASSESSMENT_BEAT_MS, assessmentTargetTimes } from './assessmentProtocol';
 
@@ -9,19 +9,14 @@ export const COUNT_IN_SECONDS = 3.2;
 export const LEAD_IN_CLICKS = 3;
 export const LEAD_IN_GAIN = leadInGain;
 
-/** Audio-clock second that was being heard at page time `pageMs`. */
-export function assessmentAudioTime(context: ClockContext, pageMs: number, now = performance.now()): number {
-  return perfToAudioTime(context, pageMs, now);
-}
-
-/** Milliseconds on the assessment timeline at page time `pageMs`. */
-export function timelineMs(context: ClockContext, start: number, pageMs: number, now = performance.now()): number {
-  return (assessmentAudioTime(context, pageMs, now) - start) * 1000;
-}
-
 /** Milliseconds on the assessment timeline at page time `pageMs`, by a mapping already read. */
 export function timelineOn(mapping: ClockMapping, start: number, pageMs: number): number {
   return (mapping.toAudio(pageMs) - start) * 1000;
+}
+
+/** Milliseconds on the assessment timeline at page time `pageMs`, from a clock reading taken at page time `now`. */
+export function timelineMs(context: ClockContext, start: number, pageMs: number, now = performance.now()): number {
+  return timelineOn(readAudioClock(context, now), start, pageMs);
 }
 
 /** 3, 2 or 1 during the count-in (3 for its first 1.2 s). */
