@@ -1,7 +1,8 @@
 // Round after round in one program run, as a training centre plays them: every
-// 3-D game and a 2-D game, home to home, several times over. Each round gives
-// back its WebGL context and its sound when it ends, and the web process's
-// resident memory levels off instead of growing with every round.
+// 3-D game and a 2-D game, home to home, several times over. Each round closes
+// its sound and takes its canvas out of the page; the 3-D rounds draw with the
+// page's few kept WebGL contexts instead of making one each, and the web
+// process's resident memory levels off instead of growing with every round.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { useDesktopSuite } from '../lib/desktopSuite.js';
@@ -18,6 +19,8 @@ const PASSES = 3;
 const LEVEL_MB = 100;
 const ROUND_MS = 3 * 60_000;
 const SETTLE_MS = 30_000;
+// One kept context per set of context options: smoothed or not, clear or solid.
+const KEPT_CONTEXTS = 4;
 
 /** Watches, from the page, every WebGL context and sound context made from now on. */
 function watchContexts() {
@@ -43,8 +46,9 @@ function watchContexts() {
 
 /**
  * What the rounds left open: WebGL contexts not lost, sound contexts not
- * closed, canvases in the page. The watch lets go of the ones given back, so
- * that it never keeps them alive itself.
+ * closed, canvases in the page, and the WebGL contexts made since the last
+ * look. The watch lets go of the ones lost or closed, so that it never keeps
+ * them alive itself.
  */
 function leftOpen() {
   const watch = window.__contexts;
@@ -64,18 +68,21 @@ test('a new teacher signs up with a participant', async () => {
 
 for (let pass = 1; pass <= PASSES; pass += 1) {
   for (const game of games) {
-    test(`pass ${pass}, ${game.name}: a round ends with its WebGL context lost and its sound closed`, { timeout: ROUND_MS }, async () => {
+    test(`pass ${pass}, ${game.name}: a round ends with its sound closed, its canvas out and no WebGL context added for good`, { timeout: ROUND_MS }, async () => {
       await playRoundHomeToHome(suite.app, game);
       if (game === games.at(-1)) afterPass.push(webResidentMb(suite.driver.pid));
       const open = await suite.app.executeScript(`return (${leftOpen})();`);
-      assert.equal(open.madeGl > 0, sceneGames.includes(game), `WebGL contexts made: ${open.madeGl}`);
+      // the first pass makes the kept contexts (a scene whose shadows had to
+      // freeze asks for an unsmoothed one the round after); later rounds borrow them
+      if (!sceneGames.includes(game) || pass === PASSES) assert.equal(open.madeGl, 0, 'WebGL contexts made');
       // a closing sound context settles a moment after the round
       await suite.app.wait(async () => {
         const now = await suite.app.executeScript(`return (${leftOpen})();`);
         Object.assign(open, { gl: now.gl, audio: now.audio, canvases: now.canvases });
-        return now.gl === 0 && now.audio === 0 && now.canvases === 0;
+        return now.audio === 0 && now.canvases === 0;
       }, SETTLE_MS, 'never', POLL_MS).catch(() => {});
-      assert.deepEqual({ gl: open.gl, audio: open.audio, canvases: open.canvases }, { gl: 0, audio: 0, canvases: 0 });
+      assert.deepEqual({ audio: open.audio, canvases: open.canvases }, { audio: 0, canvases: 0 });
+      assert.ok(open.gl <= KEPT_CONTEXTS, `WebGL contexts alive: ${open.gl}`);
     });
   }
 }

@@ -4,9 +4,9 @@
 import {
   ACESFilmicToneMapping, AdditiveBlending, Color, DirectionalLight, Group, HemisphereLight, Mesh, MeshBasicMaterial,
   MeshStandardMaterial, PCFShadowMap, PerspectiveCamera, PlaneGeometry, PointLight, SRGBColorSpace, Scene, Texture,
-  WebGLRenderer,
 } from 'three';
-import { disposeDrawn, releaseRenderer } from '../gameKit/releaseDrawing';
+import { disposeDrawn } from '../gameKit/releaseDrawing';
+import { pageRenderers } from '../gameKit/pageRenderers';
 import { createBallGroup, preloadAllBalls, releaseBallDrawing, type BallKind } from './sportsBallModel';
 import type { SceneRenderer } from './sportScene';
 import { loadImageTexture } from './imageTexture';
@@ -47,7 +47,7 @@ export function addPreviewBall(set: Group, kind: BallKind, x: number, z: number,
 }
 
 function defaultRenderer(): SceneRenderer {
-  const renderer = new WebGLRenderer({ antialias: true });
+  const renderer = pageRenderers.borrow({ antialias: true, alpha: false });
   renderer.setPixelRatio(Math.min(window.devicePixelRatio || 1, 2));
   renderer.shadowMap.enabled = true;
   renderer.shadowMap.type = PCFShadowMap;
@@ -177,7 +177,7 @@ export function mountPreviewScene(container: HTMLElement, kind: BallKind, makeRe
     container.removeEventListener('wheel', onWheel);
     disposeDrawn(scene);
     releaseBallDrawing();
-    releaseRenderer(renderer);
+    pageRenderers.giveBack(renderer);
     container.replaceChildren();
   };
   cleanup.view = view;

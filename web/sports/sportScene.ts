@@ -5,11 +5,12 @@ import {
   ACESFilmicToneMapping, BoxGeometry, CanvasTexture, CircleGeometry, Color, CylinderGeometry, DirectionalLight,
   Fog, Group, HemisphereLight, Material, Mesh, MeshBasicMaterial, MeshPhysicalMaterial, MeshStandardMaterial,
   PCFShadowMap, PerspectiveCamera, PlaneGeometry, PointLight, RepeatWrapping, SRGBColorSpace, Scene, ShadowMaterial,
-  SpotLight, TorusGeometry, Vector3, WebGLRenderer, type Object3D, type Texture,
+  SpotLight, TorusGeometry, Vector3, type Object3D, type Texture,
 } from 'three';
 import type { World } from 'cannon-es';
 import { wantsAntialias, type QualityRenderer } from '../gameKit/renderQuality';
-import { disposeDrawn, releaseRenderer } from '../gameKit/releaseDrawing';
+import { disposeDrawn } from '../gameKit/releaseDrawing';
+import { pageRenderers } from '../gameKit/pageRenderers';
 import { addSportColliders, createSportWorld } from './sportColliders';
 import { createGoalNet, createHoopNet, type NetRef } from './sportNets';
 import { BASKETBALL_RADIUS, SOCCER_BALL_RADIUS, goalFrame, hoopRim, penaltySpotZ, pitchScale } from './shotModel';
@@ -83,7 +84,7 @@ export function setGroupOpacity(group: Object3D, factor: number): void {
 }
 
 function defaultRenderer(sport: Sport): SceneRenderer {
-  const renderer = new WebGLRenderer({ antialias: wantsAntialias(`sports-${sport}`), alpha: true });
+  const renderer = pageRenderers.borrow({ antialias: wantsAntialias(`sports-${sport}`), alpha: true });
   renderer.setPixelRatio(Math.min(window.devicePixelRatio || 1, 2));
   renderer.shadowMap.enabled = true;
   renderer.shadowMap.type = PCFShadowMap;
@@ -442,9 +443,9 @@ export function createSportScene(container: HTMLElement, sport: Sport, makeRende
   return { scene, camera, renderer, resize, world, netRefs, setSoccerCombo, readyBall, warm };
 }
 
-/** Frees what the scene and the shared balls hold in its renderer, then the renderer and its context. */
+/** Frees what the scene and the shared balls hold in its renderer, and gives the renderer back. */
 export function releaseSportScene(built: SportScene): void {
   disposeDrawn(built.scene);
   releaseBallDrawing();
-  releaseRenderer(built.renderer);
+  pageRenderers.giveBack(built.renderer);
 }

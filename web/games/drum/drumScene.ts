@@ -6,7 +6,7 @@ import { HALO_COUNT, RING_COUNT, STRIP_COUNT, stickSpan } from './drumMotion';
 import { leatherMaps, woodMaps, type SurfaceMaps } from './drumTextures';
 import { RenderQuality, wantsAntialias } from '../../gameKit/renderQuality';
 import { mergeStatic } from '../../gameKit/mergeStatic';
-import { releaseRenderer } from '../../gameKit/releaseDrawing';
+import { pageRenderers } from '../../gameKit/pageRenderers';
 
 /** What the stage component needs from a scene; tests hand it a fake. */
 export interface DrumSceneView {
@@ -67,12 +67,12 @@ function surfaceMaterial(track: Tracker, maps: SurfaceMaps, tint: string, repeat
 
 export const createDrumScene: DrumSceneFactory = (host) => {
   const track = new Tracker();
-  const renderer = new THREE.WebGLRenderer({ antialias: wantsAntialias('drum'), alpha: false });
+  const renderer = pageRenderers.borrow({ antialias: wantsAntialias('drum'), alpha: false });
   try {
     return buildScene(host, renderer, track);
   } catch (error) {
     track.disposeAll();
-    renderer.dispose();
+    pageRenderers.giveBack(renderer);
     throw error;
   }
 };
@@ -317,7 +317,7 @@ function buildScene(host: HTMLElement, renderer: THREE.WebGLRenderer, track: Tra
     },
     dispose() {
       track.disposeAll();
-      releaseRenderer(renderer);
+      pageRenderers.giveBack(renderer);
     },
   };
 }

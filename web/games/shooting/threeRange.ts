@@ -3,7 +3,7 @@
 import {
   AdditiveBlending, BoxGeometry, CircleGeometry, CylinderGeometry, DirectionalLight, DoubleSide, Group,
   HemisphereLight, Mesh, MeshBasicMaterial, MeshStandardMaterial, NormalBlending, PCFShadowMap, PerspectiveCamera, PlaneGeometry,
-  PointLight, Scene, ShadowMaterial, SphereGeometry, TorusGeometry, WebGLRenderer, type Material, type Object3D,
+  PointLight, Scene, ShadowMaterial, SphereGeometry, TorusGeometry, type Material, type Object3D,
 } from 'three';
 import type { ImpactPlan, ParticleState } from './impactModel';
 import {
@@ -13,7 +13,8 @@ import { backdropTexture, cutoutTexture } from './rangeTextures';
 import type { ImpactView, ProjectileView, RangeView, RemovableView } from './rangeView';
 import type { ShootingScene } from './shootingVariant';
 import { RenderQuality, wantsAntialias } from '../../gameKit/renderQuality';
-import { disposeDrawn, releaseRenderer } from '../../gameKit/releaseDrawing';
+import { disposeDrawn } from '../../gameKit/releaseDrawing';
+import { pageRenderers } from '../../gameKit/pageRenderers';
 
 /** Layer of the paintball targets, drawn in a pass of their own. */
 const TARGET_LAYER = 1;
@@ -143,7 +144,7 @@ function disposeTree(root: Object3D): void {
 
 /** Builds a three.js range inside `host`; throws when WebGL cannot be had. */
 export function createThreeRange(host: HTMLElement, scene: ShootingScene): RangeView {
-  const renderer = new WebGLRenderer({ antialias: wantsAntialias(`range-${scene}`), alpha: true });
+  const renderer = pageRenderers.borrow({ antialias: wantsAntialias(`range-${scene}`), alpha: true });
   renderer.setPixelRatio(Math.min(window.devicePixelRatio || 1, 2));
   renderer.shadowMap.enabled = true;
   renderer.shadowMap.type = PCFShadowMap;
@@ -274,7 +275,7 @@ export function createThreeRange(host: HTMLElement, scene: ShootingScene): Range
     resize,
     dispose() {
       disposeDrawn(world);
-      releaseRenderer(renderer);
+      pageRenderers.giveBack(renderer);
     },
   };
   return view;
