@@ -87,9 +87,10 @@ for (let pass = 1; pass <= PASSES; pass += 1) {
   }
 }
 
-// The rounds now give back what the page holds, but the web process's native
-// heaps (software GL, canvases) still rise 15-20 MB a ball-sport round.
-test('the web process levels off once every game has been played', { todo: 'native memory still rises with each ball-sport round' }, (t) => {
+// With the contexts kept, a game's rounds level off, but only after its first
+// five or so: the web process's native heaps (software GL above all) grow to
+// their working size first, and three passes end inside that.
+test('the web process levels off once every game has been played', { todo: 'a game\'s first rounds still raise the native heaps' }, (t) => {
   t.diagnostic(`resident MiB after each pass: ${afterPass.map((mb) => mb.toFixed(0)).join(', ')}`);
   assert.equal(afterPass.length, PASSES);
   const growth = afterPass.at(-1) - afterPass.at(-2);
