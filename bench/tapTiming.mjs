@@ -15,7 +15,9 @@
 // - how long after the press the page handled it, and the rig's own error.
 // A beat whose sound started late (its fade-in cut: scheduled too late, or
 // its start lost on the way out) is heard where it starts; the taps on such
-// beats are counted, and the figures are given again without them.
+// beats are counted, and the figures are given again without them. Stretches
+// with no heard beat (the sound stopped, or the round was held after its clock
+// stood) are counted too: the taps in them have no truth and are left out.
 // usage (under a display): TEMPOVIA_BINARY=build/tempovia node bench/tapTiming.mjs [seconds]
 // TAP_TIMING_DUMP=file keeps every round's raw results; TAP_TIMING_ROUNDS=0,2 plays only those conditions.
 import { writeFileSync } from 'node:fs';
@@ -79,6 +81,7 @@ async function measure(app, profile, sound, { round, load }) {
     lost: lost.length,
     unexpected: unexpected.length,
     cutIn: heardRows.filter((r) => r.heard.cutIn).length,
+    silences: silences(run.onsets.map((o) => o.t), 60000 / round.bpm),
     recorded: heardRows.map((r) => r.diff),
     // a beat sound started late (its fade-in cut) is heard later than the program placed it
     recordedInTime: heardRows.filter((r) => !r.heard.cutIn).map((r) => r.diff),
@@ -98,13 +101,19 @@ async function measure(app, profile, sound, { round, load }) {
   };
 }
 
+/** Stretches (ms) between heard beats longer than one and a half beats: the sound stopped, or the round was held. */
+function silences(onsets, periodMs) {
+  return onsets.slice(1).map((t, i) => t - onsets[i]).filter((gap) => gap > 1.5 * periodMs);
+}
+
 const ms = (v) => `${v.toFixed(2)} ms`;
 const met = (ok) => (ok ? 'met' : 'NOT met');
 
 function report(result) {
   console.log(`${result.name}: ${result.presses} presses, ${result.recorded.length} taps paired`
     + `${result.lost ? `, ${result.lost} presses not stored` : ''}${result.unexpected ? `, ${result.unexpected} taps without a press` : ''}`
-    + `${result.cutIn ? `, ${result.cutIn} beats played late (cut in)` : ''}`);
+    + `${result.cutIn ? `, ${result.cutIn} beats played late (cut in)` : ''}`
+    + `${result.silences.length ? `, ${result.silences.length} silences (longest ${(Math.max(...result.silences) / 1000).toFixed(1)} s)` : ''}`);
   if (result.recorded.length === 0) return;
   const r = figures(result.recorded);
   console.log(`  recorded − true error:   p50 ${ms(r.p50)}, p99 ${ms(r.p99)}, max ${ms(r.max)} (signed median ${ms(r.median)})`
