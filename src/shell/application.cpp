@@ -81,6 +81,12 @@ void open_window(App::Impl& app, const WindowConfig& config) {
   }
   CommandHandler handler = app.automation ? with_automation_commands(app.handler) : app.handler;
   install_bridge(content.get(), view, std::move(handler), app.handle);
+  if (const std::string hint = software_gl_script(draws_in_software()); !hint.empty()) {
+    WebKitUserScript* script = webkit_user_script_new(hint.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                                      WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+    webkit_user_content_manager_add_script(content.get(), script);
+    webkit_user_script_unref(script);
+  }
   recover_page_crashes(view, app.handle);
   // Ending an automation session closes the view; so does window.close().
   g_signal_connect(view, "close", G_CALLBACK(on_view_close), nullptr);

@@ -1,5 +1,6 @@
 #pragma once
 #include <filesystem>
+#include <string>
 
 namespace shell {
 
@@ -14,5 +15,15 @@ bool has_render_node(const std::filesystem::path& dri_dir);
 // buffer); Skia's own CPU painting is the path meant for such machines. A
 // choice already made in the environment is kept.
 void choose_render_mode(const std::filesystem::path& dri_dir = "/dev/dri");
+
+// True when the page's WebGL will be drawn by Mesa's software rasteriser: no
+// render node, or LIBGL_ALWAYS_SOFTWARE set (Mesa reads any value but 0, n,
+// no, f and false as true). WebKit hides the GL renderer's name from pages,
+// so the page learns this from the host.
+bool draws_in_software(const std::filesystem::path& dri_dir = "/dev/dri");
+
+// A document-start script that tells the page it draws in software
+// (`window.__SOFTWARE_GL__`), or an empty one when it does not.
+std::string software_gl_script(bool software);
 
 }  // namespace shell

@@ -78,5 +78,50 @@ TEST_F(RenderModeTest, KeepsAChoiceAlreadyInTheEnvironment) {
   EXPECT_EQ(current(), "0");
 }
 
+struct SoftwareCase {
+  const char* name;
+  const char* forced;  // LIBGL_ALWAYS_SOFTWARE, or null for unset
+  bool render_node;
+  bool software;
+};
+
+class DrawsInSoftwareTest : public testing::TestWithParam<SoftwareCase> {
+ protected:
+  void SetUp() override {
+    if (const char* value = std::getenv("LIBGL_ALWAYS_SOFTWARE")) saved_ = value;
+  }
+  void TearDown() override {
+    if (saved_)
+      ::setenv("LIBGL_ALWAYS_SOFTWARE", saved_->c_str(), 1);
+    else
+      ::unsetenv("LIBGL_ALWAYS_SOFTWARE");
+  }
+
+ private:
+  std::optional<std::string> saved_;
+};
+
+TEST_P(DrawsInSoftwareTest, FollowsTheRenderNodeAndMesasSwitch) {
+  const auto& c = GetParam();
+  test_support::TempDir dri;
+  if (c.render_node) std::ofstream(dri.path() / "renderD128");
+  if (c.forced)
+    ::setenv("LIBGL_ALWAYS_SOFTWARE", c.forced, 1);
+  else
+    ::unsetenv("LIBGL_ALWAYS_SOFTWARE");
+  EXPECT_EQ(draws_in_software(dri.path()), c.software);
+  EXPECT_EQ(software_gl_script(c.software).empty(), !c.software);
+}
+
+INSTANTIATE_TEST_SUITE_P(Machines, DrawsInSoftwareTest,
+                         testing::Values(SoftwareCase{"gpu", nullptr, true, false},
+                                         SoftwareCase{"no_gpu", nullptr, false, true},
+                                         SoftwareCase{"gpu_forced_soft", "1", true, true},
+                                         SoftwareCase{"gpu_forced_true", "true", true, true},
+                                         SoftwareCase{"gpu_switch_off", "0", true, false},
+                                         SoftwareCase{"gpu_switch_false", "false", true, false},
+                                         SoftwareCase{"no_gpu_switch_off", "0", false, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 }  // namespace
 }  // namespace shell
