@@ -46,8 +46,9 @@ function watchContexts() {
 
 /**
  * What the rounds left open: WebGL contexts not lost, sound contexts not
- * closed, canvases in the page, and the WebGL contexts made since the last
- * look. The watch lets go of the ones lost or closed, so that it never keeps
+ * closed, canvases in the page, the WebGL contexts made since the last look,
+ * and how many live contexts smooth edges while the host says WebGL is drawn
+ * in software (multisampling there multiplies the fragment work). The watch lets go of the ones lost or closed, so that it never keeps
  * them alive itself.
  */
 function leftOpen() {
@@ -55,6 +56,7 @@ function leftOpen() {
   watch.gl = watch.gl.filter((gl) => !gl.isContextLost());
   watch.audio = watch.audio.filter((audio) => audio.state !== 'closed');
   const open = { gl: watch.gl.length, audio: watch.audio.length, canvases: document.querySelectorAll('canvas').length, madeGl: watch.madeGl };
+  open.smoothedInSoftware = window.__SOFTWARE_GL__ ? watch.gl.filter((gl) => gl.getContextAttributes()?.antialias).length : 0;
   watch.madeGl = 0;
   return open;
 }
@@ -83,6 +85,7 @@ for (let pass = 1; pass <= PASSES; pass += 1) {
       }, SETTLE_MS, 'never', POLL_MS).catch(() => {});
       assert.deepEqual({ audio: open.audio, canvases: open.canvases }, { audio: 0, canvases: 0 });
       assert.ok(open.gl <= KEPT_CONTEXTS, `WebGL contexts alive: ${open.gl}`);
+      assert.equal(open.smoothedInSoftware, 0, 'multisampled WebGL contexts under software drawing');
     });
   }
 }

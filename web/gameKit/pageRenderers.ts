@@ -6,6 +6,7 @@
 // contexts, one per set of context options, hold the process level.
 import { NoToneMapping, PCFShadowMap, SRGBColorSpace, WebGLRenderer } from 'three';
 import { releaseRenderer, type ReleasableRenderer } from './releaseDrawing';
+import { capAnisotropy, drawingLimits } from './softwareDrawing';
 
 /** What a context is made with; it cannot change once made. */
 export interface RendererOptions {
@@ -98,4 +99,9 @@ export function createRendererPool<R extends PooledRenderer>(make: (options: Ren
 }
 
 /** The page's renderers. */
-export const pageRenderers = createRendererPool((options) => new WebGLRenderer(options));
+export const pageRenderers = createRendererPool((options) => {
+  const limits = drawingLimits();
+  const renderer = new WebGLRenderer({ ...options, antialias: options.antialias && limits.antialias });
+  capAnisotropy(renderer, limits.maxAnisotropy);
+  return renderer;
+});

@@ -7,6 +7,7 @@ import {
 } from 'three';
 import { disposeDrawn } from '../gameKit/releaseDrawing';
 import { pageRenderers } from '../gameKit/pageRenderers';
+import { shadowMapSize } from '../gameKit/softwareDrawing';
 import { createBallGroup, preloadAllBalls, releaseBallDrawing, type BallKind } from './sportsBallModel';
 import type { SceneRenderer } from './sportScene';
 import { loadImageTexture } from './imageTexture';
@@ -108,7 +109,7 @@ export function mountPreviewScene(container: HTMLElement, kind: BallKind, makeRe
   const sun = new DirectionalLight(look.directional, 1.75);
   sun.position.set(-3.8, 6.2, 4.8);
   sun.castShadow = true;
-  sun.shadow.mapSize.set(2048, 2048);
+  sun.shadow.mapSize.setScalar(shadowMapSize(2048));
   const lamp = new PointLight(look.point, 1.55, 10);
   lamp.position.set(3.2, 2.4, -2.8);
   scene.add(sun, lamp);

@@ -9,6 +9,7 @@ import {
 } from 'three';
 import type { World } from 'cannon-es';
 import { wantsAntialias, type QualityRenderer } from '../gameKit/renderQuality';
+import { shadowMapSize } from '../gameKit/softwareDrawing';
 import { disposeDrawn } from '../gameKit/releaseDrawing';
 import { pageRenderers } from '../gameKit/pageRenderers';
 import { addSportColliders, createSportWorld } from './sportColliders';
@@ -108,7 +109,7 @@ const wait = (ms: number) => new Promise<void>((resolve) => setTimeout(resolve, 
 
 function shadowSettings(light: DirectionalLight, half: [number, number]): void {
   light.castShadow = true;
-  light.shadow.mapSize.set(2048, 2048);
+  light.shadow.mapSize.setScalar(shadowMapSize(2048));
   const cam = light.shadow.camera;
   [cam.left, cam.right, cam.bottom, cam.top] = [-half[0], half[0], -half[1], half[1]];
   cam.near = 0.5;

@@ -6,6 +6,7 @@ import { HALO_COUNT, RING_COUNT, STRIP_COUNT, stickSpan } from './drumMotion';
 import { leatherMaps, woodMaps, type SurfaceMaps } from './drumTextures';
 import { RenderQuality, wantsAntialias } from '../../gameKit/renderQuality';
 import { mergeStatic } from '../../gameKit/mergeStatic';
+import { shadowMapSize } from '../../gameKit/softwareDrawing';
 import { pageRenderers } from '../../gameKit/pageRenderers';
 
 /** What the stage component needs from a scene; tests hand it a fake. */
@@ -102,7 +103,7 @@ function buildScene(host: HTMLElement, renderer: THREE.WebGLRenderer, track: Tra
   key.position.set(-4.5, 8, 4);
   key.target.position.set(0, 1, 0);
   key.castShadow = true;
-  key.shadow.mapSize.set(1024, 1024);
+  key.shadow.mapSize.setScalar(shadowMapSize(1024));
   const rim = new THREE.SpotLight('#80cadd', 65, 26, 0.6, 0.7, 1.3);
   rim.position.set(5, 6, -2);
   rim.target.position.set(0, 1, 0);

@@ -13,6 +13,7 @@ import { backdropTexture, cutoutTexture } from './rangeTextures';
 import type { ImpactView, ProjectileView, RangeView, RemovableView } from './rangeView';
 import type { ShootingScene } from './shootingVariant';
 import { RenderQuality, wantsAntialias } from '../../gameKit/renderQuality';
+import { shadowMapSize } from '../../gameKit/softwareDrawing';
 import { disposeDrawn } from '../../gameKit/releaseDrawing';
 import { pageRenderers } from '../../gameKit/pageRenderers';
 
@@ -163,7 +164,7 @@ export function createThreeRange(host: HTMLElement, scene: ShootingScene): Range
   const sun = new DirectionalLight(style.sun, 2.2);
   sun.position.set(style.sunAt[0], style.sunAt[1], style.sunAt[2]);
   sun.castShadow = true;
-  sun.shadow.mapSize.set(2048, 2048);
+  sun.shadow.mapSize.setScalar(shadowMapSize(2048));
   Object.assign(sun.shadow.camera, { left: -14, right: 14, top: 8, bottom: -6, near: 0.5, far: 30 });
   const point = new PointLight(style.point, 1.15, 12);
   point.position.set(3, 2.5, -2.5);

@@ -1,0 +1,45 @@
+// What the 3-D scenes leave out when WebGL is drawn by the processor (Mesa's
+// llvmpipe). There multisampled edges and anisotropic texture filtering made
+// the fragment work several times longer, and big shadow maps are drawn pixel
+// by pixel too; at the small drawing sizes such a machine ends up at, they add
+// little. WebKit hides the GL renderer's name from the page, so the host says
+// which it is. On a GPU nothing changes.
+
+export interface DrawingLimits {
+  /** Whether contexts may smooth edges (multisampling). */
+  antialias: boolean;
+  /** The most texture anisotropy used. */
+  maxAnisotropy: number;
+  /** The largest shadow map side, in pixels. */
+  maxShadowMapSize: number;
+}
+
+const gpu: DrawingLimits = { antialias: true, maxAnisotropy: Infinity, maxShadowMapSize: Infinity };
+const software: DrawingLimits = { antialias: false, maxAnisotropy: 1, maxShadowMapSize: 512 };
+
+declare global {
+  interface Window {
+    /** Set by the desktop host when Mesa's software rasteriser draws WebGL. */
+    __SOFTWARE_GL__?: boolean;
+  }
+}
+
+export function drawsInSoftware(): boolean {
+  return typeof window !== 'undefined' && window.__SOFTWARE_GL__ === true;
+}
+
+export function drawingLimits(inSoftware = drawsInSoftware()): DrawingLimits {
+  return inSoftware ? software : gpu;
+}
+
+/** The shadow map side a light gets for the side it asks for. */
+export function shadowMapSize(wanted: number, limits = drawingLimits()): number {
+  return Math.min(wanted, limits.maxShadowMapSize);
+}
+
+/** Caps the anisotropy three.js sets on textures, whatever each texture asks for. */
+export function capAnisotropy(renderer: { capabilities: { getMaxAnisotropy: () => number } }, most: number): void {
+  const { capabilities } = renderer;
+  const supported = capabilities.getMaxAnisotropy();
+  capabilities.getMaxAnisotropy = () => Math.min(supported, most);
+}
