@@ -5,6 +5,7 @@
 // process's resident memory levels off instead of growing with every round.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
+import { readdirSync } from 'node:fs';
 import { useDesktopSuite } from '../lib/desktopSuite.js';
 import { POLL_MS, signUpWithParticipant } from '../lib/desktopPage.js';
 import { flatGame, playRoundHomeToHome, sceneGames, webResidentMb } from '../lib/roundMemory.js';
@@ -21,6 +22,16 @@ const ROUND_MS = 3 * 60_000;
 const SETTLE_MS = 30_000;
 // One kept context per set of context options: smoothed or not, clear or solid.
 const KEPT_CONTEXTS = 4;
+// Mesa draws in software without a render node, or when told to
+const renderNodes = () => {
+  try {
+    return readdirSync('/dev/dri').filter((name) => name.startsWith('renderD'));
+  } catch {
+    return [];
+  }
+};
+const drawsInSoftware = renderNodes().length === 0
+  || !['', '0', 'n', 'no', 'f', 'false'].includes(process.env.LIBGL_ALWAYS_SOFTWARE ?? '');
 
 /** Watches, from the page, every WebGL context and sound context made from now on. */
 function watchContexts() {
@@ -47,16 +58,18 @@ function watchContexts() {
 /**
  * What the rounds left open: WebGL contexts not lost, sound contexts not
  * closed, canvases in the page, the WebGL contexts made since the last look,
- * and how many live contexts smooth edges while the host says WebGL is drawn
- * in software (multisampling there multiplies the fragment work). The watch lets go of the ones lost or closed, so that it never keeps
- * them alive itself.
+ * whether the host says WebGL is drawn in software, and how many live
+ * contexts smooth edges (multisampling there multiplies the fragment work).
+ * The watch lets go of the ones lost or closed, so that it never keeps them
+ * alive itself.
  */
 function leftOpen() {
   const watch = window.__contexts;
   watch.gl = watch.gl.filter((gl) => !gl.isContextLost());
   watch.audio = watch.audio.filter((audio) => audio.state !== 'closed');
   const open = { gl: watch.gl.length, audio: watch.audio.length, canvases: document.querySelectorAll('canvas').length, madeGl: watch.madeGl };
-  open.smoothedInSoftware = window.__SOFTWARE_GL__ ? watch.gl.filter((gl) => gl.getContextAttributes()?.antialias).length : 0;
+  open.software = window.__SOFTWARE_GL__ === true;
+  open.smoothed = watch.gl.filter((gl) => gl.getContextAttributes()?.antialias).length;
   watch.madeGl = 0;
   return open;
 }
@@ -85,7 +98,8 @@ for (let pass = 1; pass <= PASSES; pass += 1) {
       }, SETTLE_MS, 'never', POLL_MS).catch(() => {});
       assert.deepEqual({ audio: open.audio, canvases: open.canvases }, { audio: 0, canvases: 0 });
       assert.ok(open.gl <= KEPT_CONTEXTS, `WebGL contexts alive: ${open.gl}`);
-      assert.equal(open.smoothedInSoftware, 0, 'multisampled WebGL contexts under software drawing');
+      assert.equal(open.software, drawsInSoftware, 'the page told whether WebGL is drawn in software');
+      if (drawsInSoftware) assert.equal(open.smoothed, 0, 'multisampled WebGL contexts under software drawing');
     });
   }
 }
