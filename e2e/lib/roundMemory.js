@@ -2,7 +2,7 @@
 // web process's resident memory read between them: for the check that a round
 // leaves nothing behind once it is over.
 import { readFileSync } from 'node:fs';
-import { By, Key } from 'selenium-webdriver';
+import { By, error, Key } from 'selenium-webdriver';
 import { clickButton, POLL_MS, waitForShown } from './desktopPage.js';
 import { HOME } from './desktopFlows.js';
 import { webProcesses } from './processTree.js';
@@ -38,6 +38,19 @@ const beatsBegun = (app) =>
   app.executeScript("const label = document.querySelector('.rp-beats')?.getAttribute('aria-label') ?? ''; const m = label.match(/^第 (\\d+) 拍$/); return m ? Number(m[1]) : -1;");
 
 /**
+ * The buttons named `text`, or null while the page swaps them: WebKitWebDriver
+ * then reports a node it was collecting as stale, and the next poll looks again.
+ */
+async function buttonsNamed(app, text) {
+  try {
+    return await app.findElements(By.xpath(`//button[normalize-space()='${text}']`));
+  } catch (failure) {
+    if (failure instanceof error.StaleElementReferenceError) return null;
+    throw failure;
+  }
+}
+
+/**
  * One free, untimed round of `game` from the home view: a Space press every
  * beat or so for `beats` beats, ended from the pause dialog, saved, and back
  * at home.
@@ -51,7 +64,8 @@ export async function playRoundHomeToHome(app, game, { beats = 6 } = {}) {
   await clickButton(app, '初级');
   // a notice about sound may show up a moment later and move the start button: press until the round opens
   await app.wait(async () => {
-    const start = await app.findElements(By.xpath("//button[normalize-space()='开始训练']"));
+    const start = await buttonsNamed(app, '开始训练');
+    if (start === null) return false;
     if (start.length === 0) return true;
     await start[0].click().catch(() => {});
     return false;
@@ -59,8 +73,8 @@ export async function playRoundHomeToHome(app, game, { beats = 6 } = {}) {
   for (let beat = 1; beat <= beats; beat += 1) {
     await app.wait(async () => {
       // a loaded machine may stall a frame long enough for the round to pause itself; a user goes on
-      const resume = await app.findElements(By.xpath("//button[normalize-space()='继续训练']"));
-      if (resume.length > 0) await resume[0].click();
+      const resume = await buttonsNamed(app, '继续训练');
+      if (resume?.length > 0) await resume[0].click().catch(() => {});
       return (await beatsBegun(app)) >= beat;
     }, ROUND_WAIT_MS, `beat ${beat} of ${game.name} did not come`, POLL_MS);
     await app.actions().keyDown(Key.SPACE).keyUp(Key.SPACE).perform();
