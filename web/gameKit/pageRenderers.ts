@@ -98,10 +98,18 @@ export function createRendererPool<R extends PooledRenderer>(make: (options: Ren
   };
 }
 
-/** The page's renderers. */
-export const pageRenderers = createRendererPool((options) => {
-  const limits = drawingLimits();
-  const renderer = new WebGLRenderer({ ...options, antialias: options.antialias && limits.antialias });
-  capAnisotropy(renderer, limits.maxAnisotropy);
+const keptRenderers = createRendererPool((options) => {
+  const renderer = new WebGLRenderer(options);
+  capAnisotropy(renderer, drawingLimits().maxAnisotropy);
   return renderer;
 });
+
+/**
+ * The page's renderers. The drawing limits apply before the pool picks one,
+ * so under software drawing a smoothed and a sharp request share one kept
+ * context instead of keeping two alike.
+ */
+export const pageRenderers: RendererPool<WebGLRenderer> = {
+  borrow: (options) => keptRenderers.borrow({ ...options, antialias: options.antialias && drawingLimits().antialias }),
+  giveBack: keptRenderers.giveBack,
+};
