@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <asio/post.hpp>
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "app/training_migration.hpp"
 #include "app/training_store.hpp"
@@ -149,12 +151,19 @@ void read_training_sessions(shell::Invoke& invoke) {
   if (!participant) return invoke.responder.error(participant.error());
   auto task = shell::optional_arg<std::string>(invoke, "task");
   if (!task) return invoke.responder.error(task.error());
+  auto fields = shell::optional_arg<std::vector<std::string>>(invoke, "fields");
+  if (!fields) return invoke.responder.error(fields.error());
+  auto with_meta = shell::optional_arg<bool>(invoke, "withMeta");
+  if (!with_meta) return invoke.responder.error(with_meta.error());
   NewestFirstQuery query;
   query.before_byte = *before;
-  // One answer stays small whatever the page asks for.
-  query.limit = std::clamp<std::uint64_t>(limit->value_or(query.limit), 1, 500);
+  // One answer stays small whatever the page asks for; a few fields of a
+  // record are a small part of it.
+  query.limit = std::clamp<std::uint64_t>(limit->value_or(query.limit), 1, *fields ? 5000 : 500);
   query.participant_id = std::move(*participant);
   query.task = std::move(*task);
+  query.fields = std::move(*fields);
+  query.with_meta = with_meta->value_or(false);
   on_account(invoke, [query = std::move(query)](const TrainingFiles& files, TrainingStoreState&,
                                                 const std::string& id) { return files.read_newest_first(id, query); });
 }

@@ -32,6 +32,14 @@ bool wanted(const json& record, const NewestFirstQuery& query) {
   return !query.task || field_is(record, "task", *query.task);
 }
 
+json only_fields(const json& record, const std::vector<std::string>& fields) {
+  json out = json::object();
+  for (const auto& key : fields) {
+    if (const auto it = record.find(key); it != record.end()) out[key] = *it;
+  }
+  return out;
+}
+
 }  // namespace
 
 Result<json> read_newest_first(const fs::path& log_path, const NewestFirstQuery& query) {
@@ -81,7 +89,7 @@ Result<json> read_newest_first(const fs::path& log_path, const NewestFirstQuery&
     if (!line.empty()) {
       json record = parse_stored_json(line);
       if (is_log_record(record) && wanted(record, query)) {
-        sessions.push_back(std::move(record));
+        sessions.push_back(query.fields ? only_fields(record, *query.fields) : std::move(record));
         ++found;
       }
     }

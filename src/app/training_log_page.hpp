@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "shell/json.hpp"
 #include "shell/result.hpp"
@@ -18,6 +19,12 @@ struct NewestFirstQuery {
   std::uint64_t limit = 50;                  // records at most
   std::optional<std::string> participant_id;  // only this participant's records
   std::optional<std::string> task;            // only records of this task
+  // Only these fields of each record (those it has): an index of a long log
+  // without carrying every round's trials.
+  std::optional<std::vector<std::string>> fields;
+  // Also answer the account's meta file ("meta", null when there is none);
+  // TrainingFiles reads it, the log alone has no meta.
+  bool with_meta = false;
   // How many bytes one page reads at most before it answers (fewer records
   // than `limit` then, and a `next_before` to go on from).
   std::uint64_t max_scan_bytes = 8u << 20;

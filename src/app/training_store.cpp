@@ -308,6 +308,15 @@ Result<json> TrainingFiles::read_newest_first(const std::string& account_id, con
   if (!dir) return fail(dir.error());
   auto page = app::read_newest_first(*dir / kSessionLogName, query);
   if (!page) return fail("无法读取训练记录文件：" + page.error());
+  if (query.with_meta) {
+    // What the whole read's first page answers, for a reader that never reads the log whole.
+    (*page)["meta"] = nullptr;
+    if (const fs::path meta_path = *dir / kMetaName; is_present(meta_path)) {
+      auto meta = parse_object_file(meta_path, "训练数据文件");
+      if (!meta) return fail(meta.error());
+      (*page)["meta"] = std::move(*meta);
+    }
+  }
   return page;
 }
 

@@ -128,6 +128,54 @@ TEST(NewestFirstPage, AMissingLogReadsEmptyAndACursorInsideALineIsRefused) {
   EXPECT_EQ(ids_of(*first), std::vector<std::string>{"a1"});
 }
 
+struct FieldsCase {
+  const char* name;
+  std::vector<std::string> fields;
+  std::optional<std::string> participant;
+  json expected;  // every page's records, newest first
+};
+
+class OnlyFields : public ::testing::TestWithParam<FieldsCase> {};
+
+// An index of the log: each record cut down to the asked fields it has.
+TEST_P(OnlyFields, EachRecordKeepsOnlyTheAskedFieldsItHas) {
+  const auto& c = GetParam();
+  test_support::TempDir dir;
+  const fs::path log = dir.path() / "sessions.jsonl";
+  {
+    std::ofstream out(log, std::ios::binary);
+    for (const auto& line : mixed) out << line;
+    out << R"({"id":"n1","participantId":"p1","trials":[{"t":1}],"startedAt":null})" << '\n';
+  }
+  auto q = query(2, c.participant);
+  q.fields = c.fields;
+  json records = json::array();
+  for (int pages = 0; pages < 100; ++pages) {
+    auto page = read_newest_first(log, q);
+    ASSERT_TRUE(page) << page.error();
+    for (const auto& r : page->at("sessions")) records.push_back(r);
+    if (page->at("nextBefore").is_null()) break;
+    q.before_byte = page->at("nextBefore").get<std::uint64_t>();
+  }
+  EXPECT_EQ(records, c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Logs, OnlyFields,
+    ::testing::Values(
+        FieldsCase{"Ids",
+                   {"id"},
+                   std::nullopt,
+                   json::parse(R"([{"id":"n1"},{"id":"a3"},{"id":"b2"},{"id":"a2"},{"id":"b1"},{"id":"a1"}])")},
+        FieldsCase{"OneParticipantSeveralFields",
+                   {"id", "task", "startedAt", "recordKind"},
+                   "p1",
+                   json::parse(R"([{"id":"n1","startedAt":null},{"id":"a3","task":"rhythm"},
+                                   {"id":"a2","task":"rhythmDrum"},{"id":"a1","task":"rhythm"}])")},
+        FieldsCase{"NoneOfThem", {"missing"}, "p2", json::parse(R"([{},{}])")},
+        FieldsCase{"NoFields", {}, "p2", json::parse(R"([{},{}])")}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST(NewestFirstPage, TheAccountsPageComesFromItsOwnFolder) {
   test_support::TempDir dir;
   TrainingFiles files(dir.path());
@@ -141,6 +189,50 @@ TEST(NewestFirstPage, TheAccountsPageComesFromItsOwnFolder) {
   auto none = files.read_newest_first("other", query(2));
   ASSERT_TRUE(none) << none.error();
   EXPECT_TRUE(none->at("sessions").empty());
+}
+
+TEST(NewestFirstPage, AsksForTheMetaFileBesideTheLog) {
+  struct Case {
+    const char* name;
+    bool with_meta;
+    std::optional<json> meta;  // written to the folder when set
+    bool has_log;
+    std::optional<json> expected;  // the answer's "meta"; none: no such key
+  };
+  const json people = {{"participants", json::array({{{"id", "p1"}}})}};
+  const Case cases[] = {
+      {"not asked", false, people, true, std::nullopt},
+      {"asked", true, people, true, people},
+      {"asked, no meta file", true, std::nullopt, true, json(nullptr)},
+      {"asked, no log", true, people, false, people},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    test_support::TempDir dir;
+    TrainingFiles files(dir.path());
+    if (c.has_log) ASSERT_TRUE(files.append_session("acc", json::parse(line_of(a1))));
+    if (c.meta) ASSERT_TRUE(files.write_meta("acc", *c.meta));
+    auto q = query(5);
+    q.with_meta = c.with_meta;
+    auto page = files.read_newest_first("acc", q);
+    ASSERT_TRUE(page) << page.error();
+    EXPECT_EQ(page->contains("meta"), c.expected.has_value());
+    if (c.expected) EXPECT_EQ(page->at("meta"), *c.expected);
+    EXPECT_EQ(ids_of(*page), c.has_log ? std::vector<std::string>{"a1"} : std::vector<std::string>{});
+  }
+}
+
+TEST(NewestFirstPage, AnUnreadableMetaFileFailsTheAnswer) {
+  test_support::TempDir dir;
+  TrainingFiles files(dir.path());
+  ASSERT_TRUE(files.append_session("acc", json::parse(line_of(a1))));
+  ASSERT_TRUE(files.write_meta("acc", json::object()));
+  std::ofstream(TrainingFiles::root_dir(dir.path()) / "acc" / kMetaName, std::ios::binary | std::ios::trunc) << "{broken";
+  auto q = query(5);
+  q.with_meta = true;
+  EXPECT_FALSE(files.read_newest_first("acc", q));
+  q.with_meta = false;
+  EXPECT_TRUE(files.read_newest_first("acc", q));
 }
 
 }  // namespace
