@@ -44,7 +44,7 @@ export const hostCommands = {
     StoredAccountPage
   >(),
   read_training_sessions: command<
-    [{ accountId: string; beforeByte?: number | null; limit?: number; participantId?: string; task?: string }],
+    [{ accountId: string; beforeByte?: number | null; limit?: number; participantId?: string; task?: string; fields?: readonly string[]; withMeta?: boolean }],
     NewestFirstPage
   >(),
   append_training_session: command<[{ accountId: string; session: unknown }], void>(),

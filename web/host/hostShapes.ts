@@ -118,6 +118,8 @@ export interface StoredAccountPage extends StoredAccount {
 export interface NewestFirstPage {
   sessions: unknown[];
   nextBefore: number | null;
+  /** The account's meta file (null: none), when asked for. */
+  meta?: Record<string, unknown> | null;
 }
 
 /** Home's figures of one participant, as the page computes them over the whole history. */

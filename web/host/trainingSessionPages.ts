@@ -3,6 +3,8 @@ import { invoke } from './invoke';
 // A participant's records read from the end of the account's log, newest
 // first, a page at a time: what a view shows without the whole history.
 
+import type { NewestFirstPage } from './hostShapes';
+
 export type { NewestFirstPage } from './hostShapes';
 
 export interface NewestFirstQuery {
@@ -14,6 +16,18 @@ export interface NewestFirstQuery {
 export interface NewestRecords {
   sessions: Record<string, unknown>[];
   before: number | null;
+}
+
+/** One host answer as asked: `fields` cuts each record down to those, `withMeta` adds the account's meta file. */
+export interface PageQuery extends NewestFirstQuery {
+  beforeByte: number | null;
+  limit: number;
+  fields?: readonly string[];
+  withMeta?: boolean;
+}
+
+export function readSessionPage(accountId: string, query: PageQuery): Promise<NewestFirstPage> {
+  return invoke('read_training_sessions', { accountId, ...query });
 }
 
 /** Records per host answer; the host bounds it too. */

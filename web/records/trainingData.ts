@@ -4,15 +4,18 @@
 import { hostTrainingFiles } from '../host/trainingFiles';
 import { readTrainingSummary } from '../host/trainingSummary';
 import { loadStartSummary as loadFromSummaries, type StartSummary } from './startSummary';
-import { createTrainingDataStore, type TrainingDataStore, type UnsentTrainingData } from './trainingDataStore';
+import { readSessionPage } from '../host/trainingSessionPages';
+import { createTrainingDataStore, type TrainingDataStore } from './trainingDataStore';
 import { isDesktopShell } from '../host/bridge';
 import type { SessionRecord, TrainingData } from './trainingTypes';
+import type { SessionIndex, UnsentSessions } from './unsentSessions';
 
 const makeStore = () =>
   createTrainingDataStore({
     files: hostTrainingFiles,
     storage: () => window.localStorage,
     inShell: isDesktopShell,
+    pages: { readPage: readSessionPage },
   });
 let store: TrainingDataStore = makeStore();
 
@@ -29,9 +32,14 @@ export function loadTrainingDataForAccounts(accountIds: string[]): Promise<Train
   return store.loadTrainingDataForAccounts(accountIds);
 }
 
-/** The accounts' data with only the sessions not yet sent: what an upload pass reads. */
-export function loadUnsentTrainingData(accountIds: string[], isSent: (sessionId: string) => boolean): Promise<UnsentTrainingData> {
-  return store.loadUnsentTrainingData(accountIds, isSent);
+/** The accounts' sessions an upload pass sends, read a batch at a time. */
+export function loadUnsentSessions(accountIds: string[], wanted: (session: SessionIndex) => boolean): Promise<UnsentSessions> {
+  return store.loadUnsentSessions(accountIds, wanted);
+}
+
+/** The accounts whose whole data the page holds (tests look at it). */
+export function heldAccounts(): string[] {
+  return store.heldAccounts();
 }
 
 export function saveTrainingData(data: TrainingData, accountId: string): Promise<void> {

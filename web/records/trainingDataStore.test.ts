@@ -192,9 +192,12 @@ describe('loading', () => {
     const files = new FakeTrainingFiles({ a: { sessions: [session('s2', '2'), session('s1', '1')], meta: metaOf(dataWith([])) } });
     const { store } = tracked(setup(files));
     await store.loadTrainingData('a');
-    const unsent = await store.loadUnsentTrainingData(['a'], (id) => id === 's1');
-    expect(unsent.sessions.map((s) => s.id)).toEqual(['s2']);
+    const unsent = await store.loadUnsentSessions(['a'], (s) => s.id !== 's1');
+    const batches = [];
+    for await (const batch of unsent.batchesOf(unsent.participants[0].id, 50)) batches.push(batch.map((s) => s.id));
+    expect(batches).toEqual([['s2']]);
     expect(unsent.participants).toHaveLength(1);
+    expect(unsent.storedIds).toEqual(new Set(['s2', 's1']));
     expect(files.callsOf('read_training_account')).toBe(1);
   });
 });

@@ -9,8 +9,11 @@ import {
 } from './recoveryCache';
 import { reportStorageIssue } from '../lib/storageIssues';
 import { linesSetAsideMessage, trainingDataMessages as texts } from './trainingDataMessages';
+import { withCacheOnlyEntries } from './cacheOnlyEntries';
+import { readPagedAccount, type SessionPages } from './pagedAccount';
 import { compactJson, isPlainObject, isTrainingData, normalizeTrainingData, sortNewestFirst } from './trainingDataShape';
-import type { Participant, SessionRecord, TrainingData } from './trainingTypes';
+import type { SessionRecord, TrainingData } from './trainingTypes';
+import { mergeUnsent, unsentOfData, type AccountUnsent, type SessionIndex, type UnsentSessions } from './unsentSessions';
 
 export interface TrainingDataStoreDeps {
   /** The host's per-account training files. */
@@ -19,21 +22,24 @@ export interface TrainingDataStoreDeps {
   storage: () => TextStorage;
   /** True inside the desktop shell; outside it browser storage is the only place. */
   inShell: () => boolean;
+  /** The host's newest-first pages of a log; without them an upload pass reads accounts whole. */
+  pages?: SessionPages;
   now?: () => Date;
 }
-
-/**
- * `storedIds` names every stored session, sent or not, and is there only when
- * every account was read whole: a recovery copy (the cache of an account whose
- * files cannot be read) lacks older sessions that are still stored.
- */
-export type UnsentTrainingData = TrainingData & { storedIds?: Set<string> };
 
 export interface TrainingDataStore {
   loadTrainingData(accountId: string): Promise<TrainingData>;
   loadTrainingDataForAccounts(accountIds: string[]): Promise<TrainingData>;
-  /** The accounts' merged data with only the sessions `isSent` does not know, and the ids of all stored sessions when all could be read. */
-  loadUnsentTrainingData(accountIds: string[], isSent: (sessionId: string) => boolean): Promise<UnsentTrainingData>;
+  /**
+   * What an upload pass sends: the accounts' sessions `wanted` takes, read a
+   * batch at a time, and the ids of all stored sessions when every account
+   * could be read whole (a recovery copy lacks older sessions still stored).
+   * An account the store does not hold is read through the log's pages and
+   * is not held afterwards.
+   */
+  loadUnsentSessions(accountIds: string[], wanted: (session: SessionIndex) => boolean): Promise<UnsentSessions>;
+  /** The accounts whose data the store holds in memory. */
+  heldAccounts(): string[];
   saveTrainingData(data: TrainingData, accountId: string): Promise<void>;
   appendSessionVerified(data: TrainingData, record: SessionRecord, accountId: string): Promise<TrainingData>;
 }
@@ -66,24 +72,6 @@ function listsOf(value: Record<string, unknown>): unknown[] {
 
 function metaDiffers(a: Record<string, unknown>, b: Record<string, unknown>): boolean {
   return metaLists.some((key) => a[key] !== b[key]) && compactJson(listsOf(a)) !== compactJson(listsOf(b));
-}
-
-/** The file's data with what only the cache still holds put back in: sessions, and the participants they belong to. */
-function withCacheOnlyEntries(fileData: TrainingData, cache: TrainingData): { data: TrainingData; sessions: SessionRecord[] } | undefined {
-  const known = new Set(fileData.sessions.map((s) => s.id));
-  const missing = cache.sessions.filter((s) => !known.has(s.id) && known.add(s.id));
-  if (missing.length === 0) return undefined;
-  const people = new Set(fileData.participants.map((p) => p.id));
-  const needed = new Set(missing.map((s) => s.participantId));
-  const owners: Participant[] = cache.participants.filter((p) => needed.has(p.id) && !people.has(p.id));
-  return {
-    data: {
-      ...fileData,
-      participants: [...fileData.participants, ...owners],
-      sessions: sortNewestFirst([...missing, ...fileData.sessions], 'startedAt'),
-    },
-    sessions: missing,
-  };
 }
 
 function merge(all: TrainingData[]): TrainingData {
@@ -234,15 +222,12 @@ export function createTrainingDataStore(deps: TrainingDataStoreDeps): TrainingDa
     return cache;
   }
 
-  async function loadHeld(accountId: string): Promise<TrainingData> {
-    const known = held.get(accountId);
-    if (known) return known;
+  /** The account read whole from its files, or the recovery cache when they cannot be read (not whole then). */
+  async function loadStored(accountId: string): Promise<{ data: TrainingData; whole: boolean }> {
     const storage = deps.storage();
     const cache = readRecoveryCache(accountId, storage);
     try {
-      const data = await loadFromFiles(accountId, cache);
-      hold(accountId, data);
-      return data;
+      return { data: await loadFromFiles(accountId, cache), whole: true };
     } catch (failure) {
       // The host's own words (which file, which line) for whoever reads the log.
       console.error(`训练数据读取失败（账号 ${accountId}）：`, failure);
@@ -250,8 +235,16 @@ export function createTrainingDataStore(deps: TrainingDataStoreDeps): TrainingDa
       reportStorageIssue(
         readRecoveryCachePartial(accountId, storage) ? texts.fileUnreadablePartialCache : texts.fileUnreadableWholeCache,
       );
-      return cache;
+      return { data: cache, whole: false };
     }
+  }
+
+  async function loadHeld(accountId: string): Promise<TrainingData> {
+    const known = held.get(accountId);
+    if (known) return known;
+    const { data, whole } = await loadStored(accountId);
+    if (whole) hold(accountId, data);
+    return data;
   }
 
   /** The account's data, and whether it is all the account stores (not a fallback to the recovery cache). */
@@ -274,11 +267,29 @@ export function createTrainingDataStore(deps: TrainingDataStoreDeps): TrainingDa
     return merge(await Promise.all(accountIds.map((id) => loadTrainingData(id))));
   }
 
-  async function loadUnsentTrainingData(accountIds: string[], isSent: (sessionId: string) => boolean): Promise<UnsentTrainingData> {
-    const all = await Promise.all(accountIds.map((id) => loadWithWholeness(id)));
-    const unsent = merge(all.map(({ data }) => ({ ...data, sessions: data.sessions.filter((s) => !isSent(s.id)) })));
-    if (!all.every((account) => account.whole)) return unsent;
-    return { ...unsent, storedIds: new Set(all.flatMap(({ data }) => data.sessions.map((s) => s.id))) };
+  async function unsentOf(accountId: string, wanted: (session: SessionIndex) => boolean): Promise<AccountUnsent> {
+    const pages = deps.pages;
+    // Held data answers at once; a blocked account is retried whole, as a view would.
+    if (!pages || !deps.inShell() || held.has(accountId) || blocked.has(accountId)) {
+      const { data, whole } = await loadWithWholeness(accountId);
+      return unsentOfData(data, whole, wanted);
+    }
+    try {
+      const paged = await readPagedAccount(pages, accountId, readRecoveryCache(accountId, deps.storage()), wanted);
+      if (paged) return paged;
+    } catch {
+      // The whole read below tells what is wrong.
+    }
+    // For this pass only: the next view reads the account again.
+    const { data, whole } = await exclusive(async () => {
+      const known = held.get(accountId);
+      return known ? { data: known, whole: true } : loadStored(accountId);
+    });
+    return unsentOfData(data, whole, wanted);
+  }
+
+  async function loadUnsentSessions(accountIds: string[], wanted: (session: SessionIndex) => boolean): Promise<UnsentSessions> {
+    return mergeUnsent(await Promise.all(accountIds.map((id) => unsentOf(id, wanted))));
   }
 
   async function saveTrainingData(input: TrainingData, accountId: string): Promise<void> {
@@ -363,5 +374,12 @@ export function createTrainingDataStore(deps: TrainingDataStoreDeps): TrainingDa
     return reloaded;
   }
 
-  return { loadTrainingData, loadTrainingDataForAccounts, loadUnsentTrainingData, saveTrainingData, appendSessionVerified };
+  return {
+    loadTrainingData,
+    loadTrainingDataForAccounts,
+    loadUnsentSessions,
+    heldAccounts: () => [...held.keys()],
+    saveTrainingData,
+    appendSessionVerified,
+  };
 }

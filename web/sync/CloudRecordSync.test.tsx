@@ -123,12 +123,11 @@ describe('CloudRecordSync', () => {
 });
 
 describe('syncDependencies', () => {
-  it('reads only the sessions not sent yet', async () => {
-    const unsent = vi.spyOn(trainingData, 'loadUnsentTrainingData').mockResolvedValue({} as never);
-    await syncDependencies('https://records.example', '0.159.0', tasks).data(['a'], new Set(['s1']));
-    const isSent = unsent.mock.calls[0][1];
-    expect(unsent.mock.calls[0][0]).toEqual(['a']);
-    expect([isSent('s1'), isSent('s2')]).toEqual([true, false]);
+  it('reads the sessions to send from the training-data store', async () => {
+    const unsent = vi.spyOn(trainingData, 'loadUnsentSessions').mockResolvedValue({} as never);
+    const wanted = (s: { id: string }) => s.id === 's2';
+    await syncDependencies('https://records.example', '0.159.0', tasks).unsent(['a'], wanted);
+    expect(unsent.mock.calls[0]).toEqual([['a'], wanted]);
     unsent.mockRestore();
   });
 
@@ -140,7 +139,7 @@ describe('syncDependencies', () => {
       roundRunning: isRoundRunning,
       getToken: getUploadToken,
       accounts: listAccounts,
-      data: expect.any(Function),
+      unsent: expect.any(Function),
       taskName: uploadNameOf,
       score: scoreRecord,
       synced: syncedSessionStore,

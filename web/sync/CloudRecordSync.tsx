@@ -2,7 +2,7 @@ import { useEffect } from 'react';
 import { listAccounts } from '../accounts/accountStore';
 import { hasAcceptedAgreement } from '../accounts/agreement';
 import { isRoundRunning } from '../lib/roundActivity';
-import { loadUnsentTrainingData } from '../records/trainingData';
+import { loadUnsentSessions } from '../records/trainingData';
 import { postJson } from './postJson';
 import { syncRecordsOnce, type SyncDependencies } from './syncRecordsOnce';
 import { syncedSessionStore } from './syncedSessionStore';
@@ -21,7 +21,7 @@ export function syncDependencies(server: string, appVersion: string, tasks: Uplo
     roundRunning: isRoundRunning,
     getToken: getUploadToken,
     accounts: listAccounts,
-    data: (accountIds, sent) => loadUnsentTrainingData(accountIds, (id) => sent.has(id)),
+    unsent: (accountIds, wanted) => loadUnsentSessions(accountIds, wanted),
     taskName: tasks.taskName,
     score: tasks.score,
     synced: syncedSessionStore,

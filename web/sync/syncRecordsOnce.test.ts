@@ -3,6 +3,7 @@ import { emptyTrainingData, type Participant, type SessionRecord } from '../reco
 import type { Account } from '../accounts/authTypes';
 import { recoveryCacheKey, recoveryCachePartialKey } from '../records/recoveryCache';
 import { createTrainingDataStore } from '../records/trainingDataStore';
+import { mergeUnsent, unsentOfData, type SessionIndex } from '../records/unsentSessions';
 import { FakeStorage } from '../host/testing/fakeStorage';
 import { FakeTrainingFiles } from '../host/testing/fakeTrainingFiles';
 import type { TrainingFiles } from '../host/trainingFiles';
@@ -26,7 +27,7 @@ function world(accounts: Account[], participants: Participant[], sessions: Sessi
   const sent: Sent[] = [];
   const replies: Array<PostResponse | Error> = [];
   // As the store gives it when every account was read whole.
-  const data = { ...emptyTrainingData(), participants, sessions, storedIds: new Set(sessions.map((s) => s.id)) };
+  const data = { ...emptyTrainingData(), participants, sessions };
   const deps: SyncDependencies = {
     server: SERVER,
     appVersion: '0.159.0',
@@ -34,7 +35,7 @@ function world(accounts: Account[], participants: Participant[], sessions: Sessi
     roundRunning: () => false,
     getToken: () => TOKEN,
     accounts: vi.fn(async () => accounts),
-    data: vi.fn(async () => data),
+    unsent: vi.fn(async (_ids: string[], wanted: (s: SessionIndex) => boolean) => mergeUnsent([unsentOfData(data, true, wanted)])),
     taskName: uploadNameOf,
     score: scoreRecord,
     synced: createSyncedSessionStore(() => storage),
@@ -118,7 +119,7 @@ describe('syncRecordsOnce', () => {
     expect(ids.map((batch) => batch.length)).toEqual([50, 50, 20]);
     expect(ids.flat()).toEqual(sessions(120).map((s) => s.id));
     expect(w.stored()).toEqual(ids.flat());
-    expect(w.deps.data).toHaveBeenCalledWith(['a-student'], expect.any(Set));
+    expect(w.deps.unsent).toHaveBeenCalledWith(['a-student'], expect.any(Function));
   });
 
   it('posts consent, the access token and the package as compact JSON', async () => {
@@ -283,7 +284,7 @@ describe('an upload pass while an account cannot be read', () => {
     const store = createTrainingDataStore({ files: blockable, storage: () => cache, inShell: () => true });
     const logged = vi.spyOn(console, 'error').mockImplementation(() => undefined);
     const w = world([student, other], [], []);
-    w.deps.data = (ids, sent) => store.loadUnsentTrainingData(ids, (id) => sent.has(id));
+    w.deps.unsent = (ids, wanted) => store.loadUnsentSessions(ids, wanted);
     const sentBefore = ['s-0', ...history.map((s) => s.id)];
     w.storage.setItem(SYNCED_SESSIONS_KEY, JSON.stringify(sentBefore));
 

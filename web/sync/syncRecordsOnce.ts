@@ -1,7 +1,8 @@
 // One upload pass: every local account's unsent sessions of students with a
 // phone, in packages of 50 per participant, each session sent until accepted.
 import type { Account } from '../accounts/authTypes';
-import type { Participant, SessionMetrics, SessionRecord, TrainingData } from '../records/trainingTypes';
+import type { SessionMetrics, SessionRecord } from '../records/trainingTypes';
+import type { SessionIndex, UnsentSessions } from '../records/unsentSessions';
 import type { PostJson } from './postJson';
 import { buildRhythmPackage } from './rhythmPackage';
 import type { SyncedSessionStore } from './syncedSessionStore';
@@ -27,11 +28,11 @@ export interface SyncDependencies {
   getToken: () => string | null | undefined | Promise<string | null | undefined>;
   accounts: () => Promise<Account[]>;
   /**
-   * The accounts' data, where sessions in `sent` may be left out. `storedIds`
+   * The accounts' sessions `wanted` takes, a batch at a time. `storedIds`
    * names every stored session, sent or not, when every account could be read
    * whole; without it no sent id is forgotten.
    */
-  data: (accountIds: string[], sent: ReadonlySet<string>) => Promise<TrainingData & { storedIds?: ReadonlySet<string> }>;
+  unsent: (accountIds: string[], wanted: (session: SessionIndex) => boolean) => Promise<UnsentSessions>;
   taskName: (taskId: string) => string | undefined;
   score: (session: SessionRecord) => SessionMetrics;
   synced: SyncedSessionStore;
@@ -46,32 +47,14 @@ function messageOf(failure: unknown): string {
   return failure instanceof Error ? failure.message : String(failure);
 }
 
-function isRhythmSession(s: SessionRecord): boolean {
+function isRhythmSession(s: SessionIndex): boolean {
   return typeof s.task === 'string' && s.task.startsWith('rhythm') && s.recordKind !== 'quickExperience';
 }
 
-export interface UnsentSessions {
-  /** Every participant of the given accounts, in stored order. */
-  participants: Participant[];
-  /** A participant's rhythm sessions the service has not accepted yet, newest first. */
-  unsentOf: (participant: Participant) => SessionRecord[];
-  /** Ids of every stored session, sent or not; absent when some account could not be read whole. */
-  storedIds: ReadonlySet<string> | undefined;
-}
-
-/** The one place a pass reads training data. */
-export async function readUnsentSessions(
-  data: SyncDependencies['data'],
-  accountIds: string[],
-  uploaded: Set<string>,
-): Promise<UnsentSessions> {
-  const merged = await data(accountIds, uploaded);
-  const unsent = merged.sessions.filter((s) => isRhythmSession(s) && !uploaded.has(s.id));
-  return {
-    participants: merged.participants,
-    unsentOf: (participant) => unsent.filter((s) => s.participantId === participant.id),
-    storedIds: merged.storedIds,
-  };
+/** The one place a pass reads training data: rhythm sessions the service has not accepted yet. */
+export function readUnsentSessions(unsent: SyncDependencies['unsent'], accountIds: string[], uploaded: ReadonlySet<string>): Promise<UnsentSessions> {
+  // Decided now: ids accepted during the pass change nothing about what it reads.
+  return unsent(accountIds, (s) => isRhythmSession(s) && !uploaded.has(s.id));
 }
 
 /**
@@ -100,7 +83,7 @@ export async function syncRecordsOnce(deps: SyncDependencies): Promise<SyncResul
 
   const accounts = await deps.accounts();
   const stored = deps.synced.load();
-  const read = await readUnsentSessions(deps.data, accounts.map((a) => a.id), stored);
+  const read = await readUnsentSessions(deps.unsent, accounts.map((a) => a.id), stored);
   const uploaded = pruneUploaded(stored, read.storedIds, deps.synced);
   const phones = new Map<string, string>();
   for (const account of accounts) {
@@ -109,20 +92,20 @@ export async function syncRecordsOnce(deps: SyncDependencies): Promise<SyncResul
   const url = uploadUrl(deps.server);
 
   for (const participant of read.participants) {
-    const unsent = read.unsentOf(participant);
-    if (unsent.length === 0) continue;
+    const unsent = read.countOf(participant.id);
+    if (unsent === 0) continue;
     const phone = participant.accountId ? phones.get(participant.accountId) : undefined;
     if (phone === undefined) {
-      result.noPhone += unsent.length;
+      result.noPhone += unsent;
       continue;
     }
-    for (let start = 0; start < unsent.length; start += SYNC_BATCH_SIZE) {
+    for await (const sessions of read.batchesOf(participant.id, SYNC_BATCH_SIZE)) {
       let pkg;
       try {
         pkg = buildRhythmPackage({
           participant,
           phone,
-          sessions: unsent.slice(start, start + SYNC_BATCH_SIZE),
+          sessions,
           product: 'rhythm',
           appVersion: deps.appVersion,
           taskName: deps.taskName,

@@ -1,5 +1,7 @@
 // The host's training files in memory, speaking the same commands: each
 // account's log as JSON lines (oldest first) and its meta object.
+import type { NewestFirstPage } from '../hostShapes';
+import type { PageQuery } from '../trainingSessionPages';
 import type { SetAsideLines, StoredAccount, TrainingFiles } from '../trainingFiles';
 import type { FakeHost } from './fakeHost';
 
@@ -9,7 +11,17 @@ export interface FakeAccountFiles {
   metaPrevious?: Record<string, unknown> | null;
 }
 
-type Command = 'read_training_account' | 'append_training_session' | 'write_training_meta' | 'replace_training_account';
+type Command = 'read_training_account' | 'read_training_sessions' | 'append_training_session' | 'write_training_meta' | 'replace_training_account';
+
+/** A line the host would read as a record: a JSON object. */
+function recordOf(line: string): Record<string, unknown> | undefined {
+  try {
+    const value: unknown = JSON.parse(line);
+    return typeof value === 'object' && value !== null && !Array.isArray(value) ? (value as Record<string, unknown>) : undefined;
+  } catch {
+    return undefined;
+  }
+}
 
 export class FakeTrainingFiles implements TrainingFiles {
   readonly accounts = new Map<string, FakeAccountFiles>();
@@ -55,8 +67,14 @@ export class FakeTrainingFiles implements TrainingFiles {
     const files = this.accounts.get(accountId);
     const torn = this.tornTail !== undefined;
     this.tornTail = undefined;
-    const setAside = this.setAside ?? null;
+    let setAside = this.setAside ?? null;
     this.setAside = undefined;
+    // Damaged lines move out of the log, as the host moves them to a file beside it.
+    const unreadable = files?.lines.flatMap((line, i) => (recordOf(line) ? [] : [{ line: i + 1, startedAt: null }])) ?? [];
+    if (files && unreadable.length > 0) {
+      files.lines = files.lines.filter((line) => recordOf(line));
+      setAside = { file: `/data/training/${accountId}/sessions.damaged.jsonl`, lines: unreadable };
+    }
     const legacyOpen = !files && this.legacy && (this.legacy.legacyOwnerAccountId ?? accountId) === accountId;
     const damaged = this.legacyDamaged;
     this.legacyDamaged = false;
@@ -69,6 +87,29 @@ export class FakeTrainingFiles implements TrainingFiles {
       legacy: legacyOpen ? this.clone(this.legacy!.primary ?? null) : null,
       legacyDamaged: damaged,
     };
+  }
+
+  /**
+   * One newest-first page as the host answers it; a record's "byte" is its
+   * line's index. Damaged lines are passed over, not moved.
+   */
+  async readPage(accountId: string, query: PageQuery): Promise<NewestFirstPage> {
+    this.begin('read_training_sessions', accountId);
+    const files = this.accounts.get(accountId);
+    const lines = files?.lines ?? [];
+    const sessions: unknown[] = [];
+    let cursor = query.beforeByte ?? lines.length;
+    while (cursor > 0 && sessions.length < query.limit) {
+      cursor -= 1;
+      const record = recordOf(lines[cursor]);
+      if (!record) continue;
+      if (query.participantId !== undefined && record.participantId !== query.participantId) continue;
+      if (query.task !== undefined && record.task !== query.task) continue;
+      const fields = query.fields;
+      sessions.push(fields ? Object.fromEntries(Object.entries(record).filter(([key]) => fields.includes(key))) : record);
+    }
+    const page: NewestFirstPage = { sessions, nextBefore: cursor > 0 ? cursor : null };
+    return query.withMeta ? { ...page, meta: files?.meta ? this.clone(files.meta) : null } : page;
   }
 
   async appendSession(accountId: string, session: unknown): Promise<void> {
@@ -101,10 +142,11 @@ export class FakeTrainingFiles implements TrainingFiles {
     });
   }
 
-  /** Answers the four commands on a fake host, as the shell would. */
+  /** Answers the five commands on a fake host, as the shell would. */
   install(host: FakeHost): this {
     type Args = { accountId: string; session?: unknown; meta?: Record<string, unknown>; sessions?: unknown[]; adoptLegacy?: boolean };
     host.handle('read_training_account', (args) => this.readAccount((args as Args).accountId));
+    host.handle('read_training_sessions', (args) => this.readPage((args as Args).accountId, args as PageQuery));
     host.handle('append_training_session', (args) => this.appendSession((args as Args).accountId, (args as Args).session).then(() => ({ verified: true })));
     host.handle('write_training_meta', (args) => this.writeMeta((args as Args).accountId, (args as Args).meta!).then(() => null));
     host.handle('replace_training_account', (args) => {
