@@ -3,18 +3,22 @@
 // before the agreement is accepted (the pass that runs when the page opens is
 // seen to ask for the agreement and stop); after it, a new session of a
 // student with a phone is posted once (through the host), marked as sent, and
-// a restart sends only what is new. Shares its program with the update test;
+// a restart sends only what is new; an account with a long history sends its
+// few new sessions without the page asking the host for its whole log.
+// Shares its program with the update test;
 // TEMPOVIA_SKIP_UPDATE_E2E=1 skips both.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { existsSync } from 'node:fs';
-import { appendFile, mkdir, readFile, writeFile } from 'node:fs/promises';
+import { appendFile, mkdir, open, readFile, stat, writeFile } from 'node:fs/promises';
 import { createServer } from 'node:http';
 import { join } from 'node:path';
 import { Builder, By } from 'selenium-webdriver';
 import { capabilities, closeApp, makeProfile, startDriver, waitForApp, waitUntil, withTimeout } from '../lib/desktop.js';
 import { acceptAgreement, fieldLabelled, waitForShown } from '../lib/desktopPage.js';
+import { webResidentMb } from '../lib/roundMemory.js';
 import { ensureUpdateBuild, TEST_SERVICE } from '../lib/updateBuild.js';
+import { session as historySession } from '../../bench/historyAccount.mjs';
 
 const skip = process.env.TEMPOVIA_SKIP_UPDATE_E2E === '1' && 'TEMPOVIA_SKIP_UPDATE_E2E=1';
 const UPLOAD_PATH = '/api/records/upload';
@@ -146,6 +150,20 @@ async function watchStorageBeforeTheSync(app) {
 
 const storageReads = (app) => app.executeScript('return window.__storageReads;');
 
+// While the gate holds the page back: adds ids to the sent list and notes the
+// key of every storage write from then on; false once the page is through.
+const WATCH_STORAGE_WRITES = `
+  if (!document.querySelector('.cv-update-loading, .app-loading')) return false;
+  const [key, sent] = arguments;
+  localStorage.setItem(key, JSON.stringify([...JSON.parse(localStorage.getItem(key) ?? '[]'), ...sent]));
+  const writes = (window.__storageWrites = []);
+  const setItem = Storage.prototype.setItem;
+  Storage.prototype.setItem = function (written, value) {
+    writes.push(written);
+    return setItem.call(this, written, value);
+  };
+  return true;`;
+
 before(async () => {
   if (skip) return;
   build = ensureUpdateBuild();
@@ -257,4 +275,54 @@ test('sessions of an account whose files cannot be read stay marked as sent', { 
     await waitUntil(() => uploads.length > before + 1, 30_000, 'the new session was not uploaded');
   });
   assert.deepEqual(sentIds(uploads.at(-1)), ['s-43']);
+});
+
+test('an account with a long history sends its few new sessions without the page reading its log whole', { skip }, async (t) => {
+  const COUNT = 8000;
+  const NEW = 3;
+  const student = { id: 'a-long', phone: '13800138002', name: '小丽家长', role: 'student', createdAt: '2024-01-03T00:00:00.000Z' };
+  const person = { id: 'p-long', accountId: student.id, name: '小丽', birthDate: '2014-09-01', gender: 'female', notes: '', archived: false, createdAt: '2024-01-03T00:00:00.000Z', updatedAt: '2024-01-03T00:00:00.000Z' };
+  const round = (n) => ({ ...historySession(n), id: `l-${n}`, participantId: person.id });
+  const folder = join(profile.dataDir, 'training', student.id);
+  await mkdir(folder, { recursive: true });
+  const logFile = join(folder, 'sessions.jsonl');
+  const log = await open(logFile, 'w');
+  for (let n = 0; n < COUNT; n += 500) {
+    await log.write(Array.from({ length: Math.min(500, COUNT - n) }, (_, k) => `${JSON.stringify(round(n + k))}\n`).join(''));
+  }
+  await log.close();
+  const logMb = (await stat(logFile)).size / 2 ** 20;
+  await writeFile(join(folder, 'meta.json'), JSON.stringify({ participants: [person] }));
+  const authFile = join(profile.dataDir, 'corvina-auth.json');
+  const auth = JSON.parse(await readFile(authFile, 'utf8'));
+  auth.auth.accounts.push(student);
+  await writeFile(authFile, JSON.stringify(auth));
+  const sentBefore = Array.from({ length: COUNT - NEW }, (_, n) => `l-${n}`);
+  const newest = Array.from({ length: NEW }, (_, i) => `l-${COUNT - 1 - i}`);
+
+  const before = uploads.length;
+  holdChecks = true;
+  await withApp(async (app) => {
+    for (let attempt = 1; !(await app.executeScript(WATCH_STORAGE_WRITES, SYNCED_KEY, sentBefore)); attempt += 1) {
+      if (attempt === 5) throw new Error('the update gate let the page through before storage could be watched');
+      await app.navigate().refresh();
+      await waitForApp(app);
+    }
+    const gatedMb = webResidentMb(driver.pid);
+    releaseChecks();
+    await waitUntil(() => uploads.length > before, 60_000, 'the new sessions were not uploaded');
+    await app.wait(
+      async () => app.executeScript(`return (localStorage.getItem(arguments[0]) ?? '').includes(arguments[1]);`, SYNCED_KEY, `"${newest.at(-1)}"`),
+      10_000,
+      'the new sessions were not marked as sent',
+    );
+    const grownMb = webResidentMb(driver.pid) - gatedMb;
+    t.diagnostic(`log ${logMb.toFixed(0)} MiB; web process resident memory ${gatedMb.toFixed(0)} MiB before the pass, grown by ${grownMb.toFixed(0)} MiB`);
+    // Read whole, the account would be held (several times its log's size)
+    // and its recovery copy written afresh.
+    assert.ok(grownMb < logMb / 2, `the web process grew by ${grownMb.toFixed(0)} MiB over a ${logMb.toFixed(0)} MiB log`);
+    const writes = await app.executeScript('return window.__storageWrites;');
+    assert.ok(!writes.some((key) => key.includes(student.id)), JSON.stringify(writes));
+  });
+  assert.deepEqual(uploads.slice(before).map(sentIds), [newest]);
 });
