@@ -210,14 +210,20 @@ TEST(NewestFirstPage, AsksForTheMetaFileBesideTheLog) {
     SCOPED_TRACE(c.name);
     test_support::TempDir dir;
     TrainingFiles files(dir.path());
-    if (c.has_log) ASSERT_TRUE(files.append_session("acc", json::parse(line_of(a1))));
-    if (c.meta) ASSERT_TRUE(files.write_meta("acc", *c.meta));
+    if (c.has_log) {
+      ASSERT_TRUE(files.append_session("acc", json::parse(line_of(a1))));
+    }
+    if (c.meta) {
+      ASSERT_TRUE(files.write_meta("acc", *c.meta));
+    }
     auto q = query(5);
     q.with_meta = c.with_meta;
     auto page = files.read_newest_first("acc", q);
     ASSERT_TRUE(page) << page.error();
     EXPECT_EQ(page->contains("meta"), c.expected.has_value());
-    if (c.expected) EXPECT_EQ(page->at("meta"), *c.expected);
+    if (c.expected) {
+      EXPECT_EQ(page->at("meta"), *c.expected);
+    }
     EXPECT_EQ(ids_of(*page), c.has_log ? std::vector<std::string>{"a1"} : std::vector<std::string>{});
   }
 }
