@@ -160,4 +160,25 @@ describe('HeardClock', () => {
     clock.onset(rendered(1.5) + 30, { renderedAt: rendered });
     expect(clock.heardAt(1)).toBeCloseTo(2030, 3);
   });
+
+  it.each<[string, number]>([
+    ['a sound begun 20 ms after its time is heard where it starts', 0.02],
+    ['one begun 2 ms before its time, its fade-in cut short, is heard at its time', -0.002],
+    ['one begun 200 ms after its time, too', 0.2],
+  ])('%s, and the clock stays', (_name, lateBy) => {
+    const clock = new HeardClock();
+    // a fade-in from 4 ms before the sound's time that passes the threshold 1 ms before it; cut, it starts loud
+    const fadeIn = (begin: number, at: number) => (s: number) => (s < begin ? 0 : s < Math.max(begin, at - 0.001) ? 0.001 : 0.5);
+    const context = { renderedAt: rendered, threshold: 0.004, sampleRate: 48000 };
+    for (const t of beats(8)) {
+      const cutAt = t === 3 ? t + lateBy : undefined;
+      clock.note(t, fadeIn(cutAt ?? t - 0.004, t), cutAt);
+      // heard 18 ms after rendering, the cut one from where it began
+      const crossing = Math.max(cutAt ?? -Infinity, t - 0.001);
+      clock.onset(rendered(crossing) + 18, context);
+    }
+    expect(clock.heardAt(3)).toBeCloseTo(rendered(Math.max(3, 3 + lateBy)) + 18, 1);
+    expect(clock.heardAt(3.5)).toBeCloseTo(4518, 1);
+    expect(clock.mapping()?.toPage(4.5)).toBeCloseTo(5518, 1);
+  });
 });

@@ -54,6 +54,8 @@ export interface OnsetContext {
 interface Scheduled {
   s: number;
   wave?: SoundWave;
+  /** Audio time (s) at which a sound begun later than planned really began (its fade-in cut). */
+  cutAt?: number;
 }
 
 interface Pair {
@@ -76,10 +78,14 @@ export class HeardClock {
   /** Where the mapping placed each beat sound when its own onset was taken in (audio ms, page ms). */
   private heardBeats: { audio: number; page: number }[] = [];
 
-  /** A beat sound was scheduled to start at audio time s; `wave` gives its samples, where known. */
-  note(s: number, wave?: SoundWave): void {
+  /**
+   * A beat sound was scheduled to start at audio time s; `wave` gives its
+   * samples, where known, and `cutAt` when it began, when that was later than
+   * planned (the page put it on the clock too late for its fade-in).
+   */
+  note(s: number, wave?: SoundWave, cutAt?: number): void {
     if (!Number.isFinite(s)) return;
-    this.scheduled.push({ s, wave });
+    this.scheduled.push(cutAt !== undefined && Number.isFinite(cutAt) ? { s, wave, cutAt } : { s, wave });
     const newest = Math.max(...this.scheduled.map((e) => e.s));
     this.scheduled = this.scheduled.filter((e) => e.s >= newest - SCHEDULE_MEMORY_S);
   }
@@ -99,9 +105,14 @@ export class HeardClock {
     if (!Number.isFinite(heardAt)) return;
     const found = this.fit ? this.nearestToFit(heardAt) : this.firstRenderedBefore(heardAt, context.renderedAt);
     if (!found) return;
-    const crossing = found.wave && context.threshold !== undefined && context.sampleRate !== undefined
-      ? firstCrossing(found.wave, found.s - CROSSING_FROM_S, context.threshold, context.sampleRate)
-      : null;
+    const crossingFrom = (s: number) => (found.wave && context.threshold !== undefined && context.sampleRate !== undefined
+      ? firstCrossing(found.wave, s - CROSSING_FROM_S, context.threshold, context.sampleRate)
+      : null);
+    if (found.cutAt !== undefined && this.fit && this.settled) {
+      this.placeCut(found, heardAt, crossingFrom(Math.max(found.s, found.cutAt)));
+      return;
+    }
+    const crossing = crossingFrom(found.s);
     const heard = heardAt - (crossing === null ? 0 : (crossing - found.s) * 1000);
     const pair = { audio: found.s * 1000, offset: heard - found.s * 1000 };
     const miss = this.fit === null ? Infinity : Math.abs(pair.offset - this.offsetAt(pair.audio));
@@ -164,6 +175,16 @@ export class HeardClock {
 
   private placeHeard(pair: Pair): void {
     this.placeHeardAt(pair.audio, pair.audio + this.offsetAt(pair.audio));
+  }
+
+  /**
+   * A sound begun late is heard where it starts, not where its beat was
+   * planned. Its start is known only to the context's coarse clock, so it
+   * teaches the mapping nothing.
+   */
+  private placeCut(found: Scheduled, heardAt: number, crossing: number | null): void {
+    const from = Math.max(found.s, found.cutAt as number);
+    this.placeHeardAt(found.s * 1000, heardAt - (crossing === null ? 0 : (crossing - from) * 1000));
   }
 
   private placeHeardAt(audio: number, page: number): void {

@@ -17,9 +17,12 @@ function clockOf(context: object): HeardClock {
   return clock;
 }
 
-/** A beat sound of `context` starts at audio time s; `wave` is its samples, where known. */
-export function noteBeatSound(context: object, s: number, wave?: SoundWave): void {
-  clockOf(context).note(s, wave);
+/**
+ * A beat sound of `context` starts at audio time s; `wave` is its samples,
+ * where known, and `cutAt` when it really began, when later than planned.
+ */
+export function noteBeatSound(context: object, s: number, wave?: SoundWave, cutAt?: number): void {
+  clockOf(context).note(s, wave, cutAt);
   active = new WeakRef(context);
 }
 

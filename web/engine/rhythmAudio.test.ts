@@ -1,6 +1,6 @@
 import {
   clickVoices, drumVoiceOptions, scheduleClick, scheduleDrumVoice, scheduleNoiseVoice, scheduleToneVoice,
-  soundModeOptions,
+  soundModeOptions, voiceCutAt,
 } from './rhythmAudio';
 import { FakeAudioContext, FakeBufferSource, FakeOscillator, asAudioContext } from './testing/fakeAudio';
 
@@ -128,5 +128,16 @@ describe('drum voices', () => {
     const filter = src.chain()[0] as unknown as { type: string; Q: { events: unknown[] } };
     expect(filter.type).toBe('highpass');
     expect(filter.Q.events).toEqual([{ kind: 'set', value: 0.7, time: 0.996 }]);
+  });
+});
+
+describe('a sound put on the clock late', () => {
+  it.each<[string, number, number | undefined]>([
+    ['in good time: begun as planned', 1.9, undefined],
+    ['as its pre-roll is due: begun as planned', 1.996, undefined],
+    ['during its pre-roll: begun now, its fade-in cut', 1.998, 1.998],
+    ['after its time: begun now', 2.03, 2.03],
+  ])('%s', (_name, now, cutAt) => {
+    expect(voiceCutAt(asAudioContext(context(now)), 2)).toBe(cutAt);
   });
 });

@@ -71,6 +71,15 @@ function toneTiming(context: BaseAudioContext, time: number, voice: ToneVoice, v
   };
 }
 
+/**
+ * When the voices of a sound at `time` begin, where that is later than
+ * planned: the page put it on the clock after its pre-roll should have begun,
+ * and it is heard from there, its fade-in cut.
+ */
+export function voiceCutAt(context: BaseAudioContext, time: number): number | undefined {
+  return context.currentTime > time - PRE_ROLL ? context.currentTime : undefined;
+}
+
 /** The fade-in of a tone voice as scheduled by `scheduleToneVoice`: it sounds its pre-roll at the default frequency. */
 export function toneVoiceWave(context: BaseAudioContext, time: number, voice: ToneVoice, volume: unknown): SoundWave {
   const { onset, begin, peak } = toneTiming(context, time, voice, volume);
@@ -139,7 +148,7 @@ export function scheduleClick(
 ): AudioScheduledSourceNode[] {
   if (volumeGain(volume) === 0) return [];
   const voices = clickVoices[mode as SoundMode] ?? clickVoices.classic;
-  noteBeatSound(context, time, sumWaves(voices.map((voice) => toneVoiceWave(context, time, voice, volume))));
+  noteBeatSound(context, time, sumWaves(voices.map((voice) => toneVoiceWave(context, time, voice, volume))), voiceCutAt(context, time));
   return voices.map((voice) => scheduleToneVoice(context, time, destination, voice, volume));
 }
 

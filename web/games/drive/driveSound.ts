@@ -24,8 +24,12 @@ export function drivePageToAudioTime(context: ClockContext, pageTime: number, ma
 
 /** A 720 Hz click at a context time; the caller tracks it until it ends. */
 export function scheduleDriveClick(context: AudioContext, at: number, gain = DRIVE_CLICK_GAIN): OscillatorNode {
-  // It starts at its full level: it passes a listener's threshold at once.
-  noteBeatSound(context, at, toneWave({ type: 'sine', startHz: 720, begin: at, floor: gain, peak: gain, peakAt: at }));
+  // It starts at its full level: it passes a listener's threshold at once;
+  // put on the clock too late, it starts now.
+  const begin = Math.max(at, context.currentTime);
+  noteBeatSound(
+    context, at, toneWave({ type: 'sine', startHz: 720, begin, floor: gain, peak: gain, peakAt: begin }), begin > at ? begin : undefined,
+  );
   const osc = context.createOscillator();
   const amp = context.createGain();
   osc.type = 'sine';

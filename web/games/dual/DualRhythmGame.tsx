@@ -9,7 +9,7 @@ import { loadKeyBindings, loadPedalBindings, type Hand } from '../../engine/keyB
 import type { MotionTap } from '../../engine/motionTypes';
 import { heardBeatAt, noteBeatSound, noteOtherSound } from '../../engine/heardSounds';
 import { UnheardTaps } from '../../engine/unheardTaps';
-import { drumVoiceWave, scheduleDrumVoice } from '../../engine/rhythmAudio';
+import { drumVoiceWave, scheduleDrumVoice, voiceCutAt } from '../../engine/rhythmAudio';
 import { leadInGain } from '../../engine/rhythmLeadIn';
 import { compensateTapTime } from '../../engine/tapTime';
 import { screenTapHandlers } from '../../engine/screenTap';
@@ -104,7 +104,7 @@ export default function DualRhythmGame(props: DualRhythmGameProps) {
         const [voice, volume, accent] = target
           ? [voiceOf(setupRef.current.config, target.hand), effectsVolume, isDualCycleStart(target)]
           : ['kick', effectsVolume * leadInGain, true];
-        noteBeatSound(context, time, drumVoiceWave(context, voice, time, volume, accent));
+        noteBeatSound(context, time, drumVoiceWave(context, voice, time, volume, accent), voiceCutAt(context, time));
         const nodes = scheduleDrumVoice(context, voice, time, context.destination, volume, accent);
         return { time, nodes };
       }),
