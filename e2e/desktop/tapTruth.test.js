@@ -34,66 +34,78 @@ describe('presses through the X server on the timing rig', () => {
   const dump = process.env.TEMPOVIA_TAP_TRUTH_DUMP;
 
   // The assessment runs its full minute: it is played once, on a busy page.
-  // On a loaded machine the 3-D scene's software drawing can starve the
-  // sound until beats never reach the sink; until it does not, that round
-  // runs on request (TEMPOVIA_TAP_TRUTH=1).
-  const all = process.env.TEMPOVIA_TAP_TRUTH === '1';
   const rounds = [
-    rigRounds.beatHitKeys, rigRounds.beatHitScreen, { ...rigRounds.basketballKeys, onRequest: !all }, rigRounds.twoHand,
+    rigRounds.beatHitKeys, rigRounds.beatHitScreen, rigRounds.basketballKeys, rigRounds.twoHand,
     { ...rigRounds.assessment, loads: ['busy'] },
   ];
+  // The truth holds only while the X server acts on a press at once: on a
+  // machine so starved that a press takes longer than this to take effect,
+  // beats can miss the sink and presses run into each other. Such a round
+  // is played again, and its problems are shown.
+  const STARVED_PRESS_MS = 20;
+  const PLAYS = 3;
 
   test('a new teacher signs up with a participant', async () => {
     await signUpWithParticipant(suite.app, '小红');
     await focusWindow();
   });
 
+  /** Plays the round once on the rig: the problems found, and whether the machine was starved meanwhile. */
+  async function play(t, round, load, name) {
+    const { app, profile } = suite;
+    await app.navigate().refresh();
+    await waitForApp(app);
+    await waitForShown(app, '*', { text: '让动作跟上节拍' });
+    const before = storedCount(profile);
+    const positions = round.positions ?? POSITIONS;
+    let run;
+    let session;
+    try {
+      run = await playOnRig(app, round, {
+        sound, positions, offsets: round.offsets, busy: load === 'busy', ms: RIG_MS, logs: dump ? ['--audio-log', `${name}.f32`] : [],
+      });
+      const heard = run.onsets.slice(0, 12).map((o) => [o.t === null ? null : +o.t.toFixed(1), +o.peak.toFixed(3)]);
+      assert.deepEqual(run.errors, [], `the rig heard first [t, peak]: ${JSON.stringify(heard)}`);
+      session = await finishRound(app, round, profile, before);
+    } catch (failure) {
+      if (dump) await writeFile(`${name}.png`, await app.takeScreenshot(), 'base64');
+      throw failure;
+    }
+    if (dump) await writeFile(`${name}.json`, JSON.stringify({ run, session }));
+
+    t.diagnostic(`rig: ${JSON.stringify(run.summary)}`);
+    const starved = (run.summary?.pressWidthMs?.max ?? 0) > STARVED_PRESS_MS;
+    const late = run.skips.filter((s) => s.reason === 'late');
+    if (late.length > 0) return { starved, problems: [`the rig was too late for ${late.length} of ${positions} positions`] };
+    const { rows, lost, unexpected } = pairTaps(session.trials, run, { periodMs: (round.step ?? 1) * 60000 / round.bpm });
+    const table = rows.map((r) => [
+      r.press.input, +r.truth.toFixed(2), r.recorded, +r.diff.toFixed(2), +r.press.uncertaintyMs.toFixed(2), r.heard?.cutIn ? 'cut in' : '',
+    ]);
+    t.diagnostic(`[input, true error, recorded error, recorded - true, press uncertainty, beat]: ${JSON.stringify(table)}`);
+    t.diagnostic(`recorded - true: ${formatFigures(figures(rows.map((r) => r.diff).filter(Number.isFinite)))}`);
+    const problems = [
+      ...lost.map((p) => `the press at ${p.at.toFixed(1)} (${p.input}, ${p.offsetMs} ms) was not stored as a tap`),
+      ...unexpected.map((tap) => `the tap stored at ${tap.tapAtMs} matches no press`),
+      ...rows.filter((r) => !r.heard).map((r) => `no beat was heard near the press at ${r.press.at.toFixed(1)}`),
+      // a beat sound scheduled too late to fade in starts where it is heard, late
+      ...rows.filter((r) => r.heard?.cutIn).map((r) => `the beat of the press at ${r.press.at.toFixed(1)} was played late, cut in`),
+      ...rows.filter((r) => r.heard && !(Math.abs(r.diff) <= TRUTH_MS))
+        .map((r) => `true error ${r.truth.toFixed(2)} ms recorded as ${r.recorded}`),
+    ];
+    return { starved, problems: problems.length > 0 ? [`${problems.length} problems with ${run.presses.length} presses`, ...problems] : [] };
+  }
+
   for (const round of rounds) {
     for (const load of round.loads ?? ['idle', 'busy']) {
-      const skip = round.onRequest ? 'set TEMPOVIA_TAP_TRUTH=1 to play it' : false;
-      test(`${round.name}, page ${load}: each recorded error is the true one within ${TRUTH_MS} ms`, { timeout: ROUND_MS, skip }, async (t) => {
-        const { app, profile } = suite;
-        await app.navigate().refresh();
-        await waitForApp(app);
-        await waitForShown(app, '*', { text: '让动作跟上节拍' });
-        const before = storedCount(profile);
+      test(`${round.name}, page ${load}: each recorded error is the true one within ${TRUTH_MS} ms`, { timeout: ROUND_MS * PLAYS }, async (t) => {
         const name = join(dump ?? '', `${round.name.replace(/\W+/g, '-')}-${load}`);
-        const positions = round.positions ?? POSITIONS;
-
-        let run;
-        let session;
-        try {
-          run = await playOnRig(app, round, {
-            sound, positions, offsets: round.offsets, busy: load === 'busy', ms: RIG_MS, logs: dump ? ['--audio-log', `${name}.f32`] : [],
-          });
-          const heard = run.onsets.slice(0, 12).map((o) => [o.t === null ? null : +o.t.toFixed(1), +o.peak.toFixed(3)]);
-          assert.deepEqual(run.errors, [], `the rig heard first [t, peak]: ${JSON.stringify(heard)}`);
-          session = await finishRound(app, round, profile, before);
-        } catch (failure) {
-          if (dump) await writeFile(`${name}.png`, await app.takeScreenshot(), 'base64');
-          throw failure;
+        let outcome;
+        for (let attempt = 1; attempt <= PLAYS; attempt += 1) {
+          outcome = await play(t, round, load, attempt === 1 ? name : `${name}-${attempt}`);
+          if (outcome.problems.length === 0 || !outcome.starved) break;
+          t.diagnostic(`play ${attempt}: the X server took over ${STARVED_PRESS_MS} ms to act on a press; played again: ${JSON.stringify(outcome.problems)}`);
         }
-        if (dump) await writeFile(`${name}.json`, JSON.stringify({ run, session }));
-
-        t.diagnostic(`rig: ${JSON.stringify(run.summary)}`);
-        const late = run.skips.filter((s) => s.reason === 'late');
-        assert.deepEqual(late, [], `the rig was too late for ${late.length} of ${positions} positions`);
-        const { rows, lost, unexpected } = pairTaps(session.trials, run, { periodMs: (round.step ?? 1) * 60000 / round.bpm });
-        const table = rows.map((r) => [
-          r.press.input, +r.truth.toFixed(2), r.recorded, +r.diff.toFixed(2), +r.press.uncertaintyMs.toFixed(2), r.heard?.cutIn ? 'cut in' : '',
-        ]);
-        t.diagnostic(`[input, true error, recorded error, recorded - true, press uncertainty, beat]: ${JSON.stringify(table)}`);
-        t.diagnostic(`recorded - true: ${formatFigures(figures(rows.map((r) => r.diff).filter(Number.isFinite)))}`);
-        const problems = [
-          ...lost.map((p) => `the press at ${p.at.toFixed(1)} (${p.input}, ${p.offsetMs} ms) was not stored as a tap`),
-          ...unexpected.map((tap) => `the tap stored at ${tap.tapAtMs} matches no press`),
-          ...rows.filter((r) => !r.heard).map((r) => `no beat was heard near the press at ${r.press.at.toFixed(1)}`),
-          // a beat sound scheduled too late to fade in starts where it is heard, late
-          ...rows.filter((r) => r.heard?.cutIn).map((r) => `the beat of the press at ${r.press.at.toFixed(1)} was played late, cut in`),
-          ...rows.filter((r) => r.heard && !(Math.abs(r.diff) <= TRUTH_MS))
-            .map((r) => `true error ${r.truth.toFixed(2)} ms recorded as ${r.recorded}`),
-        ];
-        assert.deepEqual(problems, [], `${problems.length} problems with ${run.presses.length} presses`);
+        assert.deepEqual(outcome.problems, []);
       });
     }
   }

@@ -62,8 +62,12 @@ export const rigRounds = {
     step: 0.5,
   },
   assessment: {
-    // 54 beats at 54 BPM, each pressed; it ends by itself
+    // 54 beats at 54 BPM, each pressed; it ends by itself. Its count-in is
+    // quieter, and its first click may be lost as the sound starts: the
+    // grid anchors on the first louder beat after a count-in click.
     name: 'assessment',
+    leadIn: 2,
+    louderAnchor: 1.2,
     open: (app) => clickButton(app, '开始节拍评估'),
     startButton: '开始评估',
     // its first beat is the rig's position 0
@@ -100,7 +104,9 @@ export async function playOnRig(app, round, { sound, positions, offsets = OFFSET
   if (!windowPoints.has(app)) windowPoints.set(app, await windowPointOf(app));
   const toWindow = windowPoints.get(app);
   const start = toWindow(await buttonMiddle(app, round.startButton));
-  const plan = { bpm: round.bpm, count: positions, offsets, step: round.step ?? 1, first: round.first ?? 1 };
+  const plan = {
+    bpm: round.bpm, count: positions, offsets, step: round.step ?? 1, first: round.first ?? 1, leadIn: round.leadIn, louderAnchor: round.louderAnchor,
+  };
   const load = busy ? await busyPage(app) : null;
   try {
     let rig;

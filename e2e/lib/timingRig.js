@@ -59,10 +59,10 @@ export async function startSoundServer() {
 }
 
 /** The rig's options for a plan: presses at `offsets` (ms, cycled; null skips a position) from the beats heard. */
-export function planArgs({ bpm, periodMs = 60000 / bpm, count, offsets, keys, button, at, leadIn = 3, first = 1, step = 1 }) {
+export function planArgs({ bpm, periodMs = 60000 / bpm, count, offsets, keys, button, at, leadIn = 3, louderAnchor = 0, first = 1, step = 1 }) {
   const args = [
-    '--period-ms', String(periodMs), '--lead-in', String(leadIn), '--first', String(first), '--step', String(step),
-    '--count', String(count), `--offsets=${offsets.map((o) => (o === null ? 'x' : String(o))).join(',')}`,
+    '--period-ms', String(periodMs), '--lead-in', String(leadIn), '--louder-anchor', String(louderAnchor), '--first', String(first),
+    '--step', String(step), '--count', String(count), `--offsets=${offsets.map((o) => (o === null ? 'x' : String(o))).join(',')}`,
   ];
   if (keys) return [...args, '--keys', keys.join(',')];
   return [...args, '--button', String(button), '--at', pointArg(at)];

@@ -6,22 +6,29 @@
 
 namespace timing_rig {
 
-BeatGrid::BeatGrid(double period_ms, int lead_in, double tolerance, std::size_t phase_onsets)
-    : period_ms_(period_ms), lead_in_(lead_in), tolerance_(tolerance), phase_onsets_(phase_onsets) {}
+BeatGrid::BeatGrid(double period_ms, int lead_in, double tolerance, std::size_t phase_onsets, double louder_anchor)
+    : period_ms_(period_ms),
+      lead_in_(lead_in),
+      tolerance_(tolerance),
+      phase_onsets_(phase_onsets),
+      louder_anchor_(louder_anchor) {}
 
-std::optional<long> BeatGrid::add_onset(double t_ms) {
+std::optional<long> BeatGrid::add_onset(double t_ms, double peak) {
   const double slack = tolerance_ * period_ms_;
   if (!anchor_) {
     // the lead-in: this onset and one a period before it, and one two periods before, ...
     int found = 1;
+    bool louder = true;
     for (int k = 1; k < lead_in_; ++k) {
       const double at = t_ms - k * period_ms_;
-      if (std::any_of(heard_.begin(), heard_.end(), [&](double t) { return std::abs(t - at) <= slack; }))
-        ++found;
+      const auto near = std::find_if(heard_.begin(), heard_.end(), [&](const Heard& h) { return std::abs(h.t - at) <= slack; });
+      if (near == heard_.end()) continue;
+      ++found;
+      if (k == 1 && louder_anchor_ > 1.0) louder = peak >= louder_anchor_ * near->peak;
     }
-    heard_.push_back(t_ms);
-    while (heard_.front() < t_ms - lead_in_ * period_ms_ - slack) heard_.pop_front();
-    if (found < lead_in_) return std::nullopt;
+    heard_.push_back({t_ms, peak});
+    while (heard_.front().t < t_ms - lead_in_ * period_ms_ - slack) heard_.pop_front();
+    if (found < lead_in_ || !louder) return std::nullopt;
     anchor_ = t_ms;
     residuals_.push_back(0.0);
     return 0;

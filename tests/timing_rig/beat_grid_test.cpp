@@ -32,6 +32,19 @@ TEST(BeatGrid, BeatsStandInForALeadInSpoiltBySoundsBetween) {
   EXPECT_DOUBLE_EQ(grid.predict(1.0), 3000.0);
 }
 
+TEST(BeatGrid, ALouderAnchorIsTheFirstBeatAfterAQuieterCountInHeardWholeOrInPart) {
+  struct Case {
+    const char* name;
+    std::vector<double> count_in;  // the quieter clicks heard before the first beat at 2000
+  };
+  for (const Case& c : {Case{"whole", {500.0, 1000.0, 1500.0}}, Case{"its first click lost", {1000.0, 1500.0}}}) {
+    BeatGrid grid(kPeriod, 2, 0.15, 4, 1.2);
+    for (const double t : c.count_in) EXPECT_FALSE(grid.add_onset(t, 0.7).has_value()) << c.name << " " << t;
+    EXPECT_EQ(grid.add_onset(2000.0, 1.0), std::optional<long>(0)) << c.name;
+    EXPECT_DOUBLE_EQ(grid.predict(1.0), 2500.0) << c.name;
+  }
+}
+
 TEST(BeatGrid, OnsetsOnTheGridKeepItInPhaseAndOthersAreLeftOut) {
   struct Case {
     double t;

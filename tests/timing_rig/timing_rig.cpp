@@ -54,6 +54,7 @@ Window and presses (the X server of DISPLAY):
   --click X,Y          then press and release button 1 there, as a user starts a round
   --period-ms MS       beat period of the plan
   --lead-in N          onsets one period apart that open a round (3)
+  --louder-anchor R    the lead-in's last onset is R times as loud as the one before it (0: any)
   --first P            grid position of the first press, in periods after the lead-in's last onset (1)
   --step P             periods between planned positions (1)
   --count N            planned positions
@@ -93,6 +94,7 @@ struct Options {
   bool audio = true;
   float threshold = 3e-4F;
   double min_peak = 0.05;
+  double louder_anchor = 0.0;  // the anchor's peak against the lead-in sound before it (0: any)
   double quiet_ms = 20.0;
   double measure_ms = 10.0;
   double pre_roll_ms = 4.0;
@@ -186,6 +188,7 @@ std::string parse(int argc, char** argv, Options& options) {
   }
   number("period-ms", options.plan.period_ms);
   number("lead-in", options.plan.lead_in);
+  number("louder-anchor", options.louder_anchor);
   number("first", options.plan.first);
   number("step", options.plan.step);
   number("count", options.plan.count);
@@ -248,7 +251,8 @@ struct Heard {
                  static_cast<std::int64_t>(options.quiet_ms * options.capture.rate / 1000.0),
                  static_cast<std::int64_t>(options.measure_ms * options.capture.rate / 1000.0),
                  static_cast<std::int64_t>(kStartMs * options.capture.rate / 1000.0)),
-        grid(options.plan.period_ms > 0 ? options.plan.period_ms : 1.0, options.plan.lead_in) {}
+        grid(options.plan.period_ms > 0 ? options.plan.period_ms : 1.0, options.plan.lead_in, 0.15, 4,
+             options.louder_anchor) {}
 
   std::mutex mutex;
   std::condition_variable changed;
@@ -365,7 +369,7 @@ class Rig {
       const auto t = onset_time(onset);
       std::optional<double> position;
       if (t && options_.plan.period_ms > 0) {
-        const auto on_grid = heard_.grid.add_onset(*t);
+        const auto on_grid = heard_.grid.add_onset(*t, static_cast<double>(onset.peak));
         if (on_grid) position = static_cast<double>(*on_grid);
       }
       emit(JsonLine()
