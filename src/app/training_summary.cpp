@@ -1,15 +1,18 @@
 #include "app/training_summary.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <set>
 #include <string_view>
+
+#include "app/start_time.hpp"
 
 namespace app {
 using shell::json;
 
 namespace {
 
-constexpr int kVersion = 1;
+constexpr int kVersion = 2;
 constexpr std::string_view kAssessmentProtocol = "rhythm-assessment-v1";
 
 bool is_rhythm_task_or_legacy(std::string_view task) {
@@ -115,6 +118,12 @@ std::uint64_t error_count(const ParticipantTotals& totals) {
   return count;
 }
 
+std::int64_t start_of(const json& session) {
+  const auto it = session.find("startedAt");
+  if (it == session.end() || !it->is_string()) return kUnknownStart;
+  return iso_time_ms(it->get_ref<const std::string&>()).value_or(kUnknownStart);
+}
+
 }  // namespace
 
 double js_round(double value) {
@@ -122,8 +131,12 @@ double js_round(double value) {
   return value - floor >= 0.5 ? floor + 1 : floor;
 }
 
-void TrainingSummary::fold(const json& session) {
-  if (session.is_object()) last_id = session.contains("id") ? session.at("id") : json(nullptr);
+void TrainingSummary::fold(const json& session, std::uint64_t offset) {
+  if (session.is_object()) {
+    last_id = session.contains("id") ? session.at("id") : json(nullptr);
+    const std::int64_t start = start_of(session);
+    if (start_marks.empty() || start > start_marks.back().ms) start_marks.push_back({start, offset});
+  }
   if (!session.is_object() || has_string(session, "recordKind", "quickExperience")) return;
   const auto participant = session.find("participantId");
   const auto task = session.find("task");
@@ -148,6 +161,13 @@ void TrainingSummary::fold(const json& session) {
     }
     fold_trial(totals, trial, english);
   }
+}
+
+std::uint64_t TrainingSummary::first_byte_since(double since_ms) const {
+  const auto mark = std::find_if(start_marks.begin(), start_marks.end(), [since_ms](const StartMark& m) {
+    return static_cast<double>(m.ms) >= since_ms;
+  });
+  return mark == start_marks.end() ? log_bytes : mark->offset;
 }
 
 json TrainingSummary::figures() const {
@@ -181,10 +201,13 @@ json TrainingSummary::to_json() const {
                   {"tapped", totals.tapped},         {"early", totals.early},    {"late", totals.late},
                   {"absErrors", std::move(buckets)}, {"inexact", totals.inexact}};
   }
+  json marks = json::array();
+  for (const auto& mark : start_marks) marks.push_back({mark.ms, mark.offset});
   return {{"version", kVersion},
           {"logBytes", log_bytes},
           {"lastId", last_id},
-          {"participants", std::move(people)}};
+          {"participants", std::move(people)},
+          {"startMarks", std::move(marks)}};
 }
 
 std::optional<TrainingSummary> TrainingSummary::from_json(const json& value) {
@@ -208,6 +231,8 @@ std::optional<TrainingSummary> TrainingSummary::from_json(const json& value) {
       }
       summary.participants.emplace(id, std::move(totals));
     }
+    for (const auto& mark : value.at("startMarks"))
+      summary.start_marks.push_back({mark.at(0).get<std::int64_t>(), mark.at(1).get<std::uint64_t>()});
     return summary;
   } catch (const json::exception&) {
     return std::nullopt;

@@ -3,6 +3,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "shell/json.hpp"
 
@@ -36,13 +37,31 @@ struct ParticipantTotals {
   bool inexact = false;
 };
 
+// A record of the log that started later than every record before it, and
+// where its line starts. Every record before the first such mark at or after
+// an instant started before that instant, so a read of the records since then
+// begins at that mark's line instead of the log's start.
+struct StartMark {
+  std::int64_t ms = 0;  // kUnknownStart when the page may read its start otherwise
+  std::uint64_t offset = 0;
+  bool operator==(const StartMark&) const = default;
+};
+
+// A start time the host does not read as the page does: later than any time,
+// so such a record is always among those read and the page decides.
+inline constexpr std::int64_t kUnknownStart = INT64_MAX;
+
 struct TrainingSummary {
   std::uint64_t log_bytes = 0;  // the log's length these totals cover
   shell::json last_id;          // the `id` of the log's last record then (null: none)
   std::map<std::string, ParticipantTotals> participants;
+  std::vector<StartMark> start_marks;  // in log order, each later than the one before
 
-  // Adds one line's record of the log (a JSON object).
-  void fold(const shell::json& session);
+  // Adds the record (a JSON object) of the line that starts at `offset`.
+  void fold(const shell::json& session, std::uint64_t offset);
+  // Where the records that may have started at or after `since_ms` begin:
+  // the line of the first mark at or after it, or `log_bytes` when none is.
+  std::uint64_t first_byte_since(double since_ms) const;
   // {participantId: {rounds, accuracy, tappedCount, medianAbsoluteError, tendency}, or null when inexact}
   shell::json figures() const;
 

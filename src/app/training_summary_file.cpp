@@ -97,7 +97,7 @@ Result<TrainingSummary> summarise_log(const fs::path& log_path, TrainingSummary 
          start = newline + 1) {
       json record = parse_stored_json(std::string_view(pending.data() + start, newline - start));
       if (is_log_record(record))
-        from.fold(record);
+        from.fold(record, from.log_bytes);
       else
         from.last_id = json{{"unreadable", true}};
       from.log_bytes += newline + 1 - start;
@@ -126,7 +126,7 @@ void summary_after_append(const fs::path& dir, std::uint64_t offset, std::uint64
   if (!summary || summary->log_bytes != offset) return;
   auto id = log_id_at(dir / kSessionLogName, offset);
   if (!id || !*id || **id != summary->last_id) return;
-  summary->fold(session);
+  summary->fold(session, offset);
   summary->log_bytes = offset + line_bytes;
   // A failed write leaves the old file, which no longer matches the log: rebuilt on the next read.
   (void)write_summary(dir, *summary);

@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <functional>
 #include <vector>
 
 #include "app/damaged_log_lines.hpp"
+#include "app/start_time.hpp"
 #include "app/training_store.hpp"
 #include "shell/file_io.hpp"
 #include "support/temp_dir.hpp"
@@ -218,6 +220,129 @@ TEST_F(TrainingSummaryTest, ARebuildOfALogRewrittenWhileItReadWritesNothing) {
   ASSERT_TRUE(done) << done.error();
   EXPECT_FALSE(*done);
   EXPECT_FALSE(fs::exists(account_dir() / kSummaryName));
+}
+
+// Logs whose start marks are known: each line, and which lines start a mark.
+struct MarksCase {
+  const char* name;
+  std::vector<std::string> lines;
+  std::vector<std::pair<std::int64_t, std::size_t>> marks;  // {ms, line}
+};
+
+std::string round_at(const char* id, const std::string& started_at) {
+  return std::string(R"({"id":")") + id + R"(","participantId":"p","task":"rhythm","startedAt":)" +
+         started_at + "}";
+}
+
+constexpr std::int64_t kMonday = 1797240600000;  // 2026-12-14T09:30:00.000Z
+const std::string kAtMonday = R"("2026-12-14T09:30:00.000Z")";
+const std::string kAtTuesday = R"("2026-12-15T09:30:00.000Z")";
+const std::string kAtTuesdayEast = R"("2026-12-15T17:30:00.000+08:00")";  // the same instant
+const std::string kAtWednesday = R"("2026-12-16T09:30:00.000Z")";
+constexpr std::int64_t kDay = 86400000;
+
+const MarksCase kMarksCases[] = {
+    {"empty log", {}, {}},
+    {"in order",
+     {round_at("a", kAtMonday), round_at("b", kAtTuesday), round_at("c", kAtWednesday)},
+     {{kMonday, 0}, {kMonday + kDay, 1}, {kMonday + 2 * kDay, 2}}},
+    {"out of order",
+     {round_at("a", kAtTuesday), round_at("b", kAtMonday), round_at("c", kAtWednesday),
+      round_at("d", kAtTuesday)},
+     {{kMonday + kDay, 0}, {kMonday + 2 * kDay, 2}}},
+    {"equal times",
+     {round_at("a", kAtMonday), round_at("b", kAtTuesday), round_at("c", kAtTuesdayEast),
+      round_at("d", kAtWednesday)},
+     {{kMonday, 0}, {kMonday + kDay, 1}, {kMonday + 2 * kDay, 3}}},
+    {"start the host does not read",
+     {round_at("a", kAtMonday), round_at("b", R"("2026-12-14T09:30:00")"), round_at("c", kAtWednesday),
+      round_at("d", "1797240600000"), R"({"id":"e","participantId":"p","task":"rhythm"})"},
+     {{kMonday, 0}, {kUnknownStart, 1}}},
+    {"no start at all, then starts",
+     {R"({"id":"a","task":"rhythm"})", round_at("b", kAtMonday)},
+     {{kUnknownStart, 0}}},
+    {"damaged line",
+     {round_at("a", kAtMonday), "{broken", round_at("c", kAtTuesday), "[1,2]", round_at("e", kAtWednesday)},
+     {{kMonday, 0}, {kMonday + kDay, 2}, {kMonday + 2 * kDay, 4}}},
+};
+
+std::vector<std::uint64_t> line_offsets(const std::vector<std::string>& lines) {
+  std::vector<std::uint64_t> offsets;
+  std::uint64_t at = 0;
+  for (const auto& line : lines) {
+    offsets.push_back(at);
+    at += line.size() + 1;
+  }
+  offsets.push_back(at);  // the log's end
+  return offsets;
+}
+
+TrainingSummary summary_file(const fs::path& dir) {
+  auto text = shell::read_whole_file(dir / kSummaryName);
+  EXPECT_TRUE(text);
+  auto summary = TrainingSummary::from_json(json::parse(text.value_or("null")));
+  EXPECT_TRUE(summary);
+  return summary.value_or(TrainingSummary{});
+}
+
+// The records read from a mark on are every record that may have started at
+// or after the instant asked for, whether the summary was kept by appends or
+// rebuilt from the log; and the appended one is the rebuilt one.
+TEST_F(TrainingSummaryTest, StartMarksFindTheFirstRecordThatMayHaveStartedSinceAnInstant) {
+  for (const auto& c : kMarksCases) {
+    SCOPED_TRACE(c.name);
+    std::string log;
+    for (const auto& line : c.lines) log += line + "\n";
+    const auto offsets = line_offsets(c.lines);
+    std::vector<StartMark> expected;
+    for (const auto& [ms, line] : c.marks) expected.push_back({ms, offsets[line]});
+
+    fs::remove_all(account_dir());
+    write_log(log);
+    rebuild();
+    const TrainingSummary rebuilt = summary_file(account_dir());
+    EXPECT_EQ(rebuilt.start_marks, expected);
+
+    const auto records = records_of(log);
+    if (records.size() == c.lines.size() && !records.empty()) {
+      fs::remove_all(account_dir());
+      for (const auto& record : records) ASSERT_TRUE(files.append_session(kAccount, record));
+      EXPECT_EQ(summary_file(account_dir()).to_json(), rebuilt.to_json());
+    }
+
+    // Against every line: those before the answer started before the instant
+    // (as the host reads them), the one at it did not.
+    std::vector<double> instants{-1e15, 1e15};
+    for (std::int64_t day = -1; day <= 3; ++day)
+      for (std::int64_t nudge : {-1, 0, 1})
+        instants.push_back(static_cast<double>(kMonday + day * kDay + nudge));
+    for (double since : instants) {
+      const std::uint64_t from = rebuilt.first_byte_since(since);
+      for (std::size_t i = 0; i < c.lines.size(); ++i) {
+        json record = parse_stored_json(c.lines[i]);
+        if (!is_log_record(record)) continue;
+        const auto start = record.contains("startedAt") && record["startedAt"].is_string()
+                               ? iso_time_ms(record["startedAt"].get<std::string>())
+                               : std::nullopt;
+        if (offsets[i] < from) {
+          EXPECT_TRUE(start && static_cast<double>(*start) < since) << "line " << i << " since " << since;
+        } else if (offsets[i] == from) {
+          EXPECT_TRUE(!start || static_cast<double>(*start) >= since) << "line " << i << " since " << since;
+        }
+      }
+      EXPECT_TRUE(std::find(offsets.begin(), offsets.end(), from) != offsets.end()) << since;
+    }
+  }
+}
+
+TEST_F(TrainingSummaryTest, ASummaryOfTheEarlierVersionIsRebuilt) {
+  for (const auto& record : records_of(fixture_text("one-round")))
+    ASSERT_TRUE(files.append_session(kAccount, record));
+  json older = summary_file(account_dir()).to_json();
+  older["version"] = 1;
+  older.erase("startMarks");
+  ASSERT_TRUE(shell::replace_file_atomically(account_dir() / kSummaryName, older.dump()));
+  EXPECT_EQ(summary().at("current"), false);
 }
 
 TEST(JsRound, RoundsHalvesUpAsTheBrowserDoes) {
