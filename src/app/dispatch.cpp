@@ -64,6 +64,7 @@ constexpr std::array kCommands{
     CommandEntry{"write_training_meta", Runs::Task, write_training_meta},
     CommandEntry{"replace_training_account", Runs::Task, replace_training_account},
     CommandEntry{"read_training_summary", Runs::Task, read_training_summary},
+    CommandEntry{"locate_training_since", Runs::Task, locate_training_since},
     CommandEntry{"post_training_records", Runs::Task, post_training_records_command},
 };
 

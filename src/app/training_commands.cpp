@@ -155,8 +155,11 @@ void read_training_sessions(shell::Invoke& invoke) {
   if (!fields) return invoke.responder.error(fields.error());
   auto with_meta = shell::optional_arg<bool>(invoke, "withMeta");
   if (!with_meta) return invoke.responder.error(with_meta.error());
+  auto after = shell::optional_arg<std::uint64_t>(invoke, "afterByte");
+  if (!after) return invoke.responder.error(after.error());
   NewestFirstQuery query;
   query.before_byte = *before;
+  query.after_byte = after->value_or(0);
   // One answer stays small whatever the page asks for; a few fields of a
   // record are a small part of it.
   query.limit = std::clamp<std::uint64_t>(limit->value_or(query.limit), 1, *fields ? 5000 : 500);
@@ -201,17 +204,38 @@ void replace_training_account(shell::Invoke& invoke) {
   });
 }
 
-void read_training_summary(shell::Invoke& invoke) {
+namespace {
+
+// Runs a read from the account's summary; one that found it not current has
+// it rebuilt in the background, and the page asks again later.
+void on_summary(
+    shell::Invoke& invoke,
+    std::function<shell::Result<json>(const TrainingFiles&, const std::string& account_id)> read) {
   const auto app = invoke.app;
   on_account(invoke,
-             [app](const TrainingFiles& files, TrainingStoreState& state,
-                   const std::string& id) -> shell::Result<json> {
-               auto read = files.read_summary(id);
-               if (read && !read->at("current").get<bool>() && state.begin_summary_rebuild(id)) {
+             [app, read = std::move(read)](const TrainingFiles& files, TrainingStoreState& state,
+                                           const std::string& id) -> shell::Result<json> {
+               auto answer = read(files, id);
+               if (answer && !answer->at("current").get<bool>() && state.begin_summary_rebuild(id)) {
                  rebuild_summary(app, state_of(app), id);
                }
-               return read;
+               return answer;
              });
+}
+
+}  // namespace
+
+void read_training_summary(shell::Invoke& invoke) {
+  on_summary(invoke,
+             [](const TrainingFiles& files, const std::string& id) { return files.read_summary(id); });
+}
+
+void locate_training_since(shell::Invoke& invoke) {
+  auto since = shell::required_arg<double>(invoke, "since");
+  if (!since) return invoke.responder.error(since.error());
+  on_summary(invoke, [since = *since](const TrainingFiles& files, const std::string& id) {
+    return files.locate_since(id, since);
+  });
 }
 
 }  // namespace app

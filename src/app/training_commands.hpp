@@ -42,7 +42,7 @@ class TrainingStoreState {
 
 // read_training_account {accountId}
 void read_training_account(shell::Invoke& invoke);
-// read_training_sessions {accountId, beforeByte?, limit?, participantId?, task?}:
+// read_training_sessions {accountId, beforeByte?, afterByte?, limit?, participantId?, task?}:
 // {sessions (newest first), nextBefore} from the log's end (read_newest_first)
 void read_training_sessions(shell::Invoke& invoke);
 // append_training_session {accountId, session}: answered after the read-back check
@@ -54,5 +54,9 @@ void replace_training_account(shell::Invoke& invoke);
 // read_training_summary {accountId}: {current: true, figures, meta} from the summary
 // beside the log, or {current: false} while it is being rebuilt from the log
 void read_training_summary(shell::Invoke& invoke);
+// locate_training_since {accountId, since (ms)}: {current: true, fromByte, logBytes},
+// the bytes of the log that hold every record started at or after `since`
+// (read them with read_training_sessions), or {current: false} as above
+void locate_training_since(shell::Invoke& invoke);
 
 }  // namespace app

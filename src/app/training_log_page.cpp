@@ -71,7 +71,7 @@ Result<json> read_newest_first(const fs::path& log_path, const NewestFirstQuery&
   std::uint64_t cursor = end;
   std::uint64_t found = 0;
   auto& sessions = out["sessions"];
-  while (cursor > 0 && found < std::max<std::uint64_t>(query.limit, 1)) {
+  while (cursor > query.after_byte && found < std::max<std::uint64_t>(query.limit, 1)) {
     if (end - cursor >= query.max_scan_bytes) break;
     // The line ending at `cursor` starts after the newline before its own.
     std::size_t newline = std::string::npos;
@@ -96,7 +96,7 @@ Result<json> read_newest_first(const fs::path& log_path, const NewestFirstQuery&
     text.resize(line_start);
     cursor = text_start + line_start;
   }
-  if (cursor > 0) out["nextBefore"] = cursor;
+  if (cursor > query.after_byte) out["nextBefore"] = cursor;
   return out;
 }
 

@@ -16,6 +16,7 @@ namespace app {
 // them aside) and a torn last line is left to the next append or whole read.
 struct NewestFirstQuery {
   std::optional<std::uint64_t> before_byte;  // a line's start, as `next_before` answered; none: the log's end
+  std::uint64_t after_byte = 0;              // a line's start: the lines before it are not read
   std::uint64_t limit = 50;                  // records at most
   std::optional<std::string> participant_id;  // only this participant's records
   std::optional<std::string> task;            // only records of this task
@@ -31,7 +32,7 @@ struct NewestFirstQuery {
 };
 
 // {sessions (newest first), nextBefore (the byte to continue before, or null
-// at the log's start)}. A missing log reads as empty.
+// at the log's start or `after_byte`)}. A missing log reads as empty.
 shell::Result<shell::json> read_newest_first(const std::filesystem::path& log_path, const NewestFirstQuery& query);
 
 }  // namespace app

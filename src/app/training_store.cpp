@@ -466,6 +466,17 @@ Result<json> TrainingFiles::read_summary(const std::string& account_id) const {
   return json{{"current", true}, {"figures", (*summary)->figures()}, {"meta", std::move(meta)}};
 }
 
+Result<json> TrainingFiles::locate_since(const std::string& account_id, double since_ms) const {
+  auto dir = account_dir(account_id);
+  if (!dir) return fail(dir.error());
+  auto summary = read_current_summary(*dir);
+  if (!summary) return fail("无法读取训练汇总：" + summary.error());
+  if (!*summary) return json{{"current", false}};
+  return json{{"current", true},
+              {"fromByte", (*summary)->first_byte_since(since_ms)},
+              {"logBytes", (*summary)->log_bytes}};
+}
+
 Result<TrainingSummary> TrainingFiles::summarise_account(const std::string& account_id) const {
   auto dir = account_dir(account_id);
   if (!dir) return fail(dir.error());

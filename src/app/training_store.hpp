@@ -80,6 +80,11 @@ class TrainingFiles {
   // covers the log as it is, else {current: false}: the caller then has the
   // summary rebuilt (summarise_account, then complete_summary).
   shell::Result<shell::json> read_summary(const std::string& account_id) const;
+  // Where the records that may have started at or after `since_ms` (the
+  // page's milliseconds) begin, from the summary: {current: true, fromByte,
+  // logBytes}, the records being the lines between; {current: false} when the
+  // summary does not cover the log as it is (rebuilt as for read_summary).
+  shell::Result<shell::json> locate_since(const std::string& account_id, double since_ms) const;
   // The totals of the log as it is now; reads only, so it may run beside
   // appends (which add lines past what it read).
   shell::Result<TrainingSummary> summarise_account(const std::string& account_id) const;

@@ -84,6 +84,7 @@ TEST_F(KnownCommands, EachIsAnsweredExactlyOnce) {
       {"write_training_meta", {{"accountId", "a"}, {"meta", json::object()}}, true},
       {"replace_training_account", {{"accountId", "a"}, {"sessions", json::array()}, {"meta", json::object()}}, true},
       {"read_training_summary", {{"accountId", "a"}}, true},
+      {"locate_training_since", {{"accountId", "a"}, {"since", 0}}, true},
       {"read_training_account", {{"accountId", "../a"}}, true},
       {"post_training_records", {{"url", "ftp://x.example/api/records/upload"}, {"body", "{}"}}, true},
   };

@@ -160,5 +160,49 @@ TEST_F(TrainingCommands, AReplacedLogIsSummarisedWithoutBeingAsked) {
   EXPECT_EQ(read["figures"]["p"]["rounds"], 2);
 }
 
+// The page reads what the answer's bytes hold and finds there every record
+// that started at or after the instant it named.
+TEST_F(TrainingCommands, TheLogIsReadFromTheFirstRecordThatMayHaveStartedSinceAnInstant) {
+  const char* starts[] = {"2026-12-07T10:00:00.000Z", "2026-12-14T10:00:00.000Z", "2026-12-08T10:00:00.000Z",
+                          "2026-12-15T10:00:00.000Z"};
+  int n = 0;
+  for (const char* start : starts) {
+    const json round = {{"id", "s-" + std::to_string(++n)}, {"participantId", "p"}, {"startedAt", start}};
+    ASSERT_NE(as_json(call("append_training_session", {{"accountId", "acc"}, {"session", round}})), nullptr);
+  }
+  const double monday = 1797206400000;  // 2026-12-14T00:00:00.000Z
+  const json where = *as_json(call("locate_training_since", {{"accountId", "acc"}, {"since", monday}}));
+  ASSERT_EQ(where["current"], true);
+  const json page = *as_json(
+      call("read_training_sessions",
+           {{"accountId", "acc"}, {"beforeByte", where["logBytes"]}, {"afterByte", where["fromByte"]}}));
+  std::vector<std::string> ids;
+  for (const auto& s : page["sessions"]) ids.push_back(s["id"]);
+  EXPECT_EQ(ids, (std::vector<std::string>{"s-4", "s-3", "s-2"}));
+  EXPECT_EQ(page["nextBefore"], nullptr);
+  // Nothing since then: nothing to read.
+  const json none = *as_json(call("locate_training_since", {{"accountId", "acc"}, {"since", monday * 2}}));
+  EXPECT_EQ(none["fromByte"], none["logBytes"]);
+  EXPECT_NE(as_error(call("locate_training_since", {{"accountId", "acc"}, {"since", "monday"}})), nullptr);
+}
+
+TEST_F(TrainingCommands, WithoutACurrentSummaryThePageIsToldSoAndItIsRebuilt) {
+  const fs::path folder = dir.path() / "training" / "acc";
+  fs::create_directories(folder);
+  ASSERT_TRUE(shell::replace_file_atomically(
+      folder / kSessionLogName, R"({"id":"s-1","participantId":"p","startedAt":"2026-12-14T10:00:00.000Z"})"
+                                "\n"));
+  const json args = {{"accountId", "acc"}, {"since", 0}};
+  EXPECT_EQ((*as_json(call("locate_training_since", args)))["current"], false);
+  json read;
+  for (int attempt = 0; attempt < 6000; ++attempt) {
+    read = *as_json(call("locate_training_since", args));
+    if (read["current"] == true) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  ASSERT_EQ(read["current"], true);
+  EXPECT_EQ(read["fromByte"], 0);
+}
+
 }  // namespace
 }  // namespace app

@@ -84,6 +84,12 @@ NewestFirstQuery query(std::uint64_t limit, std::optional<std::string> participa
   return q;
 }
 
+// The query, reading only the lines from the `line`th (0-based) of `log` on.
+NewestFirstQuery after_line(NewestFirstQuery q, const std::vector<std::string>& log, std::size_t line) {
+  for (std::size_t i = 0; i < line; ++i) q.after_byte += log[i].size();
+  return q;
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Logs, NewestFirstPages,
     ::testing::Values(
@@ -94,6 +100,10 @@ INSTANTIATE_TEST_SUITE_P(
         PageCase{"OneParticipant", mixed, query(2, "p1"), {"a3", "a2", "a1"}},
         PageCase{"OneParticipantAndTask", mixed, query(5, "p1", "rhythm"), {"a3", "a1"}},
         PageCase{"NobodyMatches", mixed, query(5, "p9"), {}},
+        PageCase{"FromALineOn", mixed, after_line(query(1), mixed, 2), {"a3", "b2", "a2"}},
+        PageCase{"FromALineOnOneParticipant", mixed, after_line(query(5, "p2"), mixed, 2), {"b2"}},
+        PageCase{"FromTheLastLine", mixed, after_line(query(5), mixed, 4), {"a3"}},
+        PageCase{"FromTheLogsEnd", mixed, after_line(query(5), mixed, 5), {}},
         PageCase{"ScanBoundSmallerThanALine", mixed, query(5, "p2", std::nullopt, 1), {"b2", "b1"}},
         PageCase{"DamagedAndEmptyLinesSkipped",
                  {line_of(a1), "{not json\n", "\n", "[1,2]\n", line_of(a2)},

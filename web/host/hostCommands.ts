@@ -4,7 +4,7 @@
 // ('plugin:NAME|COMMAND'). invoke() and listen() accept only these names.
 import type {
   AvailableUpdate, BluetoothMotionDevice, BluetoothMotionStatus, InputStamp, MotionDeviceStatus, MotionTap,
-  NewestFirstPage, OutputOnset, PostResponse, SaveDialogOptions, StoredAccountPage, StoredSummary, UpdateProgressEvent,
+  LogSince, NewestFirstPage, OutputOnset, PostResponse, SaveDialogOptions, StoredAccountPage, StoredSummary, UpdateProgressEvent,
 } from './hostShapes';
 import type { HostChannel, StoreOptions } from './types';
 
@@ -44,7 +44,7 @@ export const hostCommands = {
     StoredAccountPage
   >(),
   read_training_sessions: command<
-    [{ accountId: string; beforeByte?: number | null; limit?: number; participantId?: string; task?: string; fields?: readonly string[]; withMeta?: boolean }],
+    [{ accountId: string; beforeByte?: number | null; afterByte?: number; limit?: number; participantId?: string; task?: string; fields?: readonly string[]; withMeta?: boolean }],
     NewestFirstPage
   >(),
   append_training_session: command<[{ accountId: string; session: unknown }], void>(),
@@ -54,6 +54,7 @@ export const hostCommands = {
     void
   >(),
   read_training_summary: command<[{ accountId: string }], StoredSummary>(),
+  locate_training_since: command<[{ accountId: string; since: number }], LogSince>(),
   post_training_records: command<[{ url: string; body: string }], PostResponse>(),
   // The shell's plugins
   'plugin:webview|webview_zoom': command<[], number>(),

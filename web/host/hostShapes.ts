@@ -122,6 +122,13 @@ export interface NewestFirstPage {
   meta?: Record<string, unknown> | null;
 }
 
+/** Where an account's records since an instant lie in its log (the bytes fromByte to logBytes); not current while the host rebuilds its summary. */
+export interface LogSince {
+  current: boolean;
+  fromByte?: number;
+  logBytes?: number;
+}
+
 /** Home's figures of one participant, as the page computes them over the whole history. */
 export interface SummaryFigures {
   rounds: number;

@@ -3,13 +3,15 @@ import { invoke } from './invoke';
 // A participant's records read from the end of the account's log, newest
 // first, a page at a time: what a view shows without the whole history.
 
-import type { NewestFirstPage } from './hostShapes';
+import type { LogSince, NewestFirstPage } from './hostShapes';
 
-export type { NewestFirstPage } from './hostShapes';
+export type { LogSince, NewestFirstPage } from './hostShapes';
 
 export interface NewestFirstQuery {
   participantId?: string;
   task?: string;
+  /** A line's start: the log is read down to it, not further. */
+  afterByte?: number;
 }
 
 /** What one call gathered, and where the next one goes on (null: the log's start was reached). */
@@ -61,4 +63,9 @@ export async function readNewestRecords(
     cursor = page.nextBefore;
   } while (cursor !== null && sessions.length < count);
   return { sessions, before: cursor };
+}
+
+/** The bytes of the account's log that hold every record started at or after `since` (ms), from the host's summary. */
+export function locateTrainingSince(accountId: string, since: number): Promise<LogSince> {
+  return invoke('locate_training_since', { accountId, since });
 }
