@@ -11,6 +11,8 @@ import './LeaderboardView.css';
 export interface LeaderboardViewProps {
   participants: Participant[];
   sessions: SessionRecord[];
+  /** The records the initial choices come from, when not all of `sessions`. */
+  choiceSessions?: SessionRecord[];
   selectedId: string;
   topBar: ReactNode;
 }
@@ -48,10 +50,10 @@ function PodiumStep({ entry, rank, board, mine }: { entry?: BoardEntry; rank: nu
 }
 
 /** The weekly boards of every participant on this device. */
-export default function LeaderboardView({ participants, sessions, selectedId, topBar }: LeaderboardViewProps) {
+export default function LeaderboardView({ participants, sessions, choiceSessions, selectedId, topBar }: LeaderboardViewProps) {
   const entrants = useMemo(() => entrantsOf(participants), [participants]);
   const me = entrants.find((e) => e.id === selectedId);
-  const [choices, setChoices] = useState<LeaderboardChoices>(() => initialChoices(sessions, me));
+  const [choices, setChoices] = useState<LeaderboardChoices>(() => initialChoices(choiceSessions ?? sessions, me));
   const { board, game, level, band } = choices;
   const choose = (change: Partial<LeaderboardChoices>) => setChoices((c) => ({ ...c, ...change }));
   const now = new Date();

@@ -11,7 +11,7 @@ import { buildPrescription, type PrescriptionProfile } from './prescriptions';
 import { PLAY_MODE_KEY, SMART_TEMPO_KEY } from './rootSettings';
 import { participant, teacher } from './testing/appFixtures';
 import FakeBeatGame from './testing/FakeBeatGame';
-import { record } from '../records/testing/testRecords';
+import { record, trialsAt } from '../records/testing/testRecords';
 
 vi.setConfig({ testTimeout: 30_000 });
 configure({ asyncUtilTimeout: 10_000 });
@@ -110,5 +110,40 @@ describe('a start from the summaries', () => {
     releaseHistory();
     await homeReady();
     expect(shown()).toEqual(['1', '100%', '8 ms', '略提前']);
+  });
+
+  describe('the leaderboard opened from home', () => {
+    // A level round this week, which only the newest part of the log holds.
+    const thisWeek = record({ participantId: 'p1', task: 'rhythmDrum', rhythmLevel: 3, startedAt: new Date().toISOString(), trials: trialsAt(90, 10) });
+    const openBoard = async () => {
+      render(<RhythmApp />);
+      await homeReady();
+      await userEvent.click(screen.getByRole('button', { name: /排行榜/ }));
+    };
+    beforeEach(() => {
+      env.host!.handle('read_training_summary', async () => summaryOf({ p1: homeFigures([rounds[0]]), p2: homeFigures([rounds[1]]) }));
+      env.host!.handle('read_training_sessions', async () => ({ sessions: [thisWeek], nextBefore: null }));
+    });
+
+    it('reads the newest part of the logs, never the sessions', async () => {
+      env.host!.handle('locate_training_since', async () => ({ current: true, fromByte: 0, logBytes: 100 }));
+      await openBoard();
+      expect(await screen.findByRole('heading', { name: '排行榜' })).toBeInTheDocument();
+      expect(screen.getByRole('combobox', { name: '游戏' })).toHaveValue('rhythmDrum');
+      expect(screen.getByText('第 3 关')).toBeInTheDocument();
+      await userEvent.click(screen.getByRole('tab', { name: '全国榜' }));
+      expect(within(screen.getByRole('region', { name: '前三名' })).getByText('90%')).toBeInTheDocument();
+      expect(historyReads).toBe(0);
+    });
+
+    it.each<[string, () => Promise<unknown>, string]>([
+      ['a summary being rebuilt leaves it to the sessions', async () => ({ current: false }), '正在读取训练记录…'],
+      ['a failed read says so', async () => Promise.reject(new Error('无法读取训练汇总')), '排行榜读取失败，请稍后再试'],
+    ])('%s', async (_case, answer, text) => {
+      env.host!.handle('locate_training_since', answer);
+      vi.spyOn(console, 'error').mockImplementation(() => {});
+      await openBoard();
+      expect(await screen.findByText(text)).toBeInTheDocument();
+    });
   });
 });

@@ -28,7 +28,7 @@ import { savePrescription } from './prescriptionStore';
 import { buildPrescription, prescriptionHint, type PrescriptionItem } from './prescriptions';
 import RecordsView from './RecordsView';
 import ResultScreen from './ResultScreen';
-import { activeParticipants, participantRhythmSessions } from './rootData';
+import { activeParticipants, loadAccountBoardRecords, participantRhythmSessions } from './rootData';
 import { levelStart, replaySettings, taskStart } from './roundSettings';
 import { withSaveTimeFields } from './saveTimeFields';
 import TopBar from './TopBar';
@@ -36,6 +36,7 @@ import TrainingHost from './TrainingHost';
 import TrainingSettingsView from './TrainingSettingsView';
 import { ResultViewPrimer } from './result/ResultViewPrimer';
 import { usePrescription } from './usePrescription';
+import { useBoardRecords } from './useBoardRecords';
 import { useRootStore } from './useRootStore';
 import { warmRecordFigures } from './warmRecordFigures';
 import './RhythmApp.css';
@@ -71,8 +72,12 @@ export default function RhythmApp() {
   const [rhythmLevel, setRhythmLevel] = useState<number>();
   const [adaptiveHint, setAdaptiveHint] = useState('');
   const prescription = usePrescription(selectedId);
+  // In the shell the leaderboard reads only the newest part of the logs while the history is not loaded.
+  const boardFromLogs = view === 'leaderboard' && !history && isDesktopShell();
+  const board = useBoardRecords(boardFromLogs ? account : undefined, selectedId, loadAccountBoardRecords);
+  const boardWithoutHistory = boardFromLogs && board.state !== 'whole';
   // Home shows the summaries' figures; what else is on screen needs the sessions.
-  const needsHistory = view !== 'home' || pendingTask !== undefined || prescription?.participantId === selectedId;
+  const needsHistory = (view !== 'home' && !boardWithoutHistory) || pendingTask !== undefined || prescription?.participantId === selectedId;
   useEffect(() => {
     if (needsHistory && !history) store.needHistory();
   }, [needsHistory, history, account, store]);
@@ -197,6 +202,16 @@ export default function RhythmApp() {
   const withHeader = view === 'members' || view === 'accounts' || view === 'result';
 
   const renderView = () => {
+    if (view === 'leaderboard' && boardWithoutHistory) {
+      if (board.state === 'reading') return <LoadingBlock text="正在读取排行榜…" />;
+      if (board.state === 'failed') return <LoadingBlock text="排行榜读取失败，请稍后再试" />;
+      if (board.state === 'ready') {
+        const { sessions, choiceSessions } = board.records;
+        return (
+          <LeaderboardView participants={data.participants} sessions={sessions} choiceSessions={choiceSessions} selectedId={selectedId} topBar={topBar('settings')} />
+        );
+      }
+    }
     if ((!history || pendingTask !== undefined) && view !== 'home') return <LoadingBlock text="正在读取训练记录…" />;
     switch (view) {
       case 'home':

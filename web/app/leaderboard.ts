@@ -94,8 +94,11 @@ export function weekLabel(now: Date = new Date()): string {
     : `${first}–${sunday.getMonth() + 1}月${sunday.getDate()}日`;
 }
 
-/** Consecutive training days up to today, or up to yesterday while today has no round yet. */
-export function checkInStreakDays(records: ReadonlyArray<Pick<SessionRecord, 'startedAt'>>, now: Date = new Date()): number {
+/**
+ * Consecutive training days up to today, or up to yesterday while today has
+ * no round yet, and the day without a round that ended the run (00:00 local).
+ */
+export function checkInStreak(records: ReadonlyArray<Pick<SessionRecord, 'startedAt'>>, now: Date = new Date()): { days: number; before: Date } {
   const days = new Set(records.map((r) => localDayKey(r.startedAt)).filter((k) => k !== undefined));
   const today = localDayStart(now) as Date;
   const cursor = new Date(today);
@@ -105,7 +108,11 @@ export function checkInStreakDays(records: ReadonlyArray<Pick<SessionRecord, 'st
     count += 1;
     cursor.setDate(cursor.getDate() - 1);
   }
-  return count;
+  return { days: count, before: cursor };
+}
+
+export function checkInStreakDays(records: ReadonlyArray<Pick<SessionRecord, 'startedAt'>>, now: Date = new Date()): number {
+  return checkInStreak(records, now).days;
 }
 
 const startOf = (record: SessionRecord): number => new Date(record.startedAt).getTime();
@@ -153,16 +160,13 @@ export function compareEntries(a: BoardEntry, b: BoardEntry): number {
   return b.value - a.value || (a.tie ?? 0) - (b.tie ?? 0) || compareNames(a.name, b.name);
 }
 
-export function computeBoard(
-  board: BoardId,
-  records: readonly SessionRecord[],
-  entrants: readonly Entrant[],
-  options: BoardOptions,
-): BoardEntry[] {
-  const now = options.now ?? new Date();
-  const thisWeek = weekStart(now).getTime();
-  const lastWeek = previousWeekStart(weekStart(now)).getTime();
-  const band = ageBands.find((b) => b.id === options.band);
+/** The start of last week: the boards read no round older, but for the check-in streak. */
+export function boardsSince(now: Date = new Date()): number {
+  return previousWeekStart(weekStart(now)).getTime();
+}
+
+/** Each participant's rounds that count on a board, in the order given. */
+export function boardRoundsByParticipant(records: readonly SessionRecord[]): Map<string, SessionRecord[]> {
   const byParticipant = new Map<string, SessionRecord[]>();
   for (const record of records) {
     // a round ended before its planned length takes no place on any board
@@ -171,6 +175,20 @@ export function computeBoard(
     list.push(record);
     byParticipant.set(record.participantId, list);
   }
+  return byParticipant;
+}
+
+export function computeBoard(
+  board: BoardId,
+  records: readonly SessionRecord[],
+  entrants: readonly Entrant[],
+  options: BoardOptions,
+): BoardEntry[] {
+  const now = options.now ?? new Date();
+  const thisWeek = weekStart(now).getTime();
+  const lastWeek = boardsSince(now);
+  const band = ageBands.find((b) => b.id === options.band);
+  const byParticipant = boardRoundsByParticipant(records);
   const entries: BoardEntry[] = [];
   for (const entrant of entrants) {
     const own = byParticipant.get(entrant.id) ?? [];

@@ -2,6 +2,7 @@
 import { isAdmin, listAccounts, type Account } from '../accounts/accountStore';
 import type { StartSummary } from '../records/startSummary';
 import { loadStartSummary, loadTrainingData, loadTrainingDataForAccounts, newParticipant, saveTrainingData } from '../records/trainingData';
+import { loadBoardRecords, type BoardRecords } from './boardRecords';
 import { isRhythmTaskOrLegacy } from './gameRegistry';
 import type { Gender, Participant, SessionRecord, TrainingData } from '../records/trainingTypes';
 
@@ -10,11 +11,29 @@ export interface AccountData {
   data: TrainingData;
 }
 
-/** The accounts, and the data the account may see: every account's for an administrator, else its own. */
+/** The accounts whose data the account may see: every account for an administrator (their data merged), else its own. */
+function visibleAccountIds(account: Account, accounts: readonly Account[]): string[] {
+  return isAdmin(account) ? accounts.map((a) => a.id) : [account.id];
+}
+
+/** The accounts, and the data the account may see. */
 export async function loadAccountData(account: Account): Promise<AccountData> {
   const accounts = await listAccounts();
-  const data = isAdmin(account) ? await loadTrainingDataForAccounts(accounts.map((a) => a.id)) : await loadTrainingData(account.id);
+  const ids = visibleAccountIds(account, accounts);
+  const data = isAdmin(account) ? await loadTrainingDataForAccounts(ids) : await loadTrainingData(account.id);
   return { accounts, data };
+}
+
+/** The leaderboard's records of the data the account may see, without its whole history; nothing when only that can give them. */
+export async function loadAccountBoardRecords(account: Account, selectedId: string): Promise<BoardRecords | undefined> {
+  const accounts = await listAccounts();
+  return loadBoardRecords({
+    accountIds: visibleAccountIds(account, accounts),
+    merged: isAdmin(account),
+    selectedId,
+    storage: window.localStorage,
+    now: new Date(),
+  });
 }
 
 export type AccountStart = StartSummary & { accounts: Account[] };

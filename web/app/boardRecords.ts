@@ -1,0 +1,99 @@
+// What the leaderboard reads when the history is not loaded: the records the
+// boards can see, read back from the logs' ends only as far as they need, and
+// ordered as the whole history would hold them, so every figure is the one
+// the whole history gives.
+import { cacheHoldsMore, earliestCachedStart, startMs, widenLogWindow, type LogWindow } from '../records/logWindow';
+import type { TextStorage } from '../records/recoveryCache';
+import { sortNewestFirst } from '../records/trainingDataShape';
+import type { SessionRecord } from '../records/trainingTypes';
+import { isRhythmTaskOrLegacy } from './gameRegistry';
+import { boardRoundsByParticipant, boardsSince, checkInStreak } from './leaderboard';
+import { levelOf } from './levels';
+
+export interface BoardRecords {
+  /** The beat-game records the boards read (the rest started before last week). */
+  sessions: SessionRecord[];
+  /** The selected participant's level rounds the initial choices read. */
+  choiceSessions: SessionRecord[];
+}
+
+export interface BoardSource {
+  /** The accounts whose data the user sees, in the order the whole read merges them. */
+  accountIds: readonly string[];
+  /** True when the whole read merges accounts (and so sorts their sessions by start). */
+  merged: boolean;
+  selectedId: string;
+  storage: TextStorage;
+  now: Date;
+}
+
+/** The same span reaching twice as far back from now. */
+const doubled = (since: number, now: Date) => now.getTime() - 2 * (now.getTime() - since);
+
+/** The windows' records as the whole history orders them, beat-game rounds only. */
+function inHistoryOrder(windows: readonly LogWindow[], merged: boolean): SessionRecord[] {
+  const all = windows.flatMap((w) => w.sessions);
+  return (merged ? sortNewestFirst(all, 'startedAt') : all).filter((s) => isRhythmTaskOrLegacy(s.task));
+}
+
+const wholeLogs = (windows: readonly LogWindow[]) => windows.every((w) => w.fromByte === 0);
+
+/**
+ * Widens every account's window (a window from `since` on, or its earliest
+ * cached start) until `enough` says the records suffice or the logs were read
+ * whole. Nothing when a host summary cannot answer.
+ */
+async function readUntil(
+  source: BoardSource,
+  since: number,
+  floors: readonly number[],
+  participantId: string | undefined,
+  enough: (records: SessionRecord[], since: number) => boolean,
+): Promise<{ windows: LogWindow[]; records: SessionRecord[] } | undefined> {
+  let windows: Array<LogWindow | undefined> = source.accountIds.map(() => undefined);
+  for (;;) {
+    const wider = await Promise.all(
+      source.accountIds.map((id, i) => widenLogWindow(id, Math.min(since, floors[i]), participantId, windows[i])),
+    );
+    if (wider.some((w) => w === undefined)) return undefined;
+    windows = wider;
+    const read = wider as LogWindow[];
+    const records = inHistoryOrder(read, source.merged);
+    if (wholeLogs(read) || enough(records, since)) return { windows: read, records };
+    since = doubled(since, source.now);
+  }
+}
+
+/** Every check-in streak ends on a day the records cover whole. */
+function streaksCovered(records: SessionRecord[], since: number, now: Date): boolean {
+  for (const own of boardRoundsByParticipant(records).values()) {
+    if (checkInStreak(own, now).before.getTime() < since) return false;
+  }
+  return true;
+}
+
+/**
+ * The participant's newest level round is among the records: one started
+ * since then is, and the first one in order has a start (one without a start
+ * would win only by coming first in the whole history).
+ */
+function newestLevelRoundCovered(records: SessionRecord[], since: number): boolean {
+  const first = records[0];
+  return first !== undefined && !Number.isNaN(startMs(first)) && records.some((r) => startMs(r) >= since);
+}
+
+/** The leaderboard's records; nothing when only the whole history can give them exactly. */
+export async function loadBoardRecords(source: BoardSource): Promise<BoardRecords | undefined> {
+  const since = boardsSince(source.now);
+  // Back to the earliest cached session, so that one the windows lack is one the files lack.
+  const floors = source.accountIds.map((id) => earliestCachedStart(id, source.storage));
+  const boards = await readUntil(source, since, floors, undefined, (records, from) => streaksCovered(records, from, source.now));
+  if (!boards) return undefined;
+  if (source.accountIds.some((id, i) => cacheHoldsMore(id, boards.windows[i], source.storage))) return undefined;
+  const levelRound = (r: SessionRecord) => r.participantId === source.selectedId && levelOf(r) !== undefined;
+  const choices = await readUntil(source, since, source.accountIds.map(() => Infinity), source.selectedId, (records, from) =>
+    newestLevelRoundCovered(records.filter(levelRound), from),
+  );
+  if (!choices) return undefined;
+  return { sessions: boards.records, choiceSessions: choices.records.filter(levelRound) };
+}

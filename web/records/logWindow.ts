@@ -1,0 +1,64 @@
+// The newest part of an account's log: every record that may have started at
+// or after an instant, read back from the log's end through the host's
+// summary, without the rest of the history. A record whose start does not
+// parse is always in it; the host keeps it whenever it cannot be sure.
+import { locateTrainingSince, readNewestRecords } from '../host/trainingSessionPages';
+import { readRecoveryCache, type TextStorage } from './recoveryCache';
+import { normalizeTrainingData } from './trainingDataShape';
+import type { SessionRecord } from './trainingTypes';
+
+export interface LogWindow {
+  /** Every record from `fromByte` on, newest first in log order as the whole read gives them; normalised as it does. */
+  sessions: SessionRecord[];
+  /** Where in the log the window begins: 0 once it holds the whole log. */
+  fromByte: number;
+}
+
+/** A record's start as the views compute it: NaN when it does not parse. */
+export const startMs = (record: { startedAt?: unknown }): number => new Date(record.startedAt as string).getTime();
+
+/**
+ * The window of records since `since` (ms), or `previous` widened back to it
+ * (only the bytes before it are read). Nothing while the host's summary
+ * cannot say where they begin; the caller then reads the whole history.
+ */
+export async function widenLogWindow(
+  accountId: string,
+  since: number,
+  participantId?: string,
+  previous?: LogWindow,
+): Promise<LogWindow | undefined> {
+  const where = await locateTrainingSince(accountId, since);
+  if (!where.current || where.fromByte === undefined || where.logBytes === undefined) return undefined;
+  const end = previous?.fromByte ?? where.logBytes;
+  const from = Math.min(where.fromByte, end);
+  if (from >= end) return previous ?? { sessions: [], fromByte: from };
+  const query = participantId === undefined ? { afterByte: from } : { afterByte: from, participantId };
+  // Every record of those bytes is kept, older ones too: a window widened later reads only before them.
+  const read = await readNewestRecords(accountId, query, Infinity, () => true, end);
+  const sessions = normalizeTrainingData({ sessions: read.sessions }, accountId).sessions;
+  return { sessions: [...(previous?.sessions ?? []), ...sessions], fromByte: from };
+}
+
+/**
+ * The earliest start among the account's sessions kept in browser storage
+ * (Infinity without any): a window back to it holds every one of them that
+ * the files hold.
+ */
+export function earliestCachedStart(accountId: string, storage: TextStorage): number {
+  let earliest = Infinity;
+  for (const session of readRecoveryCache(accountId, storage).sessions) {
+    const at = startMs(session);
+    if (at < earliest) earliest = at;
+  }
+  return earliest;
+}
+
+/**
+ * True when browser storage keeps a session of the account that the window
+ * lacks: one the files may lack, which the whole read would put back.
+ */
+export function cacheHoldsMore(accountId: string, window: LogWindow, storage: TextStorage): boolean {
+  const held = new Set(window.sessions.map((s) => s.id));
+  return readRecoveryCache(accountId, storage).sessions.some((s) => !held.has(s.id));
+}
