@@ -157,9 +157,12 @@ void read_training_sessions(shell::Invoke& invoke) {
   if (!with_meta) return invoke.responder.error(with_meta.error());
   auto after = shell::optional_arg<std::uint64_t>(invoke, "afterByte");
   if (!after) return invoke.responder.error(after.error());
+  auto level_rounds = shell::optional_arg<bool>(invoke, "levelRounds");
+  if (!level_rounds) return invoke.responder.error(level_rounds.error());
   NewestFirstQuery query;
   query.before_byte = *before;
   query.after_byte = after->value_or(0);
+  query.level_rounds = level_rounds->value_or(false);
   // One answer stays small whatever the page asks for; a few fields of a
   // record are a small part of it.
   query.limit = std::clamp<std::uint64_t>(limit->value_or(query.limit), 1, *fields ? 5000 : 500);

@@ -42,7 +42,7 @@ class TrainingStoreState {
 
 // read_training_account {accountId}
 void read_training_account(shell::Invoke& invoke);
-// read_training_sessions {accountId, beforeByte?, afterByte?, limit?, participantId?, task?}:
+// read_training_sessions {accountId, beforeByte?, afterByte?, limit?, participantId?, task?, levelRounds?}:
 // {sessions (newest first), nextBefore} from the log's end (read_newest_first)
 void read_training_sessions(shell::Invoke& invoke);
 // append_training_session {accountId, session}: answered after the read-back check

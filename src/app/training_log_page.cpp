@@ -27,8 +27,14 @@ bool field_is(const json& record, const char* key, const std::string& value) {
   return it != record.end() && it->is_string() && it->get_ref<const std::string&>() == value;
 }
 
+bool has_level(const json& record) {
+  const auto it = record.find("rhythmLevel");
+  return it != record.end() && it->is_number() && it->get<double>() != 0;
+}
+
 bool wanted(const json& record, const NewestFirstQuery& query) {
   if (query.participant_id && !field_is(record, "participantId", *query.participant_id)) return false;
+  if (query.level_rounds && !has_level(record)) return false;
   return !query.task || field_is(record, "task", *query.task);
 }
 

@@ -84,6 +84,11 @@ NewestFirstQuery query(std::uint64_t limit, std::optional<std::string> participa
   return q;
 }
 
+NewestFirstQuery level_rounds(NewestFirstQuery q) {
+  q.level_rounds = true;
+  return q;
+}
+
 // The query, reading only the lines from the `line`th (0-based) of `log` on.
 NewestFirstQuery after_line(NewestFirstQuery q, const std::vector<std::string>& log, std::size_t line) {
   for (std::size_t i = 0; i < line; ++i) q.after_byte += log[i].size();
@@ -104,6 +109,12 @@ INSTANTIATE_TEST_SUITE_P(
         PageCase{"FromALineOnOneParticipant", mixed, after_line(query(5, "p2"), mixed, 2), {"b2"}},
         PageCase{"FromTheLastLine", mixed, after_line(query(5), mixed, 4), {"a3"}},
         PageCase{"FromTheLogsEnd", mixed, after_line(query(5), mixed, 5), {}},
+        PageCase{"LevelRoundsOnly",
+                 {R"({"id":"l1","rhythmLevel":3})" "\n", R"({"id":"l0","rhythmLevel":0})" "\n",
+                  R"({"id":"ls","rhythmLevel":"3"})" "\n", line_of(a1), R"({"id":"lf","rhythmLevel":2.5})" "\n",
+                  R"({"id":"ln","rhythmLevel":null})" "\n"},
+                 level_rounds(query(1)),
+                 {"lf", "l1"}},
         PageCase{"ScanBoundSmallerThanALine", mixed, query(5, "p2", std::nullopt, 1), {"b2", "b1"}},
         PageCase{"DamagedAndEmptyLinesSkipped",
                  {line_of(a1), "{not json\n", "\n", "[1,2]\n", line_of(a2)},

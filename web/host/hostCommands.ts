@@ -44,7 +44,10 @@ export const hostCommands = {
     StoredAccountPage
   >(),
   read_training_sessions: command<
-    [{ accountId: string; beforeByte?: number | null; afterByte?: number; limit?: number; participantId?: string; task?: string; fields?: readonly string[]; withMeta?: boolean }],
+    [{
+      accountId: string; beforeByte?: number | null; afterByte?: number; limit?: number; participantId?: string; task?: string;
+      levelRounds?: boolean; fields?: readonly string[]; withMeta?: boolean;
+    }],
     NewestFirstPage
   >(),
   append_training_session: command<[{ accountId: string; session: unknown }], void>(),

@@ -12,6 +12,8 @@ export interface NewestFirstQuery {
   task?: string;
   /** A line's start: the log is read down to it, not further. */
   afterByte?: number;
+  /** Only records with a level (a `rhythmLevel` number but 0). */
+  levelRounds?: boolean;
 }
 
 /** What one call gathered, and where the next one goes on (null: the log's start was reached). */
