@@ -48,7 +48,7 @@ const hostStart = (r: Record<string, unknown>) =>
   typeof r.startedAt === 'string' && hostIso.test(r.startedAt) ? Date.parse(r.startedAt) : Infinity;
 
 type Logs = Record<string, Array<Record<string, unknown>>>;
-type PageArgs = { accountId: string; beforeByte?: number | null; afterByte?: number; limit: number; participantId?: string };
+type PageArgs = { accountId: string; beforeByte?: number | null; afterByte?: number; limit: number; participantId?: string; levelRounds?: boolean };
 
 function logsHost(logs: Logs, stale: readonly string[] = []): FakeHost {
   return installFakeHost({
@@ -66,13 +66,15 @@ function logsHost(logs: Logs, stale: readonly string[] = []): FakeHost {
       return { current: true, fromByte: log.length, logBytes: log.length };
     },
     read_training_sessions: (args) => {
-      const { accountId, beforeByte, afterByte = 0, limit, participantId } = args as PageArgs;
+      const { accountId, beforeByte, afterByte = 0, limit, participantId, levelRounds } = args as PageArgs;
+      const level = (r: Record<string, unknown>) => typeof r.rhythmLevel === 'number' && r.rhythmLevel !== 0;
       const log = logs[accountId] ?? [];
       const sessions = [];
       let cursor = beforeByte ?? log.length;
       while (cursor > afterByte && sessions.length < limit) {
         cursor -= 1;
-        if (!participantId || log[cursor].participantId === participantId) sessions.push(log[cursor]);
+        const r = log[cursor];
+        if ((!participantId || r.participantId === participantId) && (!levelRounds || level(r))) sessions.push(r);
       }
       return { sessions, nextBefore: cursor > afterByte ? cursor : null };
     },
@@ -264,9 +266,11 @@ describe('loadBoardRecords', () => {
     const logs = { a: longHistory(2000) };
     host = logsHost(logs);
     await load({ name: 'long', logs });
-    const crossed = host.callsOf('read_training_sessions').length;
+    const pages = host.argsOf('read_training_sessions') as PageArgs[];
     // 100 records a page: the whole log would take 20 pages for the boards alone.
-    expect(crossed).toBeLessThan(10);
+    expect(pages.length).toBeLessThan(10);
+    // The initial choices' read, however far back it goes, brings only the participant's level rounds.
+    for (const page of pages.filter((p) => p.participantId !== undefined)) expect(page).toMatchObject({ participantId: 'p1', levelRounds: true });
   });
 
   it('leaves the boards to the whole history while a summary is being rebuilt', async () => {

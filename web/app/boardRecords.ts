@@ -2,7 +2,7 @@
 // boards can see, read back from the logs' ends only as far as they need, and
 // ordered as the whole history would hold them, so every figure is the one
 // the whole history gives.
-import { cacheHoldsMore, earliestCachedStart, startMs, widenLogWindow, type LogWindow } from '../records/logWindow';
+import { cacheHoldsMore, earliestCachedStart, startMs, widenLogWindow, type LogWindow, type WindowQuery } from '../records/logWindow';
 import type { TextStorage } from '../records/recoveryCache';
 import { sortNewestFirst } from '../records/trainingDataShape';
 import type { SessionRecord } from '../records/trainingTypes';
@@ -47,13 +47,13 @@ async function readUntil(
   source: BoardSource,
   since: number,
   floors: readonly number[],
-  participantId: string | undefined,
+  query: WindowQuery,
   enough: (records: SessionRecord[], since: number) => boolean,
 ): Promise<{ windows: LogWindow[]; records: SessionRecord[] } | undefined> {
   let windows: Array<LogWindow | undefined> = source.accountIds.map(() => undefined);
   for (;;) {
     const wider = await Promise.all(
-      source.accountIds.map((id, i) => widenLogWindow(id, Math.min(since, floors[i]), participantId, windows[i])),
+      source.accountIds.map((id, i) => widenLogWindow(id, Math.min(since, floors[i]), query, windows[i])),
     );
     if (wider.some((w) => w === undefined)) return undefined;
     windows = wider;
@@ -87,13 +87,18 @@ export async function loadBoardRecords(source: BoardSource): Promise<BoardRecord
   const since = boardsSince(source.now);
   // Back to the earliest cached session, so that one the windows lack is one the files lack.
   const floors = source.accountIds.map((id) => earliestCachedStart(id, source.storage));
-  const boards = await readUntil(source, since, floors, undefined, (records, from) => streaksCovered(records, from, source.now));
+  const boards = await readUntil(source, since, floors, {}, (records, from) => streaksCovered(records, from, source.now));
   if (!boards) return undefined;
   if (source.accountIds.some((id, i) => cacheHoldsMore(id, boards.windows[i], source.storage))) return undefined;
+  // Only the participant's level rounds are kept, however far back they lie.
   const levelRound = (r: SessionRecord) => r.participantId === source.selectedId && levelOf(r) !== undefined;
-  const choices = await readUntil(source, since, source.accountIds.map(() => Infinity), source.selectedId, (records, from) =>
-    newestLevelRoundCovered(records.filter(levelRound), from),
+  const choices = await readUntil(
+    source,
+    since,
+    source.accountIds.map(() => Infinity),
+    { participantId: source.selectedId, levelRounds: true, keep: levelRound },
+    (records, from) => newestLevelRoundCovered(records, from),
   );
   if (!choices) return undefined;
-  return { sessions: boards.records, choiceSessions: choices.records.filter(levelRound) };
+  return { sessions: boards.records, choiceSessions: choices.records };
 }

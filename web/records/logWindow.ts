@@ -2,13 +2,13 @@
 // or after an instant, read back from the log's end through the host's
 // summary, without the rest of the history. A record whose start does not
 // parse is always in it; the host keeps it whenever it cannot be sure.
-import { locateTrainingSince, readNewestRecords } from '../host/trainingSessionPages';
+import { locateTrainingSince, readNewestRecords, type NewestFirstQuery } from '../host/trainingSessionPages';
 import { readRecoveryCache, type TextStorage } from './recoveryCache';
 import { normalizeTrainingData } from './trainingDataShape';
 import type { SessionRecord } from './trainingTypes';
 
 export interface LogWindow {
-  /** Every record from `fromByte` on, newest first in log order as the whole read gives them; normalised as it does. */
+  /** Every record from `fromByte` on that the reader keeps, newest first in log order as the whole read gives them; normalised as it does. */
   sessions: SessionRecord[];
   /** Where in the log the window begins: 0 once it holds the whole log. */
   fromByte: number;
@@ -16,6 +16,11 @@ export interface LogWindow {
 
 /** A record's start as the views compute it: NaN when it does not parse. */
 export const startMs = (record: { startedAt?: unknown }): number => new Date(record.startedAt as string).getTime();
+
+/** Which records a window holds: the host's filters, then those `keep` accepts. */
+export interface WindowQuery extends Pick<NewestFirstQuery, 'participantId' | 'levelRounds'> {
+  keep?: (record: SessionRecord) => boolean;
+}
 
 /**
  * The window of records since `since` (ms), or `previous` widened back to it
@@ -25,7 +30,7 @@ export const startMs = (record: { startedAt?: unknown }): number => new Date(rec
 export async function widenLogWindow(
   accountId: string,
   since: number,
-  participantId?: string,
+  { keep = () => true, ...filters }: WindowQuery,
   previous?: LogWindow,
 ): Promise<LogWindow | undefined> {
   const where = await locateTrainingSince(accountId, since);
@@ -33,10 +38,9 @@ export async function widenLogWindow(
   const end = previous?.fromByte ?? where.logBytes;
   const from = Math.min(where.fromByte, end);
   if (from >= end) return previous ?? { sessions: [], fromByte: from };
-  const query = participantId === undefined ? { afterByte: from } : { afterByte: from, participantId };
   // Every record of those bytes is kept, older ones too: a window widened later reads only before them.
-  const read = await readNewestRecords(accountId, query, Infinity, () => true, end);
-  const sessions = normalizeTrainingData({ sessions: read.sessions }, accountId).sessions;
+  const read = await readNewestRecords(accountId, { ...filters, afterByte: from }, Infinity, () => true, end);
+  const sessions = normalizeTrainingData({ sessions: read.sessions }, accountId).sessions.filter(keep);
   return { sessions: [...(previous?.sessions ?? []), ...sessions], fromByte: from };
 }
 
