@@ -38,7 +38,7 @@ export async function widenLogWindow(
   const end = previous?.fromByte ?? where.logBytes;
   const from = Math.min(where.fromByte, end);
   if (from >= end) return previous ?? { sessions: [], fromByte: from };
-  // Every record of those bytes is kept, older ones too: a window widened later reads only before them.
+  // Those bytes' records that started before `since` stay too: a window widened later reads only before them.
   const read = await readNewestRecords(accountId, { ...filters, afterByte: from }, Infinity, () => true, end);
   const sessions = normalizeTrainingData({ sessions: read.sessions }, accountId).sessions.filter(keep);
   return { sessions: [...(previous?.sessions ?? []), ...sessions], fromByte: from };
