@@ -32,6 +32,18 @@ bool has_level(const json& record) {
   return it != record.end() && it->is_number() && it->get<double>() != 0;
 }
 
+// Whether a line may hold `needle` (a JSON text): in a line without a
+// backslash every key and string stands as written, so one without the needle
+// holds no such key or value and need not be parsed.
+bool may_hold(std::string_view line, std::string_view needle) {
+  return line.find('\\') != std::string_view::npos || line.find(needle) != std::string_view::npos;
+}
+
+bool may_be_wanted(std::string_view line, const NewestFirstQuery& query, const std::string& participant) {
+  if (query.participant_id && !may_hold(line, participant)) return false;
+  return !query.level_rounds || may_hold(line, R"("rhythmLevel")");
+}
+
 bool wanted(const json& record, const NewestFirstQuery& query) {
   if (query.participant_id && !field_is(record, "participantId", *query.participant_id)) return false;
   if (query.level_rounds && !has_level(record)) return false;
@@ -77,6 +89,7 @@ Result<json> read_newest_first(const fs::path& log_path, const NewestFirstQuery&
   std::uint64_t cursor = end;
   std::uint64_t found = 0;
   auto& sessions = out["sessions"];
+  const std::string participant = query.participant_id ? json(*query.participant_id).dump() : "";
   while (cursor > query.after_byte && found < std::max<std::uint64_t>(query.limit, 1)) {
     if (end - cursor >= query.max_scan_bytes) break;
     // The line ending at `cursor` starts after the newline before its own.
@@ -92,7 +105,7 @@ Result<json> read_newest_first(const fs::path& log_path, const NewestFirstQuery&
     }
     const std::size_t line_start = newline == std::string::npos ? 0 : newline + 1;
     const std::string_view line(text.data() + line_start, text.size() - line_start - 1);
-    if (!line.empty()) {
+    if (!line.empty() && may_be_wanted(line, query, participant)) {
       json record = parse_stored_json(line);
       if (is_log_record(record) && wanted(record, query)) {
         sessions.push_back(query.fields ? only_fields(record, *query.fields) : std::move(record));
