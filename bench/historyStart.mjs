@@ -1,8 +1,9 @@
 // Start-to-home and the web process's resident memory at home, in the real
 // desktop window, for accounts of 0, 5,000 and 20,000 sessions of 60 trials
 // (written into the account's files before the program starts), in one run;
-// then the records view opened from home (which needs the sessions) and the
-// memory with it. The first start of an account (no summary beside its log
+// then the leaderboard opened from home (which reads only the newest part of
+// the log) and the memory with it, and back home the records view (which needs
+// the sessions) and the memory with it. The first start of an account (no summary beside its log
 // yet) is one of the runs.
 // Goals: start-to-home at 20,000 sessions at most 1.3x that at 0, and the
 // resident memory at 20,000 at most 1.3x that at 0.
@@ -51,7 +52,7 @@ async function setUp(count) {
   const profile = await makeProfile();
   const bytes = seedAccount(profile, count);
   const driver = await startDriver(profile);
-  return { count, bytes, profile, driver, starts: [], memory: [], records: [], recordsMemory: [] };
+  return { count, bytes, profile, driver, starts: [], memory: [], board: [], boardMemory: [], records: [], recordsMemory: [] };
 }
 
 async function oneStart(size) {
@@ -61,6 +62,13 @@ async function oneStart(size) {
     await new Promise((ok) => setTimeout(ok, SETTLE_MS));
     size.starts.push(ms);
     size.memory.push(webProcessMb(size.driver.pid));
+    const boardClicked = process.hrtime.bigint();
+    await (await find(app, "//button[contains(normalize-space(), '排行榜')]")).click();
+    await find(app, "//p[contains(@class, 'lb-desc')]");
+    size.board.push(Number(process.hrtime.bigint() - boardClicked) / 1e6);
+    await new Promise((ok) => setTimeout(ok, SETTLE_MS));
+    size.boardMemory.push(webProcessMb(size.driver.pid));
+    await (await find(app, "//button[contains(normalize-space(), '返回')]")).click();
     const clicked = process.hrtime.bigint();
     await (await find(app, "//button[contains(normalize-space(), '训练记录')]")).click();
     await find(app, "//h1[normalize-space()='训练记录']");
@@ -95,6 +103,7 @@ for (const size of sizes) {
   console.log(
     `${String(size.count).padStart(6)} sessions (${(size.bytes / 1e6).toFixed(1).padStart(6)} MB)  start-to-home ${ms.toFixed(0).padStart(6)} ms` +
       ` (${(ms / median(base.starts)).toFixed(2)}x)  web process resident ${mb.toFixed(0).padStart(5)} MiB (${(mb / median(base.memory)).toFixed(2)}x)` +
+      `  | home to leaderboard ${median(size.board).toFixed(0).padStart(6)} ms, then resident ${median(size.boardMemory).toFixed(0).padStart(5)} MiB` +
       `  | home to records view ${median(size.records).toFixed(0).padStart(6)} ms, then resident ${median(size.recordsMemory).toFixed(0).padStart(5)} MiB`,
   );
 }
