@@ -55,6 +55,16 @@ async function setUp(count) {
   return { count, bytes, profile, driver, starts: [], memory: [], board: [], boardMemory: [], records: [], recordsMemory: [] };
 }
 
+/** Opens a view from home by its button: the time until `shown` is there, then the memory it keeps. */
+async function openFromHome(app, size, button, shown, times, memory) {
+  const clicked = process.hrtime.bigint();
+  await (await find(app, `//button[contains(normalize-space(), '${button}')]`)).click();
+  await find(app, shown);
+  times.push(Number(process.hrtime.bigint() - clicked) / 1e6);
+  await new Promise((ok) => setTimeout(ok, SETTLE_MS));
+  memory.push(webProcessMb(size.driver.pid));
+}
+
 async function oneStart(size) {
   const { app, ms } = await startToHome(size.driver);
   try {
@@ -62,19 +72,9 @@ async function oneStart(size) {
     await new Promise((ok) => setTimeout(ok, SETTLE_MS));
     size.starts.push(ms);
     size.memory.push(webProcessMb(size.driver.pid));
-    const boardClicked = process.hrtime.bigint();
-    await (await find(app, "//button[contains(normalize-space(), '排行榜')]")).click();
-    await find(app, "//p[contains(@class, 'lb-desc')]");
-    size.board.push(Number(process.hrtime.bigint() - boardClicked) / 1e6);
-    await new Promise((ok) => setTimeout(ok, SETTLE_MS));
-    size.boardMemory.push(webProcessMb(size.driver.pid));
+    await openFromHome(app, size, '排行榜', "//p[contains(@class, 'lb-desc')]", size.board, size.boardMemory);
     await (await find(app, "//button[contains(normalize-space(), '返回')]")).click();
-    const clicked = process.hrtime.bigint();
-    await (await find(app, "//button[contains(normalize-space(), '训练记录')]")).click();
-    await find(app, "//h1[normalize-space()='训练记录']");
-    size.records.push(Number(process.hrtime.bigint() - clicked) / 1e6);
-    await new Promise((ok) => setTimeout(ok, SETTLE_MS));
-    size.recordsMemory.push(webProcessMb(size.driver.pid));
+    await openFromHome(app, size, '训练记录', "//h1[normalize-space()='训练记录']", size.records, size.recordsMemory);
   } finally {
     await closeApp(app);
   }
