@@ -3,6 +3,8 @@
 // its sound and takes its canvas out of the page; the 3-D rounds draw with the
 // page's few kept WebGL contexts instead of making one each, and the web
 // process's resident memory levels off instead of growing with every round.
+// A kept context would keep any texture or buffer a round forgot to delete, so
+// the page's live WebGL objects are counted round after round.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { readdirSync } from 'node:fs';
@@ -33,9 +35,29 @@ const renderNodes = () => {
 const drawsInSoftware = renderNodes().length === 0
   || !['', '0', 'n', 'no', 'f', 'false'].includes(process.env.LIBGL_ALWAYS_SOFTWARE ?? '');
 
-/** Watches, from the page, every WebGL context and sound context made from now on. */
+/**
+ * Watches, from the page, every WebGL context and sound context made from now
+ * on, and counts the WebGL objects made and not deleted, by kind: a kept
+ * context keeps whatever a round forgets to delete for the page's life.
+ */
 function watchContexts() {
-  const watch = { gl: [], audio: [], madeGl: 0 };
+  const watch = { gl: [], audio: [], madeGl: 0, objects: {} };
+  for (const proto of [WebGLRenderingContext.prototype, WebGL2RenderingContext.prototype]) {
+    for (const kind of ['Texture', 'Buffer', 'Framebuffer', 'Renderbuffer', 'Program', 'Shader', 'VertexArray']) {
+      const make = proto[`create${kind}`];
+      const remove = proto[`delete${kind}`];
+      if (!make || !remove) continue;
+      proto[`create${kind}`] = function made(...args) {
+        const object = make.apply(this, args);
+        if (object) watch.objects[kind] = (watch.objects[kind] ?? 0) + 1;
+        return object;
+      };
+      proto[`delete${kind}`] = function deleted(object, ...args) {
+        if (object) watch.objects[kind] = (watch.objects[kind] ?? 0) - 1;
+        return remove.call(this, object, ...args);
+      };
+    }
+  }
   const getContext = HTMLCanvasElement.prototype.getContext;
   HTMLCanvasElement.prototype.getContext = function watched(type, ...rest) {
     const context = getContext.call(this, type, ...rest);
@@ -67,7 +89,7 @@ function leftOpen() {
   const watch = window.__contexts;
   watch.gl = watch.gl.filter((gl) => !gl.isContextLost());
   watch.audio = watch.audio.filter((audio) => audio.state !== 'closed');
-  const open = { gl: watch.gl.length, audio: watch.audio.length, canvases: document.querySelectorAll('canvas').length, madeGl: watch.madeGl };
+  const open = { gl: watch.gl.length, audio: watch.audio.length, canvases: document.querySelectorAll('canvas').length, madeGl: watch.madeGl, objects: { ...watch.objects } };
   open.software = window.__SOFTWARE_GL__ === true;
   open.smoothed = watch.gl.filter((gl) => gl.getContextAttributes()?.antialias).length;
   watch.madeGl = 0;
@@ -75,6 +97,8 @@ function leftOpen() {
 }
 
 const afterPass = [];
+// The WebGL objects alive after each game's round of the pass before.
+const objectsAfter = new Map();
 
 test('a new teacher signs up with a participant', async () => {
   await signUpWithParticipant(suite.app, '小红');
@@ -83,13 +107,16 @@ test('a new teacher signs up with a participant', async () => {
 
 for (let pass = 1; pass <= PASSES; pass += 1) {
   for (const game of games) {
-    test(`pass ${pass}, ${game.name}: a round ends with its sound closed, its canvas out and no WebGL context added for good`, { timeout: ROUND_MS }, async () => {
+    test(`pass ${pass}, ${game.name}: a round ends with its sound closed, its canvas out, no WebGL context added for good and none of its WebGL objects left`, { timeout: ROUND_MS }, async () => {
       await playRoundHomeToHome(suite.app, game);
       if (game === games.at(-1)) afterPass.push(webResidentMb(suite.driver.pid));
       const open = await suite.app.executeScript(`return (${leftOpen})();`);
       // the first pass makes the kept contexts (a scene whose shadows had to
       // freeze asks for an unsmoothed one the round after); later rounds borrow them
       if (!sceneGames.includes(game) || pass === PASSES) assert.equal(open.madeGl, 0, 'WebGL contexts made');
+      // once the kept contexts are made, a round deletes every texture, buffer and program it made
+      if (pass === PASSES) assert.deepEqual(open.objects, objectsAfter.get(game.name), 'WebGL objects alive after the round, against the pass before');
+      objectsAfter.set(game.name, open.objects);
       // a closing sound context settles a moment after the round
       await suite.app.wait(async () => {
         const now = await suite.app.executeScript(`return (${leftOpen})();`);

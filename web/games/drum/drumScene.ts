@@ -104,6 +104,8 @@ function buildScene(host: HTMLElement, renderer: THREE.WebGLRenderer, track: Tra
   key.target.position.set(0, 1, 0);
   key.castShadow = true;
   key.shadow.mapSize.setScalar(shadowMapSize(1024));
+  // its shadow map lives in the page's kept context until disposed
+  track.add(key.shadow);
   const rim = new THREE.SpotLight('#80cadd', 65, 26, 0.6, 0.7, 1.3);
   rim.position.set(5, 6, -2);
   rim.target.position.set(0, 1, 0);
