@@ -2,7 +2,9 @@
 // llvmpipe). There multisampled edges and anisotropic texture filtering made
 // the fragment work several times longer, and big shadow maps are drawn pixel
 // by pixel too; at the small drawing sizes such a machine ends up at, they add
-// little. WebKit hides the GL renderer's name from the page, so the host says
+// little. Vertices are shaded on the page's own thread there, so a detailed
+// moving object drawn once more into a shadow map costs the frame as much as
+// its own drawing: a coarse stand-in casts its shadow instead. WebKit hides the GL renderer's name from the page, so the host says
 // which it is. On a GPU nothing changes.
 
 export interface DrawingLimits {
@@ -12,10 +14,12 @@ export interface DrawingLimits {
   maxAnisotropy: number;
   /** The largest shadow map side, in pixels. */
   maxShadowMapSize: number;
+  /** Whether detailed moving objects cast their shadows through a coarse stand-in. */
+  coarseShadowCasters: boolean;
 }
 
-const gpu: DrawingLimits = { antialias: true, maxAnisotropy: Infinity, maxShadowMapSize: Infinity };
-const software: DrawingLimits = { antialias: false, maxAnisotropy: 1, maxShadowMapSize: 512 };
+const gpu: DrawingLimits = { antialias: true, maxAnisotropy: Infinity, maxShadowMapSize: Infinity, coarseShadowCasters: false };
+const software: DrawingLimits = { antialias: false, maxAnisotropy: 1, maxShadowMapSize: 512, coarseShadowCasters: true };
 
 declare global {
   interface Window {
@@ -31,6 +35,9 @@ export function drawsInSoftware(): boolean {
 export function drawingLimits(inSoftware = drawsInSoftware()): DrawingLimits {
   return inSoftware ? software : gpu;
 }
+
+/** The layer of objects only shadow cameras see, besides what the scene's camera sees. */
+export const SHADOW_ONLY_LAYER = 1;
 
 /** The shadow map side a light gets for the side it asks for. */
 export function shadowMapSize(wanted: number, limits = drawingLimits()): number {

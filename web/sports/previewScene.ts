@@ -7,7 +7,7 @@ import {
 } from 'three';
 import { disposeDrawn } from '../gameKit/releaseDrawing';
 import { pageRenderers } from '../gameKit/pageRenderers';
-import { shadowMapSize } from '../gameKit/softwareDrawing';
+import { SHADOW_ONLY_LAYER, shadowMapSize } from '../gameKit/softwareDrawing';
 import { createBallGroup, preloadAllBalls, releaseBallDrawing, type BallKind } from './sportsBallModel';
 import type { SceneRenderer } from './sportScene';
 import { loadImageTexture } from './imageTexture';
@@ -110,6 +110,7 @@ export function mountPreviewScene(container: HTMLElement, kind: BallKind, makeRe
   sun.position.set(-3.8, 6.2, 4.8);
   sun.castShadow = true;
   sun.shadow.mapSize.setScalar(shadowMapSize(2048));
+  sun.shadow.camera.layers.enable(SHADOW_ONLY_LAYER);
   const lamp = new PointLight(look.point, 1.55, 10);
   lamp.position.set(3.2, 2.4, -2.8);
   scene.add(sun, lamp);

@@ -1,4 +1,7 @@
-import { Group, Mesh, MeshBasicMaterial, MeshStandardMaterial, SphereGeometry, type Fog, type Material } from 'three';
+import {
+  Group, Mesh, MeshBasicMaterial, MeshStandardMaterial, SphereGeometry, type DirectionalLight, type Fog, type Material,
+} from 'three';
+import { SHADOW_ONLY_LAYER } from '../gameKit/softwareDrawing';
 import { createSportScene, releaseSportScene, setGroupOpacity } from './sportScene';
 import { NO_CANVAS_2D } from './stadiumScreens';
 import { fakeRenderer } from './testing/fakeRenderer';
@@ -43,6 +46,17 @@ describe('sport scenes', () => {
     expect(typeof built.setSoccerCombo).toBe('function');
     expect((built.scene.fog as Fog).near).toBe(17);
     expect((built.scene.fog as Fog).far).toBe(34);
+  });
+
+  it.each(['basketball', 'soccer'] as const)('%s\'s shadow-casting lights see the shadow-only stand-ins', (sport) => {
+    const built = createSportScene(container(800, 600), sport, () => fakeRenderer());
+    const casting: DirectionalLight[] = [];
+    built.scene.traverse((node) => {
+      if ((node as DirectionalLight).isLight && node.castShadow) casting.push(node as DirectionalLight);
+    });
+    expect(casting).not.toHaveLength(0);
+    for (const light of casting) expect(light.shadow.camera.layers.isEnabled(SHADOW_ONLY_LAYER)).toBe(true);
+    expect(built.camera.layers.isEnabled(SHADOW_ONLY_LAYER)).toBe(false);
   });
 
   it('keeps a finite aspect for a container of zero height', () => {

@@ -9,7 +9,7 @@ import {
 } from 'three';
 import type { World } from 'cannon-es';
 import { wantsAntialias, type QualityRenderer } from '../gameKit/renderQuality';
-import { shadowMapSize } from '../gameKit/softwareDrawing';
+import { SHADOW_ONLY_LAYER, shadowMapSize } from '../gameKit/softwareDrawing';
 import { disposeDrawn } from '../gameKit/releaseDrawing';
 import { pageRenderers } from '../gameKit/pageRenderers';
 import { addSportColliders, createSportWorld } from './sportColliders';
@@ -114,6 +114,7 @@ function shadowSettings(light: DirectionalLight, half: [number, number]): void {
   [cam.left, cam.right, cam.bottom, cam.top] = [-half[0], half[0], -half[1], half[1]];
   cam.near = 0.5;
   cam.far = 40;
+  cam.layers.enable(SHADOW_ONLY_LAYER);
   light.shadow.bias = -0.00035;
   light.shadow.normalBias = 0.025;
 }

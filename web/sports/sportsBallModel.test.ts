@@ -1,7 +1,7 @@
 import { readFileSync } from 'node:fs';
 import path from 'node:path';
 import {
-  Box3, BoxGeometry, Group, Mesh, MeshBasicMaterial, MeshPhysicalMaterial, MeshStandardMaterial, SphereGeometry, Texture,
+  Box3, BoxGeometry, Camera, Group, Mesh, MeshBasicMaterial, MeshPhysicalMaterial, MeshStandardMaterial, SphereGeometry, Texture,
   Vector3, type Material, type Object3D,
 } from 'three';
 import { GLTFLoader } from 'three/examples/jsm/loaders/GLTFLoader.js';
@@ -9,6 +9,7 @@ import {
   NO_ROUND_MESH, isRoundMesh, createBallModels, normaliseBallModel, tuneBallMaterial, type BallKind,
   type BallTextures,
 } from './sportsBallModel';
+import { SHADOW_ONLY_LAYER } from '../gameKit/softwareDrawing';
 
 function ballScene(): Group {
   const scene = new Group();
@@ -150,6 +151,37 @@ describe('ball groups', () => {
     for (const material of shared) material.addEventListener('dispose', () => disposed.add(material));
     balls.releaseBallDrawing();
     expect(disposed.size).toBe(shared.size);
+  });
+
+  describe('shadow casters', () => {
+    afterEach(() => {
+      delete window.__SOFTWARE_GL__;
+    });
+
+    it.each([
+      // software drawing, whether the model casts, stand-ins seen only by shadow cameras
+      [false, true, 0],
+      [true, false, 1],
+    ])('software %s: the model casts %s, %i stand-in', async (software, modelCasts, standIns) => {
+      window.__SOFTWARE_GL__ = software;
+      const { balls } = models({ soccer: async () => ballScene() });
+      const group = balls.createBallGroup('soccer', 0.5);
+      await flush();
+      const holder = group.userData.ballMesh as Group;
+      expect(holder.userData.modelLoaded).toBe(true);
+      const sceneCamera = new Camera();
+      const casting: Mesh[] = [];
+      group.traverse((n) => { if ((n as Mesh).isMesh && n.castShadow) casting.push(n as Mesh); });
+      const hidden = casting.filter((m) => !m.layers.test(sceneCamera.layers));
+      expect(casting.some((m) => holder.getObjectById(m.id))).toBe(modelCasts);
+      expect(hidden).toHaveLength(standIns);
+      for (const standIn of hidden) {
+        expect(standIn.layers.isEnabled(SHADOW_ONLY_LAYER)).toBe(true);
+        expect(standIn.scale.x).toBe(0.5);
+        // a material of its own would be compiled and never drawn
+        expect(standIn.material).toBe((group.userData.shadowMesh as Mesh).material);
+      }
+    });
   });
 
   it('lays a flat blob shadow under the ball', () => {

@@ -7,6 +7,7 @@ import {
 } from 'three';
 import { GLTFLoader } from 'three/examples/jsm/loaders/GLTFLoader.js';
 import { disposeDrawn } from '../gameKit/releaseDrawing';
+import { SHADOW_ONLY_LAYER, drawingLimits } from '../gameKit/softwareDrawing';
 import { loadImageTextureAsync } from './imageTexture';
 import basketballModelUrl from '../assets/sports/basketball.glb?url';
 import soccerModelUrl from '../assets/sports/soccer.glb?url';
@@ -27,6 +28,8 @@ export const NO_ROUND_MESH = 'Sports ball model contains no round mesh';
 export const INVALID_BOUNDS = 'Sports ball model has invalid bounds';
 
 const placeholderGeometry = new SphereGeometry(1, 32, 24);
+// a ball model has some 12,000 triangles; its shadow looks the same from a few hundred
+const shadowStandInGeometry = new SphereGeometry(1, 16, 12);
 const placeholderMaterials: Record<BallKind, MeshStandardMaterial> = {
   basketball: new MeshStandardMaterial({ color: 0xb94a18, roughness: 0.72, metalness: 0 }),
   soccer: new MeshStandardMaterial({ color: 0xf4f5f1, roughness: 0.58, metalness: 0 }),
@@ -135,11 +138,12 @@ export function createBallModels(sources: BallSources): BallModels {
   };
 
   const createBallGroup = (kind: BallKind, radius: number): Group => {
+    const { coarseShadowCasters } = drawingLimits();
     const outer = new Group();
     const holder = new Group();
     const placeholder = new Mesh(placeholderGeometry, placeholderMaterials[kind]);
     placeholder.scale.setScalar(radius);
-    placeholder.castShadow = true;
+    placeholder.castShadow = !coarseShadowCasters;
     placeholder.receiveShadow = true;
     holder.add(placeholder);
     outer.userData.ballMesh = holder;
@@ -148,6 +152,7 @@ export function createBallModels(sources: BallSources): BallModels {
       try {
         const clone = model.clone(true);
         clone.scale.multiplyScalar(radius);
+        if (coarseShadowCasters) clone.traverse((node) => { node.castShadow = false; });
         holder.clear();
         holder.add(clone);
         holder.userData.modelLoaded = true;
@@ -168,11 +173,21 @@ export function createBallModels(sources: BallSources): BallModels {
     shadow.receiveShadow = false;
     outer.userData.shadowMesh = shadow;
     outer.add(shadow);
+    if (coarseShadowCasters) {
+      // the blob's material: three.js compiles a program for every mesh of a
+      // scene, and one that is never drawn keeps its shaders for good
+      const standIn = new Mesh(shadowStandInGeometry, shadow.material);
+      standIn.scale.setScalar(radius);
+      standIn.castShadow = true;
+      standIn.layers.set(SHADOW_ONLY_LAYER);
+      outer.add(standIn);
+    }
     return outer;
   };
 
   const releaseBallDrawing = (): void => {
     placeholderGeometry.dispose();
+    shadowStandInGeometry.dispose();
     for (const material of Object.values(placeholderMaterials)) material.dispose();
     for (const model of loaded) disposeDrawn(model);
   };
