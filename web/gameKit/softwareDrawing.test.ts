@@ -13,7 +13,7 @@ describe('drawing in software', () => {
   ])('%s', (_, flag, expected) => {
     if (flag !== undefined) window.__SOFTWARE_GL__ = flag;
     expect(drawsInSoftware()).toBe(expected);
-    expect(drawingLimits()).toMatchObject({ antialias: !expected, coarseShadowCasters: expected });
+    expect(drawingLimits()).toMatchObject({ antialias: !expected, coarseShadowCasters: expected, lightModels: expected });
   });
 
   it.each([

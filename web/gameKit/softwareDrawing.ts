@@ -4,7 +4,8 @@
 // by pixel too; at the small drawing sizes such a machine ends up at, they add
 // little. Vertices are shaded on the page's own thread there, so a detailed
 // moving object drawn once more into a shadow map costs the frame as much as
-// its own drawing: a coarse stand-in casts its shadow instead. WebKit hides the GL renderer's name from the page, so the host says
+// its own drawing: a coarse stand-in casts its shadow instead, and models that
+// come in a lighter version load that one. WebKit hides the GL renderer's name from the page, so the host says
 // which it is. On a GPU nothing changes.
 
 export interface DrawingLimits {
@@ -16,10 +17,12 @@ export interface DrawingLimits {
   maxShadowMapSize: number;
   /** Whether detailed moving objects cast their shadows through a coarse stand-in. */
   coarseShadowCasters: boolean;
+  /** Whether a model with a lighter version (fewer triangles, the same look) loads that one. */
+  lightModels: boolean;
 }
 
-const gpu: DrawingLimits = { antialias: true, maxAnisotropy: Infinity, maxShadowMapSize: Infinity, coarseShadowCasters: false };
-const software: DrawingLimits = { antialias: false, maxAnisotropy: 1, maxShadowMapSize: 512, coarseShadowCasters: true };
+const gpu: DrawingLimits = { antialias: true, maxAnisotropy: Infinity, maxShadowMapSize: Infinity, coarseShadowCasters: false, lightModels: false };
+const software: DrawingLimits = { antialias: false, maxAnisotropy: 1, maxShadowMapSize: 512, coarseShadowCasters: true, lightModels: true };
 
 declare global {
   interface Window {

@@ -6,10 +6,10 @@ import {
 } from 'three';
 import { GLTFLoader } from 'three/examples/jsm/loaders/GLTFLoader.js';
 import {
-  NO_ROUND_MESH, isRoundMesh, createBallModels, normaliseBallModel, tuneBallMaterial, type BallKind,
+  NO_ROUND_MESH, ballModelUrl, isRoundMesh, createBallModels, normaliseBallModel, tuneBallMaterial, type BallKind,
   type BallTextures,
 } from './sportsBallModel';
-import { SHADOW_ONLY_LAYER } from '../gameKit/softwareDrawing';
+import { SHADOW_ONLY_LAYER, drawingLimits } from '../gameKit/softwareDrawing';
 
 function ballScene(): Group {
   const scene = new Group();
@@ -184,6 +184,16 @@ describe('ball groups', () => {
     });
   });
 
+  it.each([
+    // kind, software drawing, file
+    ['soccer', false, 'soccer.glb'],
+    ['soccer', true, 'soccer-light.glb'],
+    ['basketball', false, 'basketball.glb'],
+    ['basketball', true, 'basketball.glb'],
+  ] as const)('a %s under software %s loads %s', (kind, software, file) => {
+    expect(path.basename(ballModelUrl(kind, drawingLimits(software)))).toBe(file);
+  });
+
   it('lays a flat blob shadow under the ball', () => {
     const { balls } = models({});
     const shadow = balls.createBallGroup('soccer', 0.5).userData.shadowMesh as Mesh;
@@ -205,5 +215,40 @@ describe('the shipped ball files', () => {
       if ((n as Mesh).isMesh) names.push(((n as Mesh).material as MeshStandardMaterial).name);
     });
     if (kind === 'basketball') expect(names.some((n) => n.toLowerCase().includes('black'))).toBe(true);
+  });
+
+  /** Each material's triangle count and the outline of its patches, as end points of edges only one triangle has. */
+  async function patches(file: string): Promise<Map<string, { triangles: number; outline: Set<string> }>> {
+    const bytes = readFileSync(path.join(__dirname, '..', 'assets', 'sports', file));
+    const gltf = await new GLTFLoader().parseAsync(new Uint8Array(bytes).buffer, '');
+    const found = new Map<string, { triangles: number; outline: Set<string> }>();
+    gltf.scene.traverse((n) => {
+      const mesh = n as Mesh;
+      if (!mesh.isMesh) return;
+      const position = mesh.geometry.getAttribute('position');
+      const index = mesh.geometry.getIndex()!;
+      const at = (i: number) => [position.getX(i), position.getY(i), position.getZ(i)].map((c) => c.toFixed(3)).join(' ');
+      const edges = new Map<string, number>();
+      for (let t = 0; t < index.count; t += 3) {
+        for (let k = 0; k < 3; k += 1) {
+          const edge = [at(index.getX(t + k)), at(index.getX(t + ((k + 1) % 3)))].sort().join(' | ');
+          edges.set(edge, (edges.get(edge) ?? 0) + 1);
+        }
+      }
+      const outline = new Set([...edges].filter(([, count]) => count === 1).map(([edge]) => edge));
+      found.set((mesh.material as Material).name, { triangles: index.count / 3, outline });
+    });
+    return found;
+  }
+
+  it('the light football has the full one\'s panels in under a third of the triangles', async () => {
+    const full = await patches('soccer.glb');
+    const light = await patches('soccer-light.glb');
+    expect([...light.keys()]).toEqual([...full.keys()]);
+    for (const [name, { triangles, outline }] of full) {
+      expect(outline.size).toBeGreaterThan(100);
+      expect(light.get(name)!.triangles).toBeLessThan(triangles / 3);
+      expect(light.get(name)!.outline).toEqual(outline);
+    }
   });
 });

@@ -11,6 +11,7 @@ import { SHADOW_ONLY_LAYER, drawingLimits } from '../gameKit/softwareDrawing';
 import { loadImageTextureAsync } from './imageTexture';
 import basketballModelUrl from '../assets/sports/basketball.glb?url';
 import soccerModelUrl from '../assets/sports/soccer.glb?url';
+import soccerLightModelUrl from '../assets/sports/soccer-light.glb?url';
 import basketballSurfaceUrl from '../assets/sports/basketball-surface.png?url';
 import basketballGroovesUrl from '../assets/sports/basketball-grooves.png?url';
 
@@ -207,6 +208,12 @@ async function loadTexture(url: string): Promise<Texture> {
 }
 
 const modelUrls: Record<BallKind, string> = { basketball: basketballModelUrl, soccer: soccerModelUrl };
+const lightModelUrls: Partial<Record<BallKind, string>> = { soccer: soccerLightModelUrl };
+
+/** The model file a ball kind loads: the lighter one where the drawing limits ask for it and there is one. */
+export function ballModelUrl(kind: BallKind, limits = drawingLimits()): string {
+  return (limits.lightModels ? lightModelUrls[kind] : undefined) ?? modelUrls[kind];
+}
 const gltfLoader = new GLTFLoader();
 const basketballTextures: Promise<BallTextures | null> = Promise.all([
   loadTexture(basketballSurfaceUrl),
@@ -214,7 +221,7 @@ const basketballTextures: Promise<BallTextures | null> = Promise.all([
 ]).then(([surface, grooves]) => ({ surface, grooves }), () => null);
 
 const pageBalls = createBallModels({
-  loadScene: (kind) => gltfLoader.loadAsync(modelUrls[kind]).then((gltf) => gltf.scene),
+  loadScene: (kind) => gltfLoader.loadAsync(ballModelUrl(kind)).then((gltf) => gltf.scene),
   basketballTextures,
 });
 

@@ -2,10 +2,14 @@
 // Draws the ball sports game's assets: the two ball models (glTF binaries),
 // the basketball's leather and seam textures, the goal net's hexagon mesh, the
 // grass, and the backdrop pictures of the scenes and of the preview page.
+// The football also comes lighter (soccer-light.glb), for machines that shade
+// vertices on the processor: fewer triangles inside each patch, the patches'
+// outlines exactly as in the full model.
 // Run with: node web/assets/scripts/sportsAssets.mjs
 import { writeFileSync } from 'node:fs';
 import { fileURLToPath } from 'node:url';
 import { deflateSync } from 'node:zlib';
+import { MeshoptSimplifier } from 'meshoptimizer';
 
 const out = (name) => fileURLToPath(new URL(`../sports/${name}`, import.meta.url));
 
@@ -170,12 +174,39 @@ function sphere(radius, widthSegments, heightSegments) {
   return { positions, normals, uvs, triangles };
 }
 
+// how far the lighter model's surface may stray, as a share of the ball's size
+const LIGHT_ERROR = 0.005;
+
+/** The same patches in fewer triangles: every patch's border is kept, so neighbours still meet. */
+function lighter(groups, positions) {
+  const flat = new Float32Array(positions);
+  return groups.map((indices) => Array.from(
+    MeshoptSimplifier.simplify(new Uint32Array(indices), flat, 3, 0, LIGHT_ERROR, ['LockBorder'])[0],
+  ));
+}
+
+/** The mesh without the vertices no triangle uses any more. */
+function usedVertices(mesh, groups) {
+  const renumber = new Map();
+  for (const indices of groups) for (const i of indices) if (!renumber.has(i)) renumber.set(i, renumber.size);
+  const kept = [...renumber.keys()];
+  const pick = (values, size) => kept.flatMap((i) => values.slice(i * size, (i + 1) * size));
+  return {
+    mesh: { positions: pick(mesh.positions, 3), normals: pick(mesh.normals, 3), uvs: pick(mesh.uvs, 2) },
+    groups: groups.map((indices) => indices.map((i) => renumber.get(i))),
+  };
+}
+
 /** A glTF binary of one mesh whose triangles are split into primitives by material. */
-function glb(name, mesh, materials, materialOf) {
-  const groups = materials.map(() => []);
+function glb(name, mesh, materials, materialOf, { light = false } = {}) {
+  let groups = materials.map(() => []);
   for (const t of mesh.triangles) {
     const centre = [0, 1, 2].map((c) => t.reduce((s, i) => s + mesh.normals[i * 3 + c], 0) / 3);
     groups[materialOf(centre)].push(...t);
+  }
+  if (light) {
+    groups = lighter(groups, mesh.positions);
+    ({ mesh, groups } = usedVertices(mesh, groups));
   }
   const views = [];
   const accessors = [];
@@ -239,8 +270,10 @@ function ballModels() {
   const t = (1 + Math.sqrt(5)) / 2;
   const poles = [[-1, t, 0], [1, t, 0], [-1, -t, 0], [1, -t, 0], [0, -1, t], [0, 1, t], [0, -1, -t], [0, 1, -t],
     [t, 0, -1], [t, 0, 1], [-t, 0, -1], [-t, 0, 1]].map((p) => p.map((c) => c / Math.hypot(...p)));
-  glb('soccer', sphere(11, 96, 64), [['Panel_White', [0.94, 0.94, 0.92], 0.55], ['Panel_Black', [0.05, 0.05, 0.06], 0.6]],
-    (d) => (Math.max(...poles.map((p) => p[0] * d[0] + p[1] * d[1] + p[2] * d[2])) > 0.945 ? 1 : 0));
+  const panels = [['Panel_White', [0.94, 0.94, 0.92], 0.55], ['Panel_Black', [0.05, 0.05, 0.06], 0.6]];
+  const panelOf = (d) => (Math.max(...poles.map((p) => p[0] * d[0] + p[1] * d[1] + p[2] * d[2])) > 0.945 ? 1 : 0);
+  glb('soccer', sphere(11, 96, 64), panels, panelOf);
+  glb('soccer-light', sphere(11, 96, 64), panels, panelOf, { light: true });
 }
 
 // ---- backdrops (SVG) ------------------------------------------------------------
@@ -292,6 +325,7 @@ function stadium(name, width, height) {
     + `<rect width="${width}" height="${height}" fill="url(#glow)"/>`);
 }
 
+await MeshoptSimplifier.ready;
 basketballTextures();
 netTexture();
 grassTexture();
