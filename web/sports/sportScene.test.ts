@@ -1,7 +1,8 @@
 import {
-  Group, Mesh, MeshBasicMaterial, MeshStandardMaterial, SphereGeometry, type DirectionalLight, type Fog, type Material,
+  Box3, Group, Mesh, MeshBasicMaterial, MeshStandardMaterial, SphereGeometry, type DirectionalLight, type Fog, type Material,
 } from 'three';
 import { SHADOW_ONLY_LAYER } from '../gameKit/softwareDrawing';
+import { goalFrame } from './shotModel';
 import { createSportScene, releaseSportScene, setGroupOpacity } from './sportScene';
 import { NO_CANVAS_2D } from './stadiumScreens';
 import { fakeRenderer } from './testing/fakeRenderer';
@@ -57,6 +58,16 @@ describe('sport scenes', () => {
     expect(casting).not.toHaveLength(0);
     for (const light of casting) expect(light.shadow.camera.layers.isEnabled(SHADOW_ONLY_LAYER)).toBe(true);
     expect(built.camera.layers.isEnabled(SHADOW_ONLY_LAYER)).toBe(false);
+  });
+
+  it('builds the goal frame and the pitch lines where their pieces stand', () => {
+    const { scene } = createSportScene(container(800, 600), 'soccer', () => fakeRenderer());
+    const frame = new Box3().setFromObject(scene.getObjectByName('goal-frame')!);
+    // the posts' foot discs (radius 0.13) stand out furthest
+    const outer = goalFrame.width / 2 + 0.13;
+    expect([frame.min.x, frame.max.x, frame.max.y]).toEqual([-outer, outer, goalFrame.height + goalFrame.postRadius].map((v) => expect.closeTo(v, 5)));
+    const lines = new Box3().setFromObject(scene.getObjectByName('pitch-lines')!);
+    expect([lines.min.x, lines.max.x, lines.min.y, lines.max.y]).toEqual([-20, 20, 0.015, 0.033].map((v) => expect.closeTo(v, 5)));
   });
 
   it('keeps a finite aspect for a container of zero height', () => {

@@ -2,15 +2,16 @@
 // scenery with its hoop or goal, the physics world with its colliders, and for
 // football the screens and the ball waiting on the penalty mark.
 import {
-  ACESFilmicToneMapping, BoxGeometry, CanvasTexture, CircleGeometry, Color, CylinderGeometry, DirectionalLight,
+  ACESFilmicToneMapping, BoxGeometry, BufferGeometry, CanvasTexture, CircleGeometry, Color, CylinderGeometry, DirectionalLight,
   Fog, Group, HemisphereLight, Material, Mesh, MeshBasicMaterial, MeshPhysicalMaterial, MeshStandardMaterial,
-  PCFShadowMap, PerspectiveCamera, PlaneGeometry, PointLight, RepeatWrapping, SRGBColorSpace, Scene, ShadowMaterial,
-  SpotLight, TorusGeometry, Vector3, type Object3D, type Texture,
+  Object3D, PCFShadowMap, PerspectiveCamera, PlaneGeometry, PointLight, Quaternion, RepeatWrapping, SRGBColorSpace, Scene, ShadowMaterial,
+  SpotLight, TorusGeometry, Vector3, type Texture,
 } from 'three';
 import type { World } from 'cannon-es';
 import { wantsAntialias, type QualityRenderer } from '../gameKit/renderQuality';
 import { SHADOW_ONLY_LAYER, shadowMapSize } from '../gameKit/softwareDrawing';
 import { disposeDrawn } from '../gameKit/releaseDrawing';
+import { mergeStatic, type StaticPiece } from '../gameKit/mergeStatic';
 import { pageRenderers } from '../gameKit/pageRenderers';
 import { addSportColliders, createSportWorld } from './sportColliders';
 import { createGoalNet, createHoopNet, type NetRef } from './sportNets';
@@ -305,12 +306,13 @@ function buildPitch(scene: Scene, nets: SportScene['netRefs']): void {
 
   const lineMaterial = new MeshStandardMaterial({ color: 0xe6eee3, roughness: 0.8 });
   const lineWidth = 0.12 * pitchScale;
+  const strips: StaticPiece[] = [];
   const strip = (x0: number, z0: number, x1: number, z1: number) => {
     const length = Math.hypot(x1 - x0, z1 - z0);
-    const m = mesh(new BoxGeometry(length, 0.018, lineWidth), lineMaterial, [(x0 + x1) / 2, 0.024, (z0 + z1) / 2], false);
-    m.rotation.y = -Math.atan2(z1 - z0, x1 - x0);
-    m.receiveShadow = true;
-    scene.add(m);
+    const placement = new Object3D();
+    placement.position.set((x0 + x1) / 2, 0.024, (z0 + z1) / 2);
+    placement.rotation.y = -Math.atan2(z1 - z0, x1 - x0);
+    strips.push({ geometry: new BoxGeometry(length, 0.018, lineWidth), placement });
   };
   const fz = goalFrame.frontZ;
   strip(-20, fz, 20, fz);
@@ -329,6 +331,10 @@ function buildPitch(scene: Scene, nets: SportScene['netRefs']): void {
     const a1 = -reach + (2 * reach * (i + 1)) / 40;
     strip(Math.sin(a0) * arcR, penaltySpotZ + Math.cos(a0) * arcR, Math.sin(a1) * arcR, penaltySpotZ + Math.cos(a1) * arcR);
   }
+  const lines = mesh(mergeStatic(strips), lineMaterial, [0, 0, 0], false);
+  lines.name = 'pitch-lines';
+  lines.receiveShadow = true;
+  scene.add(lines);
   const spot = mesh(new CircleGeometry(0.11 * pitchScale, 24), lineMaterial, [0, 0.025, penaltySpotZ], false);
   spot.rotation.x = -Math.PI / 2;
   scene.add(spot);
@@ -349,12 +355,19 @@ function buildPitch(scene: Scene, nets: SportScene['netRefs']): void {
 
   const goal = new Group();
   goal.name = 'soccer-goal';
-  const tube = new MeshStandardMaterial({ color: 0xf5f7f8, roughness: 0.35, metalness: 0.2 });
+  const tubes: StaticPiece[] = [];
+  const tube = (geometry: BufferGeometry, at: Vector3, quaternion = new Quaternion()) => {
+    const placement = new Object3D();
+    placement.position.copy(at);
+    placement.quaternion.copy(quaternion);
+    tubes.push({ geometry, placement });
+  };
   const pole = (from: Vector3, to: Vector3, radius = goalFrame.postRadius) => {
-    const m = mesh(new CylinderGeometry(radius, radius, from.distanceTo(to), 16), tube, [0, 0, 0]);
-    m.position.copy(from).add(to).multiplyScalar(0.5);
-    m.quaternion.setFromUnitVectors(new Vector3(0, 1, 0), to.clone().sub(from).normalize());
-    goal.add(m);
+    tube(
+      new CylinderGeometry(radius, radius, from.distanceTo(to), 16),
+      from.clone().add(to).multiplyScalar(0.5),
+      new Quaternion().setFromUnitVectors(new Vector3(0, 1, 0), to.clone().sub(from).normalize()),
+    );
   };
   const { width, rearWidth, height, backZ } = goalFrame;
   const hw = width / 2;
@@ -365,10 +378,14 @@ function buildPitch(scene: Scene, nets: SportScene['netRefs']): void {
     pole(new Vector3(s * hw, height, fz), new Vector3(s * rw, rearTop, backZ), goalFrame.postRadius * 0.6);
     pole(new Vector3(s * hw, 0.02, fz), new Vector3(s * rw, 0.02, backZ), goalFrame.postRadius * 0.5);
     pole(new Vector3(s * rw, 0, backZ), new Vector3(s * rw, rearTop, backZ), goalFrame.postRadius * 0.6);
-    goal.add(mesh(new CylinderGeometry(0.11, 0.13, 0.04, 16), tube, [s * hw, 0.02, fz]));
+    tube(new CylinderGeometry(0.11, 0.13, 0.04, 16), new Vector3(s * hw, 0.02, fz));
   }
   pole(new Vector3(-hw - goalFrame.postRadius, height, fz), new Vector3(hw + goalFrame.postRadius, height, fz));
   pole(new Vector3(-rw, 0.02, backZ), new Vector3(rw, 0.02, backZ), goalFrame.postRadius * 0.5);
+  // the frame never moves: one draw for all its tubes
+  const frame = mesh(mergeStatic(tubes), new MeshStandardMaterial({ color: 0xf5f7f8, roughness: 0.35, metalness: 0.2 }), [0, 0, 0]);
+  frame.name = 'goal-frame';
+  goal.add(frame);
   nets.soccer = createGoalNet();
   goal.add(nets.soccer.group);
   scene.add(goal);

@@ -1,9 +1,10 @@
 // The football stadium's LED billboard with the organisation's name, colour
 // and logo, and the hanging octagonal scoreboard that shows the combo.
 import {
-  BoxGeometry, CanvasTexture, CylinderGeometry, Group, Mesh, MeshBasicMaterial, MeshStandardMaterial, PlaneGeometry,
-  SRGBColorSpace, TorusGeometry, type Scene,
+  BoxGeometry, CanvasTexture, CylinderGeometry, Group, Mesh, MeshBasicMaterial, MeshStandardMaterial, Object3D,
+  PlaneGeometry, SRGBColorSpace, TorusGeometry, type Scene,
 } from 'three';
+import { mergeStatic, type StaticPiece } from '../gameKit/mergeStatic';
 import { loadOrgProfile } from '../accounts/orgProfile';
 import { loadCanvasImage } from '../host/canvasImage';
 
@@ -183,25 +184,36 @@ export function buildSoccerScreens(scene: Scene): (combo: number) => void {
   const metal = new MeshStandardMaterial({ color: 0x15181d, metalness: 0.7, roughness: 0.45 });
   const faceMaterial = screenMaterial(comboTexture, 1.15);
   const sideWidth = 2 * Math.tan(Math.PI / 8) + 0.02;
+  // the drum never changes shape: one draw for its metal, one for its eight screens
+  const casing: StaticPiece[] = [];
+  const screens: StaticPiece[] = [];
+  const onSide = (a: number, out: number) => {
+    const placement = new Object3D();
+    placement.rotation.y = a;
+    placement.position.set(Math.sin(a) * out, 0, Math.cos(a) * out);
+    return placement;
+  };
+  const sideBox = new BoxGeometry(sideWidth, 0.9, 0.14);
+  const screenFace = new PlaneGeometry(0.7684, 0.74);
   for (let i = 0; i < 8; i += 1) {
     const a = (i * Math.PI) / 4;
-    const side = new Group();
-    side.rotation.y = a;
-    const box = new Mesh(new BoxGeometry(sideWidth, 0.9, 0.14), metal);
-    box.position.z = 1;
-    const screen = new Mesh(new PlaneGeometry(0.7684, 0.74), faceMaterial);
-    screen.position.z = 1.075;
-    side.add(box, screen);
-    drum.add(side);
+    casing.push({ geometry: sideBox, placement: onSide(a, 1) });
+    screens.push({ geometry: screenFace, placement: onSide(a, 1.075) });
   }
-  const bottom = new Mesh(new CylinderGeometry(0.98, 0.98, 0.06, 8), metal);
-  bottom.position.y = -0.43;
+  const at = (y: number) => {
+    const placement = new Object3D();
+    placement.position.y = y;
+    return placement;
+  };
+  casing.push(
+    { geometry: new CylinderGeometry(0.98, 0.98, 0.06, 8), placement: at(-0.43) },
+    { geometry: new CylinderGeometry(0.9, 0.95, 0.25, 8), placement: at(0.52) },
+  );
+  drum.add(new Mesh(mergeStatic(casing), metal), new Mesh(mergeStatic(screens), faceMaterial));
   const ring = new Mesh(new TorusGeometry(1.06, 0.012, 8, 64), new MeshBasicMaterial({ color: 0x6fb6ff, toneMapped: false }));
   ring.rotation.x = Math.PI / 2;
   ring.position.y = -0.44;
-  const top = new Mesh(new CylinderGeometry(0.9, 0.95, 0.25, 8), metal);
-  top.position.y = 0.52;
-  drum.add(bottom, ring, top);
+  drum.add(ring);
   scene.add(drum);
   const cableMaterial = new MeshStandardMaterial({ color: 0x22262c });
   for (const deg of [45, 135, 225, 315]) {
