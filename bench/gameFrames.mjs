@@ -5,12 +5,17 @@
 // baselines are measured the same way in the same run: the idle home page, and
 // the floor of the window itself, a WebGL canvas over the whole window that is
 // only cleared every frame (what any animated 3-D scene costs before drawing).
+// Beside the frame rate, the processor time the web processes spent per frame
+// (from /proc, every thread: page, compositor, software rasteriser): the work a
+// frame costs, which other load on the machine moves far less than the rate.
 // Goal: a median of at least 30 frames per second in every round.
 //
 //   TEMPOVIA_BINARY=$PWD/build/tempovia LIBGL_ALWAYS_SOFTWARE=1 \
 //     xvfb-run -a -s "-screen 0 1920x1080x24" dbus-run-session -- node bench/gameFrames.mjs
+import { readFileSync } from 'node:fs';
 import { APP_ORIGIN, closeApp, inPage, makeProfile, openApp, startDriver, waitForApp } from '../e2e/lib/desktop.js';
 import { acceptAgreement, fieldLabelled, submitRegistration, waitForShown } from '../e2e/lib/desktopPage.js';
+import { webProcesses } from '../e2e/lib/processTree.js';
 
 const SECONDS = Number(process.env.SECONDS_PER_ROUND ?? 20);
 const TAP_EVERY_MS = 1100;
@@ -79,7 +84,26 @@ function startFrameRecorder() {
   return true;
 }
 
-function summarise({ intervals, draws }) {
+// the kernel counts processor time in ticks of 1/100 s (USER_HZ)
+const TICK_MS = 10;
+
+/** Processor time, in ms, that the program's web processes below `root` have used so far. */
+function webProcessorMs(root) {
+  let ticks = 0;
+  for (const web of webProcesses(root)) {
+    try {
+      const stat = readFileSync(`/proc/${web.pid}/stat`, 'utf8');
+      // after the parenthesised name: state is field 3, utime 14, stime 15
+      const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
+      ticks += Number(fields[11]) + Number(fields[12]);
+    } catch {
+      // gone meanwhile
+    }
+  }
+  return ticks * TICK_MS;
+}
+
+function summarise({ intervals, draws }, processorMs) {
   const sorted = [...intervals].sort((a, b) => a - b);
   const total = intervals.reduce((sum, d) => sum + d, 0);
   return {
@@ -88,16 +112,19 @@ function summarise({ intervals, draws }) {
     medianFps: 1000 / Math.max(1e-9, sorted[Math.floor(sorted.length / 2)] ?? Infinity),
     slowShare: intervals.filter((d) => d > SLOW_MS).length / Math.max(1, intervals.length),
     drawsPerFrame: draws / Math.max(1, intervals.length),
+    processorMsPerFrame: processorMs / Math.max(1, intervals.length),
   };
 }
 
 async function measure(app, during) {
   const started = await inPage(app, `return (${startFrameRecorder.toString()})();`);
   if (!started.ok) throw new Error(started.error);
+  const before = webProcessorMs(driver.pid);
   await during();
   const answer = await inPage(app, 'return window.__frames.stop();');
+  const spent = webProcessorMs(driver.pid) - before;
   if (!answer.ok) throw new Error(answer.error);
-  return summarise(answer.value);
+  return summarise(answer.value, spent);
 }
 
 async function tapFor(app, seconds) {
@@ -153,7 +180,7 @@ try {
 
   console.log(`game frames in the desktop window, ${size[0]} x ${size[1]} at pixel ratio ${size[2]}, ${SECONDS} s each, software rendering`);
   for (const r of results) {
-    console.log(`  ${r.name.padEnd(15)} ${String(r.frames).padStart(5)} frames  ${r.fps.toFixed(1).padStart(5)} fps  median ${r.medianFps.toFixed(1).padStart(5)} fps  over ${SLOW_MS} ms ${(r.slowShare * 100).toFixed(1).padStart(5)} %  ${r.drawsPerFrame.toFixed(0).padStart(4)} draws/frame${r.drawn ? `  drawn ${r.drawn[0]} x ${r.drawn[1]} of ${r.drawn[2]} x ${r.drawn[3]}` : ''}`);
+    console.log(`  ${r.name.padEnd(15)} ${String(r.frames).padStart(5)} frames  ${r.fps.toFixed(1).padStart(5)} fps  median ${r.medianFps.toFixed(1).padStart(5)} fps  over ${SLOW_MS} ms ${(r.slowShare * 100).toFixed(1).padStart(5)} %  ${r.drawsPerFrame.toFixed(0).padStart(4)} draws/frame  ${r.processorMsPerFrame.toFixed(1).padStart(5)} processor ms/frame${r.drawn ? `  drawn ${r.drawn[0]} x ${r.drawn[1]} of ${r.drawn[2]} x ${r.drawn[3]}` : ''}`);
   }
   const floor = results[1].medianFps;
   const worst = Math.min(...results.slice(2).map((r) => r.medianFps));
