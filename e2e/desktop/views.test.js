@@ -45,7 +45,8 @@ async function openScene(title) {
 async function openGame(title) {
   await openScene(title);
   // A first view past home reads the training records first.
-  await suite.app.wait(async () => (await suite.app.findElements(By.css('.rhythm-app-loading'))).length === 0, 60_000, 'the training records did not load');
+  // asked in the page: a collected node handle can go stale while the loading block is swapped
+  await suite.app.wait(() => suite.app.executeScript("return document.querySelector('.rhythm-app-loading') === null;"), 60_000, 'the training records did not load');
   const settings = await suite.app.findElements(By.css('.rp-settings .rp-go'));
   if (settings.length > 0) await settings[0].click();
 }
