@@ -11,6 +11,7 @@
 #include "app/private_files.hpp"
 #include "app/training_store.hpp"
 #include "shell/file_io.hpp"
+#include "shell/json_text.hpp"
 
 namespace app {
 namespace fs = std::filesystem;
@@ -69,6 +70,8 @@ Result<void> append_durably(const fs::path& path, std::string_view bytes) {
 
 bool is_log_record(const shell::json& parsed) { return !parsed.is_discarded() && parsed.is_object(); }
 
+bool is_log_record_text(std::string_view line) { return shell::is_json_object_text(line); }
+
 Result<SetAsideLines> set_aside_damaged_lines(const fs::path& log_path, std::uint64_t from_byte,
                                               std::uint64_t from_line) {
   auto text = shell::read_whole_file(log_path);
@@ -85,7 +88,7 @@ Result<SetAsideLines> set_aside_damaged_lines(const fs::path& log_path, std::uin
       break;
     }
     const std::string_view line(text->data() + start, newline + 1 - start);
-    if (line.size() > 1 && !is_log_record(parse_stored_json(line.substr(0, line.size() - 1)))) {
+    if (line.size() > 1 && !is_log_record_text(std::string_view(line).substr(0, line.size() - 1))) {
       damaged.append(line);
       out.lines.push_back({number, started_at_in(line)});
     } else {

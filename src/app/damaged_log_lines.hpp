@@ -18,6 +18,8 @@ inline constexpr std::string_view kDamagedLinesPrefix = "sessions.damaged-";
 
 // A line of the log, parsed, holds a record when it is a JSON object.
 bool is_log_record(const shell::json& parsed);
+// The same told from the line's text, without building the record.
+bool is_log_record_text(std::string_view line);
 
 struct SetAsideLine {
   std::uint64_t number = 0;  // the line's number in the log as it was

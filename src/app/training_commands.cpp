@@ -4,6 +4,7 @@
 #include <asio/post.hpp>
 #include <cstdint>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "app/training_migration.hpp"
@@ -42,9 +43,6 @@ std::shared_ptr<TrainingStoreState> state_of(const shell::AppHandle& app) {
   return app.states->get_or_manage<TrainingStoreState>([] { return std::make_shared<TrainingStoreState>(); });
 }
 
-using Body = std::function<shell::Result<json>(const TrainingFiles&, TrainingStoreState&,
-                                               const std::string& account_id)>;
-
 void log_line(const shell::AppHandle& app, const std::string& message) {
   shell::append_log_line(app, kTrainingLog, "训练数据：", message);
 }
@@ -60,8 +58,10 @@ void log_set_aside(const shell::AppHandle& app, const std::string& account_id, c
 }
 
 // Runs the body on the account's strand (inline without a runtime) and
-// answers; a failure is logged with the host's own words before the page
-// turns it into a message of its own.
+// answers with its value (JSON, or a reply made otherwise); a failure is
+// logged with the host's own words before the page turns it into a message
+// of its own.
+template <typename Body>
 void on_account(shell::Invoke& invoke, Body body) {
   auto account_id = shell::required_arg<std::string>(invoke, "accountId");
   if (!account_id) return invoke.responder.error(account_id.error());
@@ -71,7 +71,8 @@ void on_account(shell::Invoke& invoke, Body body) {
   if (state->migration_error()) return invoke.responder.error(*state->migration_error());
   auto work = [files = TrainingFiles(invoke.app.data_dir), state, body = std::move(body), id = *account_id,
                app = invoke.app, command = invoke.name, responder = invoke.responder]() {
-    auto result = [&]() -> shell::Result<json> {
+    auto result =
+        [&]() -> std::invoke_result_t<Body&, const TrainingFiles&, TrainingStoreState&, const std::string&> {
       try {
         return body(files, *state, id);
       } catch (const std::exception& e) {
@@ -82,8 +83,7 @@ void on_account(shell::Invoke& invoke, Body body) {
       log_line(app, command + "（账号 " + id + "）失败：" + result.error());
       return responder.error(result.error());
     }
-    log_set_aside(app, id, *result);
-    responder.ok(std::move(*result));
+    responder.reply(shell::Reply(std::move(*result)));
   };
   if (!invoke.app.runtime) return work();
   asio::post(state->strand_for(*account_id, invoke.app.runtime->executor()), std::move(work));
@@ -132,13 +132,15 @@ void read_training_account(shell::Invoke& invoke) {
   if (!from_line) return invoke.responder.error(from_line.error());
   TrainingFiles::LogPage page{from_byte->value_or(0), std::max<std::uint64_t>(from_line->value_or(1), 1),
                               *page_bytes};
+  // The session lines go out as the log holds them, checked but not parsed and written again.
   on_account(invoke,
-             [page](const TrainingFiles& files, TrainingStoreState& state,
-                    const std::string& id) -> shell::Result<json> {
-               auto read = files.read_account(id, page);
-               if (read && page.from_byte == 0 && state.take_legacy_damaged())
-                 (*read)["legacyDamaged"] = true;
-               return read;
+             [page, app = invoke.app](const TrainingFiles& files, TrainingStoreState& state,
+                                      const std::string& id) -> shell::Result<shell::Reply> {
+               auto read = files.read_account_lines(id, page);
+               if (!read) return shell::fail(read.error());
+               if (page.from_byte == 0 && state.take_legacy_damaged()) read->answer["legacyDamaged"] = true;
+               log_set_aside(app, id, read->answer);
+               return shell::JsonText{encode_account_lines(*read)};
              });
 }
 

@@ -59,7 +59,7 @@ Result<bool> drop_torn_tail(int fd) {
 }
 
 struct ParsedLog {
-  json sessions = json::array();  // newest first
+  std::vector<LineSpan> sessions;  // newest first
   bool torn = false;
   std::size_t complete_bytes = 0;
   std::uint64_t next_line = 1;
@@ -71,7 +71,6 @@ struct ParsedLog {
 // acknowledged once and is set aside by the caller, never dropped.
 Result<ParsedLog> parse_log(std::string_view text, std::uint64_t first_line, bool at_end) {
   ParsedLog log;
-  std::vector<json> oldest_first;
   std::size_t start = 0;
   std::uint64_t line_number = first_line - 1;
   while (start < text.size()) {
@@ -84,19 +83,17 @@ Result<ParsedLog> parse_log(std::string_view text, std::uint64_t first_line, boo
     }
     const std::string_view line(text.data() + start, newline - start);
     if (!line.empty()) {
-      json record = parse_stored_json(line);
-      if (!is_log_record(record)) {
+      if (!is_log_record_text(line)) {
         if (!log.first_damaged_line) log.first_damaged_line = line_number;
       } else {
-        oldest_first.push_back(std::move(record));
+        log.sessions.push_back({start, line.size()});
       }
     }
     start = newline + 1;
     log.complete_bytes = start;
     log.next_line = line_number + 1;
   }
-  for (auto it = oldest_first.rbegin(); it != oldest_first.rend(); ++it)
-    log.sessions.push_back(std::move(*it));
+  std::reverse(log.sessions.begin(), log.sessions.end());
   return log;
 }
 
@@ -223,12 +220,15 @@ Result<fs::path> TrainingFiles::account_dir(const std::string& account_id) const
   return root_dir(data_dir_) / account_id;
 }
 
-Result<json> TrainingFiles::read_account(const std::string& account_id, const LogPage& page) const {
+Result<AccountLines> TrainingFiles::read_account_lines(const std::string& account_id,
+                                                       const LogPage& page) const {
   auto dir = account_dir(account_id);
   if (!dir) return fail(dir.error());
-  json out = {{"exists", false},          {"sessions", json::array()}, {"meta", nullptr},
-              {"tornLineDropped", false}, {"setAside", nullptr},       {"legacy", nullptr},
-              {"legacyDamaged", false}};
+  AccountLines read;
+  json& out = read.answer;
+  out = {{"exists", false},          {"sessions", json::array()}, {"meta", nullptr},
+         {"tornLineDropped", false}, {"setAside", nullptr},       {"legacy", nullptr},
+         {"legacyDamaged", false}};
   const fs::path log_path = *dir / kSessionLogName;
   const fs::path meta_path = *dir / kMetaName;
   const bool first_page = page.from_byte == 0;
@@ -268,7 +268,8 @@ Result<json> TrainingFiles::read_account(const std::string& account_id, const Lo
       if (!cut) return fail("无法修复训练记录文件：" + shell::os_error_text(errno));
       out["tornLineDropped"] = true;
     }
-    out["sessions"] = std::move(log->sessions);
+    read.log_text = std::move(text->text);
+    read.sessions = std::move(log->sessions);
     if (!text->at_end) next_byte = page.from_byte + log->complete_bytes;
     next_line = log->next_line;
   } else if (!first_page) {
@@ -278,7 +279,7 @@ Result<json> TrainingFiles::read_account(const std::string& account_id, const Lo
     out["nextByte"] = next_byte ? json(*next_byte) : json(nullptr);
     out["nextLine"] = next_byte ? json(next_line) : json(nullptr);
   }
-  if (!first_page) return out;
+  if (!first_page) return read;
   if (is_present(meta_path)) {
     out["exists"] = true;
     auto meta = parse_object_file(meta_path, "训练数据文件");
@@ -296,14 +297,44 @@ Result<json> TrainingFiles::read_account(const std::string& account_id, const Lo
       out["legacyDamaged"] = legacy->value("damaged", false);
     }
   }
+  return read;
+}
+
+Result<json> TrainingFiles::read_account(const std::string& account_id, const LogPage& page) const {
+  auto read = read_account_lines(account_id, page);
+  if (!read) return fail(read.error());
+  json out = std::move(read->answer);
+  auto& sessions = out["sessions"];
+  for (const auto span : read->sessions) sessions.push_back(parse_stored_json(read->line(span)));
   return out;
+}
+
+std::string encode_account_lines(const AccountLines& read) {
+  // The answer's members as usual, the session lines as the log holds them.
+  std::string out = "{";
+  for (const auto& [key, value] : read.answer.items()) {
+    if (out.size() > 1) out += ',';
+    out += shell::encode_json(key) + ':';
+    if (key != "sessions") {
+      out += shell::encode_json(value);
+      continue;
+    }
+    out += '[';
+    for (std::size_t i = 0; i < read.sessions.size(); ++i) {
+      if (i > 0) out += ',';
+      out += read.line(read.sessions[i]);
+    }
+    out += ']';
+  }
+  return out + '}';
 }
 
 Result<json> TrainingFiles::read_account(const std::string& account_id) const {
   return read_account(account_id, LogPage{});
 }
 
-Result<json> TrainingFiles::read_newest_first(const std::string& account_id, const NewestFirstQuery& query) const {
+Result<json> TrainingFiles::read_newest_first(const std::string& account_id,
+                                              const NewestFirstQuery& query) const {
   auto dir = account_dir(account_id);
   if (!dir) return fail(dir.error());
   auto page = app::read_newest_first(*dir / kSessionLogName, query);

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "app/training_log_page.hpp"
 #include "app/training_summary.hpp"
@@ -15,6 +16,24 @@
 #include "shell/result.hpp"
 
 namespace app {
+
+// A line of a log read into memory: where it starts and its length, without the newline.
+struct LineSpan {
+  std::size_t start = 0;
+  std::size_t size = 0;
+};
+
+// One page of an account read (TrainingFiles::read_account_lines): the answer
+// with an empty session list, and the lines that hold its sessions, each a
+// checked JSON object, newest first.
+struct AccountLines {
+  shell::json answer;
+  std::string log_text;
+  std::vector<LineSpan> sessions;
+  std::string_view line(LineSpan span) const {
+    return std::string_view(log_text).substr(span.start, span.size);
+  }
+};
 
 // Training data on disk, one folder per account under <data>/training:
 //   sessions.jsonl   finished sessions, oldest first, one compact JSON record a
@@ -50,6 +69,8 @@ class TrainingFiles {
     std::optional<std::uint64_t> max_bytes;  // none: the rest of the log
   };
 
+  // What read_account answers, with the session lines left as the log holds them.
+  shell::Result<AccountLines> read_account_lines(const std::string& account_id, const LogPage& page) const;
   // {exists, sessions (newest first), meta (object or null), tornLineDropped,
   //  setAside (damaged lines moved out of the log: {file, lines: [{line,
   //  startedAt}]}, or null), legacy (the unadopted single-user data, or
@@ -61,7 +82,8 @@ class TrainingFiles {
   shell::Result<shell::json> read_account(const std::string& account_id) const;
   // A page of the log from its end, newest first (read_newest_first): what a
   // view shows without reading the whole history.
-  shell::Result<shell::json> read_newest_first(const std::string& account_id, const NewestFirstQuery& query) const;
+  shell::Result<shell::json> read_newest_first(const std::string& account_id,
+                                               const NewestFirstQuery& query) const;
   // Appends one session and answers only after the bytes were read back from
   // the file and compared: {verified: true, tornLineDropped}.
   shell::Result<shell::json> append_session(const std::string& account_id, const shell::json& session) const;
@@ -101,6 +123,10 @@ class TrainingFiles {
   std::filesystem::path data_dir_;
   Probe probe_;
 };
+
+// The answer as compact JSON text with the session lines put in as they are:
+// what read_account would answer, without parsing and writing each record again.
+std::string encode_account_lines(const AccountLines& read);
 
 // Parses stored JSON text; a discarded value when it is not JSON. Every read of
 // the training files goes through here (one place for parsing limits).

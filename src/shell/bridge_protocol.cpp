@@ -4,11 +4,6 @@
 #include "shell/json_text.hpp"
 
 namespace shell {
-namespace {
-
-std::string dump_safe(const json& value) { return value.dump(-1, ' ', true, json::error_handler_t::replace); }
-
-}  // namespace
 
 Result<BridgeRequest> parse_bridge_request(std::string_view text) {
   auto parsed = parse_json(text);
@@ -38,6 +33,7 @@ Result<BridgeRequest> parse_bridge_request(std::string_view text) {
 }
 
 std::string encode_bridge_reply(const Reply& reply) {
+  if (const auto* text = std::get_if<JsonText>(&reply)) return R"({"ok":)" + text->text + "}";
   json out = json::object();
   if (const auto* value = std::get_if<json>(&reply)) {
     out["ok"] = *value;
@@ -46,19 +42,19 @@ std::string encode_bridge_reply(const Reply& reply) {
   } else {
     out["error"] = std::get<ErrorText>(reply).text;
   }
-  return dump_safe(out);
+  return encode_json(out);
 }
 
-std::string js_string_literal(std::string_view text) { return dump_safe(json(std::string(text))); }
+std::string js_string_literal(std::string_view text) { return encode_json(json(std::string(text))); }
 
 std::string event_script(std::string_view event, const json& payload) {
-  return "window.__HOST_EVENT__(" + js_string_literal(event) + "," + js_string_literal(dump_safe(payload)) +
+  return "window.__HOST_EVENT__(" + js_string_literal(event) + "," + js_string_literal(encode_json(payload)) +
          ");";
 }
 
 std::string channel_script(std::uint64_t channel_id, const json& message) {
   return "window.__HOST_CHANNEL__(" + std::to_string(channel_id) + "," +
-         js_string_literal(dump_safe(message)) + ");";
+         js_string_literal(encode_json(message)) + ");";
 }
 
 }  // namespace shell

@@ -14,11 +14,16 @@ namespace shell {
 
 using Bytes = std::vector<std::uint8_t>;
 
-// What a command answers: a JSON value, raw bytes, or an error text.
+// What a command answers: a JSON value (or its text), raw bytes, or an error text.
 struct ErrorText {
   std::string text;
 };
-using Reply = std::variant<json, Bytes, ErrorText>;
+// A JSON value already written as compact text: a large answer made from
+// stored JSON crosses without being parsed and written again.
+struct JsonText {
+  std::string text;
+};
+using Reply = std::variant<json, Bytes, ErrorText, JsonText>;
 
 // Answers one request exactly once. Copies share the same request; the first
 // answer wins and later ones are ignored. A request dropped without any

@@ -17,4 +17,12 @@ inline constexpr int kMaxJsonDepth = 256;
 // nested too deeply; the parse itself never recurses.
 Result<json> parse_json(std::string_view text);
 
+// Whether parse_json would answer an object for the text, found without
+// building the value (a long log is checked line by line at reading speed).
+bool is_json_object_text(std::string_view text);
+
+// Compact JSON text, ASCII only (non-ASCII characters escaped); text that is
+// not UTF-8 is replaced rather than refused.
+std::string encode_json(const json& value);
+
 }  // namespace shell

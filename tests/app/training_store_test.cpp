@@ -10,6 +10,7 @@
 #include <csignal>
 #include <fstream>
 #include <functional>
+#include <optional>
 
 #include "app/damaged_log_lines.hpp"
 #include "shell/file_io.hpp"
@@ -280,6 +281,50 @@ INSTANTIATE_TEST_SUITE_P(
                       PagingCase{"AllAtOnce", 1 << 20, false}, PagingCase{"SmallerThanALineTorn", 1, true},
                       PagingCase{"TwoLinesAndABitTorn", 130, true}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The answer sent as text, its session lines as the log holds them, is the
+// value the parsed read gives, whatever the lines hold and wherever a page starts.
+TEST_F(TrainingStoreTest, TheTextAnswerHoldsWhatTheParsedReadGives) {
+  const struct {
+    const char* what;
+    std::vector<std::string> lines;
+    std::optional<std::uint64_t> page_bytes;
+  } cases[] = {
+      {"no log", {}, std::nullopt},
+      {"plain records", {R"({"id":"s-1","bpm":60})", R"({"id":"s-2","bpm":60.5})"}, std::nullopt},
+      {"non-ASCII, escapes and spaces",
+       {R"({"id":"s-1","note":"小红 \u00e9\ud83d\ude00 \"q\" \n"})",
+        R"( { "id" : "s-2" , "a" : [ 1 , { } ] } )"},
+       std::nullopt},
+      {"numbers written in other ways",
+       {R"({"id":"s-1","n":[1.0,-0,1e2,1E-2,12345678901234567890,0.1]})"},
+       std::nullopt},
+      {"a repeated key", {R"({"id":"s-1","id":"s-2"})"}, std::nullopt},
+      {"blank lines", {R"({"id":"s-1"})", "", R"({"id":"s-2"})", ""}, std::nullopt},
+      {"a page inside the log", {R"({"id":"s-1"})", R"({"id":"s-2"})", R"({"id":"s-3"})"}, 20},
+  };
+  for (const auto& c : cases) {
+    const test_support::TempDir here;
+    const TrainingFiles local{here.path()};
+    if (!c.lines.empty()) {
+      const fs::path log = TrainingFiles::root_dir(here.path()) / "acc" / kSessionLogName;
+      fs::create_directories(log.parent_path());
+      std::ofstream out(log);
+      for (const auto& line : c.lines) out << line << '\n';
+    }
+    for (std::uint64_t from = 0, line = 1;;) {
+      const TrainingFiles::LogPage page{from, line, c.page_bytes};
+      auto lines = local.read_account_lines("acc", page);
+      ASSERT_TRUE(lines) << c.what << ": " << lines.error();
+      auto parsed = local.read_account("acc", page);
+      ASSERT_TRUE(parsed) << c.what << ": " << parsed.error();
+      EXPECT_EQ(json::parse(encode_account_lines(*lines)), *parsed) << c.what;
+      if (!parsed->contains("nextByte") || parsed->at("nextByte").is_null()) break;
+      from = parsed->at("nextByte").get<std::uint64_t>();
+      line = parsed->at("nextLine").get<std::uint64_t>();
+    }
+  }
+}
 
 TEST_F(TrainingStoreTest, PagedReadsOfAnEmptyOrMissingLogEndAtOnce) {
   auto missing = files.read_account("acc", {0, 1, 64});

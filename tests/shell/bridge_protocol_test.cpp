@@ -44,6 +44,13 @@ TEST(BridgeReply, EncodesEachKindOfAnswer) {
             R"({"error":"\u8bf7\u5148\u9009\u62e9\u8155\u90e8\u4f20\u611f\u5668"})");
 }
 
+TEST(BridgeReply, SendsJsonTextAsItIs) {
+  const std::string text = R"({"sessions":[{"名":"小红","t":1.50}],"n":null})";
+  const auto reply = shell::encode_bridge_reply(shell::Reply{shell::JsonText{text}});
+  EXPECT_EQ(reply, R"({"ok":)" + text + "}");
+  EXPECT_EQ(json::parse(reply)["ok"], json::parse(text));
+}
+
 TEST(BridgeReply, DoublesRoundTripExactly) {
   const double values[] = {0.1, 1.0 / 3.0, 1e-300, 1734567890123.4567};
   for (double v : values) {

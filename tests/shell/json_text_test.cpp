@@ -45,4 +45,41 @@ TEST(ParseJson, RefusesDeeperNestingAndBrokenText) {
   }
 }
 
+// The quick check must say exactly what parsing and looking at the value says.
+TEST(IsJsonObjectText, AgreesWithParsingTheText) {
+  std::string deep_object;
+  for (int i = 0; i < shell::kMaxJsonDepth; ++i) deep_object += R"({"k":)";
+  deep_object += "1" + std::string(shell::kMaxJsonDepth, '}');
+  const struct {
+    const char* what;
+    std::string text;
+    bool object;
+  } cases[] = {
+      {"an object", R"({"a":[{"b":[1,2.5,"x",null,true]}],"c":{}})", true},
+      {"an empty object", "{}", true},
+      {"an object in spaces", " \t{\"a\":1}\r\n", true},
+      {"a byte-order mark first", "\xEF\xBB\xBF{\"a\":1}", true},
+      {"non-ASCII and escapes", "{\"名\":\"小红\",\"e\":\"\\u00e9\\ud83d\\ude00\\n\"}", true},
+      {"objects nested to the limit", deep_object, true},
+      {"objects nested past the limit", R"({"k":)" + deep_object + "}", false},
+      {"an array", R"([{"a":1}])", false},
+      {"a string", R"("{}")", false},
+      {"a number", "5", false},
+      {"null", "null", false},
+      {"empty", "", false},
+      {"truncated", R"({"a":)", false},
+      {"trailing text", "{} x", false},
+      {"two objects", "{}{}", false},
+      {"invalid UTF-8", "{\"a\":\"\xc3\x28\"}", false},
+      {"a lone surrogate escape", R"({"a":"\ud800"})", false},
+      {"number overflow", R"({"a":1e400})", false},
+      {"a raw control character", "{\"a\":\"\x01\"}", false},
+  };
+  for (const auto& c : cases) {
+    auto parsed = shell::parse_json(c.text);
+    EXPECT_EQ(parsed && parsed->is_object(), c.object) << c.what;
+    EXPECT_EQ(shell::is_json_object_text(c.text), c.object) << c.what;
+  }
+}
+
 }  // namespace

@@ -26,6 +26,8 @@ class ReplyRecorder {
     invoke.body = std::move(body);
     invoke.app = std::move(app);
     invoke.responder = shell::Responder([this, id](shell::Reply reply) {
+      // An answer sent as text is looked at as the value the page parses from it.
+      if (const auto* text = std::get_if<shell::JsonText>(&reply)) reply = shell::json::parse(text->text);
       std::lock_guard lock(mutex_);
       answers_.push_back({id, std::move(reply)});
       cv_.notify_all();
