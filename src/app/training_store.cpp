@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
+#include <future>
 #include <system_error>
 #include <vector>
 
@@ -66,33 +67,56 @@ struct ParsedLog {
   std::optional<std::uint64_t> first_damaged_line;  // a whole line that holds no record
 };
 
+// Checking the lines is most of a long read's work, so a large page is
+// checked in a few shares at once.
+constexpr std::size_t kShareBytes = 1 << 20;
+constexpr std::size_t kMostShares = 4;
+
+// Whether each line holds a record (one flag a line, so shares never share one).
+std::vector<char> records_among(std::string_view text, const std::vector<LineSpan>& lines) {
+  std::vector<char> record(lines.size());
+  const auto check = [&](std::size_t from, std::size_t to) {
+    for (std::size_t i = from; i < to; ++i)
+      record[i] = is_log_record_text(text.substr(lines[i].start, lines[i].size));
+  };
+  const std::size_t shares =
+      std::clamp<std::size_t>(text.size() / kShareBytes, 1, std::min(kMostShares, lines.size() + 1));
+  const std::size_t per_share = lines.size() / shares + 1;
+  std::vector<std::future<void>> others;
+  for (std::size_t from = per_share; from < lines.size(); from += per_share)
+    others.push_back(std::async(std::launch::async, check, from, std::min(from + per_share, lines.size())));
+  check(0, std::min(per_share, lines.size()));
+  for (auto& share : others) share.get();
+  return record;
+}
+
 // Only a last line without its newline is what a crash mid-append leaves
 // (never acknowledged): it is dropped. A whole line that holds no record was
 // acknowledged once and is set aside by the caller, never dropped.
 Result<ParsedLog> parse_log(std::string_view text, std::uint64_t first_line, bool at_end) {
   ParsedLog log;
-  std::size_t start = 0;
-  std::uint64_t line_number = first_line - 1;
-  while (start < text.size()) {
-    ++line_number;
+  std::vector<LineSpan> lines;  // every whole line, blank ones too
+  for (std::size_t start = 0; start < text.size();) {
     const std::size_t newline = text.find('\n', start);
     if (newline == std::string::npos) {
       if (!at_end) return fail(kLogChanged);
       log.torn = true;
       break;
     }
-    const std::string_view line(text.data() + start, newline - start);
-    if (!line.empty()) {
-      if (!is_log_record_text(line)) {
-        if (!log.first_damaged_line) log.first_damaged_line = line_number;
-      } else {
-        log.sessions.push_back({start, line.size()});
-      }
-    }
+    lines.push_back({start, newline - start});
     start = newline + 1;
     log.complete_bytes = start;
-    log.next_line = line_number + 1;
   }
+  const auto record = records_among(text, lines);
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    if (lines[i].size == 0) continue;
+    if (record[i]) {
+      log.sessions.push_back(lines[i]);
+    } else if (!log.first_damaged_line) {
+      log.first_damaged_line = first_line + i;
+    }
+  }
+  log.next_line = first_line + lines.size();
   std::reverse(log.sessions.begin(), log.sessions.end());
   return log;
 }
