@@ -336,6 +336,7 @@ Result<json> TrainingFiles::read_account(const std::string& account_id, const Lo
 std::string encode_account_lines(const AccountLines& read) {
   // The answer's members as usual, the session lines as the log holds them.
   std::string out = "{";
+  out.reserve(read.log_text.size() + 4096);
   for (const auto& [key, value] : read.answer.items()) {
     if (out.size() > 1) out += ',';
     out += shell::encode_json(key) + ':';

@@ -15,9 +15,11 @@ export interface TrainingFiles {
   replaceAccount(accountId: string, sessions: unknown[], meta: Record<string, unknown>, adoptLegacy?: boolean): Promise<void>;
 }
 
-// Each answer is built and handed over on the host's main thread, so a large
-// log comes in pieces of about this size (~512 KB, a few tens of ms) instead of one long stall.
-export const READ_PAGE_BYTES = 1 << 19;
+// Each answer is handed over on the host's main thread, so a large log comes
+// in pieces of about this size instead of one long stall; the lines cross as
+// the log holds them, so a piece costs that thread a few ms, and fewer
+// round trips make the whole read faster.
+export const READ_PAGE_BYTES = 1 << 22;
 
 async function readAccountInPages(accountId: string): Promise<StoredAccount> {
   const first = await invoke('read_training_account', { accountId, pageBytes: READ_PAGE_BYTES });
