@@ -10,10 +10,18 @@ export function roundedMedian(values: number[]): number {
   return values.length === 0 ? 0 : Math.round(median(values));
 }
 
+/** The values in ascending order, as a new list. */
+function ascending(values: readonly number[]): ArrayLike<number> {
+  // A typed array sorts numbers natively, many times faster on long lists; it
+  // orders NaN (and values that are no numbers) otherwise, so those keep the comparison.
+  if (values.every((v) => typeof v === 'number' && !Number.isNaN(v))) return Float64Array.from(values).sort();
+  return [...values].sort((a, b) => a - b);
+}
+
 /** Middle of the sorted list, or the mean of the two middle values; not rounded; 0 when empty. */
 export function median(values: number[]): number {
   if (values.length === 0) return 0;
-  const sorted = [...values].sort((a, b) => a - b);
+  const sorted = ascending(values);
   const mid = Math.floor(sorted.length / 2);
   return sorted.length % 2 === 1 ? sorted[mid] : (sorted[mid - 1] + sorted[mid]) / 2;
 }
