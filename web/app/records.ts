@@ -1,6 +1,7 @@
 // Figures of a participant's training history, computed when the records view renders.
 import type { SessionRecord } from '../records/trainingTypes';
 import { isAssessmentRecord } from '../records/assessmentRecords';
+import { perRecord } from '../records/recordMemo';
 import { currentStreakDays, localDayKey, localDayStart, mondayWeekStart } from './calendar';
 import { heroValue } from './resultAnalytics';
 import { rhythmStats } from './rhythmStats';
@@ -45,7 +46,8 @@ export type StageMetric = 'accuracy' | 'error';
 
 const recentLimit = 60;
 const sparkLength = 12;
-const startOf = (record: SessionRecord): number => new Date(record.startedAt).getTime();
+// Sorting a long history compares each record many times: its time is read once.
+const startOf = perRecord((record: SessionRecord): number => new Date(record.startedAt).getTime());
 const oldestFirst = (a: SessionRecord, b: SessionRecord) => startOf(a) - startOf(b);
 const newestFirst = (a: SessionRecord, b: SessionRecord) => startOf(b) - startOf(a);
 const hasTime = (record: SessionRecord) => !Number.isNaN(startOf(record));

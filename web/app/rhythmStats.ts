@@ -32,20 +32,30 @@ function beatTrialsOf(record: SessionRecord): RhythmTrial[] {
 /** A participant's beat taps over many rounds; drive rounds and assessments never count. */
 export function rhythmStats(records: SessionRecord[]): RhythmStats {
   const kept = records.filter((r) => isRhythmTaskOrLegacy(r.task) && !descriptorOf(r.task)?.noBeatTaps && !isAssessmentRecord(r));
-  const trials = kept.flatMap(beatTrialsOf);
-  const correctCount = trials.filter((t) => t.correct === true).length;
-  const tapped = trials.filter((t) => t.inputSource !== 'none');
-  const errors = tapped.filter((t) => t.extraTap !== true).map((t) => t.timingErrorMs);
+  // One pass over the trials: a long history holds a great many of them.
+  let trialCount = 0;
+  let correctCount = 0;
+  let tappedCount = 0;
+  const errors: number[] = [];
+  for (const record of kept) {
+    for (const t of beatTrialsOf(record)) {
+      trialCount += 1;
+      if (t.correct === true) correctCount += 1;
+      if (t.inputSource === 'none') continue;
+      tappedCount += 1;
+      if (t.extraTap !== true) errors.push(t.timingErrorMs);
+    }
+  }
   const early = errors.filter((e) => e < 0).map(Math.abs);
   const late = errors.filter((e) => e > 0);
   const tendency: RhythmTendency =
     errors.length === 0 ? '暂无数据' : early.length === late.length ? '快慢相近' : early.length > late.length ? '偏快' : '偏慢';
   return {
     sessionCount: kept.length,
-    trialCount: trials.length,
+    trialCount,
     correctCount,
-    accuracy: percent(correctCount, trials.length),
-    tappedCount: tapped.length,
+    accuracy: percent(correctCount, trialCount),
+    tappedCount,
     medianAbsoluteError: roundedMedian(errors.map(Math.abs)),
     earlyCount: early.length,
     lateCount: late.length,
