@@ -4,10 +4,10 @@
 
 #include <cstdlib>
 #include <fstream>
-#include <optional>
 #include <string>
 #include <vector>
 
+#include "support/scoped_env.hpp"
 #include "support/temp_dir.hpp"
 
 namespace shell {
@@ -39,23 +39,8 @@ TEST(RenderNode, AMissingFolderHasNone) { EXPECT_FALSE(has_render_node("/nonexis
 
 class RenderModeTest : public testing::Test {
  protected:
-  void SetUp() override {
-    if (const char* value = std::getenv(kVariable)) saved_ = value;
-    ::unsetenv(kVariable);
-  }
-  void TearDown() override {
-    if (saved_)
-      ::setenv(kVariable, saved_->c_str(), 1);
-    else
-      ::unsetenv(kVariable);
-  }
-  static std::string current() {
-    const char* value = std::getenv(kVariable);
-    return value ? value : "(unset)";
-  }
-
- private:
-  std::optional<std::string> saved_;
+  const test_support::ScopedEnv variable_{kVariable};
+  std::string current() const { return variable_.value(); }
 };
 
 TEST_F(RenderModeTest, PaintsOnTheCpuWithoutARenderNode) {
@@ -73,7 +58,7 @@ TEST_F(RenderModeTest, LeavesWebKitsDefaultWithARenderNode) {
 
 TEST_F(RenderModeTest, KeepsAChoiceAlreadyInTheEnvironment) {
   test_support::TempDir dri;
-  ::setenv(kVariable, "0", 1);
+  variable_.set("0");
   choose_render_mode(dri.path());
   EXPECT_EQ(current(), "0");
 }
@@ -87,28 +72,14 @@ struct SoftwareCase {
 
 class DrawsInSoftwareTest : public testing::TestWithParam<SoftwareCase> {
  protected:
-  void SetUp() override {
-    if (const char* value = std::getenv("LIBGL_ALWAYS_SOFTWARE")) saved_ = value;
-  }
-  void TearDown() override {
-    if (saved_)
-      ::setenv("LIBGL_ALWAYS_SOFTWARE", saved_->c_str(), 1);
-    else
-      ::unsetenv("LIBGL_ALWAYS_SOFTWARE");
-  }
-
- private:
-  std::optional<std::string> saved_;
+  const test_support::ScopedEnv forced_{"LIBGL_ALWAYS_SOFTWARE"};
 };
 
 TEST_P(DrawsInSoftwareTest, FollowsTheRenderNodeAndMesasSwitch) {
   const auto& c = GetParam();
   test_support::TempDir dri;
   if (c.render_node) std::ofstream(dri.path() / "renderD128");
-  if (c.forced)
-    ::setenv("LIBGL_ALWAYS_SOFTWARE", c.forced, 1);
-  else
-    ::unsetenv("LIBGL_ALWAYS_SOFTWARE");
+  if (c.forced) forced_.set(c.forced);
   EXPECT_EQ(draws_in_software(dri.path()), c.software);
   EXPECT_EQ(software_gl_script(c.software).empty(), !c.software);
 }

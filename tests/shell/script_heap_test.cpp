@@ -2,45 +2,22 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <optional>
-#include <string>
+#include "support/scoped_env.hpp"
 
 namespace shell {
 namespace {
 
-constexpr const char* kVariable = "JSC_useGenerationalGC";
-
-class ScriptHeapTest : public testing::Test {
- protected:
-  void SetUp() override {
-    if (const char* value = std::getenv(kVariable)) saved_ = value;
-    ::unsetenv(kVariable);
-  }
-  void TearDown() override {
-    if (saved_)
-      ::setenv(kVariable, saved_->c_str(), 1);
-    else
-      ::unsetenv(kVariable);
-  }
-  static std::string current() {
-    const char* value = std::getenv(kVariable);
-    return value ? value : "(unset)";
-  }
-
- private:
-  std::optional<std::string> saved_;
-};
-
-TEST_F(ScriptHeapTest, CollectsTheWholeHeapByDefault) {
+TEST(ScriptHeap, CollectsTheWholeHeapByDefault) {
+  const test_support::ScopedEnv variable("JSC_useGenerationalGC");
   choose_script_heap_mode();
-  EXPECT_EQ(current(), "false");
+  EXPECT_EQ(variable.value(), "false");
 }
 
-TEST_F(ScriptHeapTest, KeepsAChoiceAlreadyInTheEnvironment) {
-  ::setenv(kVariable, "true", 1);
+TEST(ScriptHeap, KeepsAChoiceAlreadyInTheEnvironment) {
+  const test_support::ScopedEnv variable("JSC_useGenerationalGC");
+  variable.set("true");
   choose_script_heap_mode();
-  EXPECT_EQ(current(), "true");
+  EXPECT_EQ(variable.value(), "true");
 }
 
 }  // namespace
