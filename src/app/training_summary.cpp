@@ -12,7 +12,7 @@ using shell::json;
 
 namespace {
 
-constexpr int kVersion = 2;
+constexpr int kVersion = 3;
 constexpr std::string_view kAssessmentProtocol = "rhythm-assessment-v1";
 
 bool is_rhythm_task_or_legacy(std::string_view task) {
@@ -135,7 +135,12 @@ void TrainingSummary::fold(const json& session, std::uint64_t offset) {
   if (session.is_object()) {
     last_id = session.contains("id") ? session.at("id") : json(nullptr);
     const std::int64_t start = start_of(session);
-    if (start_marks.empty() || start > start_marks.back().ms) start_marks.push_back({start, offset});
+    if (!latest_start || start > *latest_start) {
+      // Subtracting keeps an unknown start clear of overflow.
+      if (start_marks.empty() || start - kStartMarkSpacingMs >= start_marks.back().ms)
+        start_marks.push_back({start, offset});
+      latest_start = start;
+    }
   }
   if (!session.is_object() || has_string(session, "recordKind", "quickExperience")) return;
   const auto participant = session.find("participantId");
@@ -164,10 +169,17 @@ void TrainingSummary::fold(const json& session, std::uint64_t offset) {
 }
 
 std::uint64_t TrainingSummary::first_byte_since(double since_ms) const {
-  const auto mark = std::find_if(start_marks.begin(), start_marks.end(), [since_ms](const StartMark& m) {
-    return static_cast<double>(m.ms) >= since_ms;
-  });
-  return mark == start_marks.end() ? log_bytes : mark->offset;
+  if (!latest_start || static_cast<double>(*latest_start) < since_ms) return log_bytes;
+  const auto later =
+      std::upper_bound(start_marks.begin(), start_marks.end(), since_ms,
+                       [](double since, const StartMark& m) { return since < static_cast<double>(m.ms); });
+  if (later != start_marks.begin()) {
+    // Until the next mark, every record started less than the spacing after this one.
+    const StartMark& before = *std::prev(later);
+    if (since_ms < static_cast<double>(before.ms) + static_cast<double>(kStartMarkSpacingMs))
+      return before.offset;
+  }
+  return later == start_marks.end() ? log_bytes : later->offset;
 }
 
 json TrainingSummary::figures() const {
@@ -207,7 +219,8 @@ json TrainingSummary::to_json() const {
           {"logBytes", log_bytes},
           {"lastId", last_id},
           {"participants", std::move(people)},
-          {"startMarks", std::move(marks)}};
+          {"startMarks", std::move(marks)},
+          {"latestStart", latest_start ? json(*latest_start) : json(nullptr)}};
 }
 
 std::optional<TrainingSummary> TrainingSummary::from_json(const json& value) {
@@ -233,6 +246,8 @@ std::optional<TrainingSummary> TrainingSummary::from_json(const json& value) {
     }
     for (const auto& mark : value.at("startMarks"))
       summary.start_marks.push_back({mark.at(0).get<std::int64_t>(), mark.at(1).get<std::uint64_t>()});
+    if (const json& latest = value.at("latestStart"); !latest.is_null())
+      summary.latest_start = latest.get<std::int64_t>();
     return summary;
   } catch (const json::exception&) {
     return std::nullopt;

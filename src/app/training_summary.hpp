@@ -38,9 +38,9 @@ struct ParticipantTotals {
 };
 
 // A record of the log that started later than every record before it, and
-// where its line starts. Every record before the first such mark at or after
-// an instant started before that instant, so a read of the records since then
-// begins at that mark's line instead of the log's start.
+// where its line starts: every record before it started before its start, so
+// a read of the records since an instant at or after it may begin at its line
+// instead of the log's start.
 struct StartMark {
   std::int64_t ms = 0;  // kUnknownStart when the page may read its start otherwise
   std::uint64_t offset = 0;
@@ -51,16 +51,24 @@ struct StartMark {
 // so such a record is always among those read and the page decides.
 inline constexpr std::int64_t kUnknownStart = INT64_MAX;
 
+// A record becomes a mark only a day or more after the last mark: a read since
+// an instant then begins at most a day's records early (the page filters them
+// by their start anyway), and the summary, written whole on every save, gains
+// a mark per day of training instead of one per record.
+inline constexpr std::int64_t kStartMarkSpacingMs = 24 * 60 * 60 * 1000;
+
 struct TrainingSummary {
   std::uint64_t log_bytes = 0;  // the log's length these totals cover
   shell::json last_id;          // the `id` of the log's last record then (null: none)
   std::map<std::string, ParticipantTotals> participants;
-  std::vector<StartMark> start_marks;  // in log order, each later than the one before
+  std::vector<StartMark> start_marks;        // in log order, each the spacing or more after the one before
+  std::optional<std::int64_t> latest_start;  // of every record folded (none before the first)
 
   // Adds the record (a JSON object) of the line that starts at `offset`.
   void fold(const shell::json& session, std::uint64_t offset);
-  // Where the records that may have started at or after `since_ms` begin:
-  // the line of the first mark at or after it, or `log_bytes` when none is.
+  // Where the records that may have started at or after `since_ms` begin: the
+  // line of the last mark at or before it, less than the spacing before it
+  // (else the next mark's line); `log_bytes` when no record is left to read.
   std::uint64_t first_byte_since(double since_ms) const;
   // {participantId: {rounds, accuracy, tappedCount, medianAbsoluteError, tendency}, or null when inexact}
   shell::json figures() const;

@@ -240,6 +240,7 @@ const std::string kAtTuesday = R"("2026-12-15T09:30:00.000Z")";
 const std::string kAtTuesdayEast = R"("2026-12-15T17:30:00.000+08:00")";  // the same instant
 const std::string kAtWednesday = R"("2026-12-16T09:30:00.000Z")";
 constexpr std::int64_t kDay = 86400000;
+static_assert(kStartMarkSpacingMs == kDay, "the cases below space their marks a day apart");
 
 const MarksCase kMarksCases[] = {
     {"empty log", {}, {}},
@@ -264,6 +265,13 @@ const MarksCase kMarksCases[] = {
     {"damaged line",
      {round_at("a", kAtMonday), "{broken", round_at("c", kAtTuesday), "[1,2]", round_at("e", kAtWednesday)},
      {{kMonday, 0}, {kMonday + kDay, 2}, {kMonday + 2 * kDay, 4}}},
+    {"several a day, some out of order",
+     {round_at("a", kAtMonday), round_at("b", R"("2026-12-14T12:00:00.000Z")"),
+      round_at("c", R"("2026-12-15T09:29:59.999Z")"), round_at("d", R"("2026-12-14T08:00:00.000Z")"),
+      round_at("e", kAtTuesday), round_at("f", R"("2026-12-15T12:00:00.000Z")"),
+      round_at("g", R"("2026-12-16T09:00:00.000Z")"), round_at("h", R"("2026-12-15T10:00:00.000Z")"),
+      round_at("i", kAtWednesday), round_at("j", R"("2026-12-15T11:00:00.000Z")")},
+     {{kMonday, 0}, {kMonday + kDay, 4}, {kMonday + 2 * kDay, 8}}},
 };
 
 std::vector<std::uint64_t> line_offsets(const std::vector<std::string>& lines) {
@@ -310,25 +318,35 @@ TEST_F(TrainingSummaryTest, StartMarksFindTheFirstRecordThatMayHaveStartedSinceA
       EXPECT_EQ(summary_file(account_dir()).to_json(), rebuilt.to_json());
     }
 
-    // Against every line: those before the answer started before the instant
-    // (as the host reads them), the one at it did not.
+    // Each line's start as the host reads it (none: unknown), damaged lines aside.
+    std::vector<std::pair<std::size_t, std::optional<std::int64_t>>> starts;
+    for (std::size_t i = 0; i < c.lines.size(); ++i) {
+      json record = parse_stored_json(c.lines[i]);
+      if (!is_log_record(record)) continue;
+      starts.emplace_back(i, record.contains("startedAt") && record["startedAt"].is_string()
+                                 ? iso_time_ms(record["startedAt"].get<std::string>())
+                                 : std::nullopt);
+    }
+    // Against every line: those before the answer started before the instant,
+    // the one at it less than the spacing before it, and the answer is the
+    // log's end when every record started before the instant.
     std::vector<double> instants{-1e15, 1e15};
-    for (std::int64_t day = -1; day <= 3; ++day)
-      for (std::int64_t nudge : {-1, 0, 1})
-        instants.push_back(static_cast<double>(kMonday + day * kDay + nudge));
+    for (std::int64_t at = kMonday - kDay; at <= kMonday + 3 * kDay; at += kDay / 48)
+      for (std::int64_t nudge : {-1, 0, 1}) instants.push_back(static_cast<double>(at + nudge));
     for (double since : instants) {
       const std::uint64_t from = rebuilt.first_byte_since(since);
-      for (std::size_t i = 0; i < c.lines.size(); ++i) {
-        json record = parse_stored_json(c.lines[i]);
-        if (!is_log_record(record)) continue;
-        const auto start = record.contains("startedAt") && record["startedAt"].is_string()
-                               ? iso_time_ms(record["startedAt"].get<std::string>())
-                               : std::nullopt;
+      bool any_since = false;
+      for (const auto& [i, start] : starts) {
+        any_since = any_since || !start || static_cast<double>(*start) >= since;
         if (offsets[i] < from) {
           EXPECT_TRUE(start && static_cast<double>(*start) < since) << "line " << i << " since " << since;
         } else if (offsets[i] == from) {
-          EXPECT_TRUE(!start || static_cast<double>(*start) >= since) << "line " << i << " since " << since;
+          EXPECT_TRUE(!start || static_cast<double>(*start + kStartMarkSpacingMs) > since)
+              << "line " << i << " since " << since;
         }
+      }
+      if (!any_since) {
+        EXPECT_EQ(from, offsets.back()) << since;
       }
       EXPECT_TRUE(std::find(offsets.begin(), offsets.end(), from) != offsets.end()) << since;
     }
@@ -338,11 +356,18 @@ TEST_F(TrainingSummaryTest, StartMarksFindTheFirstRecordThatMayHaveStartedSinceA
 TEST_F(TrainingSummaryTest, ASummaryOfTheEarlierVersionIsRebuilt) {
   for (const auto& record : records_of(fixture_text("one-round")))
     ASSERT_TRUE(files.append_session(kAccount, record));
-  json older = summary_file(account_dir()).to_json();
-  older["version"] = 1;
-  older.erase("startMarks");
-  ASSERT_TRUE(shell::replace_file_atomically(account_dir() / kSummaryName, older.dump()));
-  EXPECT_EQ(summary().at("current"), false);
+  const json current = summary_file(account_dir()).to_json();
+  // Each earlier version and the fields it did not write yet.
+  const std::pair<int, std::vector<const char*>> earlier[] = {{1, {"startMarks", "latestStart"}},
+                                                              {2, {"latestStart"}}};
+  for (const auto& [version, missing] : earlier) {
+    SCOPED_TRACE(version);
+    json older = current;
+    older["version"] = version;
+    for (const char* key : missing) older.erase(key);
+    ASSERT_TRUE(shell::replace_file_atomically(account_dir() / kSummaryName, older.dump()));
+    EXPECT_EQ(summary().at("current"), false);
+  }
 }
 
 TEST(JsRound, RoundsHalvesUpAsTheBrowserDoes) {
