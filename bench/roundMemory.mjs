@@ -3,7 +3,10 @@
 // rounds of each 3-D game one game after another (free practice, a Space
 // press a beat for six beats, ended and saved from the pause dialog, back at
 // home), the memory read at home after each round. A centre plays dozens of
-// rounds a day without closing the program.
+// rounds a day without closing the program. Each reading waits at home for the
+// page's next collection and for the pages it frees to go back: the save and
+// the result view leave garbage that the collection frees anyway (20–40 MiB,
+// gone 5–25 s later), which would otherwise decide where a reading falls.
 // Goal: after round 20 of any game at most 10 MB above after round 2.
 //
 //   TEMPOVIA_BINARY=$PWD/build/tempovia LIBGL_ALWAYS_SOFTWARE=1 \
@@ -11,7 +14,7 @@
 // ROUNDS=n plays n rounds of each game; GAMES=drum,football only those games.
 import { closeApp, makeProfile, openApp, startDriver } from '../e2e/lib/desktop.js';
 import { signUpWithParticipant } from '../e2e/lib/desktopPage.js';
-import { flatGame, playRoundHomeToHome, sceneGames, webResidentMb } from '../e2e/lib/roundMemory.js';
+import { flatGame, playRoundHomeToHome, sceneGames, settledResidentMb, webResidentMb } from '../e2e/lib/roundMemory.js';
 
 const ROUNDS = Number(process.env.ROUNDS ?? 20);
 const GOAL_MB = 10;
@@ -25,15 +28,16 @@ let app;
 try {
   app = await openApp(driver.url);
   await signUpWithParticipant(app, '小红');
-  const start = webResidentMb(driver.pid);
+  const start = await settledResidentMb(app, driver.pid);
   console.log(`web process resident memory at home before any round: ${start.toFixed(0)} MiB`);
   const results = [];
   for (const game of games) {
     const after = [];
     for (let round = 1; round <= ROUNDS; round += 1) {
       await playRoundHomeToHome(app, game);
-      after.push(webResidentMb(driver.pid));
-      console.log(`  ${game.name.padEnd(11)} round ${String(round).padStart(2)}: ${after.at(-1).toFixed(0)} MiB`);
+      const home = webResidentMb(driver.pid);
+      after.push(await settledResidentMb(app, driver.pid));
+      console.log(`  ${game.name.padEnd(11)} round ${String(round).padStart(2)}: ${after.at(-1).toFixed(0)} MiB (${home.toFixed(0)} on coming home)`);
     }
     results.push({ game: game.name, after });
   }

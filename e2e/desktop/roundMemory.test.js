@@ -10,16 +10,16 @@ import assert from 'node:assert/strict';
 import { readdirSync } from 'node:fs';
 import { useDesktopSuite } from '../lib/desktopSuite.js';
 import { POLL_MS, signUpWithParticipant } from '../lib/desktopPage.js';
-import { flatGame, playRoundHomeToHome, sceneGames, webResidentMb } from '../lib/roundMemory.js';
+import { flatGame, playRoundHomeToHome, sceneGames, settledResidentMb } from '../lib/roundMemory.js';
 
 const suite = useDesktopSuite();
 const games = [...sceneGames, flatGame];
 // The first pass loads each game's code, pictures and models once for good,
 // and the page's heaps take a pass more to find their size.
 const PASSES = 3;
-// What the last pass may add, generous for a page's lazy heaps: a 3-D round
-// that kept its drawing kept about 45 MB, five of them well over this.
-const LEVEL_MB = 100;
+// What the last pass may add, read once the page's heap has been collected:
+// a 3-D round that kept its drawing kept about 45 MB.
+const LEVEL_MB = 40;
 const ROUND_MS = 3 * 60_000;
 const SETTLE_MS = 30_000;
 // One kept context per set of context options: smoothed or not, clear or solid.
@@ -109,7 +109,6 @@ for (let pass = 1; pass <= PASSES; pass += 1) {
   for (const game of games) {
     test(`pass ${pass}, ${game.name}: a round ends with its sound closed, its canvas out, no WebGL context added for good and none of its WebGL objects left`, { timeout: ROUND_MS }, async () => {
       await playRoundHomeToHome(suite.app, game);
-      if (game === games.at(-1)) afterPass.push(webResidentMb(suite.driver.pid));
       const open = await suite.app.executeScript(`return (${leftOpen})();`);
       // the first pass makes the kept contexts (a scene whose shadows had to
       // freeze asks for an unsmoothed one the round after); later rounds borrow them
@@ -127,14 +126,14 @@ for (let pass = 1; pass <= PASSES; pass += 1) {
       assert.ok(open.gl <= KEPT_CONTEXTS, `WebGL contexts alive: ${open.gl}`);
       assert.equal(open.software, drawsInSoftware, 'the page told whether WebGL is drawn in software');
       if (drawsInSoftware) assert.equal(open.smoothed, 0, 'multisampled WebGL contexts under software drawing');
+      if (game === games.at(-1)) afterPass.push(await settledResidentMb(suite.app, suite.driver.pid));
     });
   }
 }
 
-// With the contexts kept, a game's rounds level off, but only after its first
-// five or so: the web process's native heaps (software GL above all) grow to
-// their working size first, and three passes end inside that.
-test('the web process levels off once every game has been played', { todo: 'a game\'s first rounds still raise the native heaps' }, (t) => {
+// Read once the page's heap has been collected after the pass: the last
+// save's and result view's garbage would otherwise decide where a reading falls.
+test('the web process levels off once every game has been played', (t) => {
   t.diagnostic(`resident MiB after each pass: ${afterPass.map((mb) => mb.toFixed(0)).join(', ')}`);
   assert.equal(afterPass.length, PASSES);
   const growth = afterPass.at(-1) - afterPass.at(-2);

@@ -8,6 +8,8 @@ import { HOME } from './desktopFlows.js';
 import { webProcesses } from './processTree.js';
 
 const ROUND_WAIT_MS = 60_000;
+const COLLECT_WAIT_MS = 120_000;
+const SETTLE_POLL_MS = 1_000;
 
 /** The games whose rounds draw a WebGL scene, and one that draws in two dimensions. */
 export const sceneGames = [
@@ -31,6 +33,34 @@ export function webResidentMb(root) {
     }
   }
   return kb / 1024;
+}
+
+// A page at rest allocates next to nothing, and its collector may then wait
+// for minutes: each look makes about 2 MB of short-lived arrays to bring the
+// next collection on (that little is left over as garbage).
+const COLLECTED = `
+  const made = [];
+  for (let i = 0; i < 256; i += 1) made.push(new Array(1024).fill(i));
+  return made.length > 0 && window.__collectionMark.deref() === undefined;`;
+
+/**
+ * The web process's resident memory once the page's heap has been collected
+ * since the call, and the freed pages have gone back: what the rounds left
+ * behind, without the garbage the last save and result view made a moment
+ * ago, which a collection frees anyway. A weak reference made now is cleared
+ * by the first collection after it.
+ */
+export async function settledResidentMb(app, root) {
+  await app.executeScript('window.__collectionMark = new WeakRef({});');
+  await app.wait(() => app.executeScript(COLLECTED), COLLECT_WAIT_MS, 'the page\'s heap was never collected', POLL_MS);
+  // the allocator hands the freed pages back a moment after the collection
+  let last = Infinity;
+  return app.wait(() => {
+    const now = webResidentMb(root);
+    const shrinking = last - now >= 1;
+    last = now;
+    return !shrinking && now;
+  }, COLLECT_WAIT_MS, 'the web process never stopped shrinking', SETTLE_POLL_MS);
 }
 
 /** The beats an untimed round has begun, from its counter, or -1 before it shows. */
