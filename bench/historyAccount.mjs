@@ -78,10 +78,14 @@ export function seedAccount(profile, count, make = session) {
 export const find = (app, xpath) => app.wait(until.elementLocated(By.xpath(xpath)), WAIT_MS, `no ${xpath}`);
 export const HOME = "//*[normalize-space()='让动作跟上节拍']";
 
-/** Launches the program and waits for home (accepting the agreement on a first start); answers the session and the time taken. */
-export async function startToHome(driver) {
+/**
+ * Launches the program (`binary`, else the one the tests' environment names)
+ * and waits for home (accepting the agreement on a first start); answers the
+ * session and the time taken.
+ */
+export async function startToHome(driver, binary) {
   const started = process.hrtime.bigint();
-  const app = await openApp(driver.url, { waitForPage: false });
+  const app = await openApp(driver.url, { waitForPage: false, binary });
   const agreement = await app.wait(
     async () => (await app.findElements(By.xpath(`${HOME} | //button[contains(@class, 'lg-go')]`)))[0],
     WAIT_MS,

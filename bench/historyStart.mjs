@@ -18,7 +18,6 @@ import { find, seedAccount, startToHome } from './historyAccount.mjs';
 const binary = resolve(process.argv[2] ?? 'build/tempovia');
 const runs = Number(process.argv[3] ?? 3);
 const counts = (process.env.SIZES ?? '0,5000,20000').split(',').map(Number);
-process.env.TEMPOVIA_BINARY = binary;
 const SETTLE_MS = 2000;
 
 /** Resident memory (MiB) of the web processes among the descendants of `root`. */
@@ -66,7 +65,7 @@ async function openFromHome(app, size, button, shown, times, memory) {
 }
 
 async function oneStart(size) {
-  const { app, ms } = await startToHome(size.driver);
+  const { app, ms } = await startToHome(size.driver, binary);
   try {
     // What the page keeps once home is up, not the peak of getting there.
     await new Promise((ok) => setTimeout(ok, SETTLE_MS));

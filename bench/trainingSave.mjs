@@ -27,7 +27,6 @@ const binary = resolve(process.argv[2] ?? 'build/tempovia');
 const rounds = Number(process.argv[3] ?? 9);
 const bigSessions = Number(process.argv[4] ?? 5000);
 const roundMs = Number(process.argv[5] ?? 15) * 1000;
-process.env.TEMPOVIA_BINARY = binary;
 
 // Clicks "完成训练" inside the page and waits for the result view, while two
 // probes run until the view has been painted: the longest gap between the
@@ -135,7 +134,7 @@ async function setUp(count) {
 }
 
 async function oneRound(size) {
-  const { app, ms } = await startToHome(size.driver);
+  const { app, ms } = await startToHome(size.driver, binary);
   try {
     const save = await playAndSave(app, size.log);
     // After the save: reading a large account whole leaves much garbage, whose
