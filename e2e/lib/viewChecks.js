@@ -93,6 +93,15 @@ export function contrastFailures(rootSelector, controlSelector, minimum) {
     }
     return results;
   };
+  // a fade under way (a pop-in, a counter bumped) is judged where it comes to rest
+  const restingOpacity = (node) => {
+    for (const animation of node.getAnimations?.() ?? []) {
+      if (animation.playState !== 'running') continue;
+      const last = animation.effect?.getKeyframes?.().at(-1);
+      if (last && 'opacity' in last) return Number(last.opacity);
+    }
+    return Number(getComputedStyle(node).opacity);
+  };
   const root = document.querySelector(rootSelector);
   if (!root) return [{ text: `no ${rootSelector}`, ratio: 0 }];
   // the elements that carry a control's own text, each against what is behind it
@@ -113,7 +122,7 @@ export function contrastFailures(rootSelector, controlSelector, minimum) {
       if (box.bottom < 0 || box.top > innerHeight || box.right < 0 || box.left > innerWidth) continue;
       // a faded element (opacity) shows its text faded against what is behind it
       let opacity = 1;
-      for (let node = el; node && node.nodeType === 1; node = node.parentElement) opacity *= Number(getComputedStyle(node).opacity);
+      for (let node = el; node && node.nodeType === 1; node = node.parentElement) opacity *= restingOpacity(node);
       // text faded out entirely (an animation's first frame) is not seen
       if (opacity < 0.1) continue;
       const own = parse(style.color);
