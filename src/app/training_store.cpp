@@ -324,15 +324,6 @@ Result<AccountLines> TrainingFiles::read_account_lines(const std::string& accoun
   return read;
 }
 
-Result<json> TrainingFiles::read_account(const std::string& account_id, const LogPage& page) const {
-  auto read = read_account_lines(account_id, page);
-  if (!read) return fail(read.error());
-  json out = std::move(read->answer);
-  auto& sessions = out["sessions"];
-  for (const auto span : read->sessions) sessions.push_back(parse_stored_json(read->line(span)));
-  return out;
-}
-
 std::string encode_account_lines(const AccountLines& read) {
   // The answer's members as usual, the session lines as the log holds them.
   std::string out = "{";
@@ -354,9 +345,6 @@ std::string encode_account_lines(const AccountLines& read) {
   return out + '}';
 }
 
-Result<json> TrainingFiles::read_account(const std::string& account_id) const {
-  return read_account(account_id, LogPage{});
-}
 
 Result<json> TrainingFiles::read_newest_first(const std::string& account_id,
                                               const NewestFirstQuery& query) const {

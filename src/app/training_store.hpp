@@ -69,8 +69,7 @@ class TrainingFiles {
     std::optional<std::uint64_t> max_bytes;  // none: the rest of the log
   };
 
-  // What read_account answers, with the session lines left as the log holds them.
-  shell::Result<AccountLines> read_account_lines(const std::string& account_id, const LogPage& page) const;
+  // An account's answer, its session lines left as the log holds them:
   // {exists, sessions (newest first), meta (object or null), tornLineDropped,
   //  setAside (damaged lines moved out of the log: {file, lines: [{line,
   //  startedAt}]}, or null), legacy (the unadopted single-user data, or
@@ -78,8 +77,7 @@ class TrainingFiles {
   // With a bounded page only the sessions of that page are read (newest first
   // within it), meta and legacy only on the page at byte 0, and the answer
   // adds nextByte/nextLine (null once the log's end was reached).
-  shell::Result<shell::json> read_account(const std::string& account_id, const LogPage& page) const;
-  shell::Result<shell::json> read_account(const std::string& account_id) const;
+  shell::Result<AccountLines> read_account_lines(const std::string& account_id, const LogPage& page) const;
   // A page of the log from its end, newest first (read_newest_first): what a
   // view shows without reading the whole history.
   shell::Result<shell::json> read_newest_first(const std::string& account_id,
@@ -125,7 +123,7 @@ class TrainingFiles {
 };
 
 // The answer as compact JSON text with the session lines put in as they are:
-// what read_account would answer, without parsing and writing each record again.
+// the whole answer, without parsing and writing each record again.
 std::string encode_account_lines(const AccountLines& read);
 
 // Parses stored JSON text; a discarded value when it is not JSON. Every read of

@@ -10,10 +10,12 @@
 
 #include "app/training_store.hpp"
 #include "shell/file_io.hpp"
+#include "support/account_answer.hpp"
 #include "support/temp_dir.hpp"
 
 namespace app {
 namespace {
+using test_support::account_answer;
 namespace fs = std::filesystem;
 using shell::json;
 
@@ -110,7 +112,7 @@ TEST_P(AppendKill, EveryAcknowledgedSessionSurvivesAndTheNextSaveWorks) {
   ASSERT_EQ(static_cast<int>(run.acknowledged.size()), GetParam().occurrence - 1);
 
   TrainingFiles files(dir.path());
-  auto read = files.read_account("acc");
+  auto read = account_answer(files, "acc");
   ASSERT_TRUE(read) << read.error();
   std::set<int> stored;
   for (const auto& s : read->at("sessions")) stored.insert(s.at("n").get<int>());
@@ -122,7 +124,7 @@ TEST_P(AppendKill, EveryAcknowledgedSessionSurvivesAndTheNextSaveWorks) {
       *shell::read_whole_file(TrainingFiles::root_dir(dir.path()) / "acc" / kSessionLogName);
   EXPECT_TRUE(log.empty() || log.back() == '\n') << "a torn line survived";
   ASSERT_TRUE(files.append_session("acc", json{{"id", "after"}, {"n", 1000}}));
-  EXPECT_EQ(files.read_account("acc")->at("sessions")[0].at("id"), "after");
+  EXPECT_EQ(account_answer(files, "acc")->at("sessions")[0].at("id"), "after");
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -139,7 +141,7 @@ TEST_P(MetaKill, TheMetaFileIsAlwaysAWholeVersion) {
   ASSERT_TRUE(run.stopped_at_point);
 
   TrainingFiles files(dir.path());
-  auto read = files.read_account("acc");
+  auto read = account_answer(files, "acc");
   ASSERT_TRUE(read) << read.error();
   if (run.acknowledged.empty()) {
     EXPECT_TRUE(read->at("meta").is_null() || read->at("meta").at("version") == 1);
@@ -149,7 +151,7 @@ TEST_P(MetaKill, TheMetaFileIsAlwaysAWholeVersion) {
     EXPECT_TRUE(version == last || version == last + 1) << version;
   }
   ASSERT_TRUE(files.write_meta("acc", json{{"version", 1000}}));
-  EXPECT_EQ(files.read_account("acc")->at("meta").at("version"), 1000);
+  EXPECT_EQ(account_answer(files, "acc")->at("meta").at("version"), 1000);
 }
 
 INSTANTIATE_TEST_SUITE_P(KillPoints, MetaKill,
@@ -184,7 +186,7 @@ TEST_P(AccountReplaceKill, TheOldAccountOrTheNewOneIsWhole) {
   const int last = run.acknowledged.empty() ? 0 : *run.acknowledged.rbegin();
 
   TrainingFiles files(dir.path());
-  auto read = files.read_account("acc");
+  auto read = account_answer(files, "acc");
   ASSERT_TRUE(read) << read.error();
   if (read->at("meta").is_null()) {
     EXPECT_EQ(last, 0);
@@ -208,7 +210,7 @@ TEST_P(AccountReplaceKill, TheOldAccountOrTheNewOneIsWhole) {
   // The next replace works and leaves no folder of its own behind.
   ASSERT_TRUE(files.replace_account("acc", account_sessions(2), json{{"version", 1000}},
                                     GetParam().writes == Writes::ReplaceAdoptingLegacy));
-  EXPECT_EQ(files.read_account("acc")->at("sessions"), account_sessions(2));
+  EXPECT_EQ(account_answer(files, "acc")->at("sessions"), account_sessions(2));
   std::set<std::string> names;
   for (const auto& entry : fs::directory_iterator(root)) names.insert(entry.path().filename().string());
   names.erase(kLegacyName);

@@ -7,10 +7,12 @@
 #include "app/training_store.hpp"
 #include "shell/file_io.hpp"
 #include "shell/json.hpp"
+#include "support/account_answer.hpp"
 #include "support/temp_dir.hpp"
 
 namespace app {
 namespace {
+using test_support::account_answer;
 namespace fs = std::filesystem;
 using shell::json;
 
@@ -42,7 +44,7 @@ TEST_F(MigrationTest, SplitsEveryAccountAndKeepsTheOldFileUnchanged) {
   EXPECT_EQ(text_of(outcome->kept_as), original);
 
   TrainingFiles files(dir.path());
-  auto one = files.read_account("acc-1");
+  auto one = account_answer(files, "acc-1");
   ASSERT_TRUE(one) << one.error();
   const json stored = json::parse(original);
   EXPECT_EQ(one->at("sessions"), stored["primary:acc-1"]["sessions"]);  // newest first, exact values
@@ -53,15 +55,15 @@ TEST_F(MigrationTest, SplitsEveryAccountAndKeepsTheOldFileUnchanged) {
   EXPECT_EQ(backup.at("participants"), stored["backupPrevious:acc-1"]["participants"]);
 
   // A value the old store could not load still cannot: reading fails, nothing is lost.
-  auto broken = files.read_account("acc-broken");
+  auto broken = account_answer(files, "acc-broken");
   ASSERT_TRUE(broken);
   EXPECT_EQ(broken->at("meta").at("sessions"), "not a list");
 
   // The single-user data waits for the first account without data of its own.
-  auto fresh = files.read_account("acc-new");
+  auto fresh = account_answer(files, "acc-new");
   ASSERT_TRUE(fresh);
   EXPECT_EQ(fresh->at("legacy"), stored["primary"]);
-  EXPECT_TRUE(files.read_account("acc-1")->at("legacy").is_null());
+  EXPECT_TRUE(account_answer(files, "acc-1")->at("legacy").is_null());
   EXPECT_FALSE(fs::exists(dir.path() / "escape"));
   EXPECT_FALSE(fs::exists(TrainingFiles::root_dir(dir.path()).parent_path() / "escape"));
 }
@@ -100,8 +102,8 @@ TEST_F(MigrationTest, RunsOnceAndNeverOverwritesMigratedAccounts) {
   auto again = migrate_legacy_training_data(dir.path());
   ASSERT_TRUE(again) << again.error();
   EXPECT_EQ(again->accounts, 1);
-  EXPECT_EQ(files.read_account("acc-1")->at("sessions").size(), 3u);
-  EXPECT_EQ(files.read_account("acc-3")->at("sessions")[0].at("id"), "z");
+  EXPECT_EQ(account_answer(files, "acc-1")->at("sessions").size(), 3u);
+  EXPECT_EQ(account_answer(files, "acc-3")->at("sessions")[0].at("id"), "z");
   EXPECT_FALSE(migrate_legacy_training_data(dir.path())->migrated);  // nothing left to do
 }
 

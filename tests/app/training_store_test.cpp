@@ -14,10 +14,12 @@
 
 #include "app/damaged_log_lines.hpp"
 #include "shell/file_io.hpp"
+#include "support/account_answer.hpp"
 #include "support/temp_dir.hpp"
 
 namespace app {
 namespace {
+using test_support::account_answer;
 namespace fs = std::filesystem;
 using shell::json;
 
@@ -67,7 +69,7 @@ class TrainingStoreTest : public ::testing::Test {
 };
 
 TEST_F(TrainingStoreTest, AnAccountWithoutFilesReadsAsAbsent) {
-  auto read = files.read_account("acc");
+  auto read = account_answer(files, "acc");
   ASSERT_TRUE(read) << read.error();
   EXPECT_FALSE(read->at("exists").get<bool>());
   EXPECT_TRUE(read->at("sessions").empty());
@@ -80,7 +82,7 @@ TEST_F(TrainingStoreTest, AppendedSessionsReadBackNewestFirstInPrivateFiles) {
     ASSERT_TRUE(appended) << appended.error();
     EXPECT_TRUE(appended->at("verified").get<bool>());
   }
-  auto read = files.read_account("acc");
+  auto read = account_answer(files, "acc");
   ASSERT_TRUE(read) << read.error();
   EXPECT_EQ(ids_of(*read), (std::vector<std::string>{"s-3", "s-2", "s-1"}));
   EXPECT_EQ(read->at("sessions")[0], session("s-3"));  // doubles and key order survive
@@ -95,7 +97,7 @@ TEST_F(TrainingStoreTest, AccountIdsThatCouldLeaveTheFolderAreRefused) {
       "", "..", ".", "a/b", "../x", std::string("a\0b", 3), "a b", "ä", std::string(129, 'a')};
   for (const auto& id : bad) {
     EXPECT_FALSE(files.append_session(id, session("s"))) << id;
-    EXPECT_FALSE(files.read_account(id)) << id;
+    EXPECT_FALSE(account_answer(files, id)) << id;
     EXPECT_FALSE(files.write_meta(id, json::object())) << id;
     EXPECT_FALSE(files.replace_account(id, json::array(), json::object(), false)) << id;
   }
@@ -109,7 +111,7 @@ TEST_F(TrainingStoreTest, ATornLastLineIsDroppedAndLaterSavesWork) {
     std::ofstream out(log_of("acc"), std::ios::app);
     out << R"({"id":"s-torn","tri)";
   }
-  auto read = files.read_account("acc");
+  auto read = account_answer(files, "acc");
   ASSERT_TRUE(read) << read.error();
   EXPECT_TRUE(read->at("tornLineDropped").get<bool>());
   EXPECT_EQ(ids_of(*read), std::vector<std::string>{"s-1"});
@@ -120,7 +122,7 @@ TEST_F(TrainingStoreTest, ATornLastLineIsDroppedAndLaterSavesWork) {
   auto appended = files.append_session("acc", session("s-2"));
   ASSERT_TRUE(appended) << appended.error();
   EXPECT_TRUE(appended->at("tornLineDropped").get<bool>());
-  EXPECT_EQ(ids_of(*files.read_account("acc")), (std::vector<std::string>{"s-2", "s-1"}));
+  EXPECT_EQ(ids_of(*account_answer(files, "acc")), (std::vector<std::string>{"s-2", "s-1"}));
 }
 
 // What the files beside the log that hold set-aside lines hold, together.
@@ -157,7 +159,7 @@ TEST_P(TrainingStoreDamage, AWholeDamagedLineIsSetAsideAndTheRestReads) {
   fs::create_directories(log_of("acc").parent_path());
   ASSERT_TRUE(shell::replace_file_atomically(log_of("acc"), log));
 
-  auto read = files.read_account("acc");
+  auto read = account_answer(files, "acc");
   ASSERT_TRUE(read) << read.error();
   EXPECT_EQ(ids_of(*read), GetParam().stored);
   EXPECT_FALSE(read->at("tornLineDropped").get<bool>());
@@ -171,7 +173,7 @@ TEST_P(TrainingStoreDamage, AWholeDamagedLineIsSetAsideAndTheRestReads) {
 
   // The log is whole again: the next read sets nothing aside, appends go on.
   ASSERT_TRUE(files.append_session("acc", session("s-new")));
-  auto again = files.read_account("acc");
+  auto again = account_answer(files, "acc");
   ASSERT_TRUE(again) << again.error();
   EXPECT_TRUE(again->at("setAside").is_null());
   EXPECT_EQ(ids_of(*again).front(), "s-new");
@@ -180,7 +182,7 @@ TEST_P(TrainingStoreDamage, AWholeDamagedLineIsSetAsideAndTheRestReads) {
   // A later damage is kept as well; nothing set aside before is lost.
   { std::ofstream(log_of("acc"), std::ios::app) << "{\"later\n"; }
   ASSERT_TRUE(files.append_session("acc", session("s-last")));
-  ASSERT_TRUE(files.read_account("acc"));
+  ASSERT_TRUE(account_answer(files, "acc"));
   EXPECT_EQ(set_aside_text(log_of("acc").parent_path()), damaged + "{\"later\n");
 }
 
@@ -210,7 +212,7 @@ TEST_F(TrainingStoreTest, ADamagedLineThatCannotBeSetAsideStaysAndFailsTheRead) 
   ASSERT_TRUE(files.append_session("acc", session("s-2")));
   const std::string before = read_text(log_of("acc"));
   EXPECT_TRUE(fails_on_a_full_disk(
-      4, [&] { return files.read_account("acc"); },
+      4, [&] { return account_answer(files, "acc"); },
       [](const std::string& error) { return error.find("第 2 行") != std::string::npos; }));
   EXPECT_EQ(read_text(log_of("acc")), before);
 }
@@ -228,7 +230,7 @@ shell::Result<PagedRead> read_in_pages(const TrainingFiles& files, const std::st
   TrainingFiles::LogPage page{0, 1, max_bytes};
   std::vector<std::vector<std::string>> oldest_page_first;
   for (int guard = 0; guard < 1000; ++guard) {
-    auto read = files.read_account(id, page);
+    auto read = account_answer(files, id, page);
     if (!read) return shell::fail(read.error());
     out.torn = out.torn || read->at("tornLineDropped").get<bool>();
     oldest_page_first.push_back(ids_of(*read));
@@ -316,7 +318,7 @@ TEST_F(TrainingStoreTest, TheTextAnswerHoldsWhatTheParsedReadGives) {
       const TrainingFiles::LogPage page{from, line, c.page_bytes};
       auto lines = local.read_account_lines("acc", page);
       ASSERT_TRUE(lines) << c.what << ": " << lines.error();
-      auto parsed = local.read_account("acc", page);
+      auto parsed = account_answer(local, "acc", page);
       ASSERT_TRUE(parsed) << c.what << ": " << parsed.error();
       EXPECT_EQ(json::parse(encode_account_lines(*lines)), *parsed) << c.what;
       if (!parsed->contains("nextByte") || parsed->at("nextByte").is_null()) break;
@@ -327,14 +329,14 @@ TEST_F(TrainingStoreTest, TheTextAnswerHoldsWhatTheParsedReadGives) {
 }
 
 TEST_F(TrainingStoreTest, PagedReadsOfAnEmptyOrMissingLogEndAtOnce) {
-  auto missing = files.read_account("acc", {0, 1, 64});
+  auto missing = account_answer(files, "acc", {0, 1, 64});
   ASSERT_TRUE(missing) << missing.error();
   EXPECT_FALSE(missing->at("exists").get<bool>());
   EXPECT_TRUE(missing->at("nextByte").is_null());
 
   fs::create_directories(log_of("acc").parent_path());
   std::ofstream(log_of("acc")).close();
-  auto empty = files.read_account("acc", {0, 1, 64});
+  auto empty = account_answer(files, "acc", {0, 1, 64});
   ASSERT_TRUE(empty) << empty.error();
   EXPECT_TRUE(empty->at("exists").get<bool>());
   EXPECT_TRUE(empty->at("sessions").empty());
@@ -357,7 +359,7 @@ TEST_F(TrainingStoreTest, PagedReadsSetDamageAsideByItsLineAndRefuseAStartInside
   EXPECT_EQ(set_aside_text(log_of("acc").parent_path()), "not json\n");
 
   for (std::uint64_t from : {std::uint64_t{5}, std::uint64_t{100000}}) {
-    auto read = files.read_account("acc", {from, 1, 64});
+    auto read = account_answer(files, "acc", {from, 1, 64});
     ASSERT_FALSE(read) << from;
     EXPECT_NE(read.error().find("已改变"), std::string::npos) << read.error();
   }
@@ -371,7 +373,7 @@ TEST_F(TrainingStoreTest, MetaIsReplacedWholeWithThePreviousVersionKept) {
   const fs::path folder = log_of("acc").parent_path();
   EXPECT_EQ(json::parse(read_text(folder / kMetaName)), v2);
   EXPECT_EQ(json::parse(read_text(folder / kMetaBackupName)), v1);
-  auto read = files.read_account("acc");
+  auto read = account_answer(files, "acc");
   ASSERT_TRUE(read);
   EXPECT_TRUE(read->at("exists").get<bool>());
   EXPECT_EQ(read->at("meta"), v2);
@@ -385,15 +387,15 @@ TEST_F(TrainingStoreTest, LegacyDataGoesToOneAccountOnly) {
       {"primary", {{"participants", json::array()}, {"sessions", json::array({session("old")})}}}};
   ASSERT_TRUE(shell::replace_file_atomically(root / kLegacyName, legacy.dump()));
 
-  auto first = files.read_account("acc-1");
+  auto first = account_answer(files, "acc-1");
   ASSERT_TRUE(first);
   EXPECT_EQ(first->at("legacy"), legacy.at("primary"));
   ASSERT_TRUE(files.replace_account("acc-1", json::array({session("old")}), json::object(), true));
-  EXPECT_TRUE(files.read_account("acc-2")->at("legacy").is_null());
+  EXPECT_TRUE(account_answer(files, "acc-2")->at("legacy").is_null());
   EXPECT_FALSE(files.replace_account("acc-2", json::array(), json::object(), true));
   // The owner may claim again (a crash after the claim and before its files).
   EXPECT_TRUE(files.replace_account("acc-1", json::array({session("old")}), json::object(), true));
-  EXPECT_EQ(ids_of(*files.read_account("acc-1")), std::vector<std::string>{"old"});
+  EXPECT_EQ(ids_of(*account_answer(files, "acc-1")), std::vector<std::string>{"old"});
 }
 
 TEST_F(TrainingStoreTest, ReplacingTheAccountRewritesTheLog) {
@@ -401,7 +403,7 @@ TEST_F(TrainingStoreTest, ReplacingTheAccountRewritesTheLog) {
   ASSERT_TRUE(files.append_session("acc", session("s-2")));
   ASSERT_TRUE(
       files.replace_account("acc", json::array({session("s-3"), session("s-1")}), json::object(), false));
-  EXPECT_EQ(ids_of(*files.read_account("acc")), (std::vector<std::string>{"s-3", "s-1"}));
+  EXPECT_EQ(ids_of(*account_answer(files, "acc")), (std::vector<std::string>{"s-3", "s-1"}));
   EXPECT_FALSE(files.replace_account("acc", json::array({1}), json::object(), false));
 }
 
@@ -415,7 +417,7 @@ TEST_F(TrainingStoreTest, AFullDiskFailsTheSaveAndLeavesTheLogWhole) {
       [](const std::string& error) { return error.starts_with("训练记录写入失败"); }));
   EXPECT_EQ(read_text(log_of("acc")), before);
   ASSERT_TRUE(files.append_session("acc", session("s-3")));
-  EXPECT_EQ(ids_of(*files.read_account("acc")), (std::vector<std::string>{"s-3", "s-1"}));
+  EXPECT_EQ(ids_of(*account_answer(files, "acc")), (std::vector<std::string>{"s-3", "s-1"}));
 }
 
 }  // namespace

@@ -11,10 +11,12 @@
 #include "app/start_time.hpp"
 #include "app/training_store.hpp"
 #include "shell/file_io.hpp"
+#include "support/account_answer.hpp"
 #include "support/temp_dir.hpp"
 
 namespace app {
 namespace {
+using test_support::account_answer;
 namespace fs = std::filesystem;
 using shell::json;
 
@@ -170,7 +172,7 @@ TEST_F(TrainingSummaryTest, AChangedLogMakesTheSummaryStaleUntilRebuilt) {
        [](TrainingSummaryTest& t) {
          t.append_raw("{broken\n");
          t.rebuild();
-         ASSERT_TRUE(t.files.read_account(kAccount));
+         ASSERT_TRUE(account_answer(t.files, kAccount));
        }},
       {"the log replaced with the same records",
        [&](TrainingSummaryTest& t) {
@@ -188,7 +190,7 @@ TEST_F(TrainingSummaryTest, AChangedLogMakesTheSummaryStaleUntilRebuilt) {
     change.apply(*this);
     EXPECT_EQ(summary().at("current"), false);
     // The page's read drops a torn line (a rebuild covers only whole lines).
-    ASSERT_TRUE(files.read_account(kAccount));
+    ASSERT_TRUE(account_answer(files, kAccount));
     rebuild();
     EXPECT_EQ(summary().at("current"), true);
   }
