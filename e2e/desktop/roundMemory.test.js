@@ -16,12 +16,14 @@ const suite = useDesktopSuite();
 const games = [...sceneGames, flatGame];
 // The first pass loads each game's code, pictures and models once for good,
 // and the native heaps take a few rounds of each game more to find their size.
-const PASSES = 3;
-// What the last pass may add, read once the page's heap has been collected.
-// Three passes end inside each game's first rounds, which still raise the
-// native heaps by up to 10 MB each; a 3-D round that kept its drawing kept
-// about 45 MB.
-const LEVEL_MB = 100;
+const PASSES = 5;
+// A reading after a pass sits anywhere up to about 90 MB above the level,
+// wherever the allocator's free pages happen to fall, and never below it: the
+// lower of two passes' readings is the level. The level of the last two passes
+// may be this much above that of passes 2 and 3 (the native heaps still
+// settle); a round that kept its drawing kept about 45 MB, two passes apart
+// that game alone adds 90 MB.
+const LEVEL_MB = 60;
 const ROUND_MS = 3 * 60_000;
 const SETTLE_MS = 30_000;
 // One kept context per set of context options: smoothed or not, clear or solid.
@@ -138,6 +140,7 @@ for (let pass = 1; pass <= PASSES; pass += 1) {
 test('the web process levels off once every game has been played', (t) => {
   t.diagnostic(`resident MiB after each pass: ${afterPass.map((mb) => mb.toFixed(0)).join(', ')}`);
   assert.equal(afterPass.length, PASSES);
-  const growth = afterPass.at(-1) - afterPass.at(-2);
-  assert.ok(growth <= LEVEL_MB, `grew ${growth.toFixed(0)} MiB over the last ${games.length} rounds`);
+  const level = (passes) => Math.min(...passes);
+  const growth = level(afterPass.slice(-2)) - level(afterPass.slice(1, 3));
+  assert.ok(growth <= LEVEL_MB, `the level rose ${growth.toFixed(0)} MiB from passes 2 and 3 to the last two`);
 });
