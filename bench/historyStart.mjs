@@ -2,8 +2,9 @@
 // desktop window, for accounts of 0, 5,000 and 20,000 sessions of 60 trials
 // (written into the account's files before the program starts), in one run;
 // then the leaderboard opened from home (which reads only the newest part of
-// the log) and the memory with it, and back home the records view (which needs
-// the sessions) and the memory with it. The first start of an account (no summary beside its log
+// the log) and the memory with it, back home the participants page (from the
+// summaries), and back home the records view (which needs the sessions) and
+// the memory with it. The first start of an account (no summary beside its log
 // yet) is one of the runs.
 // Goals: start-to-home at 20,000 sessions at most 1.3x that at 0, and the
 // resident memory at 20,000 at most 1.3x that at 0.
@@ -13,7 +14,7 @@ import { readdirSync, readFileSync } from 'node:fs';
 import { loadavg } from 'node:os';
 import { resolve } from 'node:path';
 import { closeApp, makeProfile, startDriver } from '../e2e/lib/desktop.js';
-import { find, seedAccount, startToHome } from './historyAccount.mjs';
+import { find, HOME, seedAccount, startToHome } from './historyAccount.mjs';
 
 const binary = resolve(process.argv[2] ?? 'build/tempovia');
 const runs = Number(process.argv[3] ?? 3);
@@ -51,7 +52,7 @@ async function setUp(count) {
   const profile = await makeProfile();
   const bytes = seedAccount(profile, count);
   const driver = await startDriver(profile);
-  return { count, bytes, profile, driver, starts: [], memory: [], board: [], boardMemory: [], records: [], recordsMemory: [] };
+  return { count, bytes, profile, driver, starts: [], memory: [], board: [], boardMemory: [], members: [], membersMemory: [], records: [], recordsMemory: [] };
 }
 
 /** Opens a view from home by its button: the time until `shown` is there, then the memory it keeps. */
@@ -73,6 +74,11 @@ async function oneStart(size) {
     size.memory.push(webProcessMb(size.driver.pid));
     await openFromHome(app, size, '排行榜', "//p[contains(@class, 'lb-desc')]", size.board, size.boardMemory);
     await (await find(app, "//button[contains(normalize-space(), '返回')]")).click();
+    await find(app, HOME);
+    // the participants page is in the top bar's menu
+    await app.executeScript("document.querySelector('.rp-menu').open = true;");
+    await openFromHome(app, size, '训练对象', "//div[contains(@class, 'rhythm-member-list')]//button", size.members, size.membersMemory);
+    await (await find(app, "//div[contains(@class, 'rhythm-member-list')]//button")).click();
     await openFromHome(app, size, '训练记录', "//h1[normalize-space()='训练记录']", size.records, size.recordsMemory);
   } finally {
     await closeApp(app);
@@ -103,6 +109,7 @@ for (const size of sizes) {
     `${String(size.count).padStart(6)} sessions (${(size.bytes / 1e6).toFixed(1).padStart(6)} MB)  start-to-home ${ms.toFixed(0).padStart(6)} ms` +
       ` (${(ms / median(base.starts)).toFixed(2)}x)  web process resident ${mb.toFixed(0).padStart(5)} MiB (${(mb / median(base.memory)).toFixed(2)}x)` +
       `  | home to leaderboard ${median(size.board).toFixed(0).padStart(6)} ms, then resident ${median(size.boardMemory).toFixed(0).padStart(5)} MiB` +
+      `  | home to participants ${median(size.members).toFixed(0).padStart(6)} ms, then resident ${median(size.membersMemory).toFixed(0).padStart(5)} MiB` +
       `  | home to records view ${median(size.records).toFixed(0).padStart(6)} ms, then resident ${median(size.recordsMemory).toFixed(0).padStart(5)} MiB`,
   );
 }

@@ -7,6 +7,7 @@ import assert from 'node:assert/strict';
 import { closeApp, inPage, openApp, waitUntil } from '../lib/desktop.js';
 import { HOME, pageSteps } from '../lib/desktopFlows.js';
 import { useDesktopSuite } from '../lib/desktopSuite.js';
+import { texts } from '../lib/desktopPage.js';
 import { ACCOUNT, PARTICIPANT, seedAccount, session } from '../../bench/historyAccount.mjs';
 
 const COUNT = 3000;
@@ -41,8 +42,6 @@ const sixDaysAgo = (() => {
   return new Date(d.getFullYear(), d.getMonth(), d.getDate() - 6).getTime();
 })();
 const accuracy = Math.round((rounds[0].trials.filter((t) => t.correct).length / rounds[0].trials.length) * 100);
-
-const texts = (app, css) => app.executeScript(`return [...document.querySelectorAll(${JSON.stringify(css)})].map((e) => e.textContent);`);
 
 async function newestFirst(app, beforeByte, limit) {
   const read = await inPage(

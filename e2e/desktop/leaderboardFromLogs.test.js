@@ -1,6 +1,7 @@
 // The leaderboard opened from home in the desktop window, while the history is
 // not loaded: it reads only the newest part of the log, and shows the figures
-// the whole history gives (as it does once another view has read it).
+// the whole history gives (as it does once another view has read it). The
+// participants page, too, opens without the history.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { closeSync, existsSync, openSync, readFileSync, readdirSync, writeFileSync, writeSync } from 'node:fs';
@@ -8,6 +9,7 @@ import { join } from 'node:path';
 import { closeApp, inPage, openApp, waitUntil } from '../lib/desktop.js';
 import { HOME, pageSteps } from '../lib/desktopFlows.js';
 import { useDesktopSuite } from '../lib/desktopSuite.js';
+import { texts } from '../lib/desktopPage.js';
 import { ACCOUNT, PARTICIPANT, seedAccount, session } from '../../bench/historyAccount.mjs';
 
 const COUNT = 3000;
@@ -99,6 +101,21 @@ test('the leaderboard from home reads the newest part of the log and shows the f
   assert.ok(!fromLogs[1].includes('这个榜还没有人上榜'), 'nobody on the board of the newest level round');
 
   await steps.click("//button[contains(normalize-space(), '返回')]");
+  await steps.find(HOME);
+  // The participants page counts each one's rounds from the summary (which,
+  // like home's figures, still counts the damaged line), and home for the one
+  // picked there comes from it too.
+  await suite.app.executeScript("document.querySelector('.rp-menu').open = true;");
+  await steps.click("//button[normalize-space()='训练对象']");
+  await steps.find("//h1[normalize-space()='训练对象']");
+  assert.deepEqual(await texts(suite.app, '.rhythm-member-count'), PEOPLE.map(() => `${COUNT / PEOPLE.length}次训练`));
+  await steps.click(`//div[contains(@class, 'rhythm-member-list')]//button[contains(normalize-space(), '${PEOPLE[1].name}')]`);
+  await steps.find(HOME);
+  assert.equal((await texts(suite.app, '.rp-stats .rp-stat strong'))[0], String(COUNT / PEOPLE.length));
+  assert.deepEqual(setAsideFiles(suite.profile), [], 'the whole history was read');
+  await suite.app.executeScript("document.querySelector('.rp-menu').open = true;");
+  await steps.click("//button[normalize-space()='训练对象']");
+  await steps.click(`//div[contains(@class, 'rhythm-member-list')]//button[contains(normalize-space(), '${PEOPLE[0].name}')]`);
   await steps.find(HOME);
   await steps.click("//button[contains(normalize-space(), '训练记录')]");
   await steps.find("//h1[normalize-space()='训练记录']");

@@ -8,6 +8,9 @@ const SHOW_MS = 20_000;
 // starves a running round's frames.
 export const POLL_MS = 100;
 
+/** The text of every element matching `css`, in page order. */
+export const texts = (driver, css) => driver.executeScript(`return [...document.querySelectorAll(${JSON.stringify(css)})].map((e) => e.textContent);`);
+
 /**
  * Waits until an element matching `css` (and containing `text`, when given)
  * is in the page, and returns it.

@@ -2,7 +2,6 @@ import { render, screen, within } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import type { Participant } from '../records/trainingTypes';
 import MembersView from './MembersView';
-import { record } from '../records/testing/testRecords';
 
 const person = (id: string, name: string, birthDate?: string): Participant => ({
   id,
@@ -20,7 +19,7 @@ const people = [person('p1', 'Amy Lee', '2015-04-02'), person('p2', '王小明',
 
 function renderView(add = vi.fn().mockResolvedValue(undefined), participants = people) {
   const select = vi.fn();
-  render(<MembersView participants={participants} sessions={[record({ participantId: 'p2' }), record({ participantId: 'p2' })]} selectedId="p2" select={select} add={add} />);
+  render(<MembersView participants={participants} counts={new Map([['p2', 2]])} selectedId="p2" select={select} add={add} />);
   return { add, select };
 }
 

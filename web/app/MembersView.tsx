@@ -1,6 +1,7 @@
 import { useMemo, useRef, useState, type FormEvent } from 'react';
 import { messageOf } from '../lib/errorMessage';
-import type { Participant, SessionRecord } from '../records/trainingTypes';
+import type { Participant } from '../records/trainingTypes';
+import type { MemberCounts } from './memberCounts';
 import { ageInYears, birthDateFromFields, dateFieldDigits, monthComplete } from './birthDate';
 import { searchParticipants } from './memberSearch';
 import { sortByName } from './names';
@@ -10,7 +11,8 @@ export type NewParticipantGender = 'female' | 'male';
 
 export interface MembersViewProps {
   participants: Participant[];
-  sessions: SessionRecord[];
+  /** Rounds trained, by participant id. */
+  counts: MemberCounts;
   selectedId: string;
   select: (id: string) => void;
   add: (name: string, birthDate: string | undefined, gender: NewParticipantGender) => Promise<void>;
@@ -20,7 +22,7 @@ const FIRST_SUGGESTED_YEAR = 1920;
 const range = (from: number, to: number) => Array.from({ length: to - from + 1 }, (_, i) => from + i);
 
 /** The participants page: pick the one to train, or create a new one. */
-export default function MembersView({ participants, sessions, selectedId, select, add }: MembersViewProps) {
+export default function MembersView({ participants, counts, selectedId, select, add }: MembersViewProps) {
   const [query, setQuery] = useState('');
   const [name, setName] = useState('');
   const [year, setYear] = useState('');
@@ -32,11 +34,6 @@ export default function MembersView({ participants, sessions, selectedId, select
   const monthRef = useRef<HTMLInputElement>(null);
   const dayRef = useRef<HTMLInputElement>(null);
 
-  const counts = useMemo(() => {
-    const byId = new Map<string, number>();
-    for (const s of sessions) byId.set(s.participantId, (byId.get(s.participantId) ?? 0) + 1);
-    return byId;
-  }, [sessions]);
   const listed = useMemo(() => sortByName(searchParticipants(participants, query)), [participants, query]);
   const birth = birthDateFromFields(year, month, day);
   const age = birth.valid && birth.birthDate ? ageInYears(birth.birthDate) : undefined;

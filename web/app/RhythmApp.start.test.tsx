@@ -87,6 +87,20 @@ describe('a start from the summaries', () => {
     expect(await screen.findByRole('region', { name: '今日处方' })).toHaveTextContent('0/3');
   });
 
+  it('the participants page counts rounds from the summaries, and a participant picked there gets home from them too', async () => {
+    env.host!.handle('read_training_summary', async () => summaryOf({ p1: homeFigures([rounds[0]]), p2: homeFigures([rounds[1]]) }));
+    render(<RhythmApp />);
+    await homeReady();
+    await userEvent.click(screen.getByRole('button', { name: '训练对象' }));
+    const list = await screen.findByRole('button', { name: /乙/ });
+    expect(list).toHaveTextContent('1次训练');
+    expect(screen.getByRole('button', { name: /甲/ })).toHaveTextContent('1次训练');
+    await userEvent.click(list);
+    await homeReady();
+    expect(shown()).toEqual(['1', '—', '—', '—']);
+    expect(historyReads).toBe(0);
+  });
+
   it('a game chosen before the sessions are read opens with the level and tempo of the last round', async () => {
     env.host!.handle('read_training_summary', async () => summaryOf({ p1: homeFigures([rounds[0]]) }));
     render(<RhythmApp />);

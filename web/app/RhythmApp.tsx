@@ -16,12 +16,12 @@ import type { SessionRecord } from '../records/trainingTypes';
 import { pausedTotalMs } from '../engine/pausedTotal';
 import { isValidAssessmentRecord, scoreAssessment } from '../assessment';
 import AppHeader from './AppHeader';
-import { isAssessmentRecordLoose } from '../records/assessmentRecords';
 import { descriptorOf, gameDescriptors, isRhythmTask, isRhythmTaskOrLegacy } from './gameRegistry';
 import HomeView from './HomeView';
 import LeaderboardView from './LeaderboardView';
 import LoadErrorBoundary from './LoadErrorBoundary';
 import MembersView from './MembersView';
+import { memberCountsOfSessions, memberCountsOfSummaries } from './memberCounts';
 import type { FrameProps, ViewId } from './navigation';
 import { OrgStudio } from './OrgStudio';
 import { savePrescription } from './prescriptionStore';
@@ -76,8 +76,10 @@ export default function RhythmApp() {
   const boardFromLogs = view === 'leaderboard' && !history && isDesktopShell();
   const board = useBoardRecords(boardFromLogs ? account : undefined, selectedId, loadAccountBoardRecords);
   const boardWithoutHistory = boardFromLogs && board.state !== 'whole';
+  // The participants page counts each one's rounds from the summaries while the sessions are not read.
+  const membersWithoutHistory = view === 'members' && !history && startFigures !== undefined;
   // Home shows the summaries' figures; what else is on screen needs the sessions.
-  const needsHistory = (view !== 'home' && !boardWithoutHistory) || pendingTask !== undefined || prescription?.participantId === selectedId;
+  const needsHistory = (view !== 'home' && !boardWithoutHistory && !membersWithoutHistory) || pendingTask !== undefined || prescription?.participantId === selectedId;
   useEffect(() => {
     if (needsHistory && !history) store.needHistory();
   }, [needsHistory, history, account, store]);
@@ -212,7 +214,7 @@ export default function RhythmApp() {
         );
       }
     }
-    if ((!history || pendingTask !== undefined) && view !== 'home') return <LoadingBlock text="正在读取训练记录…" />;
+    if ((!history || pendingTask !== undefined) && view !== 'home' && !membersWithoutHistory) return <LoadingBlock text="正在读取训练记录…" />;
     switch (view) {
       case 'home':
         return (
@@ -234,7 +236,7 @@ export default function RhythmApp() {
         return (
           <MembersView
             participants={active}
-            sessions={data.sessions.filter((s) => isRhythmTaskOrLegacy(s.task) && !isAssessmentRecordLoose(s))}
+            counts={membersWithoutHistory && startFigures ? memberCountsOfSummaries(startFigures) : memberCountsOfSessions(data.sessions)}
             selectedId={selectedId}
             select={(id) => {
               selectParticipant(id);
