@@ -178,6 +178,9 @@ const rounds = [
     },
     // a press on each target's beat changes lane there
     presses: [0, 40, -40, OFF_MS].map((offset) => ({ beat: nextDriveTarget, offset })),
+    // a target is met only in the lane it wants: once a press is lost, the
+    // presses after it leave the car in other lanes, however well timed
+    gradedByLane: true,
     // the last target is judged when it reaches the car; a press made while
     // a stall held the drive paused was never a tap of the round
     end: async (app, grid, pressed) => {
@@ -208,7 +211,7 @@ const rounds = [
  * beat, and that offset decides its grade. A press too far from every note of
  * its hand may be kept as an extra tap (the two-hand games do that).
  */
-function checkTrials(t0, session, pressed, bpm, { lostAfterStall = false } = {}) {
+function checkTrials(t0, session, pressed, bpm, { lostAfterStall = false, gradedByLane = false } = {}) {
   const beatMs = 60000 / bpm;
   const answered = session.trials.filter((t) => t.inputSource !== 'none').sort((a, b) => a.tapAtMs - b.tapAtMs);
   let scored = pressed
@@ -223,6 +226,7 @@ function checkTrials(t0, session, pressed, bpm, { lostAfterStall = false } = {})
   // A stall pause skips the stalled time: presses made meanwhile went to a
   // paused round. Where presses may be lost, the ones kept are found by their
   // errors, in order.
+  const every = scored;
   if (mayLose > 0) {
     const wanted = scored.length - mayLose;
     let next = 0;
@@ -245,7 +249,10 @@ function checkTrials(t0, session, pressed, bpm, { lostAfterStall = false } = {})
     // the stored taps keep the presses' spacing whatever clock they are kept on
     const spacing = (t.tapAtMs - answered[0].tapAtMs) - (p.at - scored[0].at);
     if (!lostAfterStall) assert.ok(Math.abs(spacing) <= 10, `tap spacing off by ${spacing} ms, ${what}`);
-    if (Math.abs(p.nearest) <= NEAR_MS) assert.equal(t.correct, true, `a near press is correct, ${what}`);
+    // where a press was lost before this one, a lane-graded round judges it in another lane
+    if (Math.abs(p.nearest) <= NEAR_MS && !(gradedByLane && every.indexOf(p) > i)) {
+      assert.equal(t.correct, true, `a near press is correct, ${what}`);
+    }
     if (Math.abs(p.nearest) >= OFF_MS - MAPPING_MS) assert.equal(t.correct, false, `an off press is not correct, ${what}`);
     if (t.extraTap) {
       assert.ok(Math.abs(p.nearest) >= OFF_MS - MAPPING_MS, `only an off press is an extra tap, ${what}`);
@@ -299,6 +306,6 @@ for (const round of rounds) {
     const [session] = readStoredSessions(suite.profile);
     assert.equal(session.task, round.task);
     if (round.protocolVersion) assert.equal(session.protocolVersion, round.protocolVersion);
-    checkTrials(t, session, pressed, bpm, { lostAfterStall: ended?.stalled === true || round.mayLosePress === true });
+    checkTrials(t, session, pressed, bpm, { lostAfterStall: ended?.stalled === true || round.mayLosePress === true, gradedByLane: round.gradedByLane });
   });
 }
