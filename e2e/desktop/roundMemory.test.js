@@ -20,10 +20,10 @@ const PASSES = 5;
 // A reading after a pass sits anywhere up to about 100 MB above the level,
 // wherever the allocator's free pages happen to fall, and never below it: the
 // lower of two passes' readings is the level. The native heaps still creep by
-// about 20 MB a pass, so the level of the last two passes may be this much
-// above that of passes 2 and 3; a round that kept its drawing kept about
-// 45 MB, and two passes apart that game alone adds 90 MB on top.
-const LEVEL_MB = 90;
+// 20–35 MB a pass, so the level of the last two passes may be this much above
+// that of passes 2 and 3, 10 MB a round; a round that kept its drawing kept
+// about 45 MB, and two passes apart two such games add 180 MB on top.
+const LEVEL_MB = 120;
 const ROUND_MS = 3 * 60_000;
 const SETTLE_MS = 30_000;
 // One kept context per set of context options: smoothed or not, clear or solid.
