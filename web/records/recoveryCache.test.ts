@@ -6,6 +6,7 @@ import {
   recoveryCachePartialKey,
   trimForCache,
   writeRecoveryCache,
+  writeRecoveryCacheWithLists,
   writeRecoveryCacheWithNewSessions,
 } from './recoveryCache';
 import { emptyTrainingData, type SessionRecord, type TrainingData } from './trainingTypes';
@@ -112,6 +113,30 @@ describe('writeRecoveryCacheWithNewSessions', () => {
     storage.setItem(recoveryCacheKey('a'), JSON.stringify(data([entry('x', '2026-01-01')])));
     writeRecoveryCacheWithNewSessions(data([]), [entry('c', '2026-01-03')], 'a', storage);
     expect(ids(storage)).toEqual(['c', 'x']);
+  });
+});
+
+describe('writeRecoveryCacheWithLists', () => {
+  const person = { id: 'p', name: 'n' } as never;
+  const lists = data([], { participants: [person], neckProfiles: [{ id: 'n' }], fullAssessments: [{ id: 'f', startedAt: '1' }] });
+
+  it.each([
+    { name: 'over a cached copy: its sessions and full assessments kept', copy: data([entry('s', '2026-01-01')]), sessions: ['s'], assessments: [] },
+    { name: 'with no copy: the lists alone', copy: undefined, sessions: [], assessments: ['f'] },
+  ])('caches the lists $name, and a copy lacking stored sessions stays marked so after an append', ({ copy, sessions, assessments }) => {
+    const storage = new FakeStorage();
+    if (copy) writeRecoveryCache(copy, 'a', storage, true);
+    writeRecoveryCacheWithLists(lists, 'a', storage);
+    const cached = readRecoveryCache('a', storage);
+    expect(cached.participants.map((p) => p.id)).toEqual(['p']);
+    expect(cached.neckProfiles).toEqual([{ id: 'n' }]);
+    expect(cached.sessions.map((s) => s.id)).toEqual(sessions);
+    expect(cached.fullAssessments.map((f) => f.id)).toEqual(assessments);
+    const partial = copy ? null : '1';
+    expect(storage.getItem(recoveryCachePartialKey('a'))).toBe(partial);
+    writeRecoveryCacheWithNewSessions(lists, [entry('t', '2026-01-02')], 'a', storage);
+    expect(readRecoveryCache('a', storage).sessions.map((s) => s.id)).toEqual(['t', ...sessions]);
+    expect(storage.getItem(recoveryCachePartialKey('a'))).toBe(partial);
   });
 });
 

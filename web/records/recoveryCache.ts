@@ -111,22 +111,58 @@ export function trimForCache(data: TrainingData, limit = recoveryCacheLimit): { 
  * Writes the cache (trimmed inside the desktop shell) and reports when storage
  * refuses. A refused write leaves the last copy as it was: it may hold
  * sessions that only reached the cache (the files refused them), and an older
- * copy costs nothing while the files are readable.
+ * copy costs nothing while the files are readable. `lacking`: the data is
+ * known to lack stored sessions, so the copy is marked partial however small.
  */
-export function writeRecoveryCache(data: TrainingData, accountId: string, storage: TextStorage, inShell: boolean): boolean {
+export function writeRecoveryCache(data: TrainingData, accountId: string, storage: TextStorage, inShell: boolean, lacking = false): boolean {
   const { data: cached, partial } = inShell ? trimForCache(data) : { data, partial: false };
   lastWritten.delete(accountId);
   try {
     const text = compactJson(cached);
     storage.setItem(recoveryCacheKey(accountId), text);
     lastWritten.set(accountId, { text, data: cached });
-    if (partial) storage.setItem(recoveryCachePartialKey(accountId), '1');
+    if (partial || lacking) storage.setItem(recoveryCachePartialKey(accountId), '1');
     else storage.removeItem(recoveryCachePartialKey(accountId));
     return true;
   } catch {
     reportStorageIssue(trainingDataMessages.cacheUnwritable);
     return false;
   }
+}
+
+/** The copy in storage, unparsed again when it is the one last written; undefined when there is none usable. */
+function cachedCopy(accountId: string, storage: TextStorage): Partial<TrainingData> | undefined {
+  let cached: unknown;
+  try {
+    const text = storage.getItem(recoveryCacheKey(accountId));
+    const known = lastWritten.get(accountId);
+    cached = known && text === known.text ? known.data : text ? JSON.parse(text) : undefined;
+  } catch {
+    cached = undefined;
+  }
+  return isTrainingData(cached) ? (cached as Partial<TrainingData>) : undefined;
+}
+
+/**
+ * `data`'s small lists over the cached copy's long ones, `added` in front of
+ * its sessions. A copy that lacked stored sessions still lacks them.
+ */
+function writeOverCopy(
+  data: TrainingData,
+  added: SessionRecord[],
+  copy: Partial<TrainingData>,
+  lacking: boolean,
+  accountId: string,
+  storage: TextStorage,
+): boolean {
+  const addedIds = new Set(added.map((s) => s.id));
+  const next: TrainingData = {
+    ...data,
+    sessions: [...added, ...(copy.sessions ?? []).filter((s) => !addedIds.has(s.id))],
+    fullAssessments: copy.fullAssessments ?? [],
+    neckSessions: copy.neckSessions ?? [],
+  };
+  return writeRecoveryCache(next, accountId, storage, true, lacking || readRecoveryCachePartial(accountId, storage));
 }
 
 /**
@@ -141,22 +177,19 @@ export function writeRecoveryCacheWithNewSessions(
   accountId: string,
   storage: TextStorage,
 ): boolean {
-  let cached: unknown;
-  try {
-    const text = storage.getItem(recoveryCacheKey(accountId));
-    const known = lastWritten.get(accountId);
-    cached = known && text === known.text ? known.data : text ? JSON.parse(text) : undefined;
-  } catch {
-    cached = undefined;
-  }
-  if (!isTrainingData(cached)) return writeRecoveryCache(data, accountId, storage, true);
-  const previous = cached as Partial<TrainingData>;
-  const addedIds = new Set(added.map((s) => s.id));
-  const next: TrainingData = {
-    ...data,
-    sessions: [...added, ...(previous.sessions ?? []).filter((s) => !addedIds.has(s.id))],
-    fullAssessments: previous.fullAssessments ?? [],
-    neckSessions: previous.neckSessions ?? [],
-  };
-  return writeRecoveryCache(next, accountId, storage, true);
+  const copy = cachedCopy(accountId, storage);
+  if (!copy) return writeRecoveryCache(data, accountId, storage, true);
+  return writeOverCopy(data, added, copy, false, accountId, storage);
+}
+
+/**
+ * The cache after the meta file's lists changed, written without the
+ * sessions: the cached copy keeps its own. Without a usable copy the lists
+ * are cached with no sessions, marked partial, so a read from the cache says
+ * older records are still in the files.
+ */
+export function writeRecoveryCacheWithLists(lists: TrainingData, accountId: string, storage: TextStorage): boolean {
+  const copy = cachedCopy(accountId, storage);
+  const base = copy ?? { sessions: [], fullAssessments: lists.fullAssessments, neckSessions: lists.neckSessions };
+  return writeOverCopy(lists, [], base, copy === undefined, accountId, storage);
 }
