@@ -1,7 +1,14 @@
 // The root's calls into the account and training-data stores, in one place.
 import { isAdmin, listAccounts, type Account } from '../accounts/accountStore';
 import type { StartSummary } from '../records/startSummary';
-import { loadStartSummary, loadTrainingData, loadTrainingDataForAccounts, newParticipant, saveTrainingData } from '../records/trainingData';
+import {
+  loadStartSummary,
+  loadTrainingData,
+  loadTrainingDataForAccounts,
+  newParticipant,
+  saveNewParticipant,
+  saveTrainingData,
+} from '../records/trainingData';
 import { loadBoardRecords, type BoardRecords } from './boardRecords';
 import { isRhythmTaskOrLegacy } from './gameRegistry';
 import type { Gender, Participant, SessionRecord, TrainingData } from '../records/trainingTypes';
@@ -69,8 +76,7 @@ export async function withStudentParticipant(account: Account, data: TrainingDat
 /** Adds a participant to the account's own data and stores it; a store failure reaches the caller. */
 export async function addParticipant(account: Account, name: string, birthDate: string | undefined, gender: Gender): Promise<Participant> {
   const participant = newParticipant(name, birthDate, gender, account.id);
-  const data = await loadTrainingData(account.id);
-  await saveTrainingData({ ...data, participants: [...data.participants, participant] }, account.id);
+  await saveNewParticipant(participant, account.id);
   return participant;
 }
 

@@ -71,6 +71,15 @@ function participantReader(pages: SessionPages, accountId: string, participantId
 }
 
 /**
+ * A meta file read alone stands for the account's lists: an object the whole
+ * read would take (not a single-user file, no list that is not a list).
+ * Otherwise only the whole read can tell what the account holds.
+ */
+export function isUsableMeta(meta: unknown): meta is Record<string, unknown> {
+  return isPlainObject(meta) && !('sessions' in meta) && isTrainingData(meta);
+}
+
+/**
  * The account as the whole read would give it to a pass (participants
  * normalised, quick-trial sessions left out, sessions only the recovery
  * cache holds put in), or undefined when only the whole read can tell: no
@@ -82,7 +91,7 @@ export async function readPagedAccount(
   cache: TrainingData,
   wanted: (session: SessionIndex) => boolean,
 ): Promise<AccountUnsent | undefined> {
-  const read = await readIndex(pages, accountId, (meta) => isPlainObject(meta) && !('sessions' in meta) && isTrainingData(meta));
+  const read = await readIndex(pages, accountId, isUsableMeta);
   if (!read) return undefined;
   const normal = normalizeTrainingData({ ...(read.meta as object), sessions: read.index }, accountId);
   const stored = { participants: normal.participants, sessions: normal.sessions as unknown as SessionIndex[] };

@@ -7,7 +7,7 @@ import { loadStartSummary as loadFromSummaries, type StartSummary } from './star
 import { readSessionPage } from '../host/trainingSessionPages';
 import { createTrainingDataStore, type TrainingDataStore } from './trainingDataStore';
 import { isDesktopShell } from '../host/bridge';
-import type { SessionRecord, TrainingData } from './trainingTypes';
+import type { Participant, SessionRecord, TrainingData } from './trainingTypes';
 import type { SessionIndex, UnsentSessions } from './unsentSessions';
 
 const makeStore = () =>
@@ -44,6 +44,11 @@ export function heldAccounts(): string[] {
 
 export function saveTrainingData(data: TrainingData, accountId: string): Promise<void> {
   return store.saveTrainingData(data, accountId);
+}
+
+/** Stores a new participant; in the shell without reading the account's sessions when it can. */
+export function saveNewParticipant(participant: Participant, accountId: string): Promise<void> {
+  return store.addParticipant(participant, accountId);
 }
 
 export function appendSessionVerified(data: TrainingData, record: SessionRecord, accountId: string): Promise<TrainingData> {

@@ -51,12 +51,13 @@ function metaOf(data: TrainingData) {
   };
 }
 
-function setup(files = new FakeTrainingFiles(), options: { inShell?: boolean; quota?: number } = {}) {
+function setup(files = new FakeTrainingFiles(), options: { inShell?: boolean; quota?: number; paged?: boolean } = {}) {
   const storage = new FakeStorage(options.quota);
   const store = createTrainingDataStore({
     files,
     storage: () => storage,
     inShell: () => options.inShell ?? true,
+    pages: options.paged ? files : undefined,
     now: () => fixedNow,
   });
   const issues: string[] = [];
@@ -460,5 +461,99 @@ describe('recoveries that keep data reachable', () => {
     expect(data.neckSessions).toEqual([]);
     expect(issues).toEqual([texts.invalidEntriesDropped]);
     expect(files.accounts.get('a')!.meta).toEqual({ ...metaOf(data), lastSavedAt: fixedNow.toISOString() });
+  });
+});
+
+describe('adding a participant', () => {
+  // As a new one comes from the participants page: no notes, no archived flag yet.
+  const added = { id: 'p2', accountId: 'a', name: '小红', gender: 'female', createdAt: '2026-03-05T07:00:00.000Z', updatedAt: '2026-03-05T07:00:00.000Z' } as never;
+  const completed = { ...(added as object), notes: '', archived: false };
+  const stored = [session('s2', '2026-01-02T00:00:00.000Z'), session('s1', '2026-01-01T00:00:00.000Z')];
+  const lists = { fullAssessments: [{ id: 'f1', startedAt: '1' }], fullAssessmentDrafts: [{ id: 'd1', extra: [1] }], neckProfiles: [{ id: 'n1' }], neckSessions: [{ id: 'k1' }] };
+
+  it.each([
+    {
+      name: 'every list and an unknown field',
+      meta: { participants: [participant], ...lists, lastSavedAt: 'then', studio: { logo: 'x' } },
+      written: { participants: [participant, completed], ...lists, lastSavedAt: fixedNow.toISOString(), studio: { logo: 'x' } },
+    },
+    {
+      name: 'lists missing and a participant of an older version',
+      meta: { participants: [{ id: 'p1', name: '小明', createdAt: '2026-01-01T00:00:00.000Z', birthYear: 2015 }] },
+      written: {
+        participants: [
+          { id: 'p1', name: '小明', createdAt: '2026-01-01T00:00:00.000Z', birthYear: 2015, accountId: 'a', birthDate: '2015-01-01', gender: 'unspecified', notes: '', archived: false, updatedAt: '2026-01-01T00:00:00.000Z' },
+          completed,
+        ],
+        fullAssessments: [], fullAssessmentDrafts: [], neckProfiles: [], neckSessions: [], lastSavedAt: fixedNow.toISOString(),
+      },
+    },
+  ])('writes only the meta file of an account not held ($name), which a later whole read keeps', async ({ meta, written }) => {
+    const files = new FakeTrainingFiles({ a: { sessions: stored, meta } });
+    const { store, issues } = tracked(setup(files, { paged: true }));
+    await store.addParticipant(added, 'a');
+    expect(files.calls.map((c) => c.command)).toEqual(['read_training_sessions', 'write_training_meta']);
+    expect(JSON.stringify(files.accounts.get('a')!.meta)).toBe(JSON.stringify(written));
+    expect(files.sessionsOf('a')).toEqual(stored);
+
+    const data = await store.loadTrainingData('a');
+    expect(files.calls.slice(2).map((c) => c.command)).toEqual(['read_training_account']); // nothing left to write back
+    expect(data.participants.map((p) => p.id)).toEqual(['p1', 'p2']);
+    expect(data.sessions.map((s) => s.id)).toEqual(['s2', 's1']);
+    expect(issues).toEqual([]);
+  });
+
+  it.each([
+    { name: 'data held', meta: metaOf(dataWith([])), held: true, refused: false },
+    { name: 'no meta file', meta: null, held: false, refused: false },
+    { name: 'single-user data in the meta file', meta: { ...metaOf(dataWith([])), sessions: [] }, held: false, refused: true },
+    { name: 'participants that are no list', meta: { participants: 5 }, held: false, refused: true },
+    { name: 'a meta file the host cannot read', meta: metaOf(dataWith([])), unreadable: true, held: false, refused: false },
+  ])('leaves it to the whole read with $name', async ({ meta, held, refused, unreadable }) => {
+    const files = new FakeTrainingFiles({ a: { sessions: stored, meta } });
+    if (unreadable) files.failures.set('read_training_sessions', '无法读取训练数据文件');
+    const logged = vi.spyOn(console, 'error').mockImplementation(() => undefined);
+    const { store } = tracked(setup(files, { paged: true }));
+    if (held) await store.loadTrainingData('a');
+    const adding = store.addParticipant(added, 'a');
+    if (refused) await expect(adding).rejects.toThrow(texts.saveWhileBlockedError);
+    else await adding;
+    logged.mockRestore();
+    const commands = files.calls.map((c) => c.command);
+    expect(commands).toContain('read_training_account');
+    expect(commands.indexOf('read_training_account')).toBeLessThan(commands.indexOf('write_training_meta') >>> 0);
+    if (refused) expect(files.accounts.get('a')!.meta).toEqual(meta);
+    else expect(files.accounts.get('a')!.meta!.participants).toEqual([...((meta?.participants as unknown[]) ?? []), completed]);
+  });
+
+  it('stores it in browser storage outside the shell', async () => {
+    const { store, files, storage } = tracked(setup(undefined, { inShell: false, paged: true }));
+    await store.addParticipant(added, 'a');
+    expect(files.calls).toEqual([]);
+    expect(JSON.parse(storage.getItem(recoveryCacheKey('a'))!).participants).toEqual([completed]);
+  });
+
+  it.each([
+    { name: 'keeps the sessions of the cached copy', copy: true, partial: null, ids: ['s2'] },
+    { name: 'marks a copy made without sessions as partial', copy: false, partial: '1', ids: [] },
+  ])('teaches the recovery cache the participant and $name', async ({ copy, partial, ids }) => {
+    const files = new FakeTrainingFiles({ a: { sessions: stored, meta: metaOf(dataWith([])) } });
+    const { store, storage } = tracked(setup(files, { paged: true }));
+    if (copy) storage.setItem(recoveryCacheKey('a'), JSON.stringify(dataWith([stored[0]])));
+    await store.addParticipant(added, 'a');
+    const cached = JSON.parse(storage.getItem(recoveryCacheKey('a'))!) as TrainingData;
+    expect(cached.participants).toEqual([participant, completed]);
+    expect(cached.sessions.map((s) => s.id)).toEqual(ids);
+    expect(storage.getItem(recoveryCachePartialKey('a'))).toBe(partial);
+  });
+
+  it('reports a refused write as a save does, the cache keeping the participant', async () => {
+    const files = new FakeTrainingFiles({ a: { sessions: stored, meta: metaOf(dataWith([])) } });
+    files.failures.set('write_training_meta', 'No space left on device (os error 28)');
+    const { store, storage, issues } = tracked(setup(files, { paged: true }));
+    await expect(store.addParticipant(added, 'a')).rejects.toThrow(texts.fileUnwritableError);
+    expect(issues).toEqual([texts.fileUnwritable]);
+    expect(files.accounts.get('a')!.meta).toEqual(metaOf(dataWith([])));
+    expect(JSON.parse(storage.getItem(recoveryCacheKey('a'))!).participants).toEqual([participant, completed]);
   });
 });

@@ -4,15 +4,16 @@ import {
   readRecoveryCacheEntry,
   readRecoveryCachePartial,
   writeRecoveryCache,
+  writeRecoveryCacheWithLists,
   writeRecoveryCacheWithNewSessions,
   type TextStorage,
 } from './recoveryCache';
 import { reportStorageIssue } from '../lib/storageIssues';
 import { linesSetAsideMessage, trainingDataMessages as texts } from './trainingDataMessages';
 import { withCacheOnlyEntries } from './cacheOnlyEntries';
-import { readPagedAccount, type SessionPages } from './pagedAccount';
+import { isUsableMeta, readPagedAccount, type SessionPages } from './pagedAccount';
 import { compactJson, isPlainObject, isTrainingData, normalizeTrainingData, sortNewestFirst } from './trainingDataShape';
-import type { SessionRecord, TrainingData } from './trainingTypes';
+import type { Participant, SessionRecord, TrainingData } from './trainingTypes';
 import { mergeUnsent, unsentOfData, type AccountUnsent, type SessionIndex, type UnsentSessions } from './unsentSessions';
 
 export interface TrainingDataStoreDeps {
@@ -41,6 +42,12 @@ export interface TrainingDataStore {
   /** The accounts whose data the store holds in memory. */
   heldAccounts(): string[];
   saveTrainingData(data: TrainingData, accountId: string): Promise<void>;
+  /**
+   * Stores a new participant in the account. In the shell, for an account
+   * whose data is not held, only the meta file is read and rewritten; the
+   * sessions stay unread.
+   */
+  addParticipant(participant: Participant, accountId: string): Promise<void>;
   appendSessionVerified(data: TrainingData, record: SessionRecord, accountId: string): Promise<TrainingData>;
 }
 
@@ -331,6 +338,43 @@ export function createTrainingDataStore(deps: TrainingDataStoreDeps): TrainingDa
   }
 
   /**
+   * Writes the participant into the meta file as it stands, the other lists
+   * and unknown fields as they are; false (nothing written) when the whole
+   * read has to decide: the data is held or blocked, or the meta file is
+   * missing or not one the whole read would take. Runs inside `exclusive`.
+   */
+  async function addToMeta(participant: Participant, accountId: string): Promise<boolean> {
+    const pages = deps.pages;
+    if (!pages || held.has(accountId) || blocked.has(accountId)) return false;
+    let meta: unknown;
+    try {
+      meta = (await pages.readPage(accountId, { beforeByte: null, limit: 1, fields: ['id'], withMeta: true })).meta;
+    } catch {
+      return false; // the whole read tells what is wrong
+    }
+    if (!isUsableMeta(meta)) return false;
+    // Completed as the whole read completes them, so it finds nothing to write back.
+    const lists = normalizeTrainingData({ ...meta, participants: [...((meta.participants as unknown[] | undefined) ?? []), participant] }, accountId);
+    const empty = Object.fromEntries(metaLists.map((key) => [key, []]));
+    const next = { ...empty, ...meta, participants: lists.participants, lastSavedAt: now().toISOString() };
+    // A refused cache write has been reported; the files are the copy that counts.
+    const cached = writeRecoveryCacheWithLists(lists, accountId, deps.storage());
+    try {
+      await files.writeMeta(accountId, next);
+    } catch {
+      reportStorageIssue(cached ? texts.fileUnwritable : texts.fileAndCacheUnwritable);
+      throw new Error(texts.fileUnwritableError);
+    }
+    return true;
+  }
+
+  async function addParticipant(participant: Participant, accountId: string): Promise<void> {
+    if (deps.inShell() && (await exclusive(() => addToMeta(participant, accountId)))) return;
+    const data = await loadTrainingData(accountId);
+    await saveTrainingData({ ...data, participants: [...data.participants, participant] }, accountId);
+  }
+
+  /**
    * Appends one record to the account's held data and files. Only when the
    * caller's data is what the files hold (nothing else can differ); else the
    * whole data is saved. Nothing here walks a long history.
@@ -380,6 +424,7 @@ export function createTrainingDataStore(deps: TrainingDataStoreDeps): TrainingDa
     loadUnsentSessions,
     heldAccounts: () => [...held.keys()],
     saveTrainingData,
+    addParticipant,
     appendSessionVerified,
   };
 }
