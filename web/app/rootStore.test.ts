@@ -63,7 +63,7 @@ function setup(fields: Partial<RootEnv> = {}) {
     ...fields,
   };
   const store = new RootStore(env);
-  return { store, saved, stored, view: () => view, state: (): RootState => store.state };
+  return { store, env, saved, stored, view: () => view, state: (): RootState => store.state };
 }
 
 describe('RootStore loading', () => {
@@ -193,6 +193,66 @@ describe('RootStore saving', () => {
     await root.store.save(record());
     expect(root.state().session).toBeUndefined();
     expect(root.view()).toBe('home');
+  });
+});
+
+describe('RootStore adding a participant', () => {
+  const cara = participant('p3', '卡拉', teacher.id);
+
+  /**
+   * An account whose summaries (while `summaries` says so) and whole read give
+   * its participants; the add puts one more in.
+   */
+  function accountOf(summaries: (added: boolean) => boolean, fields: Partial<RootEnv> = {}) {
+    let people = [anna, ben];
+    const reads = { whole: 0, summaries: 0 };
+    const root = setup({
+      loadAccountStart: () => {
+        reads.summaries += 1;
+        const answers = summaries(people.length > 2);
+        return Promise.resolve(answers ? { participants: people, figures, accounts: [teacher] } : undefined);
+      },
+      loadAccountData: () => {
+        reads.whole += 1;
+        return Promise.resolve({ accounts: [teacher], data: dataOf({ participants: people }) });
+      },
+      addParticipant: () => {
+        people = [...people, cara];
+        return Promise.resolve(cara);
+      },
+      ...fields,
+    });
+    return { root, reads };
+  }
+
+  it.each([
+    { name: 'home from the summaries: from them again', summaries: () => true, history: false, whole: 0, starts: 2 },
+    { name: 'the summaries failing after the add: the history read', summaries: (added: boolean) => !added, history: true, whole: 1, starts: 2 },
+    { name: 'the history read: read again whole', summaries: () => false, history: true, whole: 2, starts: 1 },
+  ])('selects the new participant and goes home, $name', async ({ summaries, history, whole, starts }) => {
+    const { root, reads } = accountOf(summaries);
+    root.store.start();
+    await flush();
+    root.store.selectParticipant('p1');
+    root.env.go('members');
+    await root.store.add('卡拉', undefined, 'female');
+    expect(root.state()).toMatchObject({ selectedId: 'p3', history });
+    expect(root.state().data.participants.map((p) => p.id)).toEqual(['p1', 'p2', 'p3']);
+    expect(root.state().startFigures).toBe(history ? undefined : figures);
+    expect(root.saved.get('selectedId')).toBe('p3');
+    expect(root.view()).toBe('home');
+    expect(reads).toEqual({ whole, summaries: starts });
+  });
+
+  it('selects nothing and reads nothing again when the participant cannot be stored', async () => {
+    const { root, reads } = accountOf(() => true, { addParticipant: () => Promise.reject(new Error('disk full')) });
+    root.store.start();
+    await flush();
+    root.env.go('members');
+    await expect(root.store.add('卡拉', undefined, 'female')).rejects.toThrow('disk full');
+    expect(root.state()).toMatchObject({ selectedId: 'p2', history: false });
+    expect(root.view()).toBe('members');
+    expect(reads).toEqual({ whole: 0, summaries: 1 });
   });
 });
 

@@ -142,17 +142,22 @@ export class RootStore {
     const mine = ++this.generation;
     this.historyRead = undefined;
     this.set({ loaded: false, history: false });
-    const start = await this.env.loadAccountStart(account).catch(() => undefined);
-    if (this.generation !== mine) return;
-    const startData = start && { ...emptyTrainingData(), participants: start.participants };
-    const startActive = startData ? activeParticipants(startData) : [];
-    if (start && startData && startActive.length > 0) {
-      const selection = initialSelection(startActive, this.env.loadSelectedId());
-      this.set({ accounts: start.accounts, data: startData, startFigures: start.figures, selectedId: selection, loaded: true });
-      this.env.saveSelectedId(selection);
-      return; // the sessions are read when a view needs them (needHistory)
-    }
+    // Else the sessions are read when a view needs them (needHistory).
+    if ((await this.showSummaries(account, mine)) || this.generation !== mine) return;
     await this.readHistory(account, mine);
+  }
+
+  /** Home from the account's summaries; false when they cannot give it or the account was left meanwhile. */
+  private async showSummaries(account: Account, mine: number): Promise<boolean> {
+    const start = await this.env.loadAccountStart(account).catch(() => undefined);
+    if (this.generation !== mine || !start) return false;
+    const startData = { ...emptyTrainingData(), participants: start.participants };
+    const startActive = activeParticipants(startData);
+    if (startActive.length === 0) return false;
+    const selection = initialSelection(startActive, this.env.loadSelectedId());
+    this.set({ accounts: start.accounts, data: startData, startFigures: start.figures, selectedId: selection, loaded: true });
+    this.env.saveSelectedId(selection);
+    return true;
   }
 
   /** Reads the sessions of the account's data once a view needs them; home does with the summaries. */
@@ -190,6 +195,22 @@ export class RootStore {
     return true;
   };
 
+  /**
+   * Shows the account's data again after a change, as the page holds it: from
+   * the summaries while home opened from them, else read whole. False when
+   * the account was signed out meanwhile.
+   */
+  private async refresh(account: Account): Promise<boolean> {
+    await this.historyRead; // a read of the sessions under way decides which
+    if (this.current.history) return this.reload(account);
+    const mine = this.generation;
+    if (await this.showSummaries(account, mine)) return true;
+    if (this.generation !== mine) return false;
+    this.historyRead = this.readHistory(account, mine);
+    await this.historyRead;
+    return this.generation === mine;
+  }
+
   readonly logout = async (): Promise<void> => {
     try {
       await this.env.signOut();
@@ -213,7 +234,7 @@ export class RootStore {
     return this.serially(async () => {
       if (!account) return;
       const created = await this.env.addParticipant(account, name, birthDate, gender);
-      if (!(await this.reload(account))) return;
+      if (!(await this.refresh(account))) return;
       this.selectParticipant(created.id);
       this.env.go('home');
     });
