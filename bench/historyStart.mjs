@@ -14,7 +14,7 @@ import { readdirSync, readFileSync } from 'node:fs';
 import { loadavg } from 'node:os';
 import { resolve } from 'node:path';
 import { closeApp, makeProfile, startDriver } from '../e2e/lib/desktop.js';
-import { find, HOME, seedAccount, startToHome } from './historyAccount.mjs';
+import { find, HOME, seedAccount, startToHome, WAIT_MS } from './historyAccount.mjs';
 
 const binary = resolve(process.argv[2] ?? 'build/tempovia');
 const runs = Number(process.argv[3] ?? 3);
@@ -52,7 +52,7 @@ async function setUp(count) {
   const profile = await makeProfile();
   const bytes = seedAccount(profile, count);
   const driver = await startDriver(profile);
-  return { count, bytes, profile, driver, starts: [], memory: [], board: [], boardMemory: [], members: [], membersMemory: [], records: [], recordsMemory: [] };
+  return { count, bytes, profile, driver, starts: [], memory: [], board: [], boardMemory: [], members: [], membersMemory: [], added: [], addedMemory: [], records: [], recordsMemory: [] };
 }
 
 /** Opens a view from home by its button: the time until `shown` is there, then the memory it keeps. */
@@ -65,6 +65,23 @@ async function openFromHome(app, size, button, shown, times, memory) {
   memory.push(webProcessMb(size.driver.pid));
 }
 
+/** On the participants page: adds a participant, the time until home shows them selected, then the memory it keeps. */
+async function addFromMembers(app, size, name) {
+  await (await find(app, "//label[contains(normalize-space(), '姓名')]//input")).sendKeys(name);
+  await (await find(app, "//*[@role='radio' and normalize-space()='女']")).click();
+  const clicked = process.hrtime.bigint();
+  await (await find(app, "//button[normalize-space()='保存并开始训练']")).click();
+  await find(app, HOME);
+  await app.wait(() => app.executeScript(SELECTED_NAME).then((shown) => shown === name), WAIT_MS, `home does not show ${name}`, 10);
+  size.added.push(Number(process.hrtime.bigint() - clicked) / 1e6);
+  await new Promise((ok) => setTimeout(ok, SETTLE_MS));
+  size.addedMemory.push(webProcessMb(size.driver.pid));
+}
+
+const SELECTED_NAME = "const s = document.querySelector(\"select[aria-label='当前训练对象']\"); return s?.options[s.selectedIndex]?.textContent;";
+const openMembers = (app) => app.executeScript("document.querySelector('.rp-menu').open = true;");
+const FIRST_PARTICIPANT = "//div[contains(@class, 'rhythm-member-list')]//button[contains(normalize-space(), '小红')]";
+
 async function oneStart(size) {
   const { app, ms } = await startToHome(size.driver, binary);
   try {
@@ -76,9 +93,12 @@ async function oneStart(size) {
     await (await find(app, "//button[contains(normalize-space(), '返回')]")).click();
     await find(app, HOME);
     // the participants page is in the top bar's menu
-    await app.executeScript("document.querySelector('.rp-menu').open = true;");
-    await openFromHome(app, size, '训练对象', "//div[contains(@class, 'rhythm-member-list')]//button", size.members, size.membersMemory);
-    await (await find(app, "//div[contains(@class, 'rhythm-member-list')]//button")).click();
+    await openMembers(app);
+    await openFromHome(app, size, '训练对象', FIRST_PARTICIPANT, size.members, size.membersMemory);
+    await addFromMembers(app, size, `新学员${size.added.length + 1}`);
+    await openMembers(app);
+    await (await find(app, "//button[normalize-space()='训练对象']")).click();
+    await (await find(app, FIRST_PARTICIPANT)).click();
     await openFromHome(app, size, '训练记录', "//h1[normalize-space()='训练记录']", size.records, size.recordsMemory);
   } finally {
     await closeApp(app);
@@ -110,6 +130,7 @@ for (const size of sizes) {
       ` (${(ms / median(base.starts)).toFixed(2)}x)  web process resident ${mb.toFixed(0).padStart(5)} MiB (${(mb / median(base.memory)).toFixed(2)}x)` +
       `  | home to leaderboard ${median(size.board).toFixed(0).padStart(6)} ms, then resident ${median(size.boardMemory).toFixed(0).padStart(5)} MiB` +
       `  | home to participants ${median(size.members).toFixed(0).padStart(6)} ms, then resident ${median(size.membersMemory).toFixed(0).padStart(5)} MiB` +
+      `  | add participant to home ${median(size.added).toFixed(0).padStart(6)} ms, then resident ${median(size.addedMemory).toFixed(0).padStart(5)} MiB` +
       `  | home to records view ${median(size.records).toFixed(0).padStart(6)} ms, then resident ${median(size.recordsMemory).toFixed(0).padStart(5)} MiB`,
   );
 }
