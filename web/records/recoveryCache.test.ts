@@ -121,14 +121,18 @@ describe('writeRecoveryCacheWithLists', () => {
   const lists = data([], { participants: [person], neckProfiles: [{ id: 'n' }], fullAssessments: [{ id: 'f', startedAt: '1' }] });
 
   it.each([
-    { name: 'over a cached copy: its sessions and full assessments kept', copy: data([entry('s', '2026-01-01')]), sessions: ['s'], assessments: [] },
-    { name: 'with no copy: the lists alone', copy: undefined, sessions: [], assessments: ['f'] },
-  ])('caches the lists $name, and a copy lacking stored sessions stays marked so after an append', ({ copy, sessions, assessments }) => {
+    {
+      name: 'over a cached copy: its sessions, full assessments and a participant only it holds kept',
+      copy: data([entry('s', '2026-01-01')], { participants: [{ id: 'q', name: 'm' } as never] }),
+      people: ['p', 'q'], sessions: ['s'], assessments: [],
+    },
+    { name: 'with no copy: the lists alone', copy: undefined, people: ['p'], sessions: [], assessments: ['f'] },
+  ])('caches the lists $name, and a copy lacking stored sessions stays marked so after an append', ({ copy, people, sessions, assessments }) => {
     const storage = new FakeStorage();
     if (copy) writeRecoveryCache(copy, 'a', storage, true);
     writeRecoveryCacheWithLists(lists, 'a', storage);
     const cached = readRecoveryCache('a', storage);
-    expect(cached.participants.map((p) => p.id)).toEqual(['p']);
+    expect(cached.participants.map((p) => p.id)).toEqual(people);
     expect(cached.neckProfiles).toEqual([{ id: 'n' }]);
     expect(cached.sessions.map((s) => s.id)).toEqual(sessions);
     expect(cached.fullAssessments.map((f) => f.id)).toEqual(assessments);

@@ -1,7 +1,7 @@
 import { perRecord } from './recordMemo';
 import { reportStorageIssue } from '../lib/storageIssues';
 import { trainingDataMessages } from './trainingDataMessages';
-import { compactJson, isTrainingData, normalizeTrainingData, sortNewestFirst } from './trainingDataShape';
+import { compactJson, isPlainObject, isTrainingData, normalizeTrainingData, sortNewestFirst } from './trainingDataShape';
 import { emptyTrainingData, type SessionRecord, type TrainingData } from './trainingTypes';
 
 /** The part of browser storage the cache needs; writes may throw (quota). */
@@ -184,12 +184,18 @@ export function writeRecoveryCacheWithNewSessions(
 
 /**
  * The cache after the meta file's lists changed, written without the
- * sessions: the cached copy keeps its own. Without a usable copy the lists
- * are cached with no sessions, marked partial, so a read from the cache says
- * older records are still in the files.
+ * sessions: the cached copy keeps its own, and the participants only it
+ * holds (owners of sessions the files may lack). Without a usable copy the
+ * lists are cached with no sessions, marked partial, so a read from the cache
+ * says older records are still in the files.
  */
 export function writeRecoveryCacheWithLists(lists: TrainingData, accountId: string, storage: TextStorage): boolean {
   const copy = cachedCopy(accountId, storage);
-  const base = copy ?? { sessions: [], fullAssessments: lists.fullAssessments, neckSessions: lists.neckSessions };
-  return writeOverCopy(lists, [], base, copy === undefined, accountId, storage);
+  if (!copy) {
+    const base = { sessions: [], fullAssessments: lists.fullAssessments, neckSessions: lists.neckSessions };
+    return writeOverCopy(lists, [], base, true, accountId, storage);
+  }
+  const known = new Set(lists.participants.map((p) => p.id));
+  const onlyCached = (copy.participants ?? []).filter((p) => isPlainObject(p) && !known.has(p.id));
+  return writeOverCopy({ ...lists, participants: [...lists.participants, ...onlyCached] }, [], copy, false, accountId, storage);
 }
