@@ -69,7 +69,12 @@ void OnsetDetector::settle(const Onset& candidate, std::vector<Onset>& found) {
   while (!recent_.empty() && recent_.front().index < candidate.index - softer_window_) recent_.pop_front();
   float loudest = 0.0f;
   for (const auto& onset : recent_) loudest = std::max(loudest, onset.peak);
-  if (candidate.peak < settings_.softer_fraction * loudest) return;
+  if (candidate.peak < settings_.softer_fraction * loudest) {
+    Onset softer = candidate;
+    softer.softer = true;
+    found.push_back(softer);
+    return;
+  }
   recent_.push_back(candidate);
   found.push_back(candidate);
 }

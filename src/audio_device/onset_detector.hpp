@@ -14,6 +14,9 @@ struct Onset {
   std::int64_t index = 0;
   float peak = 0.0f;
   float threshold = 0.0f;
+  // Much softer than the loudest recent sounds: a quiet layer between the
+  // beats, or a beat whose start the output lost (heard from part way in).
+  bool softer = false;
 };
 
 struct OnsetSettings {
@@ -25,15 +28,17 @@ struct OnsetSettings {
   double quiet_ms = 40.0;         // below half the threshold this long before a new sound may start
   double rise_ms = 10.0;          // ... ending at most this long before the sound passes the threshold
   double peak_ms = 30.0;          // a sound's peak is looked for this long after its start
-  float softer_fraction = 0.25f;  // a sound this much softer than the loudest recent one is a quiet layer
+  float softer_fraction = 0.25f;  // a sound this much softer than the loudest recent one is marked softer
   double softer_window_ms = 2000.0;
 };
 
 // Finds the starts of the beat sounds in a recording, one sample at a time.
 // A sound starts with the first sample above the threshold after a quiet
 // spell; the threshold follows the background, so a steady quieter layer
-// never counts, and a sound much softer than the last loud ones is a quiet
-// layer between them, not a beat.
+// never counts. A sound much softer than the last loud ones is marked softer
+// and never sets the level the next ones are compared with: it is mostly a
+// quiet layer between the beats, which only the player can tell from a beat
+// whose start was lost.
 class OnsetDetector {
  public:
   explicit OnsetDetector(double sample_rate, OnsetSettings settings = {});

@@ -16,7 +16,10 @@ std::shared_ptr<OutputOnsetListener> listener_of(const shell::Invoke& invoke) {
 void emit_onset(shell::EventSink* events, const OutputOnset& onset) {
   if (!events) return;
   try {
-    events->emit("output-onset", {{"hostMs", onset.host_ms}, {"peak", onset.peak}, {"threshold", onset.threshold}});
+    events->emit("output-onset", {{"hostMs", onset.host_ms},
+                                  {"peak", onset.peak},
+                                  {"threshold", onset.threshold},
+                                  {"softer", onset.softer}});
   } catch (const std::exception&) {
     // An onset that cannot be delivered is dropped; listening goes on.
   }

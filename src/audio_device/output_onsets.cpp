@@ -17,7 +17,7 @@ std::vector<OutputOnset> OutputOnsetFinder::feed(std::span<const float> samples,
   onsets.reserve(found_.size());
   for (const auto& onset : found_) {
     onsets.push_back(
-        {*clock_.time_of(onset.index) + heard_after_ms, std::clamp(onset.peak, 0.0f, 1.0f), onset.threshold});
+        {*clock_.time_of(onset.index) + heard_after_ms, std::clamp(onset.peak, 0.0f, 1.0f), onset.threshold, onset.softer});
   }
   return onsets;
 }

@@ -9,11 +9,13 @@
 namespace audio_device {
 
 // A sound the program played, as the listener heard it: when it passed the
-// threshold on the host's monotonic clock, its peak (0..1), and the threshold.
+// threshold on the host's monotonic clock, its peak (0..1), the threshold,
+// and whether it was much softer than the loud sounds before it.
 struct OutputOnset {
   double host_ms = 0.0;
   double peak = 0.0;
   double threshold = 0.0;
+  bool softer = false;
 };
 
 // Turns a recording of the sound output, chunk by chunk as it arrives, into

@@ -30,6 +30,7 @@ struct Case {
   std::vector<Tone> others;  // never an onset
   float noise = 0.0f;
   float hum = 0.0f;
+  std::vector<Tone> softer = {};  // each an onset marked softer, never taken for a beat
 };
 
 TEST(OnsetDetector, FindsEachBeatAtItsFirstSample) {
@@ -43,8 +44,11 @@ TEST(OnsetDetector, FindsEachBeatAtItsFirstSample) {
        {},
        0.0005f,
        0.03f},
-      {"soft sounds between the beats are a quiet layer",
+      {"soft sounds between the beats are marked softer",
        {{ms(100), 0.4f}, {ms(600), 0.4f}, {ms(1100), 0.4f}},
+       {},
+       0.0f,
+       0.0f,
        {{ms(350), 0.06f, 300.0, 50.0}, {ms(850), 0.06f, 300.0, 50.0}, {ms(1350), 0.06f, 300.0, 50.0}}},
       {"a click within the quiet after another is not a second onset",
        {{ms(100), 0.4f}, {ms(600), 0.4f}},
@@ -56,6 +60,7 @@ TEST(OnsetDetector, FindsEachBeatAtItsFirstSample) {
     synthetic::add_noise(samples, c.noise, 7);
     if (c.hum > 0.0f) synthetic::add_hum(samples, c.hum);
     for (const auto& t : c.beats) synthetic::add_tone(samples, t);
+    for (const auto& t : c.softer) synthetic::add_tone(samples, t);
     for (auto t : c.others) {
       if (t.at < 0) {
         // Started before the recording: only its tail is in it.
@@ -69,7 +74,15 @@ TEST(OnsetDetector, FindsEachBeatAtItsFirstSample) {
         synthetic::add_tone(samples, t);
       }
     }
-    const auto found = onsets_in(samples);
+    const auto all = onsets_in(samples);
+    std::vector<Onset> found;
+    std::vector<Onset> softer;
+    for (const auto& onset : all) (onset.softer ? softer : found).push_back(onset);
+    ASSERT_EQ(softer.size(), c.softer.size()) << c.name;
+    for (std::size_t k = 0; k < softer.size(); ++k) {
+      EXPECT_GE(softer[k].index, c.softer[k].at) << c.name << " softer " << k;
+      EXPECT_LE(softer[k].index, c.softer[k].at + samples_of(0.1)) << c.name << " softer " << k;
+    }
     ASSERT_EQ(found.size(), c.beats.size()) << c.name;
     for (std::size_t k = 0; k < found.size(); ++k) {
       // At the click's first sample, or the few after it that rise to the threshold.

@@ -53,13 +53,15 @@ TEST(OutputOnsetCommands, EmitOutputOnsetWithItsHostTimeAndPeak) {
   ASSERT_EQ(onsets.size(), clicks);
   for (std::size_t k = 0; k < clicks; ++k) {
     const auto& payload = onsets[k].payload;
-    ASSERT_EQ(payload.size(), 3u) << payload.dump();
+    ASSERT_EQ(payload.size(), 4u) << payload.dump();
     EXPECT_NEAR(payload.at("hostMs").get<double>(),
                 FakeOutputServer::kRecordingStartMs + FakeOutputServer::kClicksMs[k], 0.2)
         << k;
     EXPECT_NEAR(payload.at("peak").get<double>(), 0.3, 0.05) << k;
     // the quietest threshold a sound passes over silence
     EXPECT_NEAR(payload.at("threshold").get<double>(), audio_device::OnsetSettings{}.min_threshold, 1e-6) << k;
+    // clicks of one loudness: none is a softer layer
+    EXPECT_FALSE(payload.at("softer").get<bool>()) << k;
   }
 }
 

@@ -151,6 +151,38 @@ describe('HeardClock', () => {
     expect(clock.mapping()?.toPage(4.5)).toBeCloseTo(5518, 3);
   });
 
+  it.each<[string, { loud: boolean; late: number; tapSound?: boolean }, number | null]>([
+    ['a soft sound 15 ms after a beat whose onset never came is that beat, its start lost', { loud: false, late: 15 }, 4033],
+    ['one 150 ms after it, too', { loud: false, late: 150 }, 4168],
+    ['one 160 ms after it is no beat of its', { loud: false, late: 160 }, null],
+    ['one before its time is no beat of its', { loud: false, late: -10 }, null],
+    ['one after a beat heard as it should be leaves the beat where it was heard', { loud: true, late: 15 }, 4018],
+    ['one nearer a sound a tap made is that sound', { loud: false, late: 15, tapSound: true }, null],
+  ])('%s, and the clock stays', (_name, { loud, late, tapSound = false }, expected) => {
+    const clock = new HeardClock();
+    for (const t of beats(8)) clock.note(t);
+    if (tapSound) clock.noteOther(3 + (late + 1) / 1000);
+    for (const t of beats(8)) {
+      if (t !== 3 || loud) clock.onset(rendered(t) + 18, { renderedAt: rendered });
+      // the quiet layer's sounds, or what was heard of beat 3 once the output had its samples
+      if (t === 3) clock.onset(rendered(t) + 18 + late, { renderedAt: rendered, softer: true });
+    }
+    const at = clock.heardAt(3);
+    if (expected === null) expect(at).toBeNull();
+    else expect(at).toBeCloseTo(expected, 3);
+    expect(clock.heardAt(3.5)).toBeCloseTo(4518, 3);
+    expect(clock.mapping()?.toPage(4.5)).toBeCloseTo(5518, 3);
+  });
+
+  it('takes no soft sound in before two onsets agree', () => {
+    const clock = new HeardClock();
+    for (const t of beats(3)) clock.note(t);
+    clock.onset(rendered(1) + 18, { renderedAt: rendered });
+    clock.onset(rendered(1.5) + 30, { renderedAt: rendered, softer: true });
+    expect(clock.heardAt(1.5)).toBeNull();
+    expect(clock.mapping()).toBeNull();
+  });
+
   it('places no beat before two onsets agree', () => {
     const clock = new HeardClock();
     clock.note(1);

@@ -49,6 +49,8 @@ export interface OnsetContext {
   /** The level the sound passed when its onset was taken, where the listener says. */
   threshold?: number;
   sampleRate?: number;
+  /** The listener found the sound much softer than the loud ones before it (see `onset`). */
+  softer?: boolean;
 }
 
 interface Scheduled {
@@ -103,6 +105,10 @@ export class HeardClock {
    */
   onset(heardAt: number, context: OnsetContext): void {
     if (!Number.isFinite(heardAt)) return;
+    if (context.softer) {
+      this.softerOnset(heardAt);
+      return;
+    }
     const found = this.fit ? this.nearestToFit(heardAt) : this.firstRenderedBefore(heardAt, context.renderedAt);
     if (!found) return;
     const crossingFrom = (s: number) => (found.wave && context.threshold !== undefined && context.sampleRate !== undefined
@@ -161,6 +167,23 @@ export class HeardClock {
     if (!this.settled) return null;
     const audio = s * 1000;
     return this.heardBeats.find((b) => Math.abs(b.audio - audio) < SAME_SOUND_MS)?.page ?? null;
+  }
+
+  /**
+   * A soft sound is mostly a quiet layer between the beats, but a beat whose
+   * start the output lost (it starved as the beat began) is heard from part
+   * way into its sound, far softer than its peak: when no onset of that beat
+   * came, and this one comes late after its time, it is where the beat was
+   * heard. It never moves the clock.
+   */
+  private softerOnset(heardAt: number): void {
+    if (!this.fit || !this.settled) return;
+    const found = this.nearestToFit(heardAt);
+    if (!found) return;
+    const audio = found.s * 1000;
+    if (this.heardBeats.some((b) => Math.abs(b.audio - audio) < SAME_SOUND_MS)) return;
+    const late = heardAt - audio - this.offsetAt(audio);
+    if (late > 0 && late <= CUT_IN_MAX_MS) this.placeHeardAt(audio, heardAt);
   }
 
   /** The output moved: the clock starts again from this onset, at the rate it had. */

@@ -12,7 +12,7 @@ export const STOP_ONSETS_COMMAND = 'stop_output_onsets';
 export const ONSET_EVENT = 'output-onset';
 
 /** Hands one onset, already on the page clock, to the context playing beat sounds. */
-export function takeOnset(onsetAt: number, threshold?: number): void {
+export function takeOnset(onsetAt: number, threshold?: number, softer = false): void {
   const playing = activeHeardClock();
   if (!playing || !Number.isFinite(onsetAt)) return;
   const { context, clock } = playing;
@@ -20,6 +20,7 @@ export function takeOnset(onsetAt: number, threshold?: number): void {
     renderedAt: (s) => renderedAtPage(context as AudioContext, s) ?? NaN,
     threshold,
     sampleRate: (context as AudioContext).sampleRate,
+    softer,
   });
 }
 
@@ -38,7 +39,7 @@ export function holdOutputOnsets(): () => void {
       const onsetAt = hostClock.toPageTime(hostMs);
       if (onsetAt === null) return;
       const threshold = event.payload?.threshold;
-      takeOnset(onsetAt, typeof threshold === 'number' ? threshold : undefined);
+      takeOnset(onsetAt, typeof threshold === 'number' ? threshold : undefined, event.payload?.softer === true);
     });
     invoke(START_ONSETS_COMMAND).catch(() => undefined);
   }

@@ -59,6 +59,8 @@ export interface OutputOnset {
   peak?: number;
   /** The level the sound passed at hostMs. */
   threshold?: number;
+  /** Much softer than the loud sounds before it: a quiet layer, or a beat whose start was lost. */
+  softer?: boolean;
 }
 
 // --- Update ------------------------------------------------------------------
