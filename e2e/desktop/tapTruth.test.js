@@ -38,10 +38,11 @@ describe('presses through the X server on the timing rig', () => {
     rigRounds.beatHitKeys, rigRounds.beatHitScreen, rigRounds.basketballKeys, rigRounds.twoHand,
     { ...rigRounds.assessment, loads: ['busy'] },
   ];
-  // The truth holds only while the X server acts on a press at once: on a
-  // machine so starved that a press takes longer than this to take effect,
-  // beats can miss the sink and presses run into each other. Such a round
-  // is played again, and its problems are shown.
+  // The truth holds only while the X server acts on a press at once and the
+  // sound output plays each beat whole: on a machine so starved that a press
+  // takes longer than this to take effect, or that a beat's start is lost on
+  // the way out (heard cut in), beats can miss the sink and presses run into
+  // each other. Such a round is played again, and its problems are shown.
   const STARVED_PRESS_MS = 20;
   const PLAYS = 3;
 
@@ -74,10 +75,11 @@ describe('presses through the X server on the timing rig', () => {
     if (dump) await writeFile(`${name}.json`, JSON.stringify({ run, session }));
 
     t.diagnostic(`rig: ${JSON.stringify(run.summary)}`);
-    const starved = (run.summary?.pressWidthMs?.max ?? 0) > STARVED_PRESS_MS;
+    const slowPresses = (run.summary?.pressWidthMs?.max ?? 0) > STARVED_PRESS_MS;
     const late = run.skips.filter((s) => s.reason === 'late');
-    if (late.length > 0) return { starved, problems: [`the rig was too late for ${late.length} of ${positions} positions`] };
+    if (late.length > 0) return { starved: slowPresses, problems: [`the rig was too late for ${late.length} of ${positions} positions`] };
     const { rows, lost, unexpected } = pairTaps(session.trials, run, { periodMs: (round.step ?? 1) * 60000 / round.bpm });
+    const starved = slowPresses || rows.some((r) => r.heard?.cutIn);
     const table = rows.map((r) => [
       r.press.input, +r.truth.toFixed(2), r.recorded, +r.diff.toFixed(2), +r.press.uncertaintyMs.toFixed(2), r.heard?.cutIn ? 'cut in' : '',
     ]);
@@ -103,7 +105,7 @@ describe('presses through the X server on the timing rig', () => {
         for (let attempt = 1; attempt <= PLAYS; attempt += 1) {
           outcome = await play(t, round, load, attempt === 1 ? name : `${name}-${attempt}`);
           if (outcome.problems.length === 0 || !outcome.starved) break;
-          t.diagnostic(`play ${attempt}: the X server took over ${STARVED_PRESS_MS} ms to act on a press; played again: ${JSON.stringify(outcome.problems)}`);
+          t.diagnostic(`play ${attempt}: the X server took over ${STARVED_PRESS_MS} ms to act on a press, or a beat's start was lost on the way out; played again: ${JSON.stringify(outcome.problems)}`);
         }
         assert.deepEqual(outcome.problems, []);
       });

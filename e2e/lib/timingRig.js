@@ -274,7 +274,9 @@ export function pairTaps(trials, run, { periodMs }) {
     }
   }
   const rows = best.pairs.map(([trial, press]) => {
-    const heard = nearestOnset(run.onsets, press.at, periodMs / 2);
+    // its beat is the one the rig aimed at, not a sound a tap or a streak made nearer the press
+    const aimedAt = Number.isFinite(press.target) && Number.isFinite(press.offsetMs) ? press.target - press.offsetMs : press.at;
+    const heard = nearestOnset(run.onsets, aimedAt, periodMs / 2);
     const truth = heard ? press.at - heard.t : NaN;
     return { press, heard, truth, recorded: trial.timingErrorMs, diff: trial.timingErrorMs - truth, trial };
   }).sort((a, b) => a.press.at - b.press.at);
