@@ -1,6 +1,7 @@
-import { installFakeHost, type FakeHost } from '../host/testing/fakeHost';
+import type { FakeHost } from '../host/testing/fakeHost';
 import { FakeStorage } from '../host/testing/fakeStorage';
 import { recoveryCacheKey } from '../records/recoveryCache';
+import { logsHost, type Logs, type PageArgs } from '../records/testing/logsHost';
 import { record, trialsAt } from '../records/testing/testRecords';
 import { normalizeTrainingData, sortNewestFirst } from '../records/trainingDataShape';
 import type { Participant, SessionRecord } from '../records/trainingTypes';
@@ -40,46 +41,6 @@ const participants: Participant[] = [
   { id: 'p3', name: '李雷' },
   { id: 'p4', name: '韩梅', birthDate: '2017-01-01', archived: true },
 ] as Participant[];
-
-// The host's log as the fake answers it: a record's "byte" is its index, and
-// a start the host reads is an ISO time with a zone (any other is read always).
-const hostIso = /^\d{4}-\d{2}-\d{2}T\d{2}:\d{2}(:\d{2}(\.\d{3})?)?(Z|[+-]\d{2}:\d{2})$/;
-const hostStart = (r: Record<string, unknown>) =>
-  typeof r.startedAt === 'string' && hostIso.test(r.startedAt) ? Date.parse(r.startedAt) : Infinity;
-
-type Logs = Record<string, Array<Record<string, unknown>>>;
-type PageArgs = { accountId: string; beforeByte?: number | null; afterByte?: number; limit: number; participantId?: string; levelRounds?: boolean };
-
-function logsHost(logs: Logs, stale: readonly string[] = []): FakeHost {
-  return installFakeHost({
-    locate_training_since: (args) => {
-      const { accountId, since } = args as { accountId: string; since: number };
-      const log = logs[accountId] ?? [];
-      if (stale.includes(accountId)) return { current: false };
-      let latest = -Infinity;
-      for (const [i, r] of log.entries()) {
-        const start = hostStart(r);
-        if (start <= latest) continue;
-        latest = start;
-        if (start >= since) return { current: true, fromByte: i, logBytes: log.length };
-      }
-      return { current: true, fromByte: log.length, logBytes: log.length };
-    },
-    read_training_sessions: (args) => {
-      const { accountId, beforeByte, afterByte = 0, limit, participantId, levelRounds } = args as PageArgs;
-      const level = (r: Record<string, unknown>) => typeof r.rhythmLevel === 'number' && r.rhythmLevel !== 0;
-      const log = logs[accountId] ?? [];
-      const sessions = [];
-      let cursor = beforeByte ?? log.length;
-      while (cursor > afterByte && sessions.length < limit) {
-        cursor -= 1;
-        const r = log[cursor];
-        if ((!participantId || r.participantId === participantId) && (!levelRounds || level(r))) sessions.push(r);
-      }
-      return { sessions, nextBefore: cursor > afterByte ? cursor : null };
-    },
-  });
-}
 
 /** The beat-game records of the whole history, as the training-data store and the root give them. */
 function wholeHistory(logs: Logs, accountIds: string[], merged: boolean): SessionRecord[] {

@@ -152,15 +152,20 @@ export function updatePrescriptionProgress(
   return { ...prescription, items: prescription.items.map((item, i) => (i === index ? adjusted(item, accuracy, now) : item)) };
 }
 
+/** Since when (ms) a round counts as done for the prescription: today's midnight, or its making if later. */
+export function prescriptionCutOff(prescription: Prescription, now: Date = new Date()): number {
+  const midnight = (localDayStart(now) as Date).getTime();
+  const created = timeOf(prescription.createdAt);
+  return Number.isNaN(created) ? midnight : Math.max(midnight, created);
+}
+
 /** Per item: whether a training round of its game (never an assessment) started today, after the prescription was made. */
 export function prescriptionDoneToday(
   prescription: Prescription,
   sessions: ReadonlyArray<Pick<SessionRecord, 'task' | 'startedAt'> & { protocolVersion?: unknown }>,
   now: Date = new Date(),
 ): boolean[] {
-  const midnight = (localDayStart(now) as Date).getTime();
-  const created = timeOf(prescription.createdAt);
-  const cutOff = Number.isNaN(created) ? midnight : Math.max(midnight, created);
+  const cutOff = prescriptionCutOff(prescription, now);
   return prescription.items.map((item) => sessions.some((s) => s.task === item.task && !isAssessmentRecord(s) && timeOf(s.startedAt) >= cutOff));
 }
 

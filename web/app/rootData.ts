@@ -11,6 +11,8 @@ import {
 } from '../records/trainingData';
 import { loadBoardRecords, type BoardRecords } from './boardRecords';
 import { isRhythmTaskOrLegacy } from './gameRegistry';
+import { loadPrescriptionRecords } from './prescriptionRecords';
+import type { Prescription } from './prescriptions';
 import type { Gender, Participant, SessionRecord, TrainingData } from '../records/trainingTypes';
 
 export interface AccountData {
@@ -41,6 +43,12 @@ export async function loadAccountBoardRecords(account: Account, selectedId: stri
     storage: window.localStorage,
     now: new Date(),
   });
+}
+
+/** The records home's prescription box reads, of the data the account may see, without its whole history; nothing when only that can give them. */
+export async function loadAccountPrescriptionRecords(account: Account, prescription: Prescription): Promise<SessionRecord[] | undefined> {
+  const accounts = await listAccounts();
+  return loadPrescriptionRecords({ accountIds: visibleAccountIds(account, accounts), prescription, storage: window.localStorage, now: new Date() });
 }
 
 export type AccountStart = StartSummary & { accounts: Account[] };

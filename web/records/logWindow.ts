@@ -44,14 +44,18 @@ export async function widenLogWindow(
   return { sessions: [...(previous?.sessions ?? []), ...sessions], fromByte: from };
 }
 
+/** The account's sessions kept in browser storage that a window holding what `keep` accepts would hold. */
+const cachedSessions = (accountId: string, storage: TextStorage, keep: (record: SessionRecord) => boolean) =>
+  readRecoveryCache(accountId, storage).sessions.filter(keep);
+
 /**
  * The earliest start among the account's sessions kept in browser storage
- * (Infinity without any): a window back to it holds every one of them that
- * the files hold.
+ * that `keep` accepts (Infinity without any): a window back to it holds every
+ * one of them that the files hold.
  */
-export function earliestCachedStart(accountId: string, storage: TextStorage): number {
+export function earliestCachedStart(accountId: string, storage: TextStorage, keep: (record: SessionRecord) => boolean = () => true): number {
   let earliest = Infinity;
-  for (const session of readRecoveryCache(accountId, storage).sessions) {
+  for (const session of cachedSessions(accountId, storage, keep)) {
     const at = startMs(session);
     if (at < earliest) earliest = at;
   }
@@ -60,9 +64,15 @@ export function earliestCachedStart(accountId: string, storage: TextStorage): nu
 
 /**
  * True when browser storage keeps a session of the account that the window
- * lacks: one the files may lack, which the whole read would put back.
+ * lacks (among those `keep` accepts): one the files may lack, which the whole
+ * read would put back.
  */
-export function cacheHoldsMore(accountId: string, window: LogWindow, storage: TextStorage): boolean {
+export function cacheHoldsMore(
+  accountId: string,
+  window: LogWindow,
+  storage: TextStorage,
+  keep: (record: SessionRecord) => boolean = () => true,
+): boolean {
   const held = new Set(window.sessions.map((s) => s.id));
-  return readRecoveryCache(accountId, storage).sessions.some((s) => !held.has(s.id));
+  return cachedSessions(accountId, storage, keep).some((s) => !held.has(s.id));
 }
