@@ -21,6 +21,8 @@ export interface HomeViewProps {
   openLeaderboard: () => void;
   /** The selected participant's prescription, or none. */
   prescription?: Prescription | null;
+  /** The records the prescription box reads, when not `sessions`. */
+  prescriptionSessions?: SessionRecord[];
   openPrescribed: (item: PrescriptionItem) => void;
 }
 
@@ -28,7 +30,7 @@ const TENDENCY_LABELS: Record<string, string> = { 偏快: '略提前', 偏慢: '
 
 /** The start page: the participant's figures, the main actions and the training scenes. */
 export default function HomeView(props: HomeViewProps) {
-  const { participant, sessions, topBar, openMembers, start, startAssessment, openRecords, openLeaderboard, prescription, openPrescribed } = props;
+  const { participant, sessions, topBar, openMembers, start, startAssessment, openRecords, openLeaderboard, prescription, prescriptionSessions, openPrescribed } = props;
   const summarised = props.figures;
   const stats = useMemo(() => summarised ?? homeFigures(sessions), [summarised, sessions]);
   const tapped = stats.tappedCount > 0;
@@ -70,7 +72,7 @@ export default function HomeView(props: HomeViewProps) {
               </button>
             </div>
             {prescription && (
-              <PrescriptionBox prescription={prescription} sessions={sessions} openPrescribed={openPrescribed} startAssessment={startAssessment} />
+              <PrescriptionBox prescription={prescription} sessions={prescriptionSessions ?? sessions} openPrescribed={openPrescribed} startAssessment={startAssessment} />
             )}
           </>
         ) : (

@@ -7,10 +7,13 @@ import { restoreGameLoader, setGameLoader } from './gameRegistry';
 import { homeFigures } from './homeFigures';
 import RhythmApp from './RhythmApp';
 import { savePrescription } from './prescriptionStore';
-import { buildPrescription, type PrescriptionProfile } from './prescriptions';
+import type { Prescription } from './prescriptions';
 import { PLAY_MODE_KEY, SMART_TEMPO_KEY } from './rootSettings';
 import { participant, teacher } from './testing/appFixtures';
 import FakeBeatGame from './testing/FakeBeatGame';
+import { assessmentProtocolVersion } from '../records/assessmentRecords';
+import { recoveryCacheKey } from '../records/recoveryCache';
+import type { SessionRecord } from '../records/trainingTypes';
 import { record, trialsAt } from '../records/testing/testRecords';
 
 vi.setConfig({ testTimeout: 30_000 });
@@ -51,7 +54,6 @@ afterEach(() => {
   restoreGameLoader('beatHit');
 });
 
-const sampleProfile: PrescriptionProfile = { type: 'steady', band: 'adult', meanMs: 0, sdMs: 30, missRate: 0, errorsMs: [10, -20, 30, 79] };
 const homeReady = () => screen.findByRole('heading', { name: '让动作跟上节拍' });
 const figure = (caption: string) => within(document.querySelector<HTMLElement>('.rp-stats')!).getByText(caption).previousElementSibling?.textContent;
 const shown = () => ['累计训练', '节拍正确率', '中位误差', '节奏倾向'].map(figure);
@@ -74,17 +76,6 @@ describe('a start from the summaries', () => {
     await userEvent.click(screen.getByRole('button', { name: /返回/ }));
     await homeReady();
     expect(shown()).toEqual(fromSummary);
-  });
-
-  it('reads the sessions for a prescription on home, whose box shows what was done today', async () => {
-    env.host!.handle('read_training_summary', async () => summaryOf({ p1: homeFigures([rounds[0]]), p2: homeFigures([rounds[1]]) }));
-    savePrescription(buildPrescription('p1', sampleProfile));
-    render(<RhythmApp />);
-    await homeReady();
-    await vi.waitFor(() => expect(historyReads).toBe(1));
-    expect(screen.queryByRole('region', { name: '今日处方' })).toBeNull();
-    releaseHistory();
-    expect(await screen.findByRole('region', { name: '今日处方' })).toHaveTextContent('0/3');
   });
 
   it('the participants page counts rounds from the summaries, and a participant picked there gets home from them too', async () => {
@@ -159,5 +150,88 @@ describe('a start from the summaries', () => {
       await openBoard();
       expect(await screen.findByText(text)).toBeInTheDocument();
     });
+  });
+});
+
+describe('the prescription box on home', () => {
+  // Wednesday 16 December 2026, noon local time; the prescription was made at eight.
+  const now = new Date(2026, 11, 16, 12);
+  const today = (hour: number) => new Date(2026, 11, 16, hour).toISOString();
+  const prescription: Prescription = {
+    participantId: 'p1',
+    type: 'rush',
+    createdAt: today(8),
+    items: ['rhythm', 'rhythmDrum', 'rhythmFruit'].map((task) => ({ task, bpm: 72, level: 3, seconds: 60, why: '稳住每一拍' })),
+  };
+  const box = () => screen.findByRole('region', { name: '今日处方' });
+  const marks = async () => within(await box()).getAllByRole('button').map((b) => b.querySelector('.rp-rx-mark')?.textContent);
+  const logWindow = (sessions: unknown[]) => {
+    env.host!.handle('locate_training_since', async () => ({ current: true, fromByte: 0, logBytes: 100 }));
+    env.host!.handle('read_training_sessions', async () => ({ sessions, nextBefore: null }));
+  };
+
+  beforeEach(() => {
+    vi.useFakeTimers({ toFake: ['Date'] });
+    vi.setSystemTime(now);
+    env.host!.handle('read_training_summary', async () => summaryOf({ p1: homeFigures([rounds[0]]), p2: homeFigures([rounds[1]]) }));
+    savePrescription(prescription);
+  });
+  afterEach(() => vi.useRealTimers());
+
+  it('shows what was done since the prescription from the newest part of the log, without reading the sessions', async () => {
+    logWindow([
+      record({ participantId: 'p1', task: 'rhythmDrum', startedAt: today(9), trials: trialsAt(80, 10) }),
+      record({ participantId: 'p1', task: 'rhythm', startedAt: today(7), trials: trialsAt(80, 10) }),
+      record({ participantId: 'p1', task: 'rhythm', protocolVersion: assessmentProtocolVersion, startedAt: today(10) }),
+    ]);
+    render(<RhythmApp />);
+    await homeReady();
+    expect(await box()).toHaveTextContent('1/3');
+    expect(await marks()).toEqual(['1', '✓', '3', undefined]);
+    expect(env.host!.argsOf('read_training_sessions')).toEqual([expect.objectContaining({ participantId: 'p1' })]);
+    expect(historyReads).toBe(0);
+  });
+
+  it('a prescribed item waits for the sessions, and the round played shows as done', async () => {
+    logWindow([rounds[0]]);
+    render(<RhythmApp />);
+    await homeReady();
+    expect(await box()).toHaveTextContent('0/3');
+    await userEvent.click(within(await box()).getByRole('button', { name: /节拍命中/ }));
+    expect(screen.getByText('正在读取训练记录…')).toBeInTheDocument();
+    await vi.waitFor(() => expect(historyReads).toBe(1));
+    releaseHistory();
+    expect(await screen.findByRole('slider', { name: '节拍速度' })).toHaveValue('72');
+    await userEvent.click(screen.getByRole('button', { name: '开始训练' }));
+    await userEvent.click(await screen.findByRole('button', { name: 'finish round' }));
+    await screen.findByRole('heading', { name: '甲 · 节拍命中' });
+    await userEvent.click(screen.getByRole('button', { name: /Tempovia/ }));
+    await homeReady();
+    expect(await box()).toHaveTextContent('1/3');
+    expect(await marks()).toEqual(['✓', '2', '3', undefined]);
+    // The round reaches browser storage a moment later; the next case must not see it land.
+    const cached = () => (JSON.parse(env.storage.getItem(recoveryCacheKey('t')) ?? '{}') as { sessions?: SessionRecord[] }).sessions ?? [];
+    await vi.waitFor(() => expect(cached().some((s) => s.startedAt >= today(8))).toBe(true));
+  });
+
+  it.each<[string, () => void]>([
+    ['a summary being rebuilt', () => env.host!.handle('locate_training_since', async () => ({ current: false }))],
+    ['a host that cannot locate the rounds', () => {}],
+    [
+      'a failed read',
+      () => {
+        logWindow([]);
+        env.host!.handle('read_training_sessions', async () => Promise.reject(new Error('读取失败')));
+      },
+    ],
+  ])('reads the sessions for the box after %s', async (_case, host) => {
+    host();
+    vi.spyOn(console, 'error').mockImplementation(() => {});
+    render(<RhythmApp />);
+    await homeReady();
+    await vi.waitFor(() => expect(historyReads).toBe(1));
+    expect(screen.queryByRole('region', { name: '今日处方' })).toBeNull();
+    releaseHistory();
+    expect(await box()).toHaveTextContent('0/3');
   });
 });

@@ -28,7 +28,7 @@ import { savePrescription } from './prescriptionStore';
 import { buildPrescription, prescriptionHint, type PrescriptionItem } from './prescriptions';
 import RecordsView from './RecordsView';
 import ResultScreen from './ResultScreen';
-import { activeParticipants, loadAccountBoardRecords, participantRhythmSessions } from './rootData';
+import { activeParticipants, loadAccountBoardRecords, loadAccountPrescriptionRecords, participantRhythmSessions } from './rootData';
 import { levelStart, replaySettings, taskStart } from './roundSettings';
 import { withSaveTimeFields } from './saveTimeFields';
 import TopBar from './TopBar';
@@ -37,6 +37,7 @@ import TrainingSettingsView from './TrainingSettingsView';
 import { ResultViewPrimer } from './result/ResultViewPrimer';
 import { usePrescription } from './usePrescription';
 import { useBoardRecords } from './useBoardRecords';
+import { useLogRead } from './useLogRead';
 import { useRootStore } from './useRootStore';
 import { warmRecordFigures } from './warmRecordFigures';
 import './RhythmApp.css';
@@ -78,8 +79,20 @@ export default function RhythmApp() {
   const boardWithoutHistory = boardFromLogs && board.state !== 'whole';
   // The participants page counts each one's rounds from the summaries while the sessions are not read.
   const membersWithoutHistory = view === 'members' && !history && startFigures !== undefined;
+  // Home's prescription box, too, reads only the participant's newest rounds while the history is not loaded.
+  const ownPrescription = prescription?.participantId === selectedId ? prescription : null;
+  const prescriptionFromLogs = view === 'home' && !history && isDesktopShell() && ownPrescription !== null;
+  const readPrescribed = useMemo(
+    () => (prescriptionFromLogs && account && ownPrescription ? () => loadAccountPrescriptionRecords(account, ownPrescription) : undefined),
+    [prescriptionFromLogs, account, ownPrescription],
+  );
+  const prescribed = useLogRead(readPrescribed, '处方记录读取失败：');
+  const prescriptionWithoutHistory = prescriptionFromLogs && (prescribed.state === 'reading' || prescribed.state === 'ready');
   // Home shows the summaries' figures; what else is on screen needs the sessions.
-  const needsHistory = (view !== 'home' && !boardWithoutHistory && !membersWithoutHistory) || pendingTask !== undefined || prescription?.participantId === selectedId;
+  const needsHistory =
+    (view !== 'home' && !boardWithoutHistory && !membersWithoutHistory) ||
+    pendingTask !== undefined ||
+    (view === 'home' && ownPrescription !== null && !prescriptionWithoutHistory);
   useEffect(() => {
     if (needsHistory && !history) store.needHistory();
   }, [needsHistory, history, account, store]);
@@ -228,7 +241,8 @@ export default function RhythmApp() {
             startAssessment={() => setView('assessment')}
             openRecords={() => setView('records')}
             openLeaderboard={() => setView('leaderboard')}
-            prescription={history && prescription?.participantId === selectedId ? prescription : null}
+            prescription={history || prescribed.state === 'ready' ? ownPrescription : null}
+            prescriptionSessions={!history && prescribed.state === 'ready' ? prescribed.records : undefined}
             openPrescribed={openPrescriptionItem}
           />
         );
