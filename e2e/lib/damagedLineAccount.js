@@ -59,8 +59,12 @@ function damageAnOldLine(profile) {
 
 export const setAsideFiles = (profile) => readdirSync(accountFolder(profile)).filter((name) => name.startsWith('sessions.damaged-'));
 
-/** Past the agreement to home, once the summary is built; then damages a line and starts the program again, on home. */
-export async function openWithDamagedLine(suite) {
+/**
+ * Past the agreement to home, once the summary is built; then damages a line
+ * and starts the program again, on home. `beforeRestart`, given the program,
+ * runs before it is closed (to plant browser storage).
+ */
+export async function openWithDamagedLine(suite, { beforeRestart } = {}) {
   const first = pageSteps(suite.app, WAIT_MS);
   await first.click("//input[@type='checkbox']");
   await first.click("//button[contains(@class, 'lg-go')]");
@@ -69,6 +73,7 @@ export async function openWithDamagedLine(suite) {
     const read = await inPage(suite.app, "return await window.__HOST__.invoke('read_training_summary', { accountId: args[0] });", ACCOUNT);
     return read.ok && read.value.current;
   }, WAIT_MS, 'no summary built');
+  await beforeRestart?.(suite.app);
   await closeApp(suite.app);
   damageAnOldLine(suite.profile);
   suite.app = await openApp(suite.driver.url);
