@@ -2,6 +2,7 @@ import type { FakeHost } from '../host/testing/fakeHost';
 import { FakeStorage } from '../host/testing/fakeStorage';
 import { recoveryCacheKey } from '../records/recoveryCache';
 import { logsHost, type Logs, type PageArgs } from '../records/testing/logsHost';
+import { daysBefore } from '../records/testing/localTime';
 import { record, trialsAt } from '../records/testing/testRecords';
 import { normalizeTrainingData, sortNewestFirst } from '../records/trainingDataShape';
 import type { Participant, SessionRecord } from '../records/trainingTypes';
@@ -13,13 +14,7 @@ import { levelOf } from './levels';
 // Wednesday 16 December 2026, noon local time.
 const now = new Date(2026, 11, 16, 12);
 
-/** Local time `daysAgo` days before now, at the hour given. */
-function at(daysAgo: number, hour = 10, minute = 0): string {
-  const d = new Date(now);
-  d.setDate(d.getDate() - daysAgo);
-  d.setHours(hour, minute, 0, 0);
-  return d.toISOString();
-}
+const at = (daysAgo: number, hour?: number, minute?: number) => daysBefore(now, daysAgo, hour, minute);
 
 /** The instant written in another zone, as a record from another clock might hold it. */
 function inZone(ms: number, offsetMinutes: number): string {

@@ -3,6 +3,7 @@ import { FakeStorage } from '../host/testing/fakeStorage';
 import { assessmentProtocolVersion } from '../records/assessmentRecords';
 import { recoveryCacheKey } from '../records/recoveryCache';
 import { logsHost, type Logs, type PageArgs } from '../records/testing/logsHost';
+import { daysBefore } from '../records/testing/localTime';
 import { record, trialsAt } from '../records/testing/testRecords';
 import { normalizeTrainingData } from '../records/trainingDataShape';
 import type { SessionRecord } from '../records/trainingTypes';
@@ -13,13 +14,7 @@ import { participantRhythmSessions } from './rootData';
 // Wednesday 16 December 2026, noon local time.
 const now = new Date(2026, 11, 16, 12);
 
-/** Local time `daysAgo` days before now, at the hour given. */
-function at(daysAgo: number, hour = 10, minute = 0): string {
-  const d = new Date(now);
-  d.setDate(d.getDate() - daysAgo);
-  d.setHours(hour, minute, 0, 0);
-  return d.toISOString();
-}
+const at = (daysAgo: number, hour?: number, minute?: number) => daysBefore(now, daysAgo, hour, minute);
 
 const round = (task: string, startedAt: string | undefined, fields: Partial<SessionRecord> = {}): SessionRecord =>
   record({ task, startedAt, trials: trialsAt(80, 10), ...fields });
