@@ -5,7 +5,9 @@
 // the log) and the memory with it, back home the participants page (from the
 // summaries), and back home the records view (which needs the sessions) and
 // the memory with it. The first start of an account (no summary beside its log
-// yet) is one of the runs.
+// yet) is one of the runs. Then, at the smallest and the largest size, starts
+// with a training prescription stored for the participant: start-to-box (home
+// showing the prescription box) and the memory with it.
 // Goals: start-to-home at 20,000 sessions at most 1.3x that at 0, and the
 // resident memory at 20,000 at most 1.3x that at 0.
 // usage (under a display, from the repository root, after the build):
@@ -14,7 +16,7 @@ import { readdirSync, readFileSync } from 'node:fs';
 import { loadavg } from 'node:os';
 import { resolve } from 'node:path';
 import { closeApp, makeProfile, startDriver } from '../e2e/lib/desktop.js';
-import { find, HOME, seedAccount, startToHome, WAIT_MS } from './historyAccount.mjs';
+import { find, HOME, PARTICIPANT, seedAccount, startToHome, WAIT_MS } from './historyAccount.mjs';
 
 const binary = resolve(process.argv[2] ?? 'build/tempovia');
 const runs = Number(process.argv[3] ?? 3);
@@ -52,7 +54,7 @@ async function setUp(count) {
   const profile = await makeProfile();
   const bytes = seedAccount(profile, count);
   const driver = await startDriver(profile);
-  return { count, bytes, profile, driver, starts: [], memory: [], board: [], boardMemory: [], members: [], membersMemory: [], added: [], addedMemory: [], records: [], recordsMemory: [] };
+  return { count, bytes, profile, driver, starts: [], memory: [], board: [], boardMemory: [], members: [], membersMemory: [], added: [], addedMemory: [], records: [], recordsMemory: [], prescribed: [], prescribedMemory: [] };
 }
 
 /** Opens a view from home by its button: the time until `shown` is there, then the memory it keeps. */
@@ -105,6 +107,40 @@ async function oneStart(size) {
   }
 }
 
+const BOX = "//section[@aria-label='今日处方']";
+const prescription = JSON.stringify({
+  [PARTICIPANT]: {
+    participantId: PARTICIPANT,
+    type: 'steady',
+    createdAt: new Date().toISOString(),
+    items: ['rhythm', 'rhythmDrum', 'rhythmFruit'].map((task) => ({ task, bpm: 66, level: 2, seconds: 60, why: '稳住每一拍' })),
+  },
+});
+
+/** Stores the prescription in browser storage, through a start that is not timed. */
+async function prescribe(size) {
+  const { app } = await startToHome(size.driver, binary);
+  try {
+    await app.executeScript("localStorage.setItem('cv-rhythm-prescription-v1', arguments[0]);", prescription);
+  } finally {
+    await closeApp(app);
+  }
+}
+
+/** A start with the prescription stored: the time until home shows its box, then the memory it keeps. */
+async function prescribedStart(size) {
+  const started = process.hrtime.bigint();
+  const { app } = await startToHome(size.driver, binary);
+  try {
+    await find(app, BOX);
+    size.prescribed.push(Number(process.hrtime.bigint() - started) / 1e6);
+    await new Promise((ok) => setTimeout(ok, SETTLE_MS));
+    size.prescribedMemory.push(webProcessMb(size.driver.pid));
+  } finally {
+    await closeApp(app);
+  }
+}
+
 const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
 
 const sizes = [];
@@ -113,6 +149,11 @@ try {
   // The sizes take turns, so a change in the machine's load weighs on all alike.
   for (let i = 0; i < runs; i += 1) {
     for (const size of i % 2 === 0 ? sizes : [...sizes].reverse()) await oneStart(size);
+  }
+  const prescribedSizes = [sizes[0], sizes.at(-1)];
+  for (const size of prescribedSizes) await prescribe(size);
+  for (let i = 0; i < runs; i += 1) {
+    for (const size of i % 2 === 0 ? prescribedSizes : [...prescribedSizes].reverse()) await prescribedStart(size);
   }
 } finally {
   for (const size of sizes) {
@@ -132,6 +173,13 @@ for (const size of sizes) {
       `  | home to participants ${median(size.members).toFixed(0).padStart(6)} ms, then resident ${median(size.membersMemory).toFixed(0).padStart(5)} MiB` +
       `  | add participant to home ${median(size.added).toFixed(0).padStart(6)} ms, then resident ${median(size.addedMemory).toFixed(0).padStart(5)} MiB` +
       `  | home to records view ${median(size.records).toFixed(0).padStart(6)} ms, then resident ${median(size.recordsMemory).toFixed(0).padStart(5)} MiB`,
+  );
+}
+for (const size of sizes.filter((s) => s.prescribed.length > 0)) {
+  const ms = median(size.prescribed);
+  console.log(
+    `${String(size.count).padStart(6)} sessions with a prescription  start-to-box ${ms.toFixed(0).padStart(6)} ms (${(ms / median(base.prescribed)).toFixed(2)}x)` +
+      `  web process resident ${median(size.prescribedMemory).toFixed(0).padStart(5)} MiB (${(median(size.prescribedMemory) / median(base.prescribedMemory)).toFixed(2)}x)`,
   );
 }
 console.log('goals: at the largest size start-to-home <= 1.3x and resident memory <= 1.3x those at 0 sessions');
