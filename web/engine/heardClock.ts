@@ -179,9 +179,8 @@ export class HeardClock {
   private softerOnset(heardAt: number): void {
     if (!this.fit || !this.settled) return;
     const found = this.nearestToFit(heardAt);
-    if (!found) return;
+    if (!found || this.heardAt(found.s) !== null) return;
     const audio = found.s * 1000;
-    if (this.heardBeats.some((b) => Math.abs(b.audio - audio) < SAME_SOUND_MS)) return;
     const late = heardAt - audio - this.offsetAt(audio);
     if (late > 0 && late <= CUT_IN_MAX_MS) this.placeHeardAt(audio, heardAt);
   }
