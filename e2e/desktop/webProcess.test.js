@@ -1,5 +1,6 @@
-// The program's web process: how it paints on a machine without a GPU, and
-// what the window does when that process dies under it.
+// The program's web process: how it paints on a machine without a GPU, the
+// heap settings it starts with, and what the window does when that process
+// dies under it.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { existsSync, readdirSync } from 'node:fs';
@@ -19,6 +20,17 @@ test('without a GPU the page is painted on the CPU, with no GPU painting worker'
   const threads = threadNames(web.pid);
   assert.ok(threads.some((name) => name.startsWith('SkiaCPUWorker')), threads.join(', '));
   assert.ok(!threads.some((name) => name.startsWith('SkiaGPUWorker')), threads.join(', '));
+});
+
+test('the web process starts with its heap settings: whole collections, freed memory handed back', async () => {
+  const [web] = webProcesses(suite.driver.pid);
+  assert.ok(web, 'no web process found');
+  const environment = (await readFile(`/proc/${web.pid}/environ`, 'utf8')).split('\0');
+  assert.ok(environment.includes('JSC_useGenerationalGC=false'), 'the script engine collects by generations');
+  assert.ok(
+    environment.includes('GLIBC_TUNABLES=glibc.malloc.mmap_threshold=131072'),
+    environment.filter((entry) => entry.startsWith('GLIBC_TUNABLES')).join(', ') || 'no C allocator settings',
+  );
 });
 
 // Last in the file: the automation session ends with the crashed page.

@@ -19,6 +19,7 @@
 #include "shell/main_window.hpp"
 #include "shell/page_recovery.hpp"
 #include "shell/render_mode.hpp"
+#include "shell/native_heap.hpp"
 #include "shell/script_heap.hpp"
 #include "shell/web_sinks.hpp"
 #include "shell/web_view.hpp"
@@ -151,6 +152,7 @@ Builder& Builder::on_web_view(std::function<void(WebKitWebView*)> hook) {
 Result<std::unique_ptr<App>> Builder::build(Context context) {
   choose_render_mode();
   choose_script_heap_mode();
+  choose_native_heap_mode();
   if (!gtk_init_check(nullptr, nullptr)) return fail("cannot open the display");
   auto impl = std::make_unique<App::Impl>();
   impl->states = states_;

@@ -1,0 +1,9 @@
+#include "shell/native_heap.hpp"
+
+#include <cstdlib>
+
+namespace shell {
+
+void choose_native_heap_mode() { ::setenv("GLIBC_TUNABLES", kNativeHeapTunables, 0); }
+
+}  // namespace shell
