@@ -14,7 +14,6 @@ namespace shell {
 void choose_native_heap_mode();
 
 // The settings, as GLIBC_TUNABLES takes them.
-inline constexpr const char* kNativeHeapTunables =
-    "glibc.malloc.mmap_threshold=131072";
+inline constexpr const char* kNativeHeapTunables = "glibc.malloc.mmap_threshold=131072";
 
 }  // namespace shell
