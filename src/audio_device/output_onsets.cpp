@@ -16,8 +16,8 @@ std::vector<OutputOnset> OutputOnsetFinder::feed(std::span<const float> samples,
   std::vector<OutputOnset> onsets;
   onsets.reserve(found_.size());
   for (const auto& onset : found_) {
-    onsets.push_back(
-        {*clock_.time_of(onset.index) + heard_after_ms, std::clamp(onset.peak, 0.0f, 1.0f), onset.threshold, onset.softer});
+    onsets.push_back({*clock_.time_of(onset.index) + heard_after_ms, std::clamp(onset.peak, 0.0f, 1.0f),
+                      onset.threshold, onset.softer});
   }
   return onsets;
 }

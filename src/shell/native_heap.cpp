@@ -4,6 +4,6 @@
 
 namespace shell {
 
-void choose_native_heap_mode() { ::setenv("GLIBC_TUNABLES", kNativeHeapTunables, 0); }
+void choose_native_heap_mode() { ::setenv("GLIBC_TUNABLES", "glibc.malloc.mmap_threshold=131072", 0); }
 
 }  // namespace shell

@@ -13,7 +13,4 @@ namespace shell {
 // with the same frame rates. A choice already made in the environment is kept.
 void choose_native_heap_mode();
 
-// The settings, as GLIBC_TUNABLES takes them.
-inline constexpr const char* kNativeHeapTunables = "glibc.malloc.mmap_threshold=131072";
-
 }  // namespace shell
