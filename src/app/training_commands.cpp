@@ -136,10 +136,13 @@ void read_training_account(shell::Invoke& invoke) {
   on_account(invoke,
              [page, app = invoke.app](const TrainingFiles& files, TrainingStoreState& state,
                                       const std::string& id) -> shell::Result<shell::Reply> {
+               if (auto ahead = state.read_ahead().take(files, id, page))
+                 return shell::JsonText{std::move(*ahead)};
                auto read = files.read_account_lines(id, page);
                if (!read) return shell::fail(read.error());
                if (page.from_byte == 0 && state.take_legacy_damaged()) read->answer["legacyDamaged"] = true;
                log_set_aside(app, id, read->answer);
+               state.read_ahead().start_after(files, id, page, read->answer);
                return shell::JsonText{encode_account_lines(*read)};
              });
 }

@@ -8,6 +8,7 @@
 #include <set>
 #include <string>
 
+#include "app/training_read_ahead.hpp"
 #include "shell/invoke.hpp"
 
 namespace app {
@@ -31,6 +32,7 @@ class TrainingStoreState {
   void end_summary_rebuild(const std::string& account_id);
   asio::strand<asio::any_io_executor> strand_for(const std::string& account_id,
                                                  const asio::any_io_executor& executor);
+  TrainingReadAhead& read_ahead() { return read_ahead_; }
 
  private:
   const std::optional<std::string> migration_error_;
@@ -38,6 +40,7 @@ class TrainingStoreState {
   std::mutex mutex_;  // guards the map only
   std::map<std::string, asio::strand<asio::any_io_executor>> strands_;
   std::set<std::string> rebuilding_;
+  TrainingReadAhead read_ahead_;
 };
 
 // read_training_account {accountId}

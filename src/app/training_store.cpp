@@ -244,6 +244,12 @@ Result<fs::path> TrainingFiles::account_dir(const std::string& account_id) const
   return root_dir(data_dir_) / account_id;
 }
 
+Result<fs::path> TrainingFiles::log_path(const std::string& account_id) const {
+  auto dir = account_dir(account_id);
+  if (!dir) return fail(dir.error());
+  return *dir / kSessionLogName;
+}
+
 Result<AccountLines> TrainingFiles::read_account_lines(const std::string& account_id,
                                                        const LogPage& page) const {
   auto dir = account_dir(account_id);
@@ -267,6 +273,7 @@ Result<AccountLines> TrainingFiles::read_account_lines(const std::string& accoun
     if (!text) return fail("无法读取训练记录文件：" + text.error());
     auto log = parse_log(text->text, page.from_line, text->at_end);
     if (!log) return fail(log.error());
+    if (!page.may_repair && (log->first_damaged_line || log->torn)) return fail(kLogNeedsRepair);
     if (log->first_damaged_line) {
       const std::string where =
           "训练记录文件已损坏：第 " + std::to_string(*log->first_damaged_line) + " 行无法读取";

@@ -67,6 +67,9 @@ class TrainingFiles {
     std::uint64_t from_byte = 0;             // the start of a line, as a previous page answered
     std::uint64_t from_line = 1;             // that line's number (for error texts)
     std::optional<std::uint64_t> max_bytes;  // none: the rest of the log
+    // False for a read made ahead of its request: one that would have to set
+    // lines aside or drop a torn line fails instead, leaving that to the request.
+    bool may_repair = true;
   };
 
   // An account's answer, its session lines left as the log holds them:
@@ -78,6 +81,8 @@ class TrainingFiles {
   // within it), meta and legacy only on the page at byte 0, and the answer
   // adds nextByte/nextLine (null once the log's end was reached).
   shell::Result<AccountLines> read_account_lines(const std::string& account_id, const LogPage& page) const;
+  // Where the account's session log is (whether or not it exists yet).
+  shell::Result<std::filesystem::path> log_path(const std::string& account_id) const;
   // A page of the log from its end, newest first (read_newest_first): what a
   // view shows without reading the whole history.
   shell::Result<shell::json> read_newest_first(const std::string& account_id,
@@ -153,5 +158,7 @@ inline constexpr const char* kLegacyName = "legacy.json";
 inline constexpr const char* kSummaryName = "summary.json";
 // A read that found the log shorter or otherwise other than it began.
 inline constexpr const char* kLogChanged = "训练记录文件在读取期间已改变";
+// A page read ahead that found a damaged or torn line (never shown: the request reads it again).
+inline constexpr const char* kLogNeedsRepair = "训练记录文件需要修复";
 
 }  // namespace app

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+#include <vector>
+
 #include "app/dispatch.hpp"
 #include "app/training_migration.hpp"
 #include "app/training_store.hpp"
@@ -77,6 +81,62 @@ TEST_F(TrainingCommands, ALogIsReadInPagesThatContinueWhereTheLastEnded) {
   EXPECT_TRUE((*as_json(second))["nextByte"].is_null());
   auto negative = call("read_training_account", {{"accountId", "acc"}, {"pageBytes", 1}, {"fromByte", -1}});
   EXPECT_NE(as_error(negative), nullptr);
+}
+
+// The next page is read while the page before it is handled; whatever befalls
+// the log between two pages, the pages answer what the log then holds.
+TEST_F(TrainingCommands, PagesReadAheadAnswerWhatTheLogHoldsWhenAsked) {
+  const fs::path log = dir.path() / "training" / "acc" / kSessionLogName;
+  const std::string lines = "{\"id\":\"s-1\"}\n{\"id\":\"s-2\"}\n{\"id\":\"s-3\"}\n{\"id\":\"s-4\"}\n";
+  struct Case {
+    const char* name;
+    std::function<void()> after_first_page;
+    std::vector<std::string> ids;  // oldest first, across every page
+    bool set_aside;
+  };
+  const std::vector<Case> cases = {
+      {"unchanged", [] {}, {"s-1", "s-2", "s-3", "s-4"}, false},
+      {"appended to",
+       [&] { ASSERT_TRUE(shell::replace_file_atomically(log, lines + "{\"id\":\"s-5\"}\n")); },
+       {"s-1", "s-2", "s-3", "s-4", "s-5"},
+       false},
+      {"replaced by a log of the same length",
+       [&] {
+         ASSERT_TRUE(shell::replace_file_atomically(
+             log, "{\"id\":\"s-1\"}\n{\"id\":\"t-2\"}\n{\"id\":\"t-3\"}\n{\"id\":\"t-4\"}\n"));
+       },
+       {"s-1", "t-2", "t-3", "t-4"},
+       false},
+      {"damaged further on",
+       [&] {
+         ASSERT_TRUE(shell::replace_file_atomically(
+             log, "{\"id\":\"s-1\"}\n{\"id\":\"s-2\"}\n{\"id\":\"s-3\"\n{\"id\":\"s-4\"}\n"));
+       },
+       {"s-1", "s-2", "s-4"},
+       true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::create_directories(log.parent_path());
+    ASSERT_TRUE(shell::replace_file_atomically(log, lines));
+    std::vector<std::string> ids;
+    bool set_aside = false;
+    json args = {{"accountId", "acc"}, {"pageBytes", 1}};
+    for (int page = 0; page < 10; ++page) {
+      auto reply = call("read_training_account", args);
+      ASSERT_NE(as_json(reply), nullptr) << *as_error(reply);
+      const json& answer = *as_json(reply);
+      for (auto it = answer["sessions"].rbegin(); it != answer["sessions"].rend(); ++it)
+        ids.push_back((*it)["id"]);
+      set_aside = set_aside || answer["setAside"].is_object();
+      if (answer["nextByte"].is_null()) break;
+      if (page == 0) c.after_first_page();
+      args["fromByte"] = answer["nextByte"];
+      args["fromLine"] = answer["nextLine"];
+    }
+    EXPECT_EQ(ids, c.ids);
+    EXPECT_EQ(set_aside, c.set_aside);
+  }
 }
 
 TEST_F(TrainingCommands, AccountIdsThatNameOtherFoldersAreRefused) {
