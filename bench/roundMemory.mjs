@@ -21,6 +21,14 @@ const GOAL_MB = 10;
 const allGames = [...sceneGames, flatGame];
 const games = process.env.GAMES ? allGames.filter((g) => process.env.GAMES.split(',').includes(g.name)) : sceneGames;
 
+const signed = (mb) => `${mb >= 0 ? '+' : ''}${mb.toFixed(1)}`;
+const mean = (xs) => xs.reduce((a, b) => a + b, 0) / xs.length;
+// One reading swings by 10-20 MiB from run to run, more than the goal: the
+// climb between the means of five rounds after the first and the last five
+// says more about a trend than two single readings.
+const trend = (after) =>
+  after.length >= 10 ? `; mean of the last 5 - mean of rounds 2-6: ${signed(mean(after.slice(-5)) - mean(after.slice(1, 6)))} MiB` : '';
+
 const profile = await makeProfile();
 profile.env.LIBGL_ALWAYS_SOFTWARE = '1';
 const driver = await startDriver(profile);
@@ -45,7 +53,7 @@ try {
   for (const { game, after } of results) {
     const growth = after.at(-1) - after[Math.min(1, after.length - 1)];
     const verdict = growth <= GOAL_MB ? 'meets' : 'misses';
-    console.log(`  ${game.padEnd(11)} ${after[0].toFixed(0).padStart(5)} ${after[Math.min(1, after.length - 1)].toFixed(0).padStart(5)} ${after.at(-1).toFixed(0).padStart(5)} MiB   round ${ROUNDS} - round 2: ${growth >= 0 ? '+' : ''}${growth.toFixed(1)} MiB (${verdict} the goal of at most +${GOAL_MB})`);
+    console.log(`  ${game.padEnd(11)} ${after[0].toFixed(0).padStart(5)} ${after[Math.min(1, after.length - 1)].toFixed(0).padStart(5)} ${after.at(-1).toFixed(0).padStart(5)} MiB   round ${ROUNDS} - round 2: ${signed(growth)} MiB (${verdict} the goal of at most +${GOAL_MB})${trend(after)}`);
   }
 } finally {
   if (app) await closeApp(app);
