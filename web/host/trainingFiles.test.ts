@@ -46,6 +46,19 @@ describe('hostTrainingFiles.readAccount', () => {
     );
   });
 
+  it('hands each page on only once the next one is asked for', async () => {
+    host = pagedHost(5);
+    const seen: Array<{ ids: unknown[]; asked: number }> = [];
+    await hostTrainingFiles.readAccount('acc', (sessions) =>
+      seen.push({ ids: sessions.map((s) => (s as { id: string }).id), asked: host!.callsOf('read_training_account').length }),
+    );
+    expect(seen).toEqual([
+      { ids: ['s-2', 's-1'], asked: 2 },
+      { ids: ['s-4', 's-3'], asked: 3 },
+      { ids: ['s-5'], asked: 3 },
+    ]);
+  });
+
   it('reports a torn line dropped on a later page', async () => {
     host = pagedHost(5, 2);
     expect((await hostTrainingFiles.readAccount('acc')).tornLineDropped).toBe(true);

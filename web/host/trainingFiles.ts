@@ -7,8 +7,11 @@ export type { SetAsideLines, StoredAccount } from './hostShapes';
 // small meta file (participants and the other lists). Every write is answered
 // only once the host has read it back from the disk.
 
+/** Sees each page's sessions of a paged read while the next page is on its way. */
+export type PageSessions = (sessions: readonly unknown[]) => void;
+
 export interface TrainingFiles {
-  readAccount(accountId: string): Promise<StoredAccount>;
+  readAccount(accountId: string, onPage?: PageSessions): Promise<StoredAccount>;
   appendSession(accountId: string, session: unknown): Promise<void>;
   writeMeta(accountId: string, meta: Record<string, unknown>): Promise<void>;
   /** Replaces the log (sessions newest first) and the meta file; `adoptLegacy` claims the single-user data. */
@@ -21,19 +24,23 @@ export interface TrainingFiles {
 // round trips make the whole read faster.
 export const READ_PAGE_BYTES = 1 << 22;
 
-async function readAccountInPages(accountId: string): Promise<StoredAccount> {
+async function readAccountInPages(accountId: string, onPage?: PageSessions): Promise<StoredAccount> {
+  const pageAfter = (page: { nextByte?: number | null; nextLine?: number | null }) =>
+    page.nextByte == null
+      ? undefined
+      : invoke('read_training_account', { accountId, pageBytes: READ_PAGE_BYTES, fromByte: page.nextByte, fromLine: page.nextLine });
   const first = await invoke('read_training_account', { accountId, pageBytes: READ_PAGE_BYTES });
   const { nextByte: _byte, nextLine: _line, ...account } = first;
   const pages = [first.sessions];
   let tornLineDropped = first.tornLineDropped;
   let setAside = first.setAside ?? null;
-  for (let page = first; page.nextByte != null; ) {
-    page = await invoke('read_training_account', {
-      accountId,
-      pageBytes: READ_PAGE_BYTES,
-      fromByte: page.nextByte,
-      fromLine: page.nextLine,
-    });
+  // The next page is asked for before this one is looked at, so the host reads it meanwhile.
+  let coming = pageAfter(first);
+  onPage?.(first.sessions);
+  while (coming) {
+    const page = await coming;
+    coming = pageAfter(page);
+    onPage?.(page.sessions);
     pages.push(page.sessions);
     tornLineDropped ||= page.tornLineDropped;
     if (page.setAside) setAside = { file: page.setAside.file, lines: [...(setAside?.lines ?? []), ...page.setAside.lines] };

@@ -16,6 +16,14 @@ const lastWritten = new Map<string, { text: string; data: TrainingData }>();
 // Stored entries are never changed, so each one's text length is measured once.
 const entryLength = perRecord((entry: object) => compactJson(entry).length);
 
+/**
+ * Measures entries for a later trim ahead of time (each once), e.g. a long
+ * read's sessions while the read waits for its next piece.
+ */
+export function measureForCache(entries: readonly unknown[]): void {
+  for (const entry of entries) if (isPlainObject(entry)) entryLength(entry);
+}
+
 export function recoveryCacheKey(accountId: string): string {
   return `velora-data-v1:${accountId}`;
 }

@@ -3,6 +3,7 @@ import {
   readRecoveryCache,
   readRecoveryCacheEntry,
   readRecoveryCachePartial,
+  measureForCache,
   writeRecoveryCache,
   writeRecoveryCacheWithLists,
   writeRecoveryCacheWithNewSessions,
@@ -186,7 +187,8 @@ export function createTrainingDataStore(deps: TrainingDataStoreDeps): TrainingDa
   }
 
   async function loadFromFiles(accountId: string, cache: TrainingData): Promise<TrainingData> {
-    const stored = await files.readAccount(accountId);
+    // The copy in browser storage is cut down from what this read returns: its sessions are measured on the way.
+    const stored = await files.readAccount(accountId, measureForCache);
     if (stored.tornLineDropped) reportStorageIssue(texts.tornLineDropped);
     if (stored.setAside) reportStorageIssue(linesSetAsideMessage(stored.setAside));
     if (stored.legacyDamaged) reportStorageIssue(texts.legacyUnreadable);
