@@ -27,6 +27,29 @@ describe('playComboChime', () => {
     },
   );
 
+  it('closes its context once the last chime has rung out, and opens another for the next', async () => {
+    vi.useFakeTimers({ toFake: ['setTimeout', 'clearTimeout'] });
+    try {
+      const { playComboChime } = await import('./comboChime');
+      playComboChime(10);
+      installed.clock.advance(300);
+      vi.advanceTimersByTime(300);
+      playComboChime(20); // before the first has rung out: the same context
+      const first = FakeAudioContext.last;
+      expect(FakeAudioContext.instances).toHaveLength(1);
+      // its notes end 0.56 s after the second chime began
+      vi.advanceTimersByTime(1500);
+      expect(first.closed).toBe(false);
+      vi.advanceTimersByTime(100);
+      expect(first.closed).toBe(true);
+      playComboChime(30);
+      expect(FakeAudioContext.instances).toHaveLength(2);
+      expect(FakeAudioContext.last.closed).toBe(false);
+    } finally {
+      vi.useRealTimers();
+    }
+  });
+
   it('reuses one context and swallows failures', async () => {
     const { playComboChime } = await import('./comboChime');
     playComboChime(10);

@@ -6,6 +6,21 @@ const CHIME_NOTES = [523.25, 659.25, 783.99];
 const CHIME_TOP = 1046.5;
 
 let chimeContext: AudioContext | null = null;
+let closeTimer: ReturnType<typeof setTimeout> | undefined;
+
+// An open context keeps sounding (see createAudioContext) and keeps the host
+// listening to it: once the last chime has rung out, it is closed, and the
+// next milestone opens another.
+const CLOSE_AFTER_MS = 1000;
+
+function closeWhenRungOut(context: AudioContext, endsAt: number): void {
+  clearTimeout(closeTimer);
+  closeTimer = setTimeout(() => {
+    if (chimeContext !== context) return;
+    chimeContext = null;
+    context.close().catch(() => undefined);
+  }, Math.max(0, endsAt - context.currentTime) * 1000 + CLOSE_AFTER_MS);
+}
 
 export function chimeNotes(combo: number): number[] {
   return combo >= 50 ? [...CHIME_NOTES, CHIME_TOP] : [...CHIME_NOTES];
@@ -18,7 +33,9 @@ export function playComboChime(combo: number): void {
     if (!context) return;
     if (context.state !== 'running') context.resume().catch(() => undefined);
     const start0 = context.currentTime + 0.02;
-    chimeNotes(combo).forEach((frequency, i) => {
+    const notes = chimeNotes(combo);
+    closeWhenRungOut(context, start0 + (notes.length - 1) * 0.07 + 0.4);
+    notes.forEach((frequency, i) => {
       const start = start0 + i * 0.07;
       noteSoundPlayed(context, start);
       const oscillator = context.createOscillator();
