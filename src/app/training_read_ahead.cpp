@@ -23,29 +23,38 @@ bool TrainingReadAhead::same(const std::optional<Stamp>& a, const std::optional<
          a->modified.tv_sec == b->modified.tv_sec && a->modified.tv_nsec == b->modified.tv_nsec;
 }
 
-void TrainingReadAhead::start_after(const TrainingFiles& files, const std::string& account_id,
-                                    const TrainingFiles::LogPage& page, const shell::json& answer) {
+std::optional<TrainingFiles::LogPage> TrainingReadAhead::page_after(const TrainingFiles::LogPage& page,
+                                                                    const shell::json& answer) {
   const auto next_byte = answer.value("nextByte", shell::json());
   const auto next_line = answer.value("nextLine", shell::json());
-  if (!next_byte.is_number_unsigned() || !next_line.is_number_unsigned()) return;
-  TrainingFiles::LogPage next{next_byte.get<std::uint64_t>(), next_line.get<std::uint64_t>(), page.max_bytes,
-                              false};
-  auto read = std::async(std::launch::async, [files, account_id, next] {
+  if (!next_byte.is_number_unsigned() || !next_line.is_number_unsigned()) return std::nullopt;
+  return TrainingFiles::LogPage{next_byte.get<std::uint64_t>(), next_line.get<std::uint64_t>(),
+                                page.max_bytes, false};
+}
+
+void TrainingReadAhead::start_after(const TrainingFiles& files, const std::string& account_id,
+                                    const TrainingFiles::LogPage& page, const shell::json& answer) {
+  if (auto next = page_after(page, answer)) start(files, account_id, *next);
+}
+
+void TrainingReadAhead::start(const TrainingFiles& files, const std::string& account_id,
+                              const TrainingFiles::LogPage& page) {
+  auto read = std::async(std::launch::async, [files, account_id, page] {
     Ahead ahead;
     ahead.stamp = stamp_of(files, account_id);
     if (!ahead.stamp) return ahead;
-    auto lines = files.read_account_lines(account_id, next);
+    auto lines = files.read_account_lines(account_id, page);
     if (!lines) return ahead;
     ahead.answer = encode_account_lines(*lines);
-    ahead.next_byte = lines->answer.value("nextByte", shell::json());
-    ahead.next_line = lines->answer.value("nextLine", shell::json());
+    ahead.next = page_after(page, lines->answer);
     return ahead;
   });
+  // Declared before the lock, so a read dropped unused is waited for after the lock is let go.
   std::shared_future<Ahead> previous;
   std::lock_guard lock(mutex_);
   previous = std::exchange(ahead_, read.share());
   account_id_ = account_id;
-  page_ = next;
+  page_ = page;
 }
 
 std::optional<std::string> TrainingReadAhead::take(const TrainingFiles& files, const std::string& account_id,
@@ -60,7 +69,7 @@ std::optional<std::string> TrainingReadAhead::take(const TrainingFiles& files, c
   }
   const Ahead& read = ahead.get();
   if (!read.answer || !same(read.stamp, stamp_of(files, account_id))) return std::nullopt;
-  start_after(files, account_id, page, {{"nextByte", read.next_byte}, {"nextLine", read.next_line}});
+  if (read.next) start(files, account_id, *read.next);
   return read.answer;
 }
 

@@ -38,8 +38,12 @@ class TrainingReadAhead {
   struct Ahead {
     std::optional<Stamp> stamp;  // the log as it was before the read began
     std::optional<std::string> answer;
-    shell::json next_byte, next_line;  // as the answer holds them
+    std::optional<TrainingFiles::LogPage> next;  // the page after it (none at the log's end)
   };
+  // The page an answer to `page` points on to; none at the log's end.
+  static std::optional<TrainingFiles::LogPage> page_after(const TrainingFiles::LogPage& page,
+                                                          const shell::json& answer);
+  void start(const TrainingFiles& files, const std::string& account_id, const TrainingFiles::LogPage& page);
   static std::optional<Stamp> stamp_of(const TrainingFiles& files, const std::string& account_id);
   static bool same(const std::optional<Stamp>& a, const std::optional<Stamp>& b);
 

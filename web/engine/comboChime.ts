@@ -4,6 +4,8 @@ import { noteSoundPlayed } from './heardSounds';
 
 const CHIME_NOTES = [523.25, 659.25, 783.99];
 const CHIME_TOP = 1046.5;
+const NOTE_SPACING_S = 0.07;
+const NOTE_LENGTH_S = 0.4;
 
 let chimeContext: AudioContext | null = null;
 let closeTimer: ReturnType<typeof setTimeout> | undefined;
@@ -34,9 +36,9 @@ export function playComboChime(combo: number): void {
     if (context.state !== 'running') context.resume().catch(() => undefined);
     const start0 = context.currentTime + 0.02;
     const notes = chimeNotes(combo);
-    closeWhenRungOut(context, start0 + (notes.length - 1) * 0.07 + 0.4);
+    closeWhenRungOut(context, start0 + (notes.length - 1) * NOTE_SPACING_S + NOTE_LENGTH_S);
     notes.forEach((frequency, i) => {
-      const start = start0 + i * 0.07;
+      const start = start0 + i * NOTE_SPACING_S;
       noteSoundPlayed(context, start);
       const oscillator = context.createOscillator();
       oscillator.type = 'triangle';
@@ -48,7 +50,7 @@ export function playComboChime(combo: number): void {
       oscillator.connect(gain);
       gain.connect(context.destination);
       oscillator.start(start);
-      oscillator.stop(start + 0.4);
+      oscillator.stop(start + NOTE_LENGTH_S);
     });
   } catch {
     // a chime is decoration; never let it disturb the round
