@@ -2,11 +2,10 @@
 // boards can see, read back from the logs' ends only as far as they need, and
 // ordered as the whole history would hold them, so every figure is the one
 // the whole history gives.
-import { cacheHoldsMore, earliestCachedStart, startMs, widenLogWindow, type LogWindow, type WindowQuery } from '../records/logWindow';
+import { cacheHoldsMore, earliestCachedStart, startMs } from '../records/logWindow';
 import type { TextStorage } from '../records/recoveryCache';
-import { sortNewestFirst } from '../records/trainingDataShape';
 import type { SessionRecord } from '../records/trainingTypes';
-import { isRhythmTaskOrLegacy } from './gameRegistry';
+import { readUntil, type WindowSource } from './logWindowReads';
 import { boardRoundsByParticipant, boardsSince, checkInStreak } from './leaderboard';
 import { levelOf } from './levels';
 
@@ -17,51 +16,9 @@ export interface BoardRecords {
   choiceSessions: SessionRecord[];
 }
 
-export interface BoardSource {
-  /** The accounts whose data the user sees, in the order the whole read merges them. */
-  accountIds: readonly string[];
-  /** True when the whole read merges accounts (and so sorts their sessions by start). */
-  merged: boolean;
+export interface BoardSource extends WindowSource {
   selectedId: string;
   storage: TextStorage;
-  now: Date;
-}
-
-/** The same span reaching twice as far back from now. */
-const doubled = (since: number, now: Date) => now.getTime() - 2 * (now.getTime() - since);
-
-/** The windows' records as the whole history orders them, beat-game rounds only. */
-function inHistoryOrder(windows: readonly LogWindow[], merged: boolean): SessionRecord[] {
-  const all = windows.flatMap((w) => w.sessions);
-  return (merged ? sortNewestFirst(all, 'startedAt') : all).filter((s) => isRhythmTaskOrLegacy(s.task));
-}
-
-const wholeLogs = (windows: readonly LogWindow[]) => windows.every((w) => w.fromByte === 0);
-
-/**
- * Widens every account's window (a window from `since` on, or its earliest
- * cached start) until `enough` says the records suffice or the logs were read
- * whole. Nothing when a host summary cannot answer.
- */
-async function readUntil(
-  source: BoardSource,
-  since: number,
-  floors: readonly number[],
-  query: WindowQuery,
-  enough: (records: SessionRecord[], since: number) => boolean,
-): Promise<{ windows: LogWindow[]; records: SessionRecord[] } | undefined> {
-  let windows: Array<LogWindow | undefined> = source.accountIds.map(() => undefined);
-  for (;;) {
-    const wider = await Promise.all(
-      source.accountIds.map((id, i) => widenLogWindow(id, Math.min(since, floors[i]), query, windows[i])),
-    );
-    if (wider.some((w) => w === undefined)) return undefined;
-    windows = wider;
-    const read = wider as LogWindow[];
-    const records = inHistoryOrder(read, source.merged);
-    if (wholeLogs(read) || enough(records, since)) return { windows: read, records };
-    since = doubled(since, source.now);
-  }
 }
 
 /** Every check-in streak ends on a day the records cover whole. */
