@@ -18,7 +18,7 @@ const prescription = {
   participantId: elder.id,
   type: 'unsteady',
   createdAt: new Date(Date.now() - 3_600_000).toISOString(),
-  items: ['rhythmDrum', 'rhythm', 'rhythmFruit'].map((task) => ({ task, bpm: 60, level: 2, seconds: 45, why: '稳住每一拍' })),
+  items: ['rhythmDrum', 'rhythm', 'rhythmFruit'].map((task) => ({ task, bpm: 66, level: 1, seconds: 45, why: '稳住每一拍' })),
 };
 
 const plant = (app) =>
@@ -41,6 +41,19 @@ test('home shows the prescription box from the newest rounds, without reading th
   assert.deepEqual(await texts(suite.app, '.rp-rx-count'), ['1/3']);
   assert.deepEqual(await marks(), ['✓', '2', '3']);
   assert.deepEqual(setAsideFiles(suite.profile), [], 'the whole history was read');
+
+  // An item opens its game with the prescribed settings, not those of the participant's last rounds.
+  await steps.click("(//button[contains(@class, 'rp-rx-item')])[2]");
+  await steps.find("//*[contains(@class, 'rp-hint') and starts-with(normalize-space(), '训练处方：稳住每一拍')]");
+  const shown = await inPage(
+    suite.app,
+    `return { bpm: document.querySelector("[aria-label='节拍速度']").value,
+              pressed: [...document.querySelectorAll("button[aria-pressed='true']")].map((b) => b.textContent) };`,
+  );
+  assert.equal(shown.value.bpm, '66');
+  assert.ok(shown.value.pressed.includes('初级'), shown.value.pressed.join(' '));
+  await steps.click("//button[contains(normalize-space(), '返回')]");
+  await steps.find(HOME);
 
   // Once another view has read the history, the box shows the same.
   await steps.click("//button[contains(normalize-space(), '训练记录')]");

@@ -38,9 +38,9 @@ const round = (n) => {
 
 export const accountFolder = (profile) => join(profile.dataDir, 'training', ACCOUNT);
 
-/** The suite's `prepare`: the account's log and a meta file naming the three. */
-export function seedPeopleAccount(profile) {
-  seedAccount(profile, COUNT, round);
+/** The suite's `prepare`: the account's log (each round through `shape`, given its number) and a meta file naming the three. */
+export function seedPeopleAccount(profile, shape = (record) => record) {
+  seedAccount(profile, COUNT, (n) => shape(round(n), n));
   const metaPath = join(accountFolder(profile), 'meta.json');
   const meta = JSON.parse(readFileSync(metaPath, 'utf8'));
   const [template] = meta.participants;

@@ -58,6 +58,11 @@ const homeReady = () => screen.findByRole('heading', { name: '让动作跟上节
 const figure = (caption: string) => within(document.querySelector<HTMLElement>('.rp-stats')!).getByText(caption).previousElementSibling?.textContent;
 const shown = () => ['累计训练', '节拍正确率', '中位误差', '节奏倾向'].map(figure);
 const summaryOf = (figures: StoredSummary['figures']): StoredSummary => ({ current: true, figures, meta: { participants: people } });
+/** A host whose log's newest part, as far back as asked, holds `sessions`. */
+const logWindow = (sessions: unknown[]) => {
+  env.host!.handle('locate_training_since', async () => ({ current: true, fromByte: 0, logBytes: 100 }));
+  env.host!.handle('read_training_sessions', async () => ({ sessions, nextBefore: null }));
+};
 
 describe('a start from the summaries', () => {
   it('shows home with the summaries’ figures without reading the sessions, and the same figures from them once a view reads them', async () => {
@@ -92,7 +97,25 @@ describe('a start from the summaries', () => {
     expect(historyReads).toBe(0);
   });
 
-  it('a game chosen before the sessions are read opens with the level and tempo of the last round', async () => {
+  it('a game chosen before the sessions are read opens from the newest part of the log, and its round is saved once they are', async () => {
+    env.host!.handle('read_training_summary', async () => summaryOf({ p1: homeFigures([rounds[0]]) }));
+    logWindow([rounds[0]]);
+    render(<RhythmApp />);
+    await homeReady();
+    await userEvent.click(screen.getByRole('button', { name: /节拍命中/ }));
+    expect(await screen.findByRole('slider', { name: '节拍速度' })).toHaveValue('72');
+    expect(screen.getByRole('button', { name: '初级' })).toHaveAttribute('aria-pressed', 'true');
+    // The sessions are read behind the settings; the result, which compares with them, waits for them.
+    await vi.waitFor(() => expect(historyReads).toBe(1));
+    await userEvent.click(screen.getByRole('button', { name: '开始训练' }));
+    await userEvent.click(await screen.findByRole('button', { name: 'finish round' }));
+    expect(screen.queryByRole('heading', { name: '甲 · 节拍命中' })).toBeNull();
+    releaseHistory();
+    await screen.findByRole('heading', { name: '甲 · 节拍命中' });
+    expect(screen.getByText(/这个游戏第 2 次/)).toBeInTheDocument();
+  });
+
+  it('a game chosen before the sessions are read waits for them when the log cannot give its start', async () => {
     env.host!.handle('read_training_summary', async () => summaryOf({ p1: homeFigures([rounds[0]]) }));
     render(<RhythmApp />);
     await homeReady();
@@ -161,14 +184,10 @@ describe('the prescription box on home', () => {
     participantId: 'p1',
     type: 'rush',
     createdAt: today(8),
-    items: ['rhythm', 'rhythmDrum', 'rhythmFruit'].map((task) => ({ task, bpm: 72, level: 3, seconds: 60, why: '稳住每一拍' })),
+    items: ['rhythm', 'rhythmDrum', 'rhythmFruit'].map((task) => ({ task, bpm: 78, level: 3, seconds: 60, why: '稳住每一拍' })),
   };
   const box = () => screen.findByRole('region', { name: '今日处方' });
   const marks = async () => within(await box()).getAllByRole('button').map((b) => b.querySelector('.rp-rx-mark')?.textContent);
-  const logWindow = (sessions: unknown[]) => {
-    env.host!.handle('locate_training_since', async () => ({ current: true, fromByte: 0, logBytes: 100 }));
-    env.host!.handle('read_training_sessions', async () => ({ sessions, nextBefore: null }));
-  };
 
   beforeEach(() => {
     vi.useFakeTimers({ toFake: ['Date'] });
@@ -192,16 +211,16 @@ describe('the prescription box on home', () => {
     expect(historyReads).toBe(0);
   });
 
-  it('a prescribed item waits for the sessions, and the round played shows as done', async () => {
+  it('a prescribed item opens with its own settings before the sessions are read, and the round played shows as done', async () => {
     logWindow([rounds[0]]);
     render(<RhythmApp />);
     await homeReady();
     expect(await box()).toHaveTextContent('0/3');
     await userEvent.click(within(await box()).getByRole('button', { name: /节拍命中/ }));
-    expect(screen.getByText('正在读取训练记录…')).toBeInTheDocument();
+    expect(await screen.findByRole('slider', { name: '节拍速度' })).toHaveValue('78');
+    expect(screen.getByRole('button', { name: '高级' })).toHaveAttribute('aria-pressed', 'true');
     await vi.waitFor(() => expect(historyReads).toBe(1));
     releaseHistory();
-    expect(await screen.findByRole('slider', { name: '节拍速度' })).toHaveValue('72');
     await userEvent.click(screen.getByRole('button', { name: '开始训练' }));
     await userEvent.click(await screen.findByRole('button', { name: 'finish round' }));
     await screen.findByRole('heading', { name: '甲 · 节拍命中' });

@@ -1,5 +1,5 @@
 import { TrendChart } from './result/TrendChart';
-import { Suspense, lazy, useCallback, useEffect, useMemo, useRef, useState } from 'react';
+import { Suspense, lazy, useCallback, useEffect, useMemo, useState } from 'react';
 import appIcon from '../assets/images/rhythm-app-icon.svg';
 import { isAdmin } from '../accounts/accountStore';
 import AccountsView from '../accounts/AccountsView';
@@ -9,7 +9,6 @@ import { APP_VERSION } from '../lib/config';
 import { isDesktopShell } from '../host/bridge';
 import SignInScreen from '../accounts/SignInScreen';
 import StorageIssueBanner from './StorageIssueBanner';
-import { markRoundRunning } from '../lib/roundActivity';
 import { DEFAULT_BPM } from '../lib/tempo';
 import { noFigures } from '../records/startSummary';
 import type { SessionRecord } from '../records/trainingTypes';
@@ -38,7 +37,9 @@ import { ResultViewPrimer } from './result/ResultViewPrimer';
 import { usePrescription } from './usePrescription';
 import { useBoardRecords } from './useBoardRecords';
 import { useLogRead } from './useLogRead';
+import { usePendingStart, type PendingStart } from './usePendingStart';
 import { useRootStore } from './useRootStore';
+import { useRoundMark } from './useRoundMark';
 import { warmRecordFigures } from './warmRecordFigures';
 import './RhythmApp.css';
 
@@ -64,7 +65,6 @@ export default function RhythmApp() {
     session, storageIssue, saveFailed, resultFromRecords, playMode, smartTempo,
   } = useRootStore(setView);
   const { reload, logout, add, selectParticipant, setPlayMode, setSmartTempo, setRhythmSoundMode, setAudioVolumes, setGameConfig } = store;
-  const [pendingTask, setPendingTask] = useState<string>();
   const [agreed, setAgreed] = useState(hasAcceptedAgreement);
   const [task, setTask] = useState('rhythm');
   const [level, setLevel] = useState(2);
@@ -88,10 +88,34 @@ export default function RhythmApp() {
   );
   const prescribed = useLogRead(readPrescribed, '处方记录读取失败：');
   const prescriptionWithoutHistory = prescriptionFromLogs && (prescribed.state === 'reading' || prescribed.state === 'ready');
+  const participantSessions = useMemo(() => participantRhythmSessions(data.sessions, selectedId), [data.sessions, selectedId]);
+  const applyStart = ({ task: next, item }: PendingStart, sessions: SessionRecord[]) => {
+    for (const game of gameDescriptors) {
+      const fresh = game.config?.fresh;
+      if (fresh) for (const { id } of game.tasks) setGameConfig(id, fresh);
+    }
+    setTask(next);
+    setRhythmLevel(undefined);
+    const start = taskStart(sessions, next, rhythmBpm, smartTempo);
+    setRhythmBpm(item?.bpm ?? start.bpm);
+    setLevel(item?.level ?? start.level);
+    if (item) setRhythmDuration(item.seconds);
+    setAdaptiveHint(item ? (prescription ? prescriptionHint(prescription, item) : `训练处方：${item.why}`) : start.hint);
+    setView(descriptorOf(next)?.ownSetup ? 'training' : 'settings');
+  };
+  const pendingStart = usePendingStart(account, history, participantSessions, applyStart);
+  // A game started from the logs' rounds shows its settings and plays while the history is read behind it.
+  const { startRounds } = pendingStart;
+  const startedFromLogs =
+    !history &&
+    startRounds !== undefined &&
+    startRounds.task === task &&
+    startRounds.participantId === selectedId &&
+    (view === 'settings' || view === 'training');
   // Home shows the summaries' figures; what else is on screen needs the sessions.
   const needsHistory =
-    (view !== 'home' && !boardWithoutHistory && !membersWithoutHistory) ||
-    pendingTask !== undefined ||
+    (view !== 'home' && !boardWithoutHistory && !membersWithoutHistory && !pendingStart.pending) ||
+    pendingStart.needsWhole ||
     (view === 'home' && ownPrescription !== null && !prescriptionWithoutHistory);
   useEffect(() => {
     if (needsHistory && !history) store.needHistory();
@@ -105,13 +129,14 @@ export default function RhythmApp() {
     if (window.scrollX !== 0 || window.scrollY !== 0) window.scrollTo(0, 0);
   }, [view, task]);
 
-  // Background work (the record upload) waits while a round or the assessment is on screen.
-  const inRound = view === 'training' || view === 'assessment';
-  useEffect(() => (inRound ? markRoundRunning() : undefined), [inRound]);
+  // What is on screen while the rounds it needs are read.
+  const waiting = (pendingStart.pending || (!history && !startedFromLogs)) && view !== 'home' && !membersWithoutHistory;
+  // Background work (the record upload, a read of the history) waits while a round or the assessment is on screen.
+  const inRound = (view === 'training' || view === 'assessment') && !waiting;
+  const endRound = useRoundMark(inRound);
 
   const active = useMemo(() => activeParticipants(data), [data]);
   const participant = active.find((p) => p.id === selectedId);
-  const participantSessions = useMemo(() => participantRhythmSessions(data.sessions, selectedId), [data.sessions, selectedId]);
 
   const rhythmSessions = useMemo(() => data.sessions.filter((s) => isRhythmTaskOrLegacy(s.task)), [data.sessions]);
   // The result view compares a round with this history; its figures are ready before the round ends.
@@ -122,41 +147,20 @@ export default function RhythmApp() {
     return warmRecordFigures(participantSessions, () => setFiguresReady(true));
   }, [participantSessions, inRound]);
 
-  const startTask = (next: string) => {
-    if (!history) {
-      // Its start level and tempo come from the participant's last rounds.
-      setPendingTask(next);
-      setView(descriptorOf(next)?.ownSetup ? 'training' : 'settings');
+  // Its start level and tempo come from the participant's last rounds.
+  const startTask = (next: string, item?: PrescriptionItem) => {
+    const start = { task: next, participantId: selectedId, item };
+    if (history) {
+      applyStart(start, participantSessions);
       return;
     }
-    for (const game of gameDescriptors) {
-      const fresh = game.config?.fresh;
-      if (fresh) for (const { id } of game.tasks) setGameConfig(id, fresh);
-    }
-    setTask(next);
-    setRhythmLevel(undefined);
-    const start = taskStart(participantSessions, next, rhythmBpm, smartTempo);
-    setRhythmBpm(start.bpm);
-    setLevel(start.level);
-    setAdaptiveHint(start.hint);
+    pendingStart.begin(start);
     setView(descriptorOf(next)?.ownSetup ? 'training' : 'settings');
   };
 
-  const startPendingTask = useRef(startTask);
-  startPendingTask.current = startTask;
-  useEffect(() => {
-    if (!history || pendingTask === undefined) return;
-    setPendingTask(undefined);
-    startPendingTask.current(pendingTask);
-  }, [history, pendingTask]);
-
   const openPrescriptionItem = (item: PrescriptionItem) => {
     setPlayMode('free');
-    startTask(item.task);
-    setRhythmBpm(item.bpm);
-    setLevel(item.level);
-    setRhythmDuration(item.seconds);
-    setAdaptiveHint(prescription ? prescriptionHint(prescription, item) : `训练处方：${item.why}`);
+    startTask(item.task, item);
   };
 
   const startLevelMode = (n: number, levelTask: string = task) => {
@@ -170,7 +174,10 @@ export default function RhythmApp() {
     setView('training');
   };
 
-  const saveSession = (record: SessionRecord) => store.save(withSaveTimeFields(record, { rhythmLevel, pausedTotalMs }));
+  const saveSession = (record: SessionRecord) => {
+    endRound(); // the round is over; saving it may wait on the history being read
+    return store.save(withSaveTimeFields(record, { rhythmLevel, pausedTotalMs }));
+  };
 
   const replaySession = (adjust: boolean) => {
     if (!session) return;
@@ -227,7 +234,7 @@ export default function RhythmApp() {
         );
       }
     }
-    if ((!history || pendingTask !== undefined) && view !== 'home' && !membersWithoutHistory) return <LoadingBlock text="正在读取训练记录…" />;
+    if (waiting) return <LoadingBlock text="正在读取训练记录…" />;
     switch (view) {
       case 'home':
         return (
@@ -294,7 +301,7 @@ export default function RhythmApp() {
             smartTempo={smartTempo}
             setSmartTempo={setSmartTempo}
             adaptiveHint={adaptiveHint}
-            sessions={participantSessions}
+            sessions={history ? participantSessions : (startRounds?.levelRounds ?? [])}
             startLevel={(n) => startLevelMode(n)}
           />
         );

@@ -12,6 +12,7 @@ import {
 import { loadBoardRecords, type BoardRecords } from './boardRecords';
 import { isRhythmTaskOrLegacy } from './gameRegistry';
 import { loadPrescriptionRecords } from './prescriptionRecords';
+import { loadTaskStartRecords, type TaskStartRecords } from './taskStartRecords';
 import type { Prescription } from './prescriptions';
 import type { Gender, Participant, SessionRecord, TrainingData } from '../records/trainingTypes';
 
@@ -49,6 +50,19 @@ export async function loadAccountBoardRecords(account: Account, selectedId: stri
 export async function loadAccountPrescriptionRecords(account: Account, prescription: Prescription): Promise<SessionRecord[] | undefined> {
   const accounts = await listAccounts();
   return loadPrescriptionRecords({ accountIds: visibleAccountIds(account, accounts), prescription, storage: window.localStorage, now: new Date() });
+}
+
+/** The records a game's start reads, of the data the account may see, without its whole history; nothing when only that can give them. */
+export async function loadAccountTaskStartRecords(account: Account, participantId: string, task: string): Promise<TaskStartRecords | undefined> {
+  const accounts = await listAccounts();
+  return loadTaskStartRecords({
+    accountIds: visibleAccountIds(account, accounts),
+    merged: isAdmin(account),
+    participantId,
+    task,
+    storage: window.localStorage,
+    now: new Date(),
+  });
 }
 
 export type AccountStart = StartSummary & { accounts: Account[] };

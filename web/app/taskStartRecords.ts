@@ -6,7 +6,7 @@ import { cacheHoldsMore, earliestCachedStart, startMs, type LogWindow } from '..
 import { isAssessmentRecord } from '../records/assessmentRecords';
 import type { TextStorage } from '../records/recoveryCache';
 import type { SessionRecord } from '../records/trainingTypes';
-import { levelOf } from './levels';
+import { isBeatTask, levelOf } from './levels';
 import { readUntil, type WindowSource } from './logWindowReads';
 import { isEndedEarly } from './roundEnd';
 
@@ -49,6 +49,8 @@ const cacheLacks = (source: TaskStartSource, windows: readonly LogWindow[], keep
 /** The records a game's start reads; nothing when only the whole history can give them exactly. */
 export async function loadTaskStartRecords(source: TaskStartSource): Promise<TaskStartRecords | undefined> {
   const { participantId, task, now } = source;
+  // Other games start the same whatever was played before.
+  if (!isBeatTask(task)) return { freeRounds: [], levelRounds: [] };
   const own = (r: SessionRecord) => r.participantId === participantId && r.task === task;
   const free = (r: SessionRecord) => own(r) && levelOf(r) === undefined;
   const level = (r: SessionRecord) => own(r) && levelOf(r) !== undefined;

@@ -1,3 +1,4 @@
+import { markRoundRunning } from '../lib/roundActivity';
 import { hostTrainingFiles, READ_PAGE_BYTES } from './trainingFiles';
 import { installFakeHost, type FakeHost } from './testing/fakeHost';
 
@@ -57,6 +58,29 @@ describe('hostTrainingFiles.readAccount', () => {
       { ids: ['s-4', 's-3'], asked: 3 },
       { ids: ['s-5'], asked: 3 },
     ]);
+  });
+
+  it('asks for no further page while a round is running, and goes on once it has ended', async () => {
+    host = pagedHost(7);
+    const endRound = markRoundRunning();
+    const asked = () => host!.callsOf('read_training_account').length;
+    let done = false;
+    try {
+      const read = hostTrainingFiles.readAccount('acc').then((account) => {
+        done = true;
+        return account;
+      });
+      // The page after the one in hand was already asked for; no further one is.
+      await vi.waitFor(() => expect(asked()).toBe(2));
+      await new Promise((settle) => setTimeout(settle, 0));
+      expect(asked()).toBe(2);
+      expect(done).toBe(false);
+      endRound();
+      expect((await read).sessions).toHaveLength(7);
+      expect(asked()).toBe(4);
+    } finally {
+      endRound();
+    }
   });
 
   it('reports a torn line dropped on a later page', async () => {

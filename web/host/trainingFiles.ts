@@ -1,5 +1,6 @@
 import type { StoredAccount } from './hostShapes';
 import { invoke } from './invoke';
+import { whenNoRound } from '../lib/roundActivity';
 
 export type { SetAsideLines, StoredAccount } from './hostShapes';
 
@@ -39,6 +40,8 @@ async function readAccountInPages(accountId: string, onPage?: PageSessions): Pro
   onPage?.(first.sessions);
   while (coming) {
     const page = await coming;
+    // A long read gives way to a round: the next page waits while one is on screen.
+    await whenNoRound();
     coming = pageAfter(page);
     onPage?.(page.sessions);
     pages.push(page.sessions);
