@@ -4,7 +4,8 @@
 // then the leaderboard opened from home (which reads only the newest part of
 // the log) and the memory with it, back home the participants page (from the
 // summaries), and back home the records view (which needs the sessions) and
-// the memory with it. The first start of an account (no summary beside its log
+// the memory with it. In starts of their own, home to a beat game's settings
+// (which open from the newest rounds in the log). The first start of an account (no summary beside its log
 // yet) is one of the runs. Then, at the smallest and the largest size, starts
 // with a training prescription stored for the participant: start-to-box (home
 // showing the prescription box) and the memory with it.
@@ -54,7 +55,7 @@ async function setUp(count) {
   const profile = await makeProfile();
   const bytes = seedAccount(profile, count);
   const driver = await startDriver(profile);
-  return { count, bytes, profile, driver, starts: [], memory: [], board: [], boardMemory: [], members: [], membersMemory: [], added: [], addedMemory: [], records: [], recordsMemory: [], prescribed: [], prescribedMemory: [] };
+  return { count, bytes, profile, driver, starts: [], memory: [], board: [], boardMemory: [], members: [], membersMemory: [], added: [], addedMemory: [], records: [], recordsMemory: [], game: [], prescribed: [], prescribedMemory: [] };
 }
 
 /** Opens a view from home by its button: the time until `shown` is there, then the memory it keeps. */
@@ -107,6 +108,19 @@ async function oneStart(size) {
   }
 }
 
+/** A start of its own: the time from the click on a beat game at home until its settings are shown. */
+async function gameStart(size) {
+  const { app } = await startToHome(size.driver, binary);
+  try {
+    const clicked = process.hrtime.bigint();
+    await (await find(app, "//button[contains(normalize-space(), '节拍命中')]")).click();
+    await find(app, "//section[@aria-label='训练设置']");
+    size.game.push(Number(process.hrtime.bigint() - clicked) / 1e6);
+  } finally {
+    await closeApp(app);
+  }
+}
+
 const BOX = "//section[@aria-label='今日处方']";
 const prescription = JSON.stringify({
   [PARTICIPANT]: {
@@ -150,6 +164,9 @@ try {
   for (let i = 0; i < runs; i += 1) {
     for (const size of i % 2 === 0 ? sizes : [...sizes].reverse()) await oneStart(size);
   }
+  for (let i = 0; i < runs; i += 1) {
+    for (const size of i % 2 === 0 ? sizes : [...sizes].reverse()) await gameStart(size);
+  }
   const prescribedSizes = [sizes[0], sizes.at(-1)];
   for (const size of prescribedSizes) await prescribe(size);
   for (let i = 0; i < runs; i += 1) {
@@ -172,7 +189,8 @@ for (const size of sizes) {
       `  | home to leaderboard ${median(size.board).toFixed(0).padStart(6)} ms, then resident ${median(size.boardMemory).toFixed(0).padStart(5)} MiB` +
       `  | home to participants ${median(size.members).toFixed(0).padStart(6)} ms, then resident ${median(size.membersMemory).toFixed(0).padStart(5)} MiB` +
       `  | add participant to home ${median(size.added).toFixed(0).padStart(6)} ms, then resident ${median(size.addedMemory).toFixed(0).padStart(5)} MiB` +
-      `  | home to records view ${median(size.records).toFixed(0).padStart(6)} ms, then resident ${median(size.recordsMemory).toFixed(0).padStart(5)} MiB`,
+      `  | home to records view ${median(size.records).toFixed(0).padStart(6)} ms, then resident ${median(size.recordsMemory).toFixed(0).padStart(5)} MiB` +
+      `  | home to a beat game's settings ${median(size.game).toFixed(0).padStart(6)} ms`,
   );
 }
 for (const size of sizes.filter((s) => s.prescribed.length > 0)) {

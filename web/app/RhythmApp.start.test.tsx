@@ -58,6 +58,12 @@ const homeReady = () => screen.findByRole('heading', { name: '让动作跟上节
 const figure = (caption: string) => within(document.querySelector<HTMLElement>('.rp-stats')!).getByText(caption).previousElementSibling?.textContent;
 const shown = () => ['累计训练', '节拍正确率', '中位误差', '节奏倾向'].map(figure);
 const summaryOf = (figures: StoredSummary['figures']): StoredSummary => ({ current: true, figures, meta: { participants: people } });
+/** The round played reaches browser storage a moment after it is saved; the next case must not see it land. */
+async function roundCached(bpm: number) {
+  const cached = () => (JSON.parse(env.storage.getItem(recoveryCacheKey('t')) ?? '{}') as { sessions?: SessionRecord[] }).sessions ?? [];
+  await vi.waitFor(() => expect(cached().length).toBeGreaterThan(rounds.length));
+  expect(cached()[0]).toMatchObject({ participantId: 'p1', bpm });
+}
 /** A host whose log's newest part, as far back as asked, holds `sessions`. */
 const logWindow = (sessions: unknown[]) => {
   env.host!.handle('locate_training_since', async () => ({ current: true, fromByte: 0, logBytes: 100 }));
@@ -113,6 +119,7 @@ describe('a start from the summaries', () => {
     releaseHistory();
     await screen.findByRole('heading', { name: '甲 · 节拍命中' });
     expect(screen.getByText(/这个游戏第 2 次/)).toBeInTheDocument();
+    await roundCached(72);
   });
 
   it('a game chosen before the sessions are read waits for them when the log cannot give its start', async () => {
@@ -228,9 +235,7 @@ describe('the prescription box on home', () => {
     await homeReady();
     expect(await box()).toHaveTextContent('1/3');
     expect(await marks()).toEqual(['✓', '2', '3', undefined]);
-    // The round reaches browser storage a moment later; the next case must not see it land.
-    const cached = () => (JSON.parse(env.storage.getItem(recoveryCacheKey('t')) ?? '{}') as { sessions?: SessionRecord[] }).sessions ?? [];
-    await vi.waitFor(() => expect(cached().some((s) => s.startedAt >= today(8))).toBe(true));
+    await roundCached(78);
   });
 
   it.each<[string, () => void]>([

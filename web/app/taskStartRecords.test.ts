@@ -30,10 +30,12 @@ const round = (startedAt: string | undefined, accuracy = 80, fields: Partial<Ses
   record({ task: 'rhythmDrum', startedAt, trials: trialsAt(accuracy, 10), ...fields });
 const levelRound = (daysAgo: number, rhythmLevel: number, accuracy: number) => round(at(daysAgo), accuracy, { rhythmLevel });
 
-/** Free rounds of other games and of other participants, one a day for `days` days. */
-const noise = (days: number) =>
+/** Free rounds of other games and of other participants, one a day for `days` days up to `ago` days ago. */
+const noise = (days: number, ago = 0) =>
   Array.from({ length: days }, (_, i) =>
-    i % 2 === 0 ? record({ task: 'rhythm', startedAt: at(days - i), trials: trialsAt(50, 10) }) : round(at(days - i), 20, { participantId: 'p2' }),
+    i % 2 === 0
+      ? record({ task: 'rhythm', startedAt: at(ago + days - i), trials: trialsAt(50, 10) })
+      : round(at(ago + days - i), 20, { participantId: 'p2' }),
   );
 
 interface Case {
@@ -115,15 +117,18 @@ describe('loadTaskStartRecords', () => {
     expect(levelProgress(read.levelRounds, 'rhythmDrum')).toEqual(levelProgress(whole, 'rhythmDrum'));
   });
 
-  it('reads only the end of a long log for the start, and only the participant’s records', async () => {
-    const logs = { a: [...noise(3000), round(at(2), 90), round(at(1), 92)] };
+  it.each([
+    ['who trained this week', { a: [...noise(3000), round(at(2), 90), round(at(1), 92)] }],
+    ['who last trained a year ago', { a: [...noise(3000, 400), round(at(402), 90), round(at(401), 92)] }],
+  ])('reads only the end of a long log for the start of a participant %s, and only their records', async (_label, logs) => {
     host = logsHost(logs);
     await load(logs);
     const pages = host.argsOf('read_training_sessions') as PageArgs[];
     for (const page of pages) expect(page).toMatchObject({ participantId: 'p1' });
-    const startPages = pages.filter((p) => !p.levelRounds);
+    const startPages = pages.filter((p) => !p.levelRounds && p.afterByte !== undefined);
     expect(startPages.length).toBeGreaterThan(0);
-    expect(Math.min(...startPages.map((p) => p.afterByte ?? 0))).toBeGreaterThan(2900);
+    // A window of a week or so back from the last round, not from today.
+    expect(Math.min(...startPages.map((p) => p.afterByte ?? 0))).toBeGreaterThan(logs.a.length - 15);
   });
 
   it('leaves the start to the whole history while a summary is being rebuilt', async () => {

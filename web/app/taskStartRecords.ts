@@ -2,6 +2,7 @@
 // participant's newest free rounds of the game, which give its start tempo and
 // level, and its level rounds, which give the level map's stars. Read from the
 // logs' ends as far as they need, so both are the ones the whole history gives.
+import { readNewestRecords } from '../host/trainingSessionPages';
 import { cacheHoldsMore, earliestCachedStart, startMs, type LogWindow } from '../records/logWindow';
 import { isAssessmentRecord } from '../records/assessmentRecords';
 import type { TextStorage } from '../records/recoveryCache';
@@ -43,6 +44,21 @@ function newestFreeRoundsCovered(records: SessionRecord[], since: number): boole
   return sure.filter((r) => !isEndedEarly(r)).length >= 2;
 }
 
+/**
+ * Where the first span is measured back from: the start of the participant's
+ * newest record in any of the logs when that is earlier than now, so a
+ * participant who has not trained for months is not read back from today.
+ */
+async function lastTrained({ accountIds, participantId, now }: TaskStartSource): Promise<Date> {
+  let latest = -Infinity;
+  for (const id of accountIds) {
+    const [newest] = (await readNewestRecords(id, { participantId }, 1)).sessions;
+    const at = newest ? startMs(newest) : NaN;
+    if (at > latest) latest = at;
+  }
+  return latest < now.getTime() ? new Date(latest) : now;
+}
+
 const cacheLacks = (source: TaskStartSource, windows: readonly LogWindow[], keep: (r: SessionRecord) => boolean) =>
   source.accountIds.some((id, i) => cacheHoldsMore(id, windows[i], source.storage, keep));
 
@@ -54,18 +70,17 @@ export async function loadTaskStartRecords(source: TaskStartSource): Promise<Tas
   const own = (r: SessionRecord) => r.participantId === participantId && r.task === task;
   const free = (r: SessionRecord) => own(r) && levelOf(r) === undefined;
   const level = (r: SessionRecord) => own(r) && levelOf(r) !== undefined;
-  const since = now.getTime() - FIRST_SPAN_MS;
   // Back to the earliest cached round, so that one the windows lack is one the files lack.
   const floors = source.accountIds.map((id) => earliestCachedStart(id, source.storage, free));
-  const freeRead = await readUntil(source, since, floors, { participantId, keep: free }, newestFreeRoundsCovered);
+  const readFree = async () => {
+    const reference = await lastTrained(source);
+    return readUntil({ ...source, now: reference }, reference.getTime() - FIRST_SPAN_MS, floors, { participantId, keep: free }, newestFreeRoundsCovered);
+  };
+  // Every level round counts, so the logs are read whole, the host passing on only those.
+  const readLevels = () =>
+    readUntil(source, now.getTime() - FIRST_SPAN_MS, source.accountIds.map(() => Infinity), { participantId, levelRounds: true, keep: level }, () => false);
+  const [freeRead, levelRead] = await Promise.all([readFree(), readLevels()]);
   if (!freeRead || cacheLacks(source, freeRead.windows, free)) return undefined;
-  const levelRead = await readUntil(
-    source,
-    since,
-    source.accountIds.map(() => Infinity),
-    { participantId, levelRounds: true, keep: level },
-    () => false,
-  );
   if (!levelRead || cacheLacks(source, levelRead.windows, level)) return undefined;
   return { freeRounds: freeRead.records, levelRounds: levelRead.records };
 }
