@@ -352,7 +352,6 @@ std::string encode_account_lines(const AccountLines& read) {
   return out + '}';
 }
 
-
 Result<json> TrainingFiles::read_newest_first(const std::string& account_id,
                                               const NewestFirstQuery& query) const {
   auto dir = account_dir(account_id);
@@ -514,7 +513,10 @@ Result<json> TrainingFiles::read_summary(const std::string& account_id) const {
     if (!read) return fail(read.error());
     meta = std::move(*read);
   }
-  return json{{"current", true}, {"figures", (*summary)->figures()}, {"meta", std::move(meta)}};
+  return json{{"current", true},
+              {"figures", (*summary)->figures()},
+              {"levels", (*summary)->levels()},
+              {"meta", std::move(meta)}};
 }
 
 Result<json> TrainingFiles::locate_since(const std::string& account_id, double since_ms) const {

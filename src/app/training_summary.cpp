@@ -12,7 +12,7 @@ using shell::json;
 
 namespace {
 
-constexpr int kVersion = 3;
+constexpr int kVersion = 4;
 constexpr std::string_view kAssessmentProtocol = "rhythm-assessment-v1";
 
 bool is_rhythm_task_or_legacy(std::string_view task) {
@@ -118,6 +118,40 @@ std::uint64_t error_count(const ParticipantTotals& totals) {
   return count;
 }
 
+// The level of a round played in level mode as the page reads it: a whole number from 1 to 10.
+std::optional<int> level_of(const json& session) {
+  const auto it = session.find("rhythmLevel");
+  if (it == session.end() || !it->is_number()) return std::nullopt;
+  const double level = it->get<double>();
+  if (!(level >= 1 && level <= 10) || std::floor(level) != level) return std::nullopt;
+  return static_cast<int>(level);
+}
+
+int stars_for(double accuracy) {
+  if (accuracy >= 90) return 3;
+  if (accuracy >= 75) return 2;
+  if (accuracy >= 60) return 1;
+  return 0;
+}
+
+// A round ended early earns no stars; every other level round's accuracy is
+// taken over all its trials.
+void fold_level(ParticipantTotals& totals, const json& session, const std::string& task) {
+  const auto level = level_of(session);
+  if (!level || is_true(session, "endedEarly")) return;
+  std::uint64_t correct = 0;
+  std::uint64_t count = 0;
+  if (const auto trials = session.find("trials"); trials != session.end() && trials->is_array()) {
+    count = trials->size();
+    for (const auto& trial : *trials)
+      if (trial.is_object() && is_true(trial, "correct")) ++correct;
+  }
+  const int stars = stars_for(percent(correct, count));
+  if (stars == 0) return;
+  int& best = totals.level_stars[task][static_cast<std::size_t>(*level - 1)];
+  best = std::max(best, stars);
+}
+
 std::int64_t start_of(const json& session) {
   const auto it = session.find("startedAt");
   if (it == session.end() || !it->is_string()) return kUnknownStart;
@@ -151,6 +185,7 @@ void TrainingSummary::fold(const json& session, std::uint64_t offset) {
   const auto& task_id = task->get_ref<const std::string&>();
   if (!is_rhythm_task_or_legacy(task_id)) return;
   ParticipantTotals& totals = participants[participant->get<std::string>()];
+  fold_level(totals, session, task_id);
   const bool assessment = task_id == "rhythm" && has_string(session, "protocolVersion", kAssessmentProtocol);
   if (assessment) return;
   ++totals.rounds;
@@ -203,15 +238,23 @@ json TrainingSummary::figures() const {
   return out;
 }
 
+json TrainingSummary::levels() const {
+  json out = json::object();
+  for (const auto& [id, totals] : participants)
+    if (!totals.level_stars.empty()) out[id] = totals.level_stars;
+  return out;
+}
+
 json TrainingSummary::to_json() const {
   json people = json::object();
   for (const auto& [id, totals] : participants) {
     json buckets = json::array();
     for (const auto& [key, bucket] : totals.abs_errors)
       buckets.push_back({key, bucket.count, bucket.min, bucket.max});
-    people[id] = {{"rounds", totals.rounds},         {"trials", totals.trials},  {"correct", totals.correct},
-                  {"tapped", totals.tapped},         {"early", totals.early},    {"late", totals.late},
-                  {"absErrors", std::move(buckets)}, {"inexact", totals.inexact}};
+    people[id] = {
+        {"rounds", totals.rounds},         {"trials", totals.trials},   {"correct", totals.correct},
+        {"tapped", totals.tapped},         {"early", totals.early},     {"late", totals.late},
+        {"absErrors", std::move(buckets)}, {"inexact", totals.inexact}, {"levels", totals.level_stars}};
   }
   json marks = json::array();
   for (const auto& mark : start_marks) marks.push_back({mark.ms, mark.offset});
@@ -242,6 +285,7 @@ std::optional<TrainingSummary> TrainingSummary::from_json(const json& value) {
         totals.abs_errors[bucket.at(0).get<double>()] = ErrorBucket{
             bucket.at(1).get<std::uint64_t>(), bucket.at(2).get<double>(), bucket.at(3).get<double>()};
       }
+      totals.level_stars = item.at("levels").get<std::map<std::string, std::array<int, 10>>>();
       summary.participants.emplace(id, std::move(totals));
     }
     for (const auto& mark : value.at("startMarks"))

@@ -1,4 +1,5 @@
 #pragma once
+#include <array>
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -35,6 +36,10 @@ struct ParticipantTotals {
   // A trial whose timing the page reads as not-a-number (or a record it cannot
   // read at all): its figures are then left to the page's own count.
   bool inexact = false;
+  // The best stars of each level (1 to 10) of each game, from the rounds
+  // played in level mode: the level map. Games without a starred level are
+  // left out.
+  std::map<std::string, std::array<int, 10>> level_stars;
 };
 
 // A record of the log that started later than every record before it, and
@@ -72,6 +77,8 @@ struct TrainingSummary {
   std::uint64_t first_byte_since(double since_ms) const;
   // {participantId: {rounds, accuracy, tappedCount, medianAbsoluteError, tendency}, or null when inexact}
   shell::json figures() const;
+  // {participantId: {task: [stars of levels 1..10]}}, those with a starred level
+  shell::json levels() const;
 
   shell::json to_json() const;
   // Nothing when the value is not a summary this version wrote.

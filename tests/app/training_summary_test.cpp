@@ -109,7 +109,18 @@ const Way kWays[] = {
 };
 
 class SummaryFigures : public TrainingSummaryTest,
-                       public ::testing::WithParamInterface<std::tuple<std::string, std::size_t>> {};
+                       public ::testing::WithParamInterface<std::tuple<std::string, std::size_t>> {
+ public:
+  // The fixture log stored the parameter's way: what the page's tests wrote
+  // of it into `expected_file`, and the summary's answer.
+  std::pair<json, json> stored(const char* expected_file) {
+    const auto& [name, way] = GetParam();
+    const json expected =
+        json::parse(shell::read_whole_file(kFixtures / expected_file).value_or("{}")).at(name);
+    kWays[way].store(*this, fixture_text(name));
+    return {expected, summary()};
+  }
+};
 
 // The page's own figures over the whole history (written by its tests beside
 // the logs) come out of the summary to the last digit, however the log came
@@ -118,10 +129,7 @@ class SummaryFigures : public TrainingSummaryTest,
 TEST_P(SummaryFigures, MatchThePagesFiguresOverTheWholeHistory) {
   const auto& [name, way] = GetParam();
   SCOPED_TRACE(kWays[way].name);
-  const json expected =
-      json::parse(shell::read_whole_file(kFixtures / "expected.json").value_or("{}")).at(name);
-  kWays[way].store(*this, fixture_text(name));
-  const json read = summary();
+  const auto [expected, read] = stored("expected.json");
   ASSERT_EQ(read.at("current"), true);
   const json& figures = read.at("figures");
   for (const auto& [participant, want] : expected.items()) {
@@ -134,10 +142,32 @@ TEST_P(SummaryFigures, MatchThePagesFiguresOverTheWholeHistory) {
   }
 }
 
+// The level map's stars (written by the page's tests beside the logs): for
+// each game a participant played, the stars the summary gives, none where it
+// names no level of that game; and no game the page would not read.
+TEST_P(SummaryFigures, GiveThePagesLevelStarsOverTheWholeHistory) {
+  SCOPED_TRACE(kWays[std::get<1>(GetParam())].name);
+  const auto [expected, read] = stored("expected-levels.json");
+  ASSERT_EQ(read.at("current"), true);
+  const json& levels = read.at("levels");
+  const json none = std::vector<int>(10, 0);
+  for (const auto& [participant, games] : expected.items()) {
+    const json own = levels.value(participant, json::object());
+    for (const auto& [task, stars] : games.items())
+      EXPECT_EQ(own.value(task, none), stars) << participant << " " << task;
+    for (const auto& [task, stars] : own.items())
+      EXPECT_TRUE(games.contains(task)) << participant << " " << task;
+  }
+  for (const auto& [participant, games] : levels.items())
+    EXPECT_TRUE(expected.contains(participant)) << participant;
+}
+
+const std::string kFixtureLogs[] = {
+    "empty",         "one-round",         "mixed-tasks", "legacy-migrated", "damaged-line-set-aside",
+    "many-sessions", "unreadable-timing", "level-rounds"};
+
 INSTANTIATE_TEST_SUITE_P(Accounts, SummaryFigures,
-                         ::testing::Combine(::testing::Values("empty", "one-round", "mixed-tasks",
-                                                              "legacy-migrated", "damaged-line-set-aside",
-                                                              "many-sessions", "unreadable-timing"),
+                         ::testing::Combine(::testing::ValuesIn(kFixtureLogs),
                                             ::testing::Range<std::size_t>(0, std::size(kWays))),
                          [](const auto& info) {
                            std::string name =
@@ -360,8 +390,8 @@ TEST_F(TrainingSummaryTest, ASummaryOfTheEarlierVersionIsRebuilt) {
     ASSERT_TRUE(files.append_session(kAccount, record));
   const json current = summary_file(account_dir()).to_json();
   // Each earlier version and the fields it did not write yet.
-  const std::pair<int, std::vector<const char*>> earlier[] = {{1, {"startMarks", "latestStart"}},
-                                                              {2, {"latestStart"}}};
+  const std::pair<int, std::vector<const char*>> earlier[] = {
+      {1, {"startMarks", "latestStart"}}, {2, {"latestStart"}}, {3, {}}};
   for (const auto& [version, missing] : earlier) {
     SCOPED_TRACE(version);
     json older = current;

@@ -28,6 +28,7 @@ import { buildPrescription, prescriptionHint, type PrescriptionItem } from './pr
 import RecordsView from './RecordsView';
 import ResultScreen from './ResultScreen';
 import { activeParticipants, loadAccountBoardRecords, loadAccountPrescriptionRecords, participantRhythmSessions } from './rootData';
+import { levelProgress } from './levels';
 import { levelStart, replaySettings, taskStart } from './roundSettings';
 import { withSaveTimeFields } from './saveTimeFields';
 import TopBar from './TopBar';
@@ -112,6 +113,11 @@ export default function RhythmApp() {
     startRounds.task === task &&
     startRounds.participantId === selectedId &&
     (view === 'settings' || view === 'training');
+  const levels = useMemo(() => {
+    if (history) return levelProgress(participantSessions, task);
+    const fromSummaries = startRounds?.task === task && startRounds.participantId === selectedId ? startRounds.levels : undefined;
+    return fromSummaries ?? levelProgress([], task);
+  }, [history, participantSessions, task, startRounds, selectedId]);
   // Home shows the summaries' figures; what else is on screen needs the sessions.
   const needsHistory =
     (view !== 'home' && !boardWithoutHistory && !membersWithoutHistory && !pendingStart.pending) ||
@@ -301,7 +307,7 @@ export default function RhythmApp() {
             smartTempo={smartTempo}
             setSmartTempo={setSmartTempo}
             adaptiveHint={adaptiveHint}
-            sessions={history ? participantSessions : (startRounds?.levelRounds ?? [])}
+            levels={levels}
             startLevel={(n) => startLevelMode(n)}
           />
         );

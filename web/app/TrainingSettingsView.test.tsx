@@ -4,6 +4,7 @@ import { useState } from 'react';
 import type { ColorSettings } from '../games/color/colorModel';
 import { defaultDualConfig } from '../games/dual/dualRhythmConfig';
 import { initialGameConfigs, setGameLoader } from './gameRegistry';
+import { levelProgress } from './levels';
 
 const defaultColorSettings = initialGameConfigs().rhythmColor as ColorSettings; // nothing stored: the defaults
 import type { PlayMode } from './rootSettings';
@@ -45,7 +46,7 @@ function Harness({ initial, spies }: { initial: Partial<TrainingSettingsViewProp
       smartTempo={smartTempo}
       setSmartTempo={setSmartTempo}
       adaptiveHint={initial.adaptiveHint ?? ''}
-      sessions={initial.sessions ?? []}
+      levels={initial.levels ?? levelProgress([], task)}
       startLevel={spies.startLevel}
     />
   );
@@ -69,7 +70,7 @@ describe('level mode', () => {
 
   it('opens on the highest unlocked level, and a lower one can still be picked', async () => {
     const starred = [1, 2, 3].map((n) => record({ rhythmLevel: n, trials: trialsAt(95, 20) }));
-    const { startLevel } = show({ playMode: 'levels', sessions: starred });
+    const { startLevel } = show({ playMode: 'levels', levels: levelProgress(starred, 'rhythm') });
     expect(screen.getByRole('button', { name: '开始第 4 关' })).toBeInTheDocument();
     await userEvent.click(screen.getByRole('button', { name: /第 2 关，/ }));
     await userEvent.click(screen.getByRole('button', { name: '开始第 2 关' }));

@@ -1,5 +1,4 @@
 import { useState, type ReactNode, type SetStateAction } from 'react';
-import type { SessionRecord } from '../records/trainingTypes';
 import type { AudioVolumes, SoundMode } from '../engine/audioVolumes';
 import { DualSensorPicker } from '../engine/DualSensorPicker';
 import { NoSoundNotice } from '../engine/NoSoundNotice';
@@ -14,7 +13,7 @@ import { previewSoundMode } from '../engine/soundPreview';
 import { WirelessButtonSettings } from '../engine/WirelessButtonSettings';
 import { LevelMap } from './LevelMap';
 import { descriptorOf, isTaskPlayable, taskInfoOf } from './gameRegistry';
-import { isBeatTask, levelProgress } from './levels';
+import { isBeatTask, type LevelProgress } from './levels';
 import type { PlayMode } from './rootSettings';
 import { taskBrainTag, taskCatalog, taskTitle } from './taskCatalog';
 import { pictureUrl } from '../gameKit/taskPictures';
@@ -43,7 +42,8 @@ export interface TrainingSettingsViewProps {
   smartTempo: boolean;
   setSmartTempo: (on: boolean) => void;
   adaptiveHint: string;
-  sessions: SessionRecord[];
+  /** The participant's level map in the game. */
+  levels: LevelProgress;
   startLevel: (level: number) => void;
 }
 
@@ -80,14 +80,13 @@ function Choice({ on, onClick, children }: { on: boolean; onClick: () => void; c
 /** The page between picking a scene and playing it. Every value lives in the root. */
 export default function TrainingSettingsView(props: TrainingSettingsViewProps) {
   const { task, gameConfig, setGameConfig, level, setLevel, rhythmBpm, setRhythmBpm, rhythmDuration, setRhythmDuration, audioVolumes, setAudioVolumes } = props;
-  const { playMode, setPlayMode, smartTempo, setSmartTempo, adaptiveHint, sessions } = props;
+  const { playMode, setPlayMode, smartTempo, setSmartTempo, adaptiveHint, levels: progress } = props;
   const [pickedLevel, setPickedLevel] = useState<number>();
   const [musicLayers, setMusicLayers] = useState(loadMusicLayersEnabled);
   const [drawerOpen, setDrawerOpen] = useState(false);
 
   const beatTask = isBeatTask(task);
   const levelMode = beatTask && playMode === 'levels';
-  const progress = levelProgress(sessions, task);
   const chosenLevel = Math.min(pickedLevel ?? progress.unlocked, progress.unlocked);
   const descriptor = descriptorOf(task);
   const config = descriptor?.config;

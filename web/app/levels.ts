@@ -64,6 +64,11 @@ export function levelProgress(records: SessionRecord[], task: string): LevelProg
     if (level === undefined || !Number.isInteger(level) || level < 1 || level > 10) continue;
     stars[level - 1] = Math.max(stars[level - 1], starsForAccuracy(sessionAccuracy(record)));
   }
+  return progressOfStars(stars);
+}
+
+/** The level map of each level's best stars (levels 1 to 10). */
+export function progressOfStars(stars: number[]): LevelProgress {
   let unlocked = 1;
   while (unlocked < 10 && stars[unlocked - 1] > 0) unlocked += 1;
   return { stars, unlocked, total: stars.reduce((a, b) => a + b, 0) };

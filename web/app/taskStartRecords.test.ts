@@ -2,7 +2,7 @@ import type { FakeHost } from '../host/testing/fakeHost';
 import { FakeStorage } from '../host/testing/fakeStorage';
 import { assessmentProtocolVersion } from '../records/assessmentRecords';
 import { recoveryCacheKey } from '../records/recoveryCache';
-import { logsHost, type Logs, type PageArgs } from '../records/testing/logsHost';
+import { logsHost, type Logs, type PageArgs, type SummaryLevels } from '../records/testing/logsHost';
 import { daysBefore } from '../records/testing/localTime';
 import { record, trialsAt } from '../records/testing/testRecords';
 import { normalizeTrainingData, sortNewestFirst } from '../records/trainingDataShape';
@@ -98,6 +98,12 @@ function wholeHistory(logs: Logs, merged: boolean): SessionRecord[] {
   return participantRhythmSessions(merged ? sortNewestFirst(all, 'startedAt') : all, 'p1');
 }
 
+/** The level map's stars the host's summary gives of a log (its own tests hold them to the page's). */
+const summaryLevels = (log: Logs[string]): SummaryLevels => {
+  const own = participantRhythmSessions(normalizeTrainingData({ sessions: log }, 'any').sessions, 'p1');
+  return { p1: { rhythmDrum: levelProgress(own, 'rhythmDrum').stars } };
+};
+
 describe('loadTaskStartRecords', () => {
   let host: FakeHost | undefined;
   afterEach(() => host?.uninstall());
@@ -106,7 +112,7 @@ describe('loadTaskStartRecords', () => {
     loadTaskStartRecords({ accountIds: Object.keys(logs), merged, participantId: 'p1', task: 'rhythmDrum', storage, now });
 
   it.each(cases)('starts the game and shows its levels as the whole history does: $name', async ({ logs, merged = false }) => {
-    host = logsHost(logs);
+    host = logsHost(logs, [], summaryLevels);
     const read = await load(logs, merged);
     expect(read).toBeDefined();
     if (!read) return;
@@ -114,7 +120,7 @@ describe('loadTaskStartRecords', () => {
     for (const smart of [true, false]) {
       expect(taskStart(read.freeRounds, 'rhythmDrum', 60, smart)).toEqual(taskStart(whole, 'rhythmDrum', 60, smart));
     }
-    expect(levelProgress(read.levelRounds, 'rhythmDrum')).toEqual(levelProgress(whole, 'rhythmDrum'));
+    expect(read.levels).toEqual(levelProgress(whole, 'rhythmDrum'));
   });
 
   it.each([
@@ -125,7 +131,8 @@ describe('loadTaskStartRecords', () => {
     await load(logs);
     const pages = host.argsOf('read_training_sessions') as PageArgs[];
     for (const page of pages) expect(page).toMatchObject({ participantId: 'p1' });
-    const startPages = pages.filter((p) => !p.levelRounds && p.afterByte !== undefined);
+    expect(pages.filter((p) => p.levelRounds)).toEqual([]);
+    const startPages = pages.filter((p) => p.afterByte !== undefined);
     expect(startPages.length).toBeGreaterThan(0);
     // A window of a week or so back from the last round, not from today.
     expect(Math.min(...startPages.map((p) => p.afterByte ?? 0))).toBeGreaterThan(logs.a.length - 15);
@@ -140,15 +147,16 @@ describe('loadTaskStartRecords', () => {
   const logged = [round(at(400), 90, { id: 'old' }), round(at(2), 90, { id: 'recent' }), round(at(1), 90, { id: 'newest' })];
   it.each<[string, SessionRecord[], boolean]>([
     ['a cached round of the game the files lack', [round(at(0), 40, { id: 'only-cached' })], true],
-    ['an old cached level round the files lack', [levelRound(500, 5, 95)], true],
+    ['an old cached level round the files lack, whose stars the level map shows', [levelRound(500, 5, 95)], false],
     ['the game’s cached rounds the files hold, old ones too', logged, false],
     ['cached rounds of others and of other games the files lack', [round(at(0), 40, { participantId: 'p2' }), record({ task: 'rhythm', startedAt: at(0) })], false],
   ])('with %s in browser storage', async (_label, cached, wholeNeeded) => {
     const logs = { a: logged };
     const storage = new FakeStorage();
     storage.setItem(recoveryCacheKey('a'), JSON.stringify({ participants: [], sessions: [...cached, ...[...logged].reverse()] }));
-    host = logsHost(logs);
+    host = logsHost(logs, [], summaryLevels);
     const read = await load(logs, false, storage);
     expect(read === undefined).toBe(wholeNeeded);
+    if (read) expect(read.levels).toEqual(levelProgress(wholeHistory({ a: [...logged, ...cached] }, false), 'rhythmDrum'));
   });
 });

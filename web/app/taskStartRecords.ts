@@ -1,21 +1,22 @@
 // What starting a beat game reads while the history is not loaded: the
 // participant's newest free rounds of the game, which give its start tempo and
-// level, and its level rounds, which give the level map's stars. Read from the
-// logs' ends as far as they need, so both are the ones the whole history gives.
+// level, read from the logs' ends as far as they need, so they are the ones
+// the whole history gives; and the level map's stars, from the host's summaries.
 import { readNewestRecords } from '../host/trainingSessionPages';
-import { cacheHoldsMore, earliestCachedStart, startMs, type LogWindow } from '../records/logWindow';
+import { readTrainingSummary } from '../host/trainingSummary';
+import { cachedSessions, cacheHoldsMore, earliestCachedStart, startMs, type LogWindow } from '../records/logWindow';
 import { isAssessmentRecord } from '../records/assessmentRecords';
 import type { TextStorage } from '../records/recoveryCache';
 import type { SessionRecord } from '../records/trainingTypes';
-import { isBeatTask, levelOf } from './levels';
+import { isBeatTask, levelOf, levelProgress, progressOfStars, type LevelProgress } from './levels';
 import { readUntil, type WindowSource } from './logWindowReads';
 import { isEndedEarly } from './roundEnd';
 
 export interface TaskStartRecords {
   /** The participant's free rounds of the game that may decide its start, newest first as the whole history holds them. */
   freeRounds: SessionRecord[];
-  /** Every level round of the participant's in the game. */
-  levelRounds: SessionRecord[];
+  /** The participant's level map in the game. */
+  levels: LevelProgress;
 }
 
 export interface TaskStartSource extends WindowSource {
@@ -59,14 +60,36 @@ async function lastTrained({ accountIds, participantId, now }: TaskStartSource):
   return latest < now.getTime() ? new Date(latest) : now;
 }
 
+const validStars = (stars: unknown): stars is number[] =>
+  Array.isArray(stars) && stars.length === 10 && stars.every((s) => Number.isInteger(s) && s >= 0 && s <= 3);
+
+/**
+ * The level map's stars from each log's summary, nothing while one is being
+ * rebuilt. A round browser storage keeps is laid over them: the whole read
+ * puts back one the files lack, and a best of stars counts one the files hold
+ * no more than once.
+ */
+async function summaryLevels({ accountIds, participantId, task, storage }: TaskStartSource, keep: (r: SessionRecord) => boolean) {
+  const stars = Array.from({ length: 10 }, () => 0);
+  for (const id of accountIds) {
+    const summary = await readTrainingSummary(id);
+    if (!summary.current) return undefined;
+    const own = summary.levels?.[participantId]?.[task] ?? stars;
+    if (!validStars(own)) return undefined;
+    const cached = levelProgress(cachedSessions(id, storage, keep), task).stars;
+    stars.forEach((best, i) => (stars[i] = Math.max(best, own[i], cached[i])));
+  }
+  return progressOfStars(stars);
+}
+
 const cacheLacks = (source: TaskStartSource, windows: readonly LogWindow[], keep: (r: SessionRecord) => boolean) =>
   source.accountIds.some((id, i) => cacheHoldsMore(id, windows[i], source.storage, keep));
 
 /** The records a game's start reads; nothing when only the whole history can give them exactly. */
 export async function loadTaskStartRecords(source: TaskStartSource): Promise<TaskStartRecords | undefined> {
-  const { participantId, task, now } = source;
+  const { participantId, task } = source;
   // Other games start the same whatever was played before.
-  if (!isBeatTask(task)) return { freeRounds: [], levelRounds: [] };
+  if (!isBeatTask(task)) return { freeRounds: [], levels: levelProgress([], task) };
   const own = (r: SessionRecord) => r.participantId === participantId && r.task === task;
   const free = (r: SessionRecord) => own(r) && levelOf(r) === undefined;
   const level = (r: SessionRecord) => own(r) && levelOf(r) !== undefined;
@@ -76,11 +99,7 @@ export async function loadTaskStartRecords(source: TaskStartSource): Promise<Tas
     const reference = await lastTrained(source);
     return readUntil({ ...source, now: reference }, reference.getTime() - FIRST_SPAN_MS, floors, { participantId, keep: free }, newestFreeRoundsCovered);
   };
-  // Every level round counts, so the logs are read whole, the host passing on only those.
-  const readLevels = () =>
-    readUntil(source, now.getTime() - FIRST_SPAN_MS, source.accountIds.map(() => Infinity), { participantId, levelRounds: true, keep: level }, () => false);
-  const [freeRead, levelRead] = await Promise.all([readFree(), readLevels()]);
-  if (!freeRead || cacheLacks(source, freeRead.windows, free)) return undefined;
-  if (!levelRead || cacheLacks(source, levelRead.windows, level)) return undefined;
-  return { freeRounds: freeRead.records, levelRounds: levelRead.records };
+  const [freeRead, levels] = await Promise.all([readFree(), summaryLevels(source, level)]);
+  if (!freeRead || cacheLacks(source, freeRead.windows, free) || !levels) return undefined;
+  return { freeRounds: freeRead.records, levels };
 }

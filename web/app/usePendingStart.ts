@@ -5,6 +5,7 @@ import { useEffect, useMemo, useRef, useState } from 'react';
 import type { Account } from '../accounts/accountStore';
 import { isDesktopShell } from '../host/bridge';
 import type { SessionRecord } from '../records/trainingTypes';
+import type { LevelProgress } from './levels';
 import type { PrescriptionItem } from './prescriptions';
 import { loadAccountTaskStartRecords } from './rootData';
 import { useLogRead } from './useLogRead';
@@ -15,11 +16,11 @@ export interface PendingStart {
   item?: PrescriptionItem;
 }
 
-/** The level rounds a start read from the logs, for the settings view's level map until the history is loaded. */
+/** The level map a start read from the summaries, for the settings view until the history is loaded. */
 export interface StartRounds {
   task: string;
   participantId: string;
-  levelRounds: SessionRecord[];
+  levels: LevelProgress;
 }
 
 export interface PendingStartState {
@@ -56,7 +57,7 @@ export function usePendingStart(
       applyNow.current(pending, participantSessions);
     } else if (fromLogs.state === 'ready') {
       setPending(undefined);
-      setStartRounds({ task: pending.task, participantId: pending.participantId, levelRounds: fromLogs.records.levelRounds });
+      setStartRounds({ task: pending.task, participantId: pending.participantId, levels: fromLogs.records.levels });
       applyNow.current(pending, fromLogs.records.freeRounds);
     }
   }, [pending, history, fromLogs, participantSessions]);

@@ -145,6 +145,8 @@ export interface StoredSummary {
   current: boolean;
   /** By participant id; null where the page's own count must decide. */
   figures?: Record<string, SummaryFigures | null>;
+  /** By participant id, then game: the best stars of levels 1 to 10; a game without a starred level is left out. */
+  levels?: Record<string, Record<string, number[]>>;
   meta?: Record<string, unknown> | null;
 }
 

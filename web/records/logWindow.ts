@@ -45,7 +45,7 @@ export async function widenLogWindow(
 }
 
 /** The account's sessions kept in browser storage that a window holding what `keep` accepts would hold. */
-const cachedSessions = (accountId: string, storage: TextStorage, keep: (record: SessionRecord) => boolean) =>
+export const cachedSessions = (accountId: string, storage: TextStorage, keep: (record: SessionRecord) => boolean) =>
   readRecoveryCache(accountId, storage).sessions.filter(keep);
 
 /**

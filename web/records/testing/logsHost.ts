@@ -11,8 +11,15 @@ const hostStart = (r: Record<string, unknown>) =>
 export type Logs = Record<string, Array<Record<string, unknown>>>;
 export type PageArgs = { accountId: string; beforeByte?: number | null; afterByte?: number; limit: number; participantId?: string; levelRounds?: boolean };
 
-export function logsHost(logs: Logs, stale: readonly string[] = []): FakeHost {
+/** By participant id, then game: the best stars of levels 1 to 10, as the host's summary gives them. */
+export type SummaryLevels = Record<string, Record<string, number[]>>;
+
+export function logsHost(logs: Logs, stale: readonly string[] = [], levelsOf: (log: Logs[string]) => SummaryLevels = () => ({})): FakeHost {
   return installFakeHost({
+    read_training_summary: (args) => {
+      const { accountId } = args as { accountId: string };
+      return stale.includes(accountId) ? { current: false } : { current: true, figures: {}, levels: levelsOf(logs[accountId] ?? []), meta: null };
+    },
     locate_training_since: (args) => {
       const { accountId, since } = args as { accountId: string; since: number };
       const log = logs[accountId] ?? [];
