@@ -1,9 +1,12 @@
 // A large account in the desktop window: home opens from the summary beside
 // the log without the sessions, the host pages the log newest first, and the
 // records view and the leaderboard, which read the sessions when opened,
-// show the figures of the whole history.
+// show the figures of the whole history; the recovery copy in browser
+// storage follows the read.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
+import { readFileSync } from 'node:fs';
+import { join } from 'node:path';
 import { closeApp, inPage, openApp, waitUntil } from '../lib/desktop.js';
 import { HOME, pageSteps } from '../lib/desktopFlows.js';
 import { useDesktopSuite } from '../lib/desktopSuite.js';
@@ -100,4 +103,36 @@ test('a large history: home from the summary, the log paged newest first, record
   await steps.click("//button[@role='tab'][normalize-space()='打卡榜']");
   await steps.find("//p[contains(@class, 'lb-desc')][normalize-space()='每天练一次，断一天从头算']");
   assert.deepEqual(await texts(suite.app, '.lb-podium .lb-value'), [`${streak} 天`]);
+});
+
+/** The account's recovery copy in browser storage and its partial flag. */
+const recoveryCopy = async (app) => {
+  const read = await inPage(
+    app,
+    "return { text: localStorage.getItem('velora-data-v1:' + args[0]), partial: localStorage.getItem('velora-data-v1:' + args[0] + ':partial') };",
+    ACCOUNT,
+  );
+  assert.equal(read.ok, true, read.error);
+  return read.value;
+};
+
+test('after the whole history was read, the recovery copy holds the log’s newest sessions as the disk holds them, within its limit', async () => {
+  let copy;
+  await waitUntil(async () => {
+    copy = await recoveryCopy(suite.app);
+    return copy.text !== null;
+  }, WAIT_MS, 'no recovery copy written');
+  assert.ok(copy.text.length <= 400000, `${copy.text.length} characters`);
+  assert.equal(copy.partial, '1');
+  const onDisk = readFileSync(join(suite.profile.dataDir, 'training', ACCOUNT, 'sessions.jsonl'), 'utf8')
+    .split('\n')
+    .filter((line) => line !== '')
+    .map((line) => JSON.parse(line))
+    .reverse();
+  const { sessions } = JSON.parse(copy.text);
+  assert.ok(sessions.length > 10, `${sessions.length} sessions cached`);
+  // The newest first, each as the disk holds it (an older, shorter one may fill the room left at the end).
+  const byId = new Map(onDisk.map((r) => [r.id, r]));
+  for (const cachedSession of sessions) assert.deepEqual(cachedSession, byId.get(cachedSession.id));
+  assert.deepEqual(sessions.slice(0, 10), onDisk.slice(0, 10));
 });
