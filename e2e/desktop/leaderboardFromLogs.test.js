@@ -1,7 +1,8 @@
 // The leaderboard opened from home in the desktop window, while the history is
 // not loaded: it reads only the newest part of the log, and shows the figures
 // the whole history gives (as it does once another view has read it). The
-// participants page, too, opens without the history.
+// participants page, too, opens without the history; and so do the boards of
+// a participant who never played a round with a level.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { existsSync } from 'node:fs';
@@ -12,7 +13,14 @@ import { useDesktopSuite } from '../lib/desktopSuite.js';
 import { texts } from '../lib/desktopPage.js';
 import { accountFolder, COUNT, openMembers, openWithDamagedLine, PEOPLE, seedPeopleAccount, setAsideFiles, WAIT_MS } from '../lib/damagedLineAccount.js';
 
-const suite = useDesktopSuite({ prepare: seedPeopleAccount });
+// The second participant never played a round with a level: the boards' first choices need none read.
+const NO_LEVELS = PEOPLE[1];
+const withoutLevels = (record) => {
+  if (record.participantId !== NO_LEVELS.id) return record;
+  const { rhythmLevel: _level, ...free } = record;
+  return free;
+};
+const suite = useDesktopSuite({ prepare: (profile) => seedPeopleAccount(profile, withoutLevels) });
 
 const BOARDS = ['同龄榜', '全国榜', '进步榜', '打卡榜'];
 
@@ -44,15 +52,22 @@ test('the leaderboard from home reads the newest part of the log and shows the f
   // The participants page counts each one's rounds from the summary (which,
   // like home's figures, still counts the damaged line), and home for the one
   // picked there comes from it too.
+  const pick = async (person) => {
+    await openMembers(suite.app);
+    await steps.click(`//div[contains(@class, 'rhythm-member-list')]//button[contains(normalize-space(), '${person.name}')]`);
+    await steps.find(HOME);
+  };
   await openMembers(suite.app);
   assert.deepEqual(await texts(suite.app, '.rhythm-member-count'), PEOPLE.map(() => `${COUNT / PEOPLE.length}次训练`));
-  await steps.click(`//div[contains(@class, 'rhythm-member-list')]//button[contains(normalize-space(), '${PEOPLE[1].name}')]`);
+  await steps.click(`//div[contains(@class, 'rhythm-member-list')]//button[contains(normalize-space(), '${NO_LEVELS.name}')]`);
   await steps.find(HOME);
   assert.equal((await texts(suite.app, '.rp-stats .rp-stat strong'))[0], String(COUNT / PEOPLE.length));
-  assert.deepEqual(setAsideFiles(suite.profile), [], 'the whole history was read');
-  await openMembers(suite.app);
-  await steps.click(`//div[contains(@class, 'rhythm-member-list')]//button[contains(normalize-space(), '${PEOPLE[0].name}')]`);
+  await steps.click("//button[contains(normalize-space(), '排行榜')]");
+  const withoutLevelsFromLogs = await everyBoard(suite.app);
+  await steps.click("//button[contains(normalize-space(), '返回')]");
   await steps.find(HOME);
+  assert.deepEqual(setAsideFiles(suite.profile), [], 'the whole history was read');
+  await pick(PEOPLE[0]);
   await steps.click("//button[contains(normalize-space(), '训练记录')]");
   await steps.find("//h1[normalize-space()='训练记录']");
   // The records view read the whole history, and moved the damaged line aside.
@@ -60,4 +75,9 @@ test('the leaderboard from home reads the newest part of the log and shows the f
   assert.ok(existsSync(join(accountFolder(suite.profile), 'sessions.jsonl')));
   await steps.click("//button[contains(normalize-space(), '排行榜')]");
   assert.deepEqual(await everyBoard(suite.app), fromLogs);
+  await steps.click("//button[contains(normalize-space(), '返回')]");
+  await steps.find(HOME);
+  await pick(NO_LEVELS);
+  await steps.click("//button[contains(normalize-space(), '排行榜')]");
+  assert.deepEqual(await everyBoard(suite.app), withoutLevelsFromLogs);
 });

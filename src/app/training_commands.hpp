@@ -54,7 +54,7 @@ void append_training_session(shell::Invoke& invoke);
 void write_training_meta(shell::Invoke& invoke);
 // replace_training_account {accountId, sessions, meta, adoptLegacy}
 void replace_training_account(shell::Invoke& invoke);
-// read_training_summary {accountId}: {current: true, figures, levels, meta} from the summary
+// read_training_summary {accountId}: {current: true, figures, levels, levelRounds, meta} from the summary
 // beside the log, or {current: false} while it is being rebuilt from the log
 void read_training_summary(shell::Invoke& invoke);
 // locate_training_since {accountId, since (ms)}: {current: true, fromByte, logBytes},

@@ -18,6 +18,11 @@ using shell::fail;
 using shell::json;
 using shell::Result;
 
+bool has_level(const json& record) {
+  const auto it = record.find("rhythmLevel");
+  return it != record.end() && it->is_number() && it->get<double>() != 0;
+}
+
 namespace {
 
 constexpr std::uint64_t kChunk = 64 * 1024;
@@ -25,11 +30,6 @@ constexpr std::uint64_t kChunk = 64 * 1024;
 bool field_is(const json& record, const char* key, const std::string& value) {
   const auto it = record.find(key);
   return it != record.end() && it->is_string() && it->get_ref<const std::string&>() == value;
-}
-
-bool has_level(const json& record) {
-  const auto it = record.find("rhythmLevel");
-  return it != record.end() && it->is_number() && it->get<double>() != 0;
 }
 
 // Whether a line may hold `needle` (a JSON text): in a line without a

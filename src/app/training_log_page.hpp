@@ -32,8 +32,12 @@ struct NewestFirstQuery {
   std::uint64_t max_scan_bytes = 8u << 20;
 };
 
+// A round played in level mode: its `rhythmLevel` is a number but 0.
+bool has_level(const shell::json& record);
+
 // {sessions (newest first), nextBefore (the byte to continue before, or null
 // at the log's start or `after_byte`)}. A missing log reads as empty.
-shell::Result<shell::json> read_newest_first(const std::filesystem::path& log_path, const NewestFirstQuery& query);
+shell::Result<shell::json> read_newest_first(const std::filesystem::path& log_path,
+                                             const NewestFirstQuery& query);
 
 }  // namespace app

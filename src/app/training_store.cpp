@@ -516,6 +516,7 @@ Result<json> TrainingFiles::read_summary(const std::string& account_id) const {
   return json{{"current", true},
               {"figures", (*summary)->figures()},
               {"levels", (*summary)->levels()},
+              {"levelRounds", (*summary)->level_rounds()},
               {"meta", std::move(meta)}};
 }
 

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "app/start_time.hpp"
+#include "app/training_log_page.hpp"
 
 namespace app {
 using shell::json;
@@ -185,6 +186,7 @@ void TrainingSummary::fold(const json& session, std::uint64_t offset) {
   const auto& task_id = task->get_ref<const std::string&>();
   if (!is_rhythm_task_or_legacy(task_id)) return;
   ParticipantTotals& totals = participants[participant->get<std::string>()];
+  if (has_level(session)) ++totals.level_rounds;
   fold_level(totals, session, task_id);
   const bool assessment = task_id == "rhythm" && has_string(session, "protocolVersion", kAssessmentProtocol);
   if (assessment) return;
@@ -245,16 +247,24 @@ json TrainingSummary::levels() const {
   return out;
 }
 
+json TrainingSummary::level_rounds() const {
+  json out = json::object();
+  for (const auto& [id, totals] : participants)
+    if (totals.level_rounds > 0) out[id] = totals.level_rounds;
+  return out;
+}
+
 json TrainingSummary::to_json() const {
   json people = json::object();
   for (const auto& [id, totals] : participants) {
     json buckets = json::array();
     for (const auto& [key, bucket] : totals.abs_errors)
       buckets.push_back({key, bucket.count, bucket.min, bucket.max});
-    people[id] = {
-        {"rounds", totals.rounds},         {"trials", totals.trials},   {"correct", totals.correct},
-        {"tapped", totals.tapped},         {"early", totals.early},     {"late", totals.late},
-        {"absErrors", std::move(buckets)}, {"inexact", totals.inexact}, {"levels", totals.level_stars}};
+    people[id] = {{"rounds", totals.rounds},         {"trials", totals.trials},
+                  {"correct", totals.correct},       {"tapped", totals.tapped},
+                  {"early", totals.early},           {"late", totals.late},
+                  {"absErrors", std::move(buckets)}, {"inexact", totals.inexact},
+                  {"levels", totals.level_stars},    {"levelRounds", totals.level_rounds}};
   }
   json marks = json::array();
   for (const auto& mark : start_marks) marks.push_back({mark.ms, mark.offset});
@@ -286,6 +296,7 @@ std::optional<TrainingSummary> TrainingSummary::from_json(const json& value) {
             bucket.at(1).get<std::uint64_t>(), bucket.at(2).get<double>(), bucket.at(3).get<double>()};
       }
       totals.level_stars = item.at("levels").get<std::map<std::string, std::array<int, 10>>>();
+      totals.level_rounds = item.at("levelRounds").get<std::uint64_t>();
       summary.participants.emplace(id, std::move(totals));
     }
     for (const auto& mark : value.at("startMarks"))

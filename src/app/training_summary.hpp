@@ -40,6 +40,9 @@ struct ParticipantTotals {
   // played in level mode: the level map. Games without a starred level are
   // left out.
   std::map<std::string, std::array<int, 10>> level_stars;
+  // Rounds with a level (a `rhythmLevel` number but 0), whatever their stars:
+  // without any, the leaderboard's first choices need no level round read.
+  std::uint64_t level_rounds = 0;
 };
 
 // A record of the log that started later than every record before it, and
@@ -79,6 +82,8 @@ struct TrainingSummary {
   shell::json figures() const;
   // {participantId: {task: [stars of levels 1..10]}}, those with a starred level
   shell::json levels() const;
+  // {participantId: how many rounds with a level}, those with any
+  shell::json level_rounds() const;
 
   shell::json to_json() const;
   // Nothing when the value is not a summary this version wrote.

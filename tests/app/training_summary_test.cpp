@@ -142,23 +142,29 @@ TEST_P(SummaryFigures, MatchThePagesFiguresOverTheWholeHistory) {
   }
 }
 
-// The level map's stars (written by the page's tests beside the logs): for
-// each game a participant played, the stars the summary gives, none where it
-// names no level of that game; and no game the page would not read.
-TEST_P(SummaryFigures, GiveThePagesLevelStarsOverTheWholeHistory) {
+// The level map's stars and the count of rounds with a level (written by the
+// page's tests beside the logs): for each game a participant played, the
+// stars the summary gives, none where it names no level of that game; and no
+// game or participant the page would not read.
+TEST_P(SummaryFigures, GiveThePagesLevelFiguresOverTheWholeHistory) {
   SCOPED_TRACE(kWays[std::get<1>(GetParam())].name);
   const auto [expected, read] = stored("expected-levels.json");
   ASSERT_EQ(read.at("current"), true);
   const json& levels = read.at("levels");
+  const json& level_rounds = read.at("levelRounds");
   const json none = std::vector<int>(10, 0);
-  for (const auto& [participant, games] : expected.items()) {
+  for (const auto& [participant, want] : expected.items()) {
+    const json& games = want.at("stars");
     const json own = levels.value(participant, json::object());
     for (const auto& [task, stars] : games.items())
       EXPECT_EQ(own.value(task, none), stars) << participant << " " << task;
     for (const auto& [task, stars] : own.items())
       EXPECT_TRUE(games.contains(task)) << participant << " " << task;
+    EXPECT_EQ(level_rounds.value(participant, json(0)), want.at("levelRounds")) << participant;
   }
   for (const auto& [participant, games] : levels.items())
+    EXPECT_TRUE(expected.contains(participant)) << participant;
+  for (const auto& [participant, count] : level_rounds.items())
     EXPECT_TRUE(expected.contains(participant)) << participant;
 }
 

@@ -184,6 +184,7 @@ const cases: Case[] = [
   { name: 'a check-in streak reaching far back', logs: { a: [...dailyRounds(200, { rhythmLevel: 2 }), round(0, { participantId: 'p2' })] } },
   { name: 'only old level rounds of the selected participant', logs: { a: [round(300, { rhythmLevel: 4, task: 'rhythmFruit' }), round(1, {}), round(0, { participantId: 'p2', rhythmLevel: 2 })] } },
   { name: '2,000 sessions over many weeks', logs: { a: longHistory(2000) } },
+  { name: 'a participant who never played a level round, among others who did', logs: { a: [...dailyRounds(90, { participantId: 'p2', rhythmLevel: 3 }), ...dailyRounds(20, {})] } },
   {
     name: 'an administrator seeing two accounts',
     admin: true,
@@ -227,6 +228,14 @@ describe('loadBoardRecords', () => {
     expect(pages.length).toBeLessThan(10);
     // The initial choices' read, however far back it goes, brings only the participant's level rounds.
     for (const page of pages.filter((p) => p.participantId !== undefined)) expect(page).toMatchObject({ participantId: 'p1', levelRounds: true });
+  });
+
+  it('looks for no level round of a participant the summaries say never played one', async () => {
+    const logs = { a: [...dailyRounds(300, { participantId: 'p2', rhythmLevel: 3 }), ...dailyRounds(20, {})], b: [round(3, { participantId: 'p3', rhythmLevel: 1 })] };
+    host = logsHost(logs);
+    const read = await load({ name: 'no levels', logs, admin: true });
+    expect(read?.choiceSessions).toEqual([]);
+    expect((host.argsOf('read_training_sessions') as PageArgs[]).filter((p) => p.levelRounds)).toEqual([]);
   });
 
   it('leaves the boards to the whole history while a summary is being rebuilt', async () => {

@@ -2,6 +2,7 @@
 // boards can see, read back from the logs' ends only as far as they need, and
 // ordered as the whole history would hold them, so every figure is the one
 // the whole history gives.
+import { readTrainingSummary } from '../host/trainingSummary';
 import { cacheHoldsMore, earliestCachedStart, startMs } from '../records/logWindow';
 import type { TextStorage } from '../records/recoveryCache';
 import type { SessionRecord } from '../records/trainingTypes';
@@ -39,6 +40,20 @@ function newestLevelRoundCovered(records: SessionRecord[], since: number): boole
   return first !== undefined && !Number.isNaN(startMs(first)) && records.some((r) => startMs(r) >= since);
 }
 
+/**
+ * No log holds a round with a level of the participant's, by its summary:
+ * the initial choices need none read (looking for one would read the whole
+ * log). Browser storage holds none the files lack: the boards' windows
+ * reached back to its earliest round and found it all.
+ */
+async function noLevelRounds({ accountIds, selectedId }: BoardSource): Promise<boolean> {
+  for (const id of accountIds) {
+    const summary = await readTrainingSummary(id);
+    if (!summary.current || summary.levelRounds === undefined || summary.levelRounds[selectedId] !== undefined) return false;
+  }
+  return true;
+}
+
 /** The leaderboard's records; nothing when only the whole history can give them exactly. */
 export async function loadBoardRecords(source: BoardSource): Promise<BoardRecords | undefined> {
   const since = boardsSince(source.now);
@@ -48,6 +63,7 @@ export async function loadBoardRecords(source: BoardSource): Promise<BoardRecord
   if (!boards) return undefined;
   if (source.accountIds.some((id, i) => cacheHoldsMore(id, boards.windows[i], source.storage))) return undefined;
   // Only the participant's level rounds are kept, however far back they lie.
+  if (await noLevelRounds(source)) return { sessions: boards.records, choiceSessions: [] };
   const levelRound = (r: SessionRecord) => r.participantId === source.selectedId && levelOf(r) !== undefined;
   const choices = await readUntil(
     source,

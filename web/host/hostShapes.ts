@@ -147,6 +147,8 @@ export interface StoredSummary {
   figures?: Record<string, SummaryFigures | null>;
   /** By participant id, then game: the best stars of levels 1 to 10; a game without a starred level is left out. */
   levels?: Record<string, Record<string, number[]>>;
+  /** By participant id: how many rounds with a level they played; a participant without any is left out. */
+  levelRounds?: Record<string, number>;
   meta?: Record<string, unknown> | null;
 }
 

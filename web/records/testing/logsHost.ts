@@ -14,11 +14,17 @@ export type PageArgs = { accountId: string; beforeByte?: number | null; afterByt
 /** By participant id, then game: the best stars of levels 1 to 10, as the host's summary gives them. */
 export type SummaryLevels = Record<string, Record<string, number[]>>;
 
+const level = (r: Record<string, unknown>) => typeof r.rhythmLevel === 'number' && r.rhythmLevel !== 0;
+
 export function logsHost(logs: Logs, stale: readonly string[] = [], levelsOf: (log: Logs[string]) => SummaryLevels = () => ({})): FakeHost {
   return installFakeHost({
     read_training_summary: (args) => {
       const { accountId } = args as { accountId: string };
-      return stale.includes(accountId) ? { current: false } : { current: true, figures: {}, levels: levelsOf(logs[accountId] ?? []), meta: null };
+      if (stale.includes(accountId)) return { current: false };
+      const log = logs[accountId] ?? [];
+      const levelRounds: Record<string, number> = {};
+      for (const r of log) if (level(r) && typeof r.participantId === 'string') levelRounds[r.participantId] = (levelRounds[r.participantId] ?? 0) + 1;
+      return { current: true, figures: {}, levels: levelsOf(log), levelRounds, meta: null };
     },
     locate_training_since: (args) => {
       const { accountId, since } = args as { accountId: string; since: number };
@@ -35,7 +41,6 @@ export function logsHost(logs: Logs, stale: readonly string[] = [], levelsOf: (l
     },
     read_training_sessions: (args) => {
       const { accountId, beforeByte, afterByte = 0, limit, participantId, levelRounds } = args as PageArgs;
-      const level = (r: Record<string, unknown>) => typeof r.rhythmLevel === 'number' && r.rhythmLevel !== 0;
       const log = logs[accountId] ?? [];
       const sessions = [];
       let cursor = beforeByte ?? log.length;
