@@ -148,10 +148,9 @@ export default function RhythmApp() {
   // The result view compares a round with this history; its figures are ready before the round ends.
   const [figuresReady, setFiguresReady] = useState(false);
   useEffect(() => {
-    if (inRound) return undefined;
     setFiguresReady(false);
     return warmRecordFigures(participantSessions, () => setFiguresReady(true));
-  }, [participantSessions, inRound]);
+  }, [participantSessions]);
 
   // Its start level and tempo come from the participant's last rounds.
   const startTask = (next: string, item?: PrescriptionItem) => {

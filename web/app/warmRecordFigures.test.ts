@@ -1,6 +1,7 @@
 import { warmRecordFigures } from './warmRecordFigures';
 import * as analytics from './resultAnalytics';
 import { record } from '../records/testing/testRecords';
+import { markCountIn, markRoundRunning } from '../lib/roundActivity';
 
 describe('warmRecordFigures', () => {
   beforeEach(() => vi.useFakeTimers());
@@ -36,5 +37,26 @@ describe('warmRecordFigures', () => {
     stop();
     vi.runAllTimers();
     expect(trend).not.toHaveBeenCalled();
+  });
+
+  it('runs no slice while a round plays, and goes on while one counts in or once it has ended', async () => {
+    const trend = vi.spyOn(analytics, 'trendValue');
+    const countIn = markCountIn();
+    const endRound = markRoundRunning();
+    const done = vi.fn();
+    try {
+      warmRecordFigures([record(), record()], done);
+      await vi.runAllTimersAsync();
+      expect(done).toHaveBeenCalledOnce();
+      countIn();
+      warmRecordFigures([record(), record()], done);
+      await vi.runAllTimersAsync();
+      expect(trend).toHaveBeenCalledTimes(2);
+    } finally {
+      endRound();
+    }
+    await vi.runAllTimersAsync();
+    expect(trend).toHaveBeenCalledTimes(4);
+    expect(done).toHaveBeenCalledTimes(2);
   });
 });

@@ -1,3 +1,4 @@
+import { isRoundRunning, whenNoRound } from '../lib/roundActivity';
 import type { SessionRecord } from '../records/trainingTypes';
 import { warmBadgeFacts, warmBadgeTally } from './badges';
 import { comparisonGroups, heroValue, historyDays, trendValue } from './resultAnalytics';
@@ -8,13 +9,26 @@ const SLICE_MS = 8;
 /**
  * Works out every record's figures in short slices while the page is idle,
  * so the result view after a save compares the round with a long history
- * without holding the page up. Calls `done` at the end; returns a function
+ * without holding the page up. No slice runs while a round plays (a round's
+ * count-in leaves room for them). Calls `done` at the end; returns a function
  * that stops the work.
  */
 export function warmRecordFigures(records: SessionRecord[], done?: () => void): () => void {
   let next = 0;
+  let stopped = false;
   let timer: ReturnType<typeof setTimeout> | undefined;
+  const schedule = () => {
+    if (!isRoundRunning()) timer = setTimeout(slice, 0);
+    else
+      void whenNoRound().then(() => {
+        if (!stopped) schedule();
+      });
+  };
   const slice = () => {
+    if (isRoundRunning()) {
+      schedule();
+      return;
+    }
     const until = performance.now() + SLICE_MS;
     while (next < records.length && performance.now() < until) {
       trendValue(records[next]);
@@ -23,7 +37,7 @@ export function warmRecordFigures(records: SessionRecord[], done?: () => void): 
       next += 1;
     }
     if (next < records.length) {
-      timer = setTimeout(slice, 0);
+      schedule();
       return;
     }
     // The history's tallies, which the result view after the next round starts from.
@@ -32,6 +46,9 @@ export function warmRecordFigures(records: SessionRecord[], done?: () => void): 
     comparisonGroups(records);
     done?.();
   };
-  timer = setTimeout(slice, 0);
-  return () => clearTimeout(timer);
+  schedule();
+  return () => {
+    stopped = true;
+    clearTimeout(timer);
+  };
 }

@@ -1,4 +1,4 @@
-import { isRoundRunning, markRoundRunning, whenNoRound } from './roundActivity';
+import { isRoundRunning, markCountIn, markRoundRunning, whenNoRound } from './roundActivity';
 
 describe('roundActivity', () => {
   it('counts overlapping rounds and ignores a repeated end', () => {
@@ -26,5 +26,25 @@ describe('roundActivity', () => {
     second();
     await Promise.resolve();
     expect(resumed).toBe(2);
+  });
+
+  it('lets work go on while a round counts in, and holds it again once its beats begin', async () => {
+    // A game marks its count-in before the view marks its round.
+    const countIn = markCountIn();
+    const round = markRoundRunning();
+    expect(isRoundRunning()).toBe(false);
+    countIn();
+    expect(isRoundRunning()).toBe(true);
+    let resumed = false;
+    void whenNoRound().then(() => (resumed = true));
+    await Promise.resolve();
+    expect(resumed).toBe(false);
+    // A count-in that begins frees what waits.
+    const again = markCountIn();
+    await Promise.resolve();
+    expect(resumed).toBe(true);
+    again();
+    round();
+    expect(isRoundRunning()).toBe(false);
   });
 });
