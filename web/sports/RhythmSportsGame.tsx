@@ -12,7 +12,7 @@ import {
   EXTRA_TAP_TEXT, EXTRA_TAP_TEXT_MS, MISSED_BEAT_TEXT, MISSED_BEAT_TEXT_MS, SHOT_TEXT_MS, appendShot, beatTrackLabels,
   shotEventOf, shotFeedbackText, sportTitles, type ShotEvent, type Sport,
 } from './sportsRound';
-import { useSportsCountdown } from './useSportsCountdown';
+import { usePreStartCountdown } from '../gameKit/usePreStartCountdown';
 import './RhythmSportsGame.css';
 
 export interface RhythmSportsGameProps extends EngineGameProps {
@@ -22,7 +22,7 @@ export interface RhythmSportsGameProps extends EngineGameProps {
 export function RhythmSportsGame({
   sport = 'basketball', startLevel, bpm, durationSeconds, soundMode, musicVolume, cancel, finish,
 }: RhythmSportsGameProps) {
-  const countdown = useSportsCountdown();
+  const countdown = usePreStartCountdown();
   const perfectWindow = perfectWindowMs(startLevel);
   const correctWindow = correctThresholdMs(startLevel);
   const intervalMs = 60000 / bpm;
