@@ -62,8 +62,8 @@ export async function loadBoardRecords(source: BoardSource): Promise<BoardRecord
   const boards = await readUntil(source, since, floors, {}, (records, from) => streaksCovered(records, from, source.now));
   if (!boards) return undefined;
   if (source.accountIds.some((id, i) => cacheHoldsMore(id, boards.windows[i], source.storage))) return undefined;
-  // Only the participant's level rounds are kept, however far back they lie.
   if (await noLevelRounds(source)) return { sessions: boards.records, choiceSessions: [] };
+  // Only the participant's level rounds are kept, however far back they lie.
   const levelRound = (r: SessionRecord) => r.participantId === source.selectedId && levelOf(r) !== undefined;
   const choices = await readUntil(
     source,

@@ -70,11 +70,12 @@ const validStars = (stars: unknown): stars is number[] =>
  * no more than once.
  */
 async function summaryLevels({ accountIds, participantId, task, storage }: TaskStartSource, keep: (r: SessionRecord) => boolean) {
-  const stars = Array.from({ length: 10 }, () => 0);
+  const none = levelProgress([], task).stars;
+  const stars = [...none];
   for (const id of accountIds) {
     const summary = await readTrainingSummary(id);
     if (!summary.current) return undefined;
-    const own = summary.levels?.[participantId]?.[task] ?? stars;
+    const own = summary.levels?.[participantId]?.[task] ?? none;
     if (!validStars(own)) return undefined;
     const cached = levelProgress(cachedSessions(id, storage, keep), task).stars;
     stars.forEach((best, i) => (stars[i] = Math.max(best, own[i], cached[i])));
