@@ -16,6 +16,8 @@ import { recoveryCacheKey } from '../records/recoveryCache';
 import type { SessionRecord } from '../records/trainingTypes';
 import { record, trialsAt } from '../records/testing/testRecords';
 
+vi.mock('../assessment/RhythmAssessment', () => import('./testing/FakeAssessment'));
+
 vi.setConfig({ testTimeout: 30_000 });
 configure({ asyncUtilTimeout: 10_000 });
 
@@ -120,6 +122,26 @@ describe('a start from the summaries', () => {
     await screen.findByRole('heading', { name: '甲 · 节拍命中' });
     expect(screen.getByText(/这个游戏第 2 次/)).toBeInTheDocument();
     await roundCached(72);
+  });
+
+  it('the assessment is played, saved and reported with the sessions unread, and home counts it from the summary', async () => {
+    let summaries = 0;
+    env.host!.handle('read_training_summary', async () => {
+      summaries += 1;
+      return summaryOf({ p1: homeFigures([rounds[0]]) });
+    });
+    render(<RhythmApp />);
+    await homeReady();
+    await userEvent.click(screen.getByRole('button', { name: '开始节拍评估' }));
+    await userEvent.click(await screen.findByRole('button', { name: 'complete assessment' }));
+    expect(await screen.findByText('节拍评估报告')).toBeInTheDocument();
+    expect(env.training!.sessionsOf('t')[0]).toMatchObject({ participantId: 'p1', protocolVersion: assessmentProtocolVersion });
+    const afterSave = summaries;
+    expect(afterSave).toBeGreaterThan(1);
+    await userEvent.click(screen.getByRole('button', { name: '返回首页' }));
+    await homeReady();
+    expect(historyReads).toBe(0);
+    expect(env.training!.callsOf('read_training_account')).toBe(0);
   });
 
   it('a game chosen before the sessions are read waits for them when the log cannot give its start', async () => {

@@ -80,6 +80,8 @@ export default function RhythmApp() {
   const boardWithoutHistory = boardFromLogs && board.state !== 'whole';
   // The participants page counts each one's rounds from the summaries while the sessions are not read.
   const membersWithoutHistory = view === 'members' && !history && startFigures !== undefined;
+  // The assessment and its report need no earlier rounds: it is played and saved with the sessions unread.
+  const assessmentWithoutHistory = !history && (view === 'assessment' || (view === 'result' && isValidAssessmentRecord(session)));
   // Home's prescription box, too, reads only the participant's newest rounds while the history is not loaded.
   const ownPrescription = prescription?.participantId === selectedId ? prescription : null;
   const prescriptionFromLogs = view === 'home' && !history && isDesktopShell() && ownPrescription !== null;
@@ -120,7 +122,7 @@ export default function RhythmApp() {
   }, [history, participantSessions, task, startRounds, selectedId]);
   // Home shows the summaries' figures; what else is on screen needs the sessions.
   const needsHistory =
-    (view !== 'home' && !boardWithoutHistory && !membersWithoutHistory && !pendingStart.pending) ||
+    (view !== 'home' && !boardWithoutHistory && !membersWithoutHistory && !assessmentWithoutHistory && !pendingStart.pending) ||
     pendingStart.needsWhole ||
     (view === 'home' && ownPrescription !== null && !prescriptionWithoutHistory);
   useEffect(() => {
@@ -136,7 +138,8 @@ export default function RhythmApp() {
   }, [view, task]);
 
   // What is on screen while the rounds it needs are read.
-  const waiting = (pendingStart.pending || (!history && !startedFromLogs)) && view !== 'home' && !membersWithoutHistory;
+  const waiting =
+    (pendingStart.pending || (!history && !startedFromLogs)) && view !== 'home' && !membersWithoutHistory && !assessmentWithoutHistory;
   // Background work (the record upload, a read of the history) waits while a round or the assessment is on screen.
   const inRound = (view === 'training' || view === 'assessment') && !waiting;
   const endRound = useRoundMark(inRound);

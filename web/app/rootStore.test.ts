@@ -41,6 +41,7 @@ function setup(fields: Partial<RootEnv> = {}) {
       stored.set(id, { ...data, sessions: [...data.sessions, session] });
       return Promise.resolve();
     },
+    appendUnread: () => Promise.resolve(false),
     loadPrescription: () => null,
     savePrescription: () => undefined,
     onStorageIssue: () => () => undefined,
@@ -186,6 +187,44 @@ describe('RootStore saving', () => {
     await Promise.all([root.store.save(first), root.store.save(second)]);
     expect(root.stored.get(teacher.id)?.sessions).toEqual([first, second]);
     expect(root.state().session).toBe(second);
+  });
+
+  it.each([
+    { name: 'appends it unread and shows home from the summaries again', history: false, unread: true, reads: 0, starts: 2 },
+    { name: 'stores it through the whole data when the store cannot append unread', history: false, unread: false, reads: 1, starts: 1 },
+    { name: 'stores it through the whole data once the history is read', history: true, unread: true, reads: 2, starts: 1 },
+  ])('a round saved before the history is read $name', async ({ history, unread, reads, starts }) => {
+    const start: AccountStart = { participants: [anna, ben], figures, accounts: [teacher] };
+    const calls = { unread: 0, whole: 0, starts: 0, loads: 0 };
+    const root = setup({
+      loadAccountStart: () => {
+        calls.starts += 1;
+        return Promise.resolve(start);
+      },
+      loadAccountData: (account) => {
+        calls.whole += 1;
+        return Promise.resolve({ accounts: [account], data: dataOf({ participants: [anna, ben] }) });
+      },
+      loadTrainingData: () => {
+        calls.loads += 1;
+        return Promise.resolve(dataOf({ participants: [anna, ben] }));
+      },
+      appendUnread: () => {
+        calls.unread += 1;
+        return Promise.resolve(unread);
+      },
+    });
+    root.store.start();
+    await flush();
+    if (history) {
+      root.store.needHistory();
+      await flush();
+    }
+    const round = record({ participantId: 'p2' });
+    await root.store.save(round);
+    expect(root.state()).toMatchObject({ session: round, saveFailed: false, history });
+    expect(root.view()).toBe('result');
+    expect(calls).toEqual({ unread: history ? 0 : 1, whole: reads, starts, loads: unread && !history ? 0 : 1 });
   });
 
   it('stores nothing without an account', async () => {

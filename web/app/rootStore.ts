@@ -52,6 +52,8 @@ export interface RootEnv {
   addParticipant: (account: Account, name: string, birthDate: string | undefined, gender: Gender) => Promise<Participant>;
   loadTrainingData: (accountId: string) => Promise<TrainingData>;
   appendSessionVerified: (stored: TrainingData, record: SessionRecord, accountId: string) => Promise<unknown>;
+  /** Appends the record without reading the account's sessions; false (nothing written) when only a whole read can tell what to store. */
+  appendUnread: (record: SessionRecord, accountId: string) => Promise<boolean>;
   loadPrescription: (participantId: string) => Prescription | null | undefined;
   savePrescription: (prescription: Prescription) => void;
   onStorageIssue: (handler: (issue: StorageIssue) => void) => () => void;
@@ -251,9 +253,15 @@ export class RootStore {
     return this.serially(async () => {
       let failed = false;
       try {
-        const stored = await this.env.loadTrainingData(target);
-        await this.env.appendSessionVerified(stored, record, target);
-        await this.reload(account);
+        // A round saved before anything read the history leaves it unread
+        // (the assessment's report needs none); home takes the summaries again.
+        if (!this.current.history && !this.historyRead && (await this.env.appendUnread(record, target))) {
+          await this.refresh(account);
+        } else {
+          const stored = await this.env.loadTrainingData(target);
+          await this.env.appendSessionVerified(stored, record, target);
+          await this.reload(account);
+        }
         const current = this.env.loadPrescription(record.participantId);
         const progressed = current && updatePrescriptionProgress(current, record);
         if (progressed) this.env.savePrescription(progressed);

@@ -4,7 +4,7 @@
 import { useEffect, useRef, useState } from 'react';
 import { getCurrentAccount, signOut } from '../accounts/accountStore';
 import { onStorageIssue } from '../lib/storageIssues';
-import { appendSessionVerified, loadTrainingData } from '../records/trainingData';
+import { appendSessionVerified, appendUnread, loadTrainingData } from '../records/trainingData';
 import { loadAudioVolumes, loadSoundMode, saveAudioVolumes, saveSoundMode } from '../engine/audioVolumes';
 import { descriptorOf, initialGameConfigs } from './gameRegistry';
 import type { ViewId } from './navigation';
@@ -26,6 +26,7 @@ const pageEnv: PageEnv = {
   addParticipant,
   loadTrainingData: (accountId) => loadTrainingData(accountId),
   appendSessionVerified,
+  appendUnread,
   loadPrescription,
   savePrescription,
   onStorageIssue,

@@ -191,19 +191,20 @@ export function writeRecoveryCacheWithNewSessions(
 }
 
 /**
- * The cache after the meta file's lists changed, written without the
- * sessions: the cached copy keeps its own, and the participants only it
- * holds (owners of sessions the files may lack). Without a usable copy the
- * lists are cached with no sessions, marked partial, so a read from the cache
- * says older records are still in the files.
+ * The cache after the meta file's lists changed or `added` sessions were
+ * appended, written without the stored sessions: the cached copy keeps its
+ * own, behind `added`, and the participants only it holds (owners of
+ * sessions the files may lack). Without a usable copy the lists are cached
+ * with `added` alone, marked partial, so a read from the cache says older
+ * records are still in the files.
  */
-export function writeRecoveryCacheWithLists(lists: TrainingData, accountId: string, storage: TextStorage): boolean {
+export function writeRecoveryCacheWithLists(lists: TrainingData, accountId: string, storage: TextStorage, added: SessionRecord[] = []): boolean {
   const copy = cachedCopy(accountId, storage);
   if (!copy) {
     const base = { sessions: [], fullAssessments: lists.fullAssessments, neckSessions: lists.neckSessions };
-    return writeOverCopy(lists, [], base, true, accountId, storage);
+    return writeOverCopy(lists, added, base, true, accountId, storage);
   }
   const known = new Set(lists.participants.map((p) => p.id));
   const onlyCached = (copy.participants ?? []).filter((p) => isPlainObject(p) && !known.has(p.id));
-  return writeOverCopy({ ...lists, participants: [...lists.participants, ...onlyCached] }, [], copy, false, accountId, storage);
+  return writeOverCopy({ ...lists, participants: [...lists.participants, ...onlyCached] }, added, copy, false, accountId, storage);
 }

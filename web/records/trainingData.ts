@@ -55,6 +55,11 @@ export function appendSessionVerified(data: TrainingData, record: SessionRecord,
   return store.appendSessionVerified(data, record, accountId);
 }
 
+/** Appends a finished record, in the shell without reading the account's sessions when it can; false when it could not. */
+export function appendUnread(record: SessionRecord, accountId: string): Promise<boolean> {
+  return store.appendUnread(record, accountId);
+}
+
 /** The start's participants and home figures from the host's summaries; nothing outside the shell or when they cannot answer. */
 export async function loadStartSummary(accountIds: string[]): Promise<StartSummary | undefined> {
   return isDesktopShell() ? loadFromSummaries(accountIds, readTrainingSummary) : undefined;

@@ -557,3 +557,76 @@ describe('adding a participant', () => {
     expect(JSON.parse(storage.getItem(recoveryCacheKey('a'))!).participants).toEqual([participant, completed]);
   });
 });
+
+describe('appending a round without reading the sessions', () => {
+  const stored = [session('s2', '2026-01-02T00:00:00.000Z'), session('s1', '2026-01-01T00:00:00.000Z')];
+  const round = session('s3', '2026-03-05T07:00:00.000Z', { mode: 'assessment' });
+
+  it('writes the line alone to an account not held, which a later whole read holds', async () => {
+    const files = new FakeTrainingFiles({ a: { sessions: stored, meta: metaOf(dataWith([])) } });
+    const { store, issues } = tracked(setup(files, { paged: true }));
+    expect(await store.appendUnread(round, 'a')).toBe(true);
+    expect(files.calls.map((c) => c.command)).toEqual(['read_training_sessions', 'append_training_session']);
+    expect(files.sessionsOf('a').map((s) => (s as SessionRecord).id)).toEqual(['s3', 's2', 's1']);
+
+    const data = await store.loadTrainingData('a');
+    expect(files.calls.slice(2).map((c) => c.command)).toEqual(['read_training_account']); // nothing left to write back
+    expect(data.sessions.map((s) => s.id)).toEqual(['s3', 's2', 's1']);
+    expect(issues).toEqual([]);
+  });
+
+  it.each([
+    { name: 'data held', meta: metaOf(dataWith([])), held: true },
+    { name: 'no meta file', meta: null },
+    { name: 'single-user data in the meta file', meta: { ...metaOf(dataWith([])), sessions: [] } },
+    { name: 'a meta file the host cannot read', meta: metaOf(dataWith([])), unreadable: true },
+    { name: 'the store outside the shell', meta: metaOf(dataWith([])), browser: true },
+  ])('writes nothing with $name', async ({ meta, held, unreadable, browser }) => {
+    const files = new FakeTrainingFiles({ a: { sessions: stored, meta } });
+    if (unreadable) files.failures.set('read_training_sessions', '无法读取训练数据文件');
+    const { store, storage } = tracked(setup(files, { paged: true, inShell: !browser }));
+    if (held) await store.loadTrainingData('a');
+    const before = files.calls.length;
+    expect(await store.appendUnread(round, 'a')).toBe(false);
+    expect(files.calls.slice(before).map((c) => c.command)).not.toContain('append_training_session');
+    expect(files.sessionsOf('a')).toEqual(stored);
+    if (!held) expect(storage.getItem(recoveryCacheKey('a'))).toBeNull();
+  });
+
+  it('waits for a whole read under way, then leaves the round to the held data', async () => {
+    const files = new FakeTrainingFiles({ a: { sessions: stored, meta: metaOf(dataWith([])) } });
+    const { store } = tracked(setup(files, { paged: true }));
+    const reading = store.loadTrainingData('a');
+    expect(await store.appendUnread(round, 'a')).toBe(false);
+    await reading;
+    expect(files.calls.map((c) => c.command)).toEqual(['read_training_account']);
+  });
+
+  it.each([
+    { name: 'in front of the cached copy\'s sessions', copy: true, partial: null, ids: ['s3', 's2'] },
+    { name: 'alone in a copy marked partial when there was none', copy: false, partial: '1', ids: ['s3'] },
+  ])('puts the round in the recovery cache $name', async ({ copy, partial, ids }) => {
+    const files = new FakeTrainingFiles({ a: { sessions: stored, meta: metaOf(dataWith([])) } });
+    const { store, storage } = tracked(setup(files, { paged: true }));
+    if (copy) storage.setItem(recoveryCacheKey('a'), JSON.stringify(dataWith([stored[0]])));
+    await store.appendUnread(round, 'a');
+    const cached = JSON.parse(storage.getItem(recoveryCacheKey('a'))!) as TrainingData;
+    expect(cached.participants).toEqual([participant]);
+    expect(cached.sessions.map((s) => s.id)).toEqual(ids);
+    expect(storage.getItem(recoveryCachePartialKey('a'))).toBe(partial);
+  });
+
+  it('reports a refused write as a save does; the next whole read puts the cached round back in the log', async () => {
+    const files = new FakeTrainingFiles({ a: { sessions: stored, meta: metaOf(dataWith([])) } });
+    files.failures.set('append_training_session', 'No space left on device (os error 28)');
+    const { store, issues } = tracked(setup(files, { paged: true }));
+    await expect(store.appendUnread(round, 'a')).rejects.toThrow(texts.fileUnwritableError);
+    expect(issues).toEqual([texts.fileUnwritable]);
+    expect(files.sessionsOf('a')).toEqual(stored);
+
+    files.failures.delete('append_training_session');
+    const data = await store.loadTrainingData('a');
+    expect(data.sessions.map((s) => s.id)).toEqual(['s3', 's2', 's1']);
+    expect(files.sessionsOf('a').map((s) => (s as SessionRecord).id)).toEqual(['s3', 's2', 's1']);
+  });
+});

@@ -50,6 +50,13 @@ export interface TrainingDataStore {
    */
   addParticipant(participant: Participant, accountId: string): Promise<void>;
   appendSessionVerified(data: TrainingData, record: SessionRecord, accountId: string): Promise<TrainingData>;
+  /**
+   * In the shell, for an account whose data is not held: appends the record
+   * to the log, its sessions unread, and puts it in front of the recovery
+   * copy's. False (nothing written) when only a whole read can tell what
+   * the files hold; `appendSessionVerified` stores it then.
+   */
+  appendUnread(record: SessionRecord, accountId: string): Promise<boolean>;
 }
 
 /** How long after an append the recovery cache follows. */
@@ -310,6 +317,16 @@ export function createTrainingDataStore(deps: TrainingDataStoreDeps): TrainingDa
     return exclusive(() => saveHeld(input, accountId));
   }
 
+  /** A write to the files after the recovery cache took the change; a refusal is reported as the cache stands. */
+  async function writeBehindCache(cached: boolean, write: () => Promise<void>): Promise<void> {
+    try {
+      await write();
+    } catch {
+      reportStorageIssue(cached ? texts.fileUnwritable : texts.fileAndCacheUnwritable);
+      throw new Error(texts.fileUnwritableError);
+    }
+  }
+
   /** Writes what the data adds to the account's files; runs inside `exclusive`. */
   async function saveHeld(input: TrainingData, accountId: string): Promise<void> {
     const data = normalizeTrainingData(input, accountId);
@@ -328,15 +345,45 @@ export function createTrainingDataStore(deps: TrainingDataStoreDeps): TrainingDa
     // A refused cache write has been reported; the files are the copy that counts.
     const cached = cacheAdding(next, added, accountId);
     release(accountId); // until the files surely hold `next`
-    try {
+    await writeBehindCache(cached, async () => {
       // Oldest first, so the log keeps the order in which they were made.
       for (const session of [...added].reverse()) await files.appendSession(accountId, session);
       if (metaChanged) await files.writeMeta(accountId, metaOf(next));
-    } catch {
-      reportStorageIssue(cached ? texts.fileUnwritable : texts.fileAndCacheUnwritable);
-      throw new Error(texts.fileUnwritableError);
-    }
+    });
     hold(accountId, next);
+  }
+
+  /**
+   * The meta file, read alone; undefined when the whole read has to decide
+   * what is stored: the data is held or blocked, or the meta file is missing
+   * or not one the whole read would take.
+   */
+  async function metaAsItStands(accountId: string): Promise<Record<string, unknown> | undefined> {
+    const pages = deps.pages;
+    if (!pages || held.has(accountId) || blocked.has(accountId)) return undefined;
+    try {
+      const { meta } = await pages.readPage(accountId, { beforeByte: null, limit: 1, fields: ['id'], withMeta: true });
+      return isUsableMeta(meta) ? meta : undefined;
+    } catch {
+      return undefined; // the whole read tells what is wrong
+    }
+  }
+
+  /**
+   * Appends the record to the log without reading the account's sessions;
+   * false (nothing written) where `metaAsItStands` leaves it to the whole
+   * read. The host answers only once the line is read back from the disk.
+   * Runs inside `exclusive`.
+   */
+  async function appendToLog(record: SessionRecord, accountId: string): Promise<boolean> {
+    const meta = await metaAsItStands(accountId);
+    if (!meta) return false;
+    const [session] = normalizeTrainingData({ sessions: [record] }, accountId).sessions;
+    if (!session) return false;
+    // A refused cache write has been reported; the files are the copy that counts.
+    const cached = writeRecoveryCacheWithLists(normalizeTrainingData(meta, accountId), accountId, deps.storage(), [session]);
+    await writeBehindCache(cached, () => files.appendSession(accountId, session));
+    return true;
   }
 
   /**
@@ -346,27 +393,15 @@ export function createTrainingDataStore(deps: TrainingDataStoreDeps): TrainingDa
    * missing or not one the whole read would take. Runs inside `exclusive`.
    */
   async function addToMeta(participant: Participant, accountId: string): Promise<boolean> {
-    const pages = deps.pages;
-    if (!pages || held.has(accountId) || blocked.has(accountId)) return false;
-    let meta: unknown;
-    try {
-      meta = (await pages.readPage(accountId, { beforeByte: null, limit: 1, fields: ['id'], withMeta: true })).meta;
-    } catch {
-      return false; // the whole read tells what is wrong
-    }
-    if (!isUsableMeta(meta)) return false;
+    const meta = await metaAsItStands(accountId);
+    if (!meta) return false;
     // Completed as the whole read completes them, so it finds nothing to write back.
     const lists = normalizeTrainingData({ ...meta, participants: [...((meta.participants as unknown[] | undefined) ?? []), participant] }, accountId);
     const empty = Object.fromEntries(metaLists.map((key) => [key, []]));
     const next = { ...empty, ...meta, participants: lists.participants, lastSavedAt: now().toISOString() };
     // A refused cache write has been reported; the files are the copy that counts.
     const cached = writeRecoveryCacheWithLists(lists, accountId, deps.storage());
-    try {
-      await files.writeMeta(accountId, next);
-    } catch {
-      reportStorageIssue(cached ? texts.fileUnwritable : texts.fileAndCacheUnwritable);
-      throw new Error(texts.fileUnwritableError);
-    }
+    await writeBehindCache(cached, () => files.writeMeta(accountId, next));
     return true;
   }
 
@@ -404,6 +439,10 @@ export function createTrainingDataStore(deps: TrainingDataStoreDeps): TrainingDa
     });
   }
 
+  async function appendUnread(record: SessionRecord, accountId: string): Promise<boolean> {
+    return deps.inShell() && exclusive(() => appendToLog(record, accountId));
+  }
+
   async function appendSessionVerified(data: TrainingData, record: SessionRecord, accountId: string): Promise<TrainingData> {
     const inShell = deps.inShell();
     // In the shell the files decide what is stored (the caller's data may be
@@ -428,5 +467,6 @@ export function createTrainingDataStore(deps: TrainingDataStoreDeps): TrainingDa
     saveTrainingData,
     addParticipant,
     appendSessionVerified,
+    appendUnread,
   };
 }
