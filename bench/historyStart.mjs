@@ -5,7 +5,8 @@
 // the log) and the memory with it, back home the participants page (from the
 // summaries), and back home the records view (which needs the sessions) and
 // the memory with it. In starts of their own, home to a beat game's settings
-// (which open from the newest rounds in the log). The first start of an account (no summary beside its log
+// (which open from the newest rounds in the log), and home to the assessment's
+// first page (which needs no rounds) with the memory then. The first start of an account (no summary beside its log
 // yet) is one of the runs. Then, at the smallest and the largest size, starts
 // with a training prescription stored for the participant: start-to-box (home
 // showing the prescription box) and the memory with it.
@@ -55,7 +56,7 @@ async function setUp(count) {
   const profile = await makeProfile();
   const bytes = seedAccount(profile, count);
   const driver = await startDriver(profile);
-  return { count, bytes, profile, driver, starts: [], memory: [], board: [], boardMemory: [], members: [], membersMemory: [], added: [], addedMemory: [], records: [], recordsMemory: [], game: [], prescribed: [], prescribedMemory: [] };
+  return { count, bytes, profile, driver, starts: [], memory: [], board: [], boardMemory: [], members: [], membersMemory: [], added: [], addedMemory: [], records: [], recordsMemory: [], game: [], assessment: [], assessmentMemory: [], prescribed: [], prescribedMemory: [] };
 }
 
 /** Opens a view from home by its button: the time until `shown` is there, then the memory it keeps. */
@@ -121,6 +122,21 @@ async function gameStart(size) {
   }
 }
 
+/** A start of its own: the time from the click on the assessment at home until its first page is shown, then the memory it keeps. */
+async function assessmentStart(size) {
+  const { app } = await startToHome(size.driver, binary);
+  try {
+    const clicked = process.hrtime.bigint();
+    await (await find(app, "//button[contains(normalize-space(), '开始节拍评估')]")).click();
+    await find(app, "//button[normalize-space()='开始评估']");
+    size.assessment.push(Number(process.hrtime.bigint() - clicked) / 1e6);
+    await new Promise((ok) => setTimeout(ok, SETTLE_MS));
+    size.assessmentMemory.push(webProcessMb(size.driver.pid));
+  } finally {
+    await closeApp(app);
+  }
+}
+
 const BOX = "//section[@aria-label='今日处方']";
 const prescription = JSON.stringify({
   [PARTICIPANT]: {
@@ -167,6 +183,9 @@ try {
   for (let i = 0; i < runs; i += 1) {
     for (const size of i % 2 === 0 ? sizes : [...sizes].reverse()) await gameStart(size);
   }
+  for (let i = 0; i < runs; i += 1) {
+    for (const size of i % 2 === 0 ? sizes : [...sizes].reverse()) await assessmentStart(size);
+  }
   const prescribedSizes = [sizes[0], sizes.at(-1)];
   for (const size of prescribedSizes) await prescribe(size);
   for (let i = 0; i < runs; i += 1) {
@@ -190,7 +209,8 @@ for (const size of sizes) {
       `  | home to participants ${median(size.members).toFixed(0).padStart(6)} ms, then resident ${median(size.membersMemory).toFixed(0).padStart(5)} MiB` +
       `  | add participant to home ${median(size.added).toFixed(0).padStart(6)} ms, then resident ${median(size.addedMemory).toFixed(0).padStart(5)} MiB` +
       `  | home to records view ${median(size.records).toFixed(0).padStart(6)} ms, then resident ${median(size.recordsMemory).toFixed(0).padStart(5)} MiB` +
-      `  | home to a beat game's settings ${median(size.game).toFixed(0).padStart(6)} ms`,
+      `  | home to a beat game's settings ${median(size.game).toFixed(0).padStart(6)} ms` +
+      `  | home to the assessment ${median(size.assessment).toFixed(0).padStart(6)} ms, then resident ${median(size.assessmentMemory).toFixed(0).padStart(5)} MiB`,
   );
 }
 for (const size of sizes.filter((s) => s.prescribed.length > 0)) {
