@@ -7,7 +7,7 @@
 // the memory with it. In starts of their own, home to a beat game's settings
 // (which open from the newest rounds in the log), and home to the assessment's
 // first page (which needs no rounds) with the memory then. The first start of an account (no summary beside its log
-// yet) is one of the runs. Then, at the smallest and the largest size, starts
+// yet) is one of the runs, and is also shown on its own. Then, at the smallest and the largest size, starts
 // with a training prescription stored for the participant: start-to-box (home
 // showing the prescription box) and the memory with it.
 // Goals: start-to-home at 20,000 sessions at most 1.3x that at 0, and the
@@ -210,7 +210,8 @@ for (const size of sizes) {
       `  | add participant to home ${median(size.added).toFixed(0).padStart(6)} ms, then resident ${median(size.addedMemory).toFixed(0).padStart(5)} MiB` +
       `  | home to records view ${median(size.records).toFixed(0).padStart(6)} ms, then resident ${median(size.recordsMemory).toFixed(0).padStart(5)} MiB` +
       `  | home to a beat game's settings ${median(size.game).toFixed(0).padStart(6)} ms` +
-      `  | home to the assessment ${median(size.assessment).toFixed(0).padStart(6)} ms, then resident ${median(size.assessmentMemory).toFixed(0).padStart(5)} MiB`,
+      `  | home to the assessment ${median(size.assessment).toFixed(0).padStart(6)} ms, then resident ${median(size.assessmentMemory).toFixed(0).padStart(5)} MiB` +
+      `  | first start (no summary yet) ${size.starts[0].toFixed(0).padStart(6)} ms, resident ${size.memory[0].toFixed(0).padStart(5)} MiB`,
   );
 }
 for (const size of sizes.filter((s) => s.prescribed.length > 0)) {

@@ -69,7 +69,7 @@ test('home shows the whole history’s figures with the summary missing, present
   await find(HOME);
   const summaryFile = join(folderOf(profile), 'summary.json');
 
-  // Missing: the start reads the whole log, and the host builds the summary meanwhile.
+  // Missing: the start waits for the host to build the summary from the log.
   assert.deepEqual(await shownFigures(suite.app), worded(expected['mixed-tasks']['p-anna']), 'summary missing');
   await waitUntil(async () => (await summaryRead(suite.app)).current && existsSync(summaryFile), WAIT_MS, 'no summary built');
 

@@ -49,7 +49,7 @@ export function seedPeopleAccount(profile, shape = (record) => record) {
 }
 
 // The log keeps its length and last record, so the summary still covers it.
-function damageAnOldLine(profile) {
+export function damageAnOldLine(profile) {
   const log = join(accountFolder(profile), 'sessions.jsonl');
   const at = readFileSync(log, 'latin1').indexOf('\n', 1000) + 1;
   const fd = openSync(log, 'r+');

@@ -34,6 +34,18 @@ bool TrainingStoreState::begin_summary_rebuild(const std::string& account_id) {
 void TrainingStoreState::end_summary_rebuild(const std::string& account_id) {
   std::lock_guard lock(mutex_);
   rebuilding_.erase(account_id);
+  ++rebuilds_ended_[account_id];
+}
+
+bool TrainingStoreState::summary_rebuilding(const std::string& account_id) {
+  std::lock_guard lock(mutex_);
+  return rebuilding_.count(account_id) > 0;
+}
+
+int TrainingStoreState::summary_rebuilds_ended(const std::string& account_id) {
+  std::lock_guard lock(mutex_);
+  const auto it = rebuilds_ended_.find(account_id);
+  return it == rebuilds_ended_.end() ? 0 : it->second;
 }
 
 namespace {
@@ -215,7 +227,9 @@ void replace_training_account(shell::Invoke& invoke) {
 namespace {
 
 // Runs a read from the account's summary; one that found it not current has
-// it rebuilt in the background, and the page asks again later.
+// it rebuilt in the background, and the page asks again later. Such an
+// answer says whether a rebuild is running and how many had ended before it,
+// so a page may wait for that one rather than read the whole log itself.
 void on_summary(
     shell::Invoke& invoke,
     std::function<shell::Result<json>(const TrainingFiles&, const std::string& account_id)> read) {
@@ -224,9 +238,12 @@ void on_summary(
              [app, read = std::move(read)](const TrainingFiles& files, TrainingStoreState& state,
                                            const std::string& id) -> shell::Result<json> {
                auto answer = read(files, id);
-               if (answer && !answer->at("current").get<bool>() && state.begin_summary_rebuild(id)) {
-                 rebuild_summary(app, state_of(app), id);
-               }
+               if (!answer || answer->at("current").get<bool>()) return answer;
+               // Counted before this rebuild: one that ends, current or not, counts above it.
+               (*answer)["rebuildsEnded"] = state.summary_rebuilds_ended(id);
+               const bool began = state.begin_summary_rebuild(id);
+               if (began) rebuild_summary(app, state_of(app), id);
+               (*answer)["rebuilding"] = began || state.summary_rebuilding(id);
                return answer;
              });
 }

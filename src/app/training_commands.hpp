@@ -30,6 +30,9 @@ class TrainingStoreState {
   // True when no rebuild of the account's summary was running: the caller starts one.
   bool begin_summary_rebuild(const std::string& account_id);
   void end_summary_rebuild(const std::string& account_id);
+  bool summary_rebuilding(const std::string& account_id);
+  // How many rebuilds of the account's summary ended in this run, made current or not.
+  int summary_rebuilds_ended(const std::string& account_id);
   asio::strand<asio::any_io_executor> strand_for(const std::string& account_id,
                                                  const asio::any_io_executor& executor);
   TrainingReadAhead& read_ahead() { return read_ahead_; }
@@ -40,6 +43,7 @@ class TrainingStoreState {
   std::mutex mutex_;  // guards the map only
   std::map<std::string, asio::strand<asio::any_io_executor>> strands_;
   std::set<std::string> rebuilding_;
+  std::map<std::string, int> rebuilds_ended_;
   TrainingReadAhead read_ahead_;
 };
 
@@ -55,7 +59,8 @@ void write_training_meta(shell::Invoke& invoke);
 // replace_training_account {accountId, sessions, meta, adoptLegacy}
 void replace_training_account(shell::Invoke& invoke);
 // read_training_summary {accountId}: {current: true, figures, levels, levelRounds, meta} from the summary
-// beside the log, or {current: false} while it is being rebuilt from the log
+// beside the log, or {current: false, rebuilding, rebuildsEnded} while it is being rebuilt from the log
+// (rebuildsEnded: the rebuilds of this run that had ended before the answer)
 void read_training_summary(shell::Invoke& invoke);
 // locate_training_since {accountId, since (ms)}: {current: true, fromByte, logBytes},
 // the bytes of the log that hold every record started at or after `since`

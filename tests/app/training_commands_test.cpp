@@ -189,6 +189,8 @@ TEST_F(TrainingCommands, ALogWithoutItsSummaryIsSummarisedInTheBackground) {
   auto first = call("read_training_summary", {{"accountId", "acc"}});
   ASSERT_NE(as_json(first), nullptr) << *as_error(first);
   EXPECT_EQ((*as_json(first))["current"], false);
+  EXPECT_EQ((*as_json(first))["rebuilding"], true);
+  EXPECT_EQ((*as_json(first))["rebuildsEnded"], 0);
   // The rebuild's end is seen by asking again, as the page does.
   json read;
   for (int attempt = 0; attempt < 6000; ++attempt) {
@@ -203,6 +205,26 @@ TEST_F(TrainingCommands, ALogWithoutItsSummaryIsSummarisedInTheBackground) {
   ASSERT_NE(as_json(call("append_training_session", {{"accountId", "acc"}, {"session", json::parse(round)}})),
             nullptr);
   EXPECT_EQ((*as_json(call("read_training_summary", {{"accountId", "acc"}})))["figures"]["p"]["rounds"], 2);
+}
+
+// A torn last line is left to the page's read, which drops it: the rebuild
+// covers the whole lines only, and its end says so to a page that waits.
+TEST_F(TrainingCommands, ARebuildThatCannotMakeTheSummaryCurrentIsSeenToEnd) {
+  const fs::path folder = dir.path() / "training" / "acc";
+  fs::create_directories(folder);
+  ASSERT_TRUE(shell::replace_file_atomically(folder / kSessionLogName,
+                                             R"({"id":"s-1","participantId":"p"})" "\n" R"({"id":"s-2)"));
+  const json first = *as_json(call("read_training_summary", {{"accountId", "acc"}}));
+  ASSERT_EQ(first["current"], false);
+  ASSERT_EQ(first["rebuildsEnded"], 0);
+  json read;
+  for (int attempt = 0; attempt < 6000; ++attempt) {
+    read = *as_json(call("read_training_summary", {{"accountId", "acc"}}));
+    if (read["rebuildsEnded"] != 0) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  EXPECT_EQ(read["current"], false);
+  EXPECT_GE(read["rebuildsEnded"].get<int>(), 1);
 }
 
 TEST_F(TrainingCommands, AReplacedLogIsSummarisedWithoutBeingAsked) {

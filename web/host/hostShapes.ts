@@ -150,6 +150,10 @@ export interface StoredSummary {
   /** By participant id: how many rounds with a level they played; a participant without any is left out. */
   levelRounds?: Record<string, number>;
   meta?: Record<string, unknown> | null;
+  /** Not current: whether a rebuild is running (begun by this read or before it). */
+  rebuilding?: boolean;
+  /** Not current: how many rebuilds of this run had ended before this read. */
+  rebuildsEnded?: number;
 }
 
 // --- Shell plugins -----------------------------------------------------------

@@ -2,7 +2,7 @@
 // files and the web view's browser storage.
 
 import { hostTrainingFiles } from '../host/trainingFiles';
-import { readTrainingSummary } from '../host/trainingSummary';
+import { readSettledSummary } from '../host/trainingSummary';
 import { loadStartSummary as loadFromSummaries, type StartSummary } from './startSummary';
 import { readSessionPage } from '../host/trainingSessionPages';
 import { createTrainingDataStore, type TrainingDataStore } from './trainingDataStore';
@@ -62,7 +62,7 @@ export function appendUnread(record: SessionRecord, accountId: string): Promise<
 
 /** The start's participants and home figures from the host's summaries; nothing outside the shell or when they cannot answer. */
 export async function loadStartSummary(accountIds: string[]): Promise<StartSummary | undefined> {
-  return isDesktopShell() ? loadFromSummaries(accountIds, readTrainingSummary) : undefined;
+  return isDesktopShell() ? loadFromSummaries(accountIds, readSettledSummary) : undefined;
 }
 
 export { newParticipant, ageFromBirthDate } from './participants';
