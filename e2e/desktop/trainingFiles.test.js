@@ -115,6 +115,9 @@ for (const { where, arrange } of [
     const kept = written.filter((line) => line !== bad).map((line) => JSON.parse(line).id);
 
     suite.app = await openApp(suite.driver.url);
+    // Home may open from the summary, which the host rebuilds past the damaged
+    // record; the records view reads the log whole and meets it.
+    await steps().click("//button[contains(normalize-space(), '训练记录')]");
     const banner = await steps().find("//*[contains(@class, 'rhythm-storage-issue')]");
     await suite.app.wait(async () => (await banner.getText()).includes('已损坏'), WAIT_MS, 'the banner did not name the damaged record');
     const said = await banner.getText();
@@ -135,6 +138,7 @@ for (const { where, arrange } of [
     );
 
     // Not blocked: the next round is written to the files.
+    await steps().click("//button[contains(normalize-space(), '返回')]");
     await steps().find(HOME);
     await playBeatRound(suite.app);
     await steps().find("//button[normalize-space()='分享卡']");
