@@ -593,6 +593,14 @@ describe('appending a round without reading the sessions', () => {
     if (!held) expect(storage.getItem(recoveryCacheKey('a'))).toBeNull();
   });
 
+  it('writes a round saved again no second time when the log ends with it', async () => {
+    const files = new FakeTrainingFiles({ a: { sessions: [round, ...stored], meta: metaOf(dataWith([])) } });
+    const { store } = tracked(setup(files, { paged: true }));
+    expect(await store.appendUnread(round, 'a')).toBe(true);
+    expect(files.calls.map((c) => c.command)).toEqual(['read_training_sessions']);
+    expect(files.sessionsOf('a').map((s) => (s as SessionRecord).id)).toEqual(['s3', 's2', 's1']);
+  });
+
   it('waits for a whole read under way, then leaves the round to the held data', async () => {
     const files = new FakeTrainingFiles({ a: { sessions: stored, meta: metaOf(dataWith([])) } });
     const { store } = tracked(setup(files, { paged: true }));

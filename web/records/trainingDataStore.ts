@@ -354,16 +354,16 @@ export function createTrainingDataStore(deps: TrainingDataStoreDeps): TrainingDa
   }
 
   /**
-   * The meta file, read alone; undefined when the whole read has to decide
-   * what is stored: the data is held or blocked, or the meta file is missing
-   * or not one the whole read would take.
+   * The meta file and the log's newest record id, read alone; undefined when
+   * the whole read has to decide what is stored: the data is held or
+   * blocked, or the meta file is missing or not one the whole read would take.
    */
-  async function metaAsItStands(accountId: string): Promise<Record<string, unknown> | undefined> {
+  async function asItStands(accountId: string): Promise<{ meta: Record<string, unknown>; newestId: unknown } | undefined> {
     const pages = deps.pages;
     if (!pages || held.has(accountId) || blocked.has(accountId)) return undefined;
     try {
-      const { meta } = await pages.readPage(accountId, { beforeByte: null, limit: 1, fields: ['id'], withMeta: true });
-      return isUsableMeta(meta) ? meta : undefined;
+      const { meta, sessions } = await pages.readPage(accountId, { beforeByte: null, limit: 1, fields: ['id'], withMeta: true });
+      return isUsableMeta(meta) ? { meta, newestId: (sessions[0] as { id?: unknown } | undefined)?.id } : undefined;
     } catch {
       return undefined; // the whole read tells what is wrong
     }
@@ -371,15 +371,18 @@ export function createTrainingDataStore(deps: TrainingDataStoreDeps): TrainingDa
 
   /**
    * Appends the record to the log without reading the account's sessions;
-   * false (nothing written) where `metaAsItStands` leaves it to the whole
+   * false (nothing written) where `asItStands` leaves it to the whole
    * read. The host answers only once the line is read back from the disk.
    * Runs inside `exclusive`.
    */
   async function appendToLog(record: SessionRecord, accountId: string): Promise<boolean> {
-    const meta = await metaAsItStands(accountId);
-    if (!meta) return false;
+    const standing = await asItStands(accountId);
+    if (!standing) return false;
+    const { meta, newestId } = standing;
     const [session] = normalizeTrainingData({ sessions: [record] }, accountId).sessions;
     if (!session) return false;
+    // Saved again after an append the host reported failed though the line reached the disk.
+    if (newestId === session.id) return true;
     // A refused cache write has been reported; the files are the copy that counts.
     const cached = writeRecoveryCacheWithLists(normalizeTrainingData(meta, accountId), accountId, deps.storage(), [session]);
     await writeBehindCache(cached, () => files.appendSession(accountId, session));
@@ -393,7 +396,7 @@ export function createTrainingDataStore(deps: TrainingDataStoreDeps): TrainingDa
    * missing or not one the whole read would take. Runs inside `exclusive`.
    */
   async function addToMeta(participant: Participant, accountId: string): Promise<boolean> {
-    const meta = await metaAsItStands(accountId);
+    const meta = (await asItStands(accountId))?.meta;
     if (!meta) return false;
     // Completed as the whole read completes them, so it finds nothing to write back.
     const lists = normalizeTrainingData({ ...meta, participants: [...((meta.participants as unknown[] | undefined) ?? []), participant] }, accountId);
