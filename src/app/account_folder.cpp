@@ -29,13 +29,16 @@ bool is_rewritten(const std::string& name) {
   return name == kSessionLogName || name == kMetaName || name == kMetaBackupName;
 }
 
+// The digests describe the old log only: a new log would seem covered once it is as long.
+bool describes_old_log(const std::string& name) { return name == kDigestsName; }
+
 // Hard links (copies where links fail) of the old folder's other files.
 Result<void> carry_over(const fs::path& from, const fs::path& to) {
   std::error_code ec;
   for (fs::directory_iterator it(from, ec), end; !ec && it != end; it.increment(ec)) {
     const std::string name = it->path().filename().string();
     if (it->symlink_status(ec).type() != fs::file_type::regular || is_rewritten(name) ||
-        is_stale_temp_name(name))
+        describes_old_log(name) || is_stale_temp_name(name))
       continue;
     std::error_code link;
     fs::create_hard_link(it->path(), to / name, link);

@@ -20,7 +20,8 @@ struct AccountFolder {
 // and read back in "<account_id>.staged" beside it, which then takes the
 // folder's place in one rename (swapping with the folder there, if any). A
 // crash or a full disk leaves the old folder or the new one, never a mix.
-// Other files of the old folder (records set aside from its log) move over.
+// Other files of the old folder (records set aside from its log) move over;
+// the digests of its log do not.
 // `probe` is called at named steps (crash tests stop there).
 shell::Result<void> install_account_folder(const std::filesystem::path& root, const std::string& account_id,
                                            const AccountFolder& folder,

@@ -9,6 +9,7 @@
 #include <ctime>
 
 #include "app/private_files.hpp"
+#include "app/training_digests.hpp"
 #include "app/training_store.hpp"
 #include "shell/file_io.hpp"
 #include "shell/json_text.hpp"
@@ -99,6 +100,7 @@ Result<SetAsideLines> set_aside_damaged_lines(const fs::path& log_path, std::uin
   if (out.lines.empty()) return out;
   out.file = log_path.parent_path() / (std::string(kDamagedLinesPrefix) + utc_stamp() + ".jsonl");
   if (auto kept_aside = append_durably(out.file, damaged); !kept_aside) return fail(kept_aside.error());
+  if (auto removed = remove_digests(log_path.parent_path()); !removed) return fail(removed.error());
   if (auto rewritten = shell::replace_file_atomically(log_path, kept); !rewritten)
     return fail(rewritten.error());
   return out;

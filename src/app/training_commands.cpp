@@ -188,16 +188,60 @@ void read_training_sessions(shell::Invoke& invoke) {
   query.fields = std::move(*fields);
   query.with_meta = with_meta->value_or(false);
   on_account(invoke, [query = std::move(query)](const TrainingFiles& files, TrainingStoreState&,
-                                                const std::string& id) { return files.read_newest_first(id, query); });
+                                                const std::string& id) {
+    return files.read_newest_first(id, query);
+  });
 }
 
 void append_training_session(shell::Invoke& invoke) {
   auto session = shell::required_arg<json>(invoke, "session");
   if (!session) return invoke.responder.error(session.error());
-  on_account(invoke, [session = std::move(*session)](const TrainingFiles& files, TrainingStoreState&,
-                                                     const std::string& id) {
-    return files.append_session(id, session);
+  auto value = shell::optional_arg<json>(invoke, "digest");
+  if (!value) return invoke.responder.error(value.error());
+  auto version = shell::optional_arg<std::string>(invoke, "digestVersion");
+  if (!version) return invoke.responder.error(version.error());
+  std::optional<SessionDigest> digest;
+  // A digest without the version of the code that made it could never be told from another's.
+  if (value->has_value() && !(*value)->is_null()) {
+    if (!version->has_value()) return invoke.responder.error("训练摘要缺少版本");
+    digest = SessionDigest{std::move(**version), std::move(**value)};
+  }
+  on_account(invoke, [app = invoke.app, session = std::move(*session), digest = std::move(digest)](
+                         const TrainingFiles& files, TrainingStoreState&, const std::string& id) {
+    // The session is what counts: a digest that could not follow it is only noted.
+    return files.append_session(id, session, digest, [&](const std::string& failure) {
+      log_line(app, "账号 " + id + " 的训练摘要未能写入：" + failure);
+    });
   });
+}
+
+void read_training_digests(shell::Invoke& invoke) {
+  auto version = shell::required_arg<std::string>(invoke, "version");
+  if (!version) return invoke.responder.error(version.error());
+  on_account(invoke,
+             [version = std::move(*version)](const TrainingFiles& files, TrainingStoreState&,
+                                             const std::string& id) -> shell::Result<json> {
+               auto digests = files.read_digests(id, version);
+               if (!digests) return shell::fail(digests.error());
+               return json{{"digests", std::move(*digests)}};
+             });
+}
+
+void write_training_digests(shell::Invoke& invoke) {
+  auto version = shell::required_arg<std::string>(invoke, "version");
+  if (!version) return invoke.responder.error(version.error());
+  auto log_bytes = shell::required_arg<std::uint64_t>(invoke, "logBytes");
+  if (!log_bytes) return invoke.responder.error(log_bytes.error());
+  auto digests = shell::required_arg<json>(invoke, "digests");
+  if (!digests) return invoke.responder.error(digests.error());
+  on_account(
+      invoke,
+      [version = std::move(*version), log_bytes = *log_bytes, digests = std::move(*digests)](
+          const TrainingFiles& files, TrainingStoreState&, const std::string& id) -> shell::Result<json> {
+        auto written = files.write_digests(id, version, log_bytes, digests);
+        if (!written) return shell::fail(written.error());
+        return json{{"written", *written}};
+      });
 }
 
 void write_training_meta(shell::Invoke& invoke) {

@@ -52,8 +52,15 @@ void read_training_account(shell::Invoke& invoke);
 // read_training_sessions {accountId, beforeByte?, afterByte?, limit?, participantId?, task?, levelRounds?}:
 // {sessions (newest first), nextBefore} from the log's end (read_newest_first)
 void read_training_sessions(shell::Invoke& invoke);
-// append_training_session {accountId, session}: answered after the read-back check
+// append_training_session {accountId, session, digest?}: answered after the read-back check; the
+// digest (the page's object) extends the digests file when that covered the log up to the session
 void append_training_session(shell::Invoke& invoke);
+// read_training_digests {accountId, version}: {digests} in file order when the digests file holds
+// that version and covers the log as it is, else {digests: null}
+void read_training_digests(shell::Invoke& invoke);
+// write_training_digests {accountId, version, logBytes, digests}: {written}, false (nothing
+// written) when the log is not logBytes long
+void write_training_digests(shell::Invoke& invoke);
 // write_training_meta {accountId, meta}
 void write_training_meta(shell::Invoke& invoke);
 // replace_training_account {accountId, sessions, meta, adoptLegacy}

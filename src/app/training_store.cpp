@@ -15,6 +15,7 @@
 #include "app/damaged_log_lines.hpp"
 #include "app/private_files.hpp"
 #include "app/safe_id.hpp"
+#include "app/training_digests.hpp"
 #include "app/training_summary_file.hpp"
 #include "shell/file_io.hpp"
 #include "shell/json_text.hpp"
@@ -211,6 +212,13 @@ Result<off_t> end_of_last_line(int fd, off_t size) {
   return 0;
 }
 
+Result<std::uint64_t> log_length(const fs::path& log_path) {
+  struct stat st {};
+  if (::stat(log_path.c_str(), &st) == 0) return static_cast<std::uint64_t>(st.st_size);
+  if (errno == ENOENT) return std::uint64_t{0};
+  return fail(shell::os_error_text(errno));
+}
+
 Result<void> read_exactly(int fd, char* into, std::size_t size, std::uint64_t at) {
   std::size_t got = 0;
   while (got < size) {
@@ -306,6 +314,10 @@ Result<AccountLines> TrainingFiles::read_account_lines(const std::string& accoun
   } else if (!first_page) {
     return fail(std::string("无法读取训练记录文件：") + kLogChanged);
   }
+  // What a whole read covered, for the page's digests of it.
+  const auto log_bytes = log_length(log_path);
+  if (!log_bytes) return fail("无法读取训练记录文件：" + log_bytes.error());
+  out["logBytes"] = *log_bytes;
   if (page.max_bytes) {
     out["nextByte"] = next_byte ? json(*next_byte) : json(nullptr);
     out["nextLine"] = next_byte ? json(next_line) : json(nullptr);
@@ -370,10 +382,13 @@ Result<json> TrainingFiles::read_newest_first(const std::string& account_id,
   return page;
 }
 
-Result<json> TrainingFiles::append_session(const std::string& account_id, const json& session) const {
+Result<json> TrainingFiles::append_session(
+    const std::string& account_id, const json& session, const std::optional<SessionDigest>& digest,
+    const std::function<void(const std::string&)>& digest_failed) const {
   auto dir = account_dir(account_id);
   if (!dir) return fail(dir.error());
   if (!session.is_object()) return fail("训练记录格式无效");
+  if (digest && !digest->value.is_object()) return fail("训练摘要格式无效");
   std::string line;
   try {
     line = encode_line(session);
@@ -422,7 +437,14 @@ Result<json> TrainingFiles::append_session(const std::string& account_id, const 
   if (got != static_cast<ssize_t>(line.size()) || back != line) return fail("训练记录写入后读回的内容不一致");
   probe("append:verified");
   summary_after_append(*dir, static_cast<std::uint64_t>(offset), line.size(), session);
-  return json{{"verified", true}, {"tornLineDropped", *torn}};
+  // A dropped torn line shortened the log the digests may have covered: they are stale then.
+  const auto before = static_cast<std::uint64_t>(offset);
+  if (digest && !*torn) {
+    if (auto added = digest_after_append(*dir, before, before + line.size(), *digest);
+        !added && digest_failed)
+      digest_failed(added.error());
+  }
+  return json{{"verified", true}, {"tornLineDropped", *torn}, {"logBytes", before + line.size()}};
 }
 
 Result<json> TrainingFiles::write_meta(const std::string& account_id, const json& meta) const {
@@ -494,11 +516,25 @@ Result<json> TrainingFiles::replace_account(const std::string& account_id, const
   std::error_code gone;
   fs::remove(*dir / kSummaryName, gone);
   if (gone) return fail("训练数据写入失败：" + gone.message());
+  if (auto removed = remove_digests(*dir); !removed) return fail("训练数据写入失败：" + removed.error());
   probe("replace:before-log");
   if (auto done = install_account_folder(root, account_id, folder, probe_); !done) {
     return fail("训练数据写入失败：" + done.error());
   }
   return nullptr;
+}
+
+Result<json> TrainingFiles::read_digests(const std::string& account_id, const std::string& version) const {
+  auto dir = account_dir(account_id);
+  if (!dir) return fail(dir.error());
+  return read_digests_file(*dir, version);
+}
+
+Result<bool> TrainingFiles::write_digests(const std::string& account_id, const std::string& version,
+                                          std::uint64_t log_bytes, const json& digests) const {
+  auto dir = account_dir(account_id);
+  if (!dir) return fail(dir.error());
+  return write_digests_file(*dir, version, log_bytes, digests);
 }
 
 Result<json> TrainingFiles::read_summary(const std::string& account_id) const {

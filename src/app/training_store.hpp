@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/training_digests.hpp"
 #include "app/training_log_page.hpp"
 #include "app/training_summary.hpp"
 #include "shell/json.hpp"
@@ -43,6 +44,9 @@ struct AccountLines {
 //   meta.prev.json   the meta file as it was before its last replacement
 //   summary.json     running totals of the log for the views (training_summary),
 //                    kept as sessions are appended, rebuilt when it disagrees
+//   digests.jsonl    the page's own digest of each session, opaque to the host,
+//                    with the log length they cover (training_digests); extended
+//                    by appends that bring one, removed before the log is rewritten
 //   sessions.damaged-<time>.jsonl  whole lines of the log that held no record,
 //                    moved there by a read (damaged_log_lines)
 // A crash can leave at most one torn last line (without its newline), which
@@ -76,7 +80,8 @@ class TrainingFiles {
   // {exists, sessions (newest first), meta (object or null), tornLineDropped,
   //  setAside (damaged lines moved out of the log: {file, lines: [{line,
   //  startedAt}]}, or null), legacy (the unadopted single-user data, or
-  //  null), legacyDamaged}
+  //  null), legacyDamaged, logBytes (the log's length once the read's
+  //  repairs were made; 0 without a log)}
   // With a bounded page only the sessions of that page are read (newest first
   // within it), meta and legacy only on the page at byte 0, and the answer
   // adds nextByte/nextLine (null once the log's end was reached).
@@ -88,8 +93,22 @@ class TrainingFiles {
   shell::Result<shell::json> read_newest_first(const std::string& account_id,
                                                const NewestFirstQuery& query) const;
   // Appends one session and answers only after the bytes were read back from
-  // the file and compared: {verified: true, tornLineDropped}.
-  shell::Result<shell::json> append_session(const std::string& account_id, const shell::json& session) const;
+  // the file and compared: {verified: true, tornLineDropped, logBytes (the
+  // log's length after it)}. A digest (its value an object) then extends the
+  // digests file when that, of its version, covered the log up to this
+  // session; one that cannot be written leaves the append done and is told to
+  // `digest_failed`.
+  shell::Result<shell::json> append_session(
+      const std::string& account_id, const shell::json& session,
+      const std::optional<SessionDigest>& digest = std::nullopt,
+      const std::function<void(const std::string&)>& digest_failed = {}) const;
+  // The page's digests in file order when the digests file holds `version`
+  // and covers the log as it is now; null otherwise (missing, stale, damaged).
+  shell::Result<shell::json> read_digests(const std::string& account_id, const std::string& version) const;
+  // Replaces the digests file with `digests` (objects) covering `log_bytes`;
+  // false, writing nothing, when the log is not that long now.
+  shell::Result<bool> write_digests(const std::string& account_id, const std::string& version,
+                                    std::uint64_t log_bytes, const shell::json& digests) const;
   // Replaces meta.json (keeping the previous one as meta.prev.json), read back and compared.
   shell::Result<shell::json> write_meta(const std::string& account_id, const shell::json& meta) const;
   // Replaces the whole account at once (install_account_folder): the session
@@ -135,6 +154,9 @@ std::string encode_account_lines(const AccountLines& read);
 // the training files goes through here (one place for parsing limits).
 shell::json parse_stored_json(std::string_view text);
 
+// The file's length in bytes; 0 when there is none.
+shell::Result<std::uint64_t> log_length(const std::filesystem::path& log_path);
+
 // Byte offset just past the last newline of the first `size` bytes of the
 // open file (0 if none).
 shell::Result<off_t> end_of_last_line(int fd, off_t size);
@@ -156,6 +178,7 @@ inline constexpr const char* kMetaName = "meta.json";
 inline constexpr const char* kMetaBackupName = "meta.prev.json";
 inline constexpr const char* kLegacyName = "legacy.json";
 inline constexpr const char* kSummaryName = "summary.json";
+inline constexpr const char* kDigestsName = "digests.jsonl";
 // A read that found the log shorter or otherwise other than it began.
 inline constexpr const char* kLogChanged = "训练记录文件在读取期间已改变";
 // A page read ahead that found a damaged or torn line (never shown: the request reads it again).

@@ -79,6 +79,10 @@ TEST_F(TrainingCommands, ALogIsReadInPagesThatContinueWhereTheLastEnded) {
   ASSERT_NE(as_json(second), nullptr) << *as_error(second);
   EXPECT_EQ((*as_json(second))["sessions"], json::parse(R"([{"id":"s-2"}])"));
   EXPECT_TRUE((*as_json(second))["nextByte"].is_null());
+  // Every page, the one read ahead too, tells the log's length.
+  const auto log_bytes = fs::file_size(dir.path() / "training" / "acc" / kSessionLogName);
+  EXPECT_EQ((*as_json(first))["logBytes"], log_bytes);
+  EXPECT_EQ((*as_json(second))["logBytes"], log_bytes);
   auto negative = call("read_training_account", {{"accountId", "acc"}, {"pageBytes", 1}, {"fromByte", -1}});
   EXPECT_NE(as_error(negative), nullptr);
 }
@@ -212,8 +216,9 @@ TEST_F(TrainingCommands, ALogWithoutItsSummaryIsSummarisedInTheBackground) {
 TEST_F(TrainingCommands, ARebuildThatCannotMakeTheSummaryCurrentIsSeenToEnd) {
   const fs::path folder = dir.path() / "training" / "acc";
   fs::create_directories(folder);
-  ASSERT_TRUE(shell::replace_file_atomically(folder / kSessionLogName,
-                                             R"({"id":"s-1","participantId":"p"})" "\n" R"({"id":"s-2)"));
+  ASSERT_TRUE(shell::replace_file_atomically(folder / kSessionLogName, R"({"id":"s-1","participantId":"p"})"
+                                                                       "\n"
+                                                                       R"({"id":"s-2)"));
   const json first = *as_json(call("read_training_summary", {{"accountId", "acc"}}));
   ASSERT_EQ(first["current"], false);
   ASSERT_EQ(first["rebuildsEnded"], 0);
@@ -284,6 +289,77 @@ TEST_F(TrainingCommands, WithoutACurrentSummaryThePageIsToldSoAndItIsRebuilt) {
   }
   ASSERT_EQ(read["current"], true);
   EXPECT_EQ(read["fromByte"], 0);
+}
+
+TEST_F(TrainingCommands, DigestsAreKeptBesideTheLogWhileTheyCoverIt) {
+  const json d1 = {{"of", "s-1"}};
+  const json d2 = {{"of", "s-2"}};
+  ASSERT_NE(as_json(call("append_training_session", {{"accountId", "acc"}, {"session", {{"id", "s-1"}}}})),
+            nullptr);
+  const json read = *as_json(call("read_training_account", {{"accountId", "acc"}}));
+  const json write = {
+      {"accountId", "acc"}, {"version", "v1"}, {"logBytes", read["logBytes"]}, {"digests", {d1}}};
+  EXPECT_EQ(*as_json(call("write_training_digests", write)), json({{"written", true}}));
+  // The append answers the log's new length; its digest follows the session.
+  auto appended =
+      call("append_training_session",
+           {{"accountId", "acc"}, {"session", {{"id", "s-2"}}}, {"digest", d2}, {"digestVersion", "v1"}});
+  ASSERT_NE(as_json(appended), nullptr) << *as_error(appended);
+  const auto grown = read["logBytes"].get<std::uint64_t>() + json({{"id", "s-2"}}).dump().size() + 1;
+  EXPECT_EQ(*as_json(appended), json({{"verified", true}, {"tornLineDropped", false}, {"logBytes", grown}}));
+  EXPECT_EQ(*as_json(call("read_training_digests", {{"accountId", "acc"}, {"version", "v1"}})),
+            json({{"digests", {d1, d2}}}));
+  EXPECT_EQ(*as_json(call("read_training_digests", {{"accountId", "acc"}, {"version", "v2"}})),
+            json({{"digests", nullptr}}));
+  // Made for the log as it was read, before the append: not written.
+  EXPECT_EQ(*as_json(call("write_training_digests", write)), json({{"written", false}}));
+  EXPECT_EQ(*as_json(call("read_training_digests", {{"accountId", "acc"}, {"version", "v1"}})),
+            json({{"digests", {d1, d2}}}));
+}
+
+TEST_F(TrainingCommands, DigestArgumentsOfTheWrongShapeAreRefused) {
+  const json write = {{"accountId", "acc"}, {"version", "v1"}, {"logBytes", 0}, {"digests", json::array()}};
+  const auto with = [](json args, const char* key, json value) {
+    args[key] = std::move(value);
+    return args;
+  };
+  const json session = {{"accountId", "acc"}, {"session", {{"id", "s-1"}}}};
+  const struct {
+    const char* name;
+    json args;
+  } cases[] = {
+      {"write_training_digests", with(write, "version", 1)},
+      {"write_training_digests", with(write, "logBytes", -1)},
+      {"write_training_digests", with(write, "logBytes", 0.5)},
+      {"write_training_digests", with(write, "logBytes", "0")},
+      {"write_training_digests", with(write, "digests", json::object())},
+      {"write_training_digests", with(write, "digests", json::array({1}))},
+      {"write_training_digests", {{"accountId", "acc"}, {"version", "v1"}, {"logBytes", 0}}},
+      {"read_training_digests", {{"accountId", "acc"}, {"version", nullptr}}},
+      {"read_training_digests", {{"accountId", "acc"}}},
+      {"append_training_session", with(with(session, "digestVersion", "v1"), "digest", json::array())},
+      {"append_training_session", with(with(session, "digestVersion", "v1"), "digest", "s-1")},
+      {"append_training_session", with(session, "digest", json::object())},
+      {"append_training_session", with(with(session, "digestVersion", 1), "digest", json::object())},
+  };
+  for (const auto& c : cases) {
+    EXPECT_NE(as_error(call(c.name, c.args)), nullptr) << c.name << " " << c.args.dump();
+  }
+  EXPECT_FALSE(fs::exists(dir.path() / "training" / "acc"));
+}
+
+TEST_F(TrainingCommands, ADigestThatCannotBeWrittenIsLoggedAndTheSessionKept) {
+  const fs::path folder = dir.path() / "training" / "acc";
+  fs::create_directories(folder / kDigestsName);  // a file that cannot be opened for appending
+  auto appended = call("append_training_session", {{"accountId", "acc"},
+                                                   {"session", {{"id", "s-1"}}},
+                                                   {"digest", {{"of", "s-1"}}},
+                                                   {"digestVersion", "v1"}});
+  ASSERT_NE(as_json(appended), nullptr) << *as_error(appended);
+  EXPECT_EQ((*as_json(call("read_training_account", {{"accountId", "acc"}})))["sessions"],
+            json::parse(R"([{"id":"s-1"}])"));
+  const std::string log = shell::read_whole_file(dir.path() / "logs" / kTrainingLog).value_or("");
+  EXPECT_NE(log.find("账号 acc 的训练摘要未能写入："), std::string::npos) << log;
 }
 
 }  // namespace

@@ -3,11 +3,9 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <csignal>
 #include <fstream>
 #include <functional>
 #include <optional>
@@ -15,6 +13,7 @@
 #include "app/damaged_log_lines.hpp"
 #include "shell/file_io.hpp"
 #include "support/account_answer.hpp"
+#include "support/full_disk.hpp"
 #include "support/temp_dir.hpp"
 
 namespace app {
@@ -41,22 +40,14 @@ mode_t mode_of(const fs::path& p) {
   return st.st_mode & 07777;
 }
 
-// Runs `attempt` in a child process whose files may not grow past `max_bytes`,
-// as on a full disk; true when it failed with an error `expected` accepts.
+// Runs `attempt` on a full disk (holds_on_a_full_disk); true when it failed
+// with an error `expected` accepts.
 bool fails_on_a_full_disk(rlim_t max_bytes, const std::function<shell::Result<json>()>& attempt,
                           const std::function<bool(const std::string&)>& expected) {
-  const pid_t child = ::fork();
-  if (child < 0) return false;
-  if (child == 0) {
-    std::signal(SIGXFSZ, SIG_IGN);
-    rlimit limit{max_bytes, max_bytes};
-    ::setrlimit(RLIMIT_FSIZE, &limit);
+  return test_support::holds_on_a_full_disk(max_bytes, [&] {
     auto result = attempt();
-    ::_exit(!result && expected(result.error()) ? 0 : 1);
-  }
-  int status = 0;
-  ::waitpid(child, &status, 0);
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    return !result && expected(result.error());
+  });
 }
 
 class TrainingStoreTest : public ::testing::Test {

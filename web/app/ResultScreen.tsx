@@ -1,4 +1,5 @@
 import type { Participant, SessionRecord } from '../records/trainingTypes';
+import type { RoundFigures } from './roundFigures';
 import { canReplay, resultGameName, resultNextAction, resultParams, resultStatusLine } from './resultLines';
 import { SessionResultView } from './result/SessionResultView';
 import { taskBrainTag } from './taskCatalog';
@@ -6,7 +7,8 @@ import { taskBrainTag } from './taskCatalog';
 export interface ResultScreenProps {
   participant: Participant;
   session: SessionRecord;
-  history: SessionRecord[];
+  /** The participant's earlier rounds. */
+  history: readonly RoundFigures[];
   saveFailed: boolean;
   again: () => void;
   replay: () => void;

@@ -15,6 +15,7 @@ import { assessmentProtocolVersion } from '../records/assessmentRecords';
 import { recoveryCacheKey } from '../records/recoveryCache';
 import type { SessionRecord } from '../records/trainingTypes';
 import { record, trialsAt } from '../records/testing/testRecords';
+import { FIGURES_VERSION, storedFiguresOf } from './storedFigures';
 
 vi.mock('../assessment/RhythmAssessment', () => import('./testing/FakeAssessment'));
 
@@ -122,6 +123,28 @@ describe('a start from the summaries', () => {
     await screen.findByRole('heading', { name: '甲 · 节拍命中' });
     expect(screen.getByText(/这个游戏第 2 次/)).toBeInTheDocument();
     await roundCached(72);
+  });
+
+  it('a game whose earlier rounds’ figures lie beside the log is played, saved and compared with them, the sessions unread', async () => {
+    env.host!.handle('read_training_summary', async () => summaryOf({ p1: homeFigures([rounds[0]]) }));
+    // The fake files answer the log's pages, the meta file with them; its "bytes" are lines.
+    env.host!.handle('locate_training_since', async () => ({ current: true, fromByte: 0, logBytes: rounds.length }));
+    await env.training!.writeDigests('t', FIGURES_VERSION, rounds.length, rounds.map(storedFiguresOf));
+    render(<RhythmApp />);
+    await homeReady();
+    await userEvent.click(screen.getByRole('button', { name: /节拍命中/ }));
+    expect(await screen.findByRole('slider', { name: '节拍速度' })).toHaveValue('72');
+    await userEvent.click(screen.getByRole('button', { name: '开始训练' }));
+    await userEvent.click(await screen.findByRole('button', { name: 'finish round' }));
+    await screen.findByRole('heading', { name: '甲 · 节拍命中' });
+    expect(screen.getByText(/这个游戏第 2 次/)).toBeInTheDocument();
+    // Played again, the round just saved is among those compared with.
+    await userEvent.click(screen.getByRole('button', { name: '再来一次' }));
+    await userEvent.click(await screen.findByRole('button', { name: 'finish round' }));
+    await screen.findByText(/这个游戏第 3 次/);
+    expect(historyReads).toBe(0);
+    expect(env.training!.sessionsOf('t').map((s) => s.participantId)).toEqual(['p1', 'p1', ...rounds.map((r) => r.participantId)]);
+    expect(await env.training!.readDigests('t', FIGURES_VERSION)).toHaveLength(rounds.length + 2);
   });
 
   it('the assessment is played, saved and reported with the sessions unread, and home counts it from the summary', async () => {

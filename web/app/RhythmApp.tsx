@@ -29,6 +29,7 @@ import RecordsView from './RecordsView';
 import ResultScreen from './ResultScreen';
 import { activeParticipants, loadAccountBoardRecords, loadAccountPrescriptionRecords, participantRhythmSessions } from './rootData';
 import { levelProgress } from './levels';
+import { figuresOfRecords } from './roundFigures';
 import { levelStart, replaySettings, taskStart } from './roundSettings';
 import { withSaveTimeFields } from './saveTimeFields';
 import TopBar from './TopBar';
@@ -63,7 +64,7 @@ export default function RhythmApp() {
   const [view, setView] = useState<ViewId>('home');
   const {
     store, account, data, loaded, history, startFigures, selectedId, gameConfigs, soundMode: rhythmSoundMode, audioVolumes,
-    session, storageIssue, saveFailed, resultFromRecords, playMode, smartTempo,
+    session, storageIssue, saveFailed, resultFromRecords, playMode, smartTempo, earlier,
   } = useRootStore(setView);
   const { reload, logout, add, selectParticipant, setPlayMode, setSmartTempo, setRhythmSoundMode, setAudioVolumes, setGameConfig } = store;
   const [agreed, setAgreed] = useState(hasAcceptedAgreement);
@@ -115,14 +116,27 @@ export default function RhythmApp() {
     startRounds.task === task &&
     startRounds.participantId === selectedId &&
     (view === 'settings' || view === 'training');
+  // A round played while the history is not read compares with the figures kept beside the log.
+  const ownEarlier = !history && earlier?.participantId === selectedId ? earlier : undefined;
+  const roundWithoutHistory =
+    ownEarlier !== undefined &&
+    ownEarlier.state !== 'missing' &&
+    (view === 'settings' || view === 'training' || (view === 'result' && !resultFromRecords && !isValidAssessmentRecord(session)));
+  const earlierReady = roundWithoutHistory && (view !== 'result' || ownEarlier.state === 'ready');
   const levels = useMemo(() => {
     if (history) return levelProgress(participantSessions, task);
     const fromSummaries = startRounds?.task === task && startRounds.participantId === selectedId ? startRounds.levels : undefined;
-    return fromSummaries ?? levelProgress([], task);
-  }, [history, participantSessions, task, startRounds, selectedId]);
+    // with the stars of the rounds saved since
+    return levelProgress(ownEarlier?.saved ?? [], task, fromSummaries?.stars);
+  }, [history, participantSessions, task, startRounds, selectedId, ownEarlier]);
+  // Only the result view reads them (the history's are worked out ahead in slices, see warmRecordFigures).
+  const resultHistory = useMemo(
+    () => (view !== 'result' ? [] : history || !ownEarlier ? figuresOfRecords(participantSessions) : ownEarlier.figures),
+    [view, history, ownEarlier, participantSessions],
+  );
   // Home shows the summaries' figures; what else is on screen needs the sessions.
   const needsHistory =
-    (view !== 'home' && !boardWithoutHistory && !membersWithoutHistory && !assessmentWithoutHistory && !pendingStart.pending) ||
+    (view !== 'home' && !boardWithoutHistory && !membersWithoutHistory && !assessmentWithoutHistory && !roundWithoutHistory && !pendingStart.pending) ||
     pendingStart.needsWhole ||
     (view === 'home' && ownPrescription !== null && !prescriptionWithoutHistory);
   useEffect(() => {
@@ -139,7 +153,7 @@ export default function RhythmApp() {
 
   // What is on screen while the rounds it needs are read.
   const waiting =
-    (pendingStart.pending || (!history && !startedFromLogs)) && view !== 'home' && !membersWithoutHistory && !assessmentWithoutHistory;
+    (pendingStart.pending || (!history && !startedFromLogs && !earlierReady)) && view !== 'home' && !membersWithoutHistory && !assessmentWithoutHistory;
   // Background work (the record upload, a read of the history) waits while a round or the assessment is on screen.
   const inRound = (view === 'training' || view === 'assessment') && !waiting;
   const endRound = useRoundMark(inRound);
@@ -163,6 +177,7 @@ export default function RhythmApp() {
       return;
     }
     pendingStart.begin(start);
+    store.readEarlier(selectedId);
     setView(descriptorOf(next)?.ownSetup ? 'training' : 'settings');
   };
 
@@ -338,7 +353,7 @@ export default function RhythmApp() {
           <ResultScreen
             participant={participant}
             session={session}
-            history={participantSessions}
+            history={resultHistory}
             saveFailed={saveFailed}
             nextGameLevel={nextGameLevel}
             nextRhythmLevel={(n) => startLevelMode(n, session.task)}

@@ -1,8 +1,7 @@
 import type { SessionRecord } from '../records/trainingTypes';
-import { isAssessmentRecord } from '../records/assessmentRecords';
-import { isBeatTask, levelOf, sessionAccuracy, sessionStars, starsForAccuracy } from './levels';
 import { longestRunOfDays, recordDayStart, runOfDaysEndingToday, zoneOffset } from './calendar';
-import { perHistory, perRecord } from '../records/recordMemo';
+import { perHistory } from '../records/recordMemo';
+import { figuresOfRecords, roundFigures, type RoundFigures } from './roundFigures';
 
 export interface Badge {
   id: string;
@@ -41,41 +40,22 @@ function copyCounts(c: Counts): Counts {
   return { ...c, days: new Set(c.days), kinds: new Set(c.kinds) };
 }
 
-/** What one record adds to the tally; worked out once per record. */
-const badgeFacts = perRecord((r: SessionRecord) => {
-  const assessment = isAssessmentRecord(r);
-  return {
-    assessment,
-    threeStars: !assessment && sessionStars(r) === 3,
-    taps: Array.isArray(r.trials) ? r.trials.filter((t) => t.inputSource !== 'none').length : 0,
-    // Level 10 of a beat game cleared: at least one star there.
-    level10: !assessment && isBeatTask(r.task) && levelOf(r) === 10 && starsForAccuracy(sessionAccuracy(r)) > 0,
-  };
-});
-
-function count(c: Counts, r: SessionRecord): void {
-  const facts = badgeFacts(r);
+function count(c: Counts, facts: RoundFigures): void {
   if (facts.assessment) {
     c.assessments += 1;
     return;
   }
   c.base += 1;
-  const day = recordDayStart(r);
+  const day = recordDayStart(facts);
   if (day !== undefined) c.days.add(day);
   if (facts.threeStars) c.threeStars += 1;
   c.taps += facts.taps;
-  c.kinds.add(r.task);
+  c.kinds.add(facts.task);
   c.level10 ||= facts.level10;
 }
 
-/** Works out what a record adds to the badges ahead of time. */
-export function warmBadgeFacts(r: SessionRecord): void {
-  badgeFacts(r);
-  recordDayStart(r);
-}
-
 // Shared answers: a caller adds to a copy.
-const countAll = perHistory((records: readonly SessionRecord[]): Counts => {
+const countAll = perHistory((records: readonly RoundFigures[]): Counts => {
   const c = emptyCounts();
   for (const r of records) count(c, r);
   return c;
@@ -112,20 +92,25 @@ const badgeRules: Array<Omit<Badge, 'earned'> & { earned: (t: Tally) => boolean 
 ];
 
 /** All eleven badges, computed from the records; never stored. */
-export function earnedBadges(records: SessionRecord[], now: Date = new Date()): Badge[] {
-  return earnedFrom(tallyOf(countAll(records), now));
+export function earnedBadges(records: readonly SessionRecord[], now: Date = new Date()): Badge[] {
+  return earnedFrom(tallyOf(countAll(figuresOfRecords(records)), now));
 }
 
 /** Badges the record adds to the history; a record already in the history counts once. */
-export function newBadges(history: SessionRecord[], record: SessionRecord, now: Date = new Date()): Badge[] {
+export function newBadges(history: readonly SessionRecord[], record: SessionRecord, now: Date = new Date()): Badge[] {
+  return newBadgesAgainst(figuresOfRecords(history), record, now);
+}
+
+/** `newBadges` against the figures of the earlier rounds. */
+export function newBadgesAgainst(history: readonly RoundFigures[], record: SessionRecord, now: Date = new Date()): Badge[] {
   const others = countAll(history.filter((r) => r.id !== record.id));
   const before = new Set(earnedFrom(tallyOf(others, now)).filter((b) => b.earned).map((b) => b.id));
   const after = copyCounts(others);
-  count(after, record);
+  count(after, roundFigures(record));
   return earnedFrom(tallyOf(after, now)).filter((b) => b.earned && !before.has(b.id));
 }
 
 /** Tallies the history ahead of time, as the result view after the next round will. */
-export function warmBadgeTally(history: SessionRecord[]): void {
+export function warmBadgeTally(history: readonly RoundFigures[]): void {
   countAll(history);
 }

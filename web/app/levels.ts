@@ -57,8 +57,9 @@ export function levelOf(record: SessionRecord): number | undefined {
   return typeof record.rhythmLevel === 'number' && record.rhythmLevel !== 0 ? record.rhythmLevel : undefined;
 }
 
-export function levelProgress(records: SessionRecord[], task: string): LevelProgress {
-  const stars = Array.from({ length: 10 }, () => 0);
+/** The level map of the records' best stars; `base`: stars earned before them (levels 1 to 10). */
+export function levelProgress(records: readonly SessionRecord[], task: string, base?: readonly number[]): LevelProgress {
+  const stars = Array.from({ length: 10 }, (_, i) => base?.[i] ?? 0);
   for (const record of records) {
     const level = record.task === task && !isEndedEarly(record) ? levelOf(record) : undefined;
     if (level === undefined || !Number.isInteger(level) || level < 1 || level > 10) continue;

@@ -1,16 +1,15 @@
 import { roundedMean } from '../lib/numbers';
-import { answeredBeats, percentCorrect, scoreRhythmTrials } from '../records/sessionScoring';
+import { answeredBeats, scoreRhythmTrials } from '../records/sessionScoring';
 import type { RhythmTrial, SessionRecord } from '../records/trainingTypes';
-import { isAssessmentRecord } from '../records/assessmentRecords';
 import type { RecordSummary, StatTile } from '../gameKit/gameDescriptor';
 import { recordSummaryOf } from './gameRegistry';
 import { recordDayStart, runOfDaysEndingToday, trainingDays, zoneOffset } from './calendar';
-import { perHistory, perRecord } from '../records/recordMemo';
+import { perHistory } from '../records/recordMemo';
 import { wholeShares } from '../gameKit/timingColors';
 import { isEndedEarly } from './roundEnd';
-import { isBeatTask, starsForAccuracy } from './levels';
+import { isBeatTask } from './levels';
 import { correctThresholdMs } from '../engine/rhythmTiming';
-
+import { comparisonKey, figuresOfRecords, heroValue, roundFigures, soundMark, trendValue, type RoundFigures } from './roundFigures';
 
 export type { StatTile } from '../gameKit/gameDescriptor';
 
@@ -41,22 +40,8 @@ export interface ResultStats {
 
 const trialsOf = (record: SessionRecord): RhythmTrial[] => (Array.isArray(record.trials) ? record.trials : []);
 
-function computeTrendValue(record: SessionRecord): number | undefined {
-  const own = recordSummaryOf(record);
-  if (own) return own.trendValue(record);
-  const trials = trialsOf(record);
-  if (!trials.some((t) => t.inputSource !== 'none')) return undefined;
-  return scoreRhythmTrials(trials).medianReactionTime;
-}
+export { heroValue, trendValue } from './roundFigures';
 
-function computeHeroValue(record: SessionRecord): number {
-  const own = recordSummaryOf(record);
-  return own ? own.heroValue(record) : percentCorrect(trialsOf(record));
-}
-
-// The result view compares each round with the whole history.
-export const trendValue = perRecord(computeTrendValue);
-export const heroValue = perRecord(computeHeroValue);
 /** The training days of a history; shared, so never changed. */
 export const historyDays = perHistory(trainingDays, zoneOffset);
 
@@ -83,32 +68,13 @@ function valueText(value: number | undefined, own: RecordSummary | undefined): s
   return own ? own.valueText(value) : `${value} 毫秒`;
 }
 
-function isFreeLevel(level: unknown): boolean {
-  return level === undefined || level === null || level === 0;
-}
-
-const keyPart = (value: unknown) => `${typeof value}:${String(value)}`;
-
-/**
- * Rounds compared with each other share a key: the same task and, for beat
- * rounds without a summary of their own, the same level, or free play at the
- * same tempo and start level. An assessment has none.
- */
-function comparisonKey(record: SessionRecord): string | undefined {
-  if (isAssessmentRecord(record)) return undefined;
-  const task = keyPart(record.task);
-  if (recordSummaryOf(record)) return task;
-  if (!isFreeLevel(record.rhythmLevel)) return `${task}|level|${keyPart(record.rhythmLevel)}`;
-  return `${task}|free|${keyPart(record.bpm)}|${keyPart(record.startLevel)}`;
-}
-
-const byStart = (a: SessionRecord, b: SessionRecord) => (a.startedAt === b.startedAt ? 0 : a.startedAt < b.startedAt ? -1 : 1);
+const byStart = (a: RoundFigures, b: RoundFigures) => (a.startedAt === b.startedAt ? 0 : a.startedAt < b.startedAt ? -1 : 1);
 
 /**
  * Oldest first, rounds of the same time in list order. The store keeps a
  * history newest first, which is turned round without sorting.
  */
-function oldestFirst(records: SessionRecord[]): SessionRecord[] {
+function oldestFirst(records: RoundFigures[]): RoundFigures[] {
   for (let i = 1; i < records.length; i += 1) {
     if (!(records[i - 1].startedAt > records[i].startedAt)) return [...records].sort(byStart);
   }
@@ -118,7 +84,7 @@ function oldestFirst(records: SessionRecord[]): SessionRecord[] {
 /** Rounds of one setting with what the result view reads of them. */
 interface ComparisonGroup {
   /** Oldest first. */
-  rounds: SessionRecord[];
+  rounds: RoundFigures[];
   /** The trend points of the rounds that have one, and the index in `rounds` of each. */
   points: Array<{ at: string; value: number }>;
   pointRound: number[];
@@ -128,15 +94,7 @@ interface ComparisonGroup {
   bestHeroSoFar: number[];
 }
 
-/**
- * A beat round's median error speaks for the round only when most beats were
- * hit: the median of the few taps of a 15 % round is no mark to be proud of.
- */
-function soundMark(record: SessionRecord): boolean {
-  return recordSummaryOf(record) !== undefined || starsForAccuracy(heroValue(record)) > 0;
-}
-
-function comparisonGroup(anyOrder: SessionRecord[]): ComparisonGroup {
+function comparisonGroup(anyOrder: RoundFigures[]): ComparisonGroup {
   const rounds = oldestFirst(anyOrder);
   const points: ComparisonGroup['points'] = [];
   const pointRound: number[] = [];
@@ -144,23 +102,23 @@ function comparisonGroup(anyOrder: SessionRecord[]): ComparisonGroup {
   const bestHeroSoFar: number[] = [];
   rounds.forEach((r, i) => {
     // a round ended early is no mark to measure others by
-    const full = !isEndedEarly(r);
-    const value = full ? trendValue(r) : undefined;
+    const full = !r.endedEarly;
+    const value = full ? r.trend : undefined;
     if (value !== undefined) {
       points.push({ at: r.startedAt, value });
       pointRound.push(i);
       pointSound.push(soundMark(r));
     }
-    bestHeroSoFar.push(Math.max(i === 0 ? -Infinity : bestHeroSoFar[i - 1], full ? heroValue(r) : -Infinity));
+    bestHeroSoFar.push(Math.max(i === 0 ? -Infinity : bestHeroSoFar[i - 1], full ? r.hero : -Infinity));
   });
   return { rounds, points, pointRound, pointSound, bestHeroSoFar };
 }
 
 /** A history's rounds grouped by setting; shared, so never changed. */
-export const comparisonGroups = perHistory((history: readonly SessionRecord[]): Map<string, ComparisonGroup> => {
-  const byKey = new Map<string, SessionRecord[]>();
+export const comparisonGroups = perHistory((history: readonly RoundFigures[]): Map<string, ComparisonGroup> => {
+  const byKey = new Map<string, RoundFigures[]>();
   for (const r of history) {
-    const key = comparisonKey(r);
+    const key = r.key;
     if (key === undefined) continue;
     const list = byKey.get(key);
     if (list) list.push(r);
@@ -210,7 +168,7 @@ function rhythmDetails(record: SessionRecord, current: number | undefined, previ
           ? `比上次更准 ${n} 毫秒`
           : `比上次误差大 ${n} 毫秒`;
     // a first round has nothing to beat: its median is good only inside the window the distribution calls 准
-    const good = soundMark(record) && current <= (previous === undefined ? window : previous);
+    const good = soundMark(roundFigures(record)) && current <= (previous === undefined ? window : previous);
     compare = { label: '中位误差', value: `${current} 毫秒`, ...(delta ? { delta } : {}), ...(isEndedEarly(record) ? {} : { good }) };
   }
   const tiles: StatTile[] = [
@@ -233,7 +191,12 @@ function rhythmDetails(record: SessionRecord, current: number | undefined, previ
   return { compare, tiles, distribution };
 }
 
-export function sessionResultStats(record: SessionRecord, history: SessionRecord[], now: Date = new Date()): ResultStats {
+export function sessionResultStats(record: SessionRecord, history: readonly SessionRecord[], now: Date = new Date()): ResultStats {
+  return resultStatsAgainst(record, figuresOfRecords(history), now);
+}
+
+/** The result of a round against the figures of the participant's earlier rounds (any order). */
+export function resultStatsAgainst(record: SessionRecord, history: readonly RoundFigures[], now: Date = new Date()): ResultStats {
   const own = recordSummaryOf(record);
   // The history's own figures are worked out once (see `comparisonGroups`);
   // only the round itself is fitted in here.
@@ -256,7 +219,7 @@ export function sessionResultStats(record: SessionRecord, history: SessionRecord
     ? [...group.points.slice(0, pointsBefore), { at: record.startedAt, value: current }, ...group.points.slice(pointsBefore)]
     : group.points.slice();
   const sound = ownPoint
-    ? [...group.pointSound.slice(0, pointsBefore), soundMark(record), ...group.pointSound.slice(pointsBefore)]
+    ? [...group.pointSound.slice(0, pointsBefore), soundMark(roundFigures(record)), ...group.pointSound.slice(pointsBefore)]
     : group.pointSound;
   const previous = group.points[pointsBefore - 1]?.value;
   const first = points[0]?.value;

@@ -2,10 +2,13 @@
 import { isAdmin, listAccounts, type Account } from '../accounts/accountStore';
 import type { StartSummary } from '../records/startSummary';
 import {
+  heldAccounts,
+  keepDigests,
   loadStartSummary,
   loadTrainingData,
   loadTrainingDataForAccounts,
   newParticipant,
+  readDigests,
   saveNewParticipant,
   saveTrainingData,
 } from '../records/trainingData';
@@ -14,6 +17,8 @@ import { isRhythmTaskOrLegacy } from './gameRegistry';
 import { loadPrescriptionRecords } from './prescriptionRecords';
 import { loadTaskStartRecords, type TaskStartRecords } from './taskStartRecords';
 import type { Prescription } from './prescriptions';
+import type { RoundFigures } from './roundFigures';
+import { figureDigests, figuresFromStored, FIGURES_VERSION } from './storedFigures';
 import type { Gender, Participant, SessionRecord, TrainingData } from '../records/trainingTypes';
 
 export interface AccountData {
@@ -65,6 +70,22 @@ export async function loadAccountTaskStartRecords(account: Account, participantI
   });
 }
 
+/**
+ * The figures of a participant's earlier beat-game rounds, kept beside the
+ * account's log, for a round played without the history read; nothing when
+ * they do not cover the log (the history is read instead).
+ */
+export async function loadParticipantFigures(accountId: string, participantId: string): Promise<RoundFigures[] | undefined> {
+  const stored = await readDigests(accountId, FIGURES_VERSION);
+  const figures = stored ? figuresFromStored(stored) : undefined;
+  return figures && participantRhythmFigures(figures, participantId);
+}
+
+/** Brings the figures beside each log the page holds whole up to date, in the background. */
+export function keepHeldFigures(): void {
+  for (const accountId of heldAccounts()) keepDigests(accountId, figureDigests);
+}
+
 export type AccountStart = StartSummary & { accounts: Account[] };
 
 /**
@@ -114,4 +135,9 @@ export function initialSelection(active: Participant[], storedId: string): strin
 /** A participant's beat-game records (the history home, settings, records and result view read). */
 export function participantRhythmSessions(sessions: readonly SessionRecord[], participantId: string): SessionRecord[] {
   return sessions.filter((s) => s.participantId === participantId && isRhythmTaskOrLegacy(s.task));
+}
+
+/** The figures of the same rounds as `participantRhythmSessions` gives records of. */
+export function participantRhythmFigures(figures: readonly RoundFigures[], participantId: string): RoundFigures[] {
+  return figures.filter((f) => f.participantId === participantId && isRhythmTaskOrLegacy(f.task));
 }

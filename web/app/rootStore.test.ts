@@ -5,6 +5,7 @@ import type { AccountData, AccountStart } from './rootData';
 import { RootStore, type Change, type RootEnv, type RootState } from './rootStore';
 import { participant, teacher } from './testing/appFixtures';
 import { record } from '../records/testing/testRecords';
+import { roundFigures, type RoundFigures } from './roundFigures';
 
 const anna = participant('p1', '安娜', teacher.id);
 const ben = participant('p2', '本', teacher.id);
@@ -42,6 +43,8 @@ function setup(fields: Partial<RootEnv> = {}) {
       return Promise.resolve();
     },
     appendUnread: () => Promise.resolve(false),
+    loadParticipantFigures: () => Promise.resolve(undefined),
+    keepHeldFigures: () => undefined,
     loadPrescription: () => null,
     savePrescription: () => undefined,
     onStorageIssue: () => () => undefined,
@@ -232,6 +235,75 @@ describe('RootStore saving', () => {
     await root.store.save(record());
     expect(root.state().session).toBeUndefined();
     expect(root.view()).toBe('home');
+  });
+});
+
+describe("RootStore a participant's earlier rounds while the history is unread", () => {
+  const start: AccountStart = { participants: [anna, ben], figures, accounts: [teacher] };
+  const earlierRound = record({ participantId: 'p2', startedAt: '2026-03-01T08:00:00.000Z' });
+
+  /** An account opened from its summaries whose figures beside the log answer when the test says. */
+  async function opened(answer: RoundFigures[] | undefined | Error) {
+    const reading = later<void>();
+    const asked: Array<[string, string]> = [];
+    const kept = vi.fn();
+    const root = setup({
+      loadAccountStart: () => Promise.resolve(start),
+      appendUnread: () => Promise.resolve(true),
+      keepHeldFigures: kept,
+      loadParticipantFigures: async (accountId, participantId) => {
+        asked.push([accountId, participantId]);
+        await reading.promise;
+        if (answer instanceof Error) throw answer;
+        return answer;
+      },
+    });
+    root.store.start();
+    await flush();
+    return { root, asked, kept, answer: async () => {
+      reading.settle();
+      await flush();
+    } };
+  }
+
+  it.each([
+    { name: 'figures that cover the log', answer: [roundFigures(earlierRound)], state: 'ready', figures: [earlierRound.id] },
+    { name: 'no figures covering the log', answer: undefined, state: 'missing', figures: [] },
+    { name: 'figures that cannot be read', answer: new Error('unreadable'), state: 'missing', figures: [] },
+  ])('reads them from the participant’s account: $name', async ({ answer, state, figures: ids }) => {
+    const { root, asked, answer: settle } = await opened(answer);
+    root.store.readEarlier('p2');
+    expect(root.state().earlier).toMatchObject({ participantId: 'p2', state: 'reading' });
+    root.store.readEarlier('p2'); // asked once while under way
+    await settle();
+    expect(asked).toEqual([[teacher.id, 'p2']]);
+    expect(root.state().earlier?.state).toBe(state);
+    expect(root.state().earlier?.figures.map((f) => f.id)).toEqual(ids);
+  });
+
+  it('adds a round saved unread before or after they arrive, once', async () => {
+    const { root, answer } = await opened([roundFigures(earlierRound)]);
+    root.store.readEarlier('p2');
+    const first = record({ participantId: 'p2' });
+    await root.store.save(first);
+    await answer();
+    const second = record({ participantId: 'p2' });
+    await root.store.save(second);
+    expect(root.state().earlier?.figures.map((f) => f.id)).toEqual([second.id, first.id, earlierRound.id]);
+    expect(root.state().earlier?.saved).toEqual([second, first]);
+  });
+
+  it('lets them go once the history is read, and has those beside the logs read kept up to date', async () => {
+    const { root, answer, kept } = await opened([roundFigures(earlierRound)]);
+    root.store.readEarlier('p2');
+    await answer();
+    expect(kept).not.toHaveBeenCalled();
+    root.store.needHistory();
+    await flush();
+    expect(kept).toHaveBeenCalledOnce();
+    expect(root.state()).toMatchObject({ history: true, earlier: undefined });
+    root.store.readEarlier('p2');
+    expect(root.state().earlier).toBeUndefined();
   });
 });
 

@@ -11,6 +11,7 @@ import type { ViewId } from './navigation';
 import type { Prescription } from './prescriptions';
 import { updatePrescriptionProgress } from './prescriptions';
 import { activeParticipants, initialSelection, type AccountData, type AccountStart } from './rootData';
+import { roundFigures, type RoundFigures } from './roundFigures';
 import type { PlayMode } from './rootSettings';
 
 /** A new value, or how to make it from the current one. */
@@ -27,6 +28,20 @@ export interface RootSettings {
   gameConfigs: Readonly<Record<string, unknown>>;
 }
 
+/**
+ * A participant's earlier rounds as the result view compares a round with
+ * them, read from the figures kept beside the log, for rounds played and
+ * saved while the history is not read.
+ */
+export interface EarlierRounds {
+  participantId: string;
+  /** `missing`: no figures cover the log; the history is read instead. */
+  state: 'reading' | 'ready' | 'missing';
+  figures: readonly RoundFigures[];
+  /** The rounds saved since, newest first (the level map adds their stars). */
+  saved: readonly SessionRecord[];
+}
+
 export interface RootState extends RootSettings {
   account?: Account;
   accounts: Account[];
@@ -41,6 +56,7 @@ export interface RootState extends RootSettings {
   saveFailed: boolean;
   /** A record opened from the records list offers the way back to it. */
   resultFromRecords: boolean;
+  earlier?: EarlierRounds;
 }
 
 export interface RootEnv {
@@ -54,6 +70,10 @@ export interface RootEnv {
   appendSessionVerified: (stored: TrainingData, record: SessionRecord, accountId: string) => Promise<unknown>;
   /** Appends the record without reading the account's sessions; false (nothing written) when only a whole read can tell what to store. */
   appendUnread: (record: SessionRecord, accountId: string) => Promise<boolean>;
+  /** The participant's earlier rounds' figures kept beside the account's log; nothing when they do not cover it. */
+  loadParticipantFigures: (accountId: string, participantId: string) => Promise<RoundFigures[] | undefined>;
+  /** Brings the figures beside the logs read whole up to date, in the background. */
+  keepHeldFigures: () => void;
   loadPrescription: (participantId: string) => Prescription | null | undefined;
   savePrescription: (prescription: Prescription) => void;
   onStorageIssue: (handler: (issue: StorageIssue) => void) => () => void;
@@ -143,7 +163,7 @@ export class RootStore {
   private async load(account: Account): Promise<void> {
     const mine = ++this.generation;
     this.historyRead = undefined;
-    this.set({ loaded: false, history: false });
+    this.set({ loaded: false, history: false, earlier: undefined });
     // Else the sessions are read when a view needs them (needHistory).
     if ((await this.showSummaries(account, mine)) || this.generation !== mine) return;
     await this.readHistory(account, mine);
@@ -175,6 +195,7 @@ export class RootStore {
     try {
       ({ accounts: accountList, data: loadedData } = await this.env.loadAccountData(account));
       if (this.generation !== mine) return;
+      this.env.keepHeldFigures();
       loadedData = await this.env.withStudentParticipant(account, loadedData);
     } catch (failure) {
       this.env.reportError(failure);
@@ -184,7 +205,45 @@ export class RootStore {
     const selection = initialSelection(active, this.env.loadSelectedId());
     if (selection) this.env.saveSelectedId(selection);
     if (active.length === 0) this.env.go('members');
-    this.set({ accounts: accountList, data: loadedData, selectedId: selection, startFigures: undefined, history: true, loaded: true });
+    this.set({
+      accounts: accountList, data: loadedData, selectedId: selection, startFigures: undefined, history: true, loaded: true, earlier: undefined,
+    });
+  }
+
+  /**
+   * Reads the figures of the participant's earlier rounds, for a round that
+   * starts while the history is not read; nothing to do once it is, or while
+   * they are read or at hand.
+   */
+  readonly readEarlier = (participantId: string): void => {
+    const { account, history, data, earlier } = this.current;
+    if (!account || history || (earlier?.participantId === participantId && earlier.state !== 'missing')) return;
+    const accountId = activeParticipants(data).find((p) => p.id === participantId)?.accountId ?? account.id;
+    const mine = this.generation;
+    this.set({ earlier: { participantId, state: 'reading', figures: [], saved: [] } });
+    void this.env
+      .loadParticipantFigures(accountId, participantId)
+      .catch(() => undefined)
+      .then((figures) => {
+        const now = this.current.earlier;
+        if (this.generation !== mine || now?.participantId !== participantId || now.state !== 'reading') return;
+        if (!figures) {
+          this.set({ earlier: { ...now, state: 'missing' } });
+          return;
+        }
+        // A round saved while they were read may be among them or not.
+        const known = new Set(figures.map((f) => f.id));
+        const savedSince = now.saved.filter((r) => !known.has(r.id)).map(roundFigures);
+        this.set({ earlier: { ...now, state: 'ready', figures: [...savedSince, ...figures] } });
+      });
+  };
+
+  /** A round saved with the history unread joins the earlier rounds its participant's next result compares with. */
+  private addEarlier(record: SessionRecord): void {
+    const earlier = this.current.earlier;
+    if (earlier?.participantId !== record.participantId || earlier.saved.some((r) => r.id === record.id)) return;
+    const figures = earlier.state === 'ready' ? [roundFigures(record), ...earlier.figures] : earlier.figures;
+    this.set({ earlier: { ...earlier, figures, saved: [record, ...earlier.saved] } });
   }
 
   /** Loads the account's data again; false when the account was signed out meanwhile and nothing was applied. */
@@ -221,7 +280,7 @@ export class RootStore {
     }
     this.generation += 1;
     this.historyRead = undefined;
-    this.set({ account: undefined, accounts: [], data: emptyTrainingData(), selectedId: '', loaded: true });
+    this.set({ account: undefined, accounts: [], data: emptyTrainingData(), selectedId: '', loaded: true, earlier: undefined });
     this.env.go('home');
   };
 
@@ -256,6 +315,7 @@ export class RootStore {
         // A round saved before anything read the history leaves it unread
         // (the assessment's report needs none); home takes the summaries again.
         if (!this.current.history && !this.historyRead && (await this.env.appendUnread(record, target))) {
+          this.addEarlier(record);
           await this.refresh(account);
         } else {
           const stored = await this.env.loadTrainingData(target);

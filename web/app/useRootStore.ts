@@ -9,7 +9,8 @@ import { loadAudioVolumes, loadSoundMode, saveAudioVolumes, saveSoundMode } from
 import { descriptorOf, initialGameConfigs } from './gameRegistry';
 import type { ViewId } from './navigation';
 import { loadPrescription, savePrescription } from './prescriptionStore';
-import { addParticipant, loadAccountData, loadAccountStart, withStudentParticipant } from './rootData';
+import { addParticipant, keepHeldFigures, loadAccountData, loadAccountStart, loadParticipantFigures, withStudentParticipant } from './rootData';
+import { figureDigests } from './storedFigures';
 import {
   loadPlayMode, loadSelectedParticipantId, loadSmartTempo, savePlayMode, saveSelectedParticipantId, saveSmartTempo,
 } from './rootSettings';
@@ -25,8 +26,11 @@ const pageEnv: PageEnv = {
   withStudentParticipant,
   addParticipant,
   loadTrainingData: (accountId) => loadTrainingData(accountId),
-  appendSessionVerified,
-  appendUnread,
+  // Each round's figures go beside the log with it, for results read without the history.
+  appendSessionVerified: (stored, record, accountId) => appendSessionVerified(stored, record, accountId, figureDigests),
+  appendUnread: (record, accountId) => appendUnread(record, accountId, figureDigests),
+  loadParticipantFigures,
+  keepHeldFigures,
   loadPrescription,
   savePrescription,
   onStorageIssue,

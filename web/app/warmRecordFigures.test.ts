@@ -1,7 +1,8 @@
 import { warmRecordFigures } from './warmRecordFigures';
 import * as analytics from './resultAnalytics';
+import * as badges from './badges';
+import * as figures from './roundFigures';
 import { record } from '../records/testing/testRecords';
-import { markCountIn, markRoundRunning } from '../lib/roundActivity';
 
 describe('warmRecordFigures', () => {
   beforeEach(() => vi.useFakeTimers());
@@ -10,53 +11,27 @@ describe('warmRecordFigures', () => {
     vi.restoreAllMocks();
   });
 
-  it('works through the records in slices between which the page runs', () => {
-    const records = Array.from({ length: 5 }, () => record());
-    let clock = 0;
-    vi.spyOn(performance, 'now').mockImplementation(() => clock);
-    // Each record takes 3 ms: an 8 ms slice holds three.
-    const trend = vi.spyOn(analytics, 'trendValue').mockImplementation(() => {
-      clock += 3;
-      return undefined;
+  it("works out each record's figures, then the history's, before it calls back", async () => {
+    const records = [record(), record(), record()];
+    const worked = vi.spyOn(figures, 'roundFigures');
+    const groups = vi.spyOn(analytics, 'comparisonGroups');
+    const tally = vi.spyOn(badges, 'warmBadgeTally');
+    const done = vi.fn(() => {
+      expect(worked.mock.calls.map(([r]) => r)).toEqual(records);
+      const list = figures.figuresOfRecords(records);
+      expect(groups).toHaveBeenCalledWith(list);
+      expect(tally).toHaveBeenCalledWith(list);
     });
-    const done = vi.fn();
     warmRecordFigures(records, done);
-    expect(trend).not.toHaveBeenCalled();
-    vi.advanceTimersToNextTimer();
-    expect(trend).toHaveBeenCalledTimes(3);
-    expect(done).not.toHaveBeenCalled();
-    vi.advanceTimersToNextTimer();
-    expect(trend).toHaveBeenCalledTimes(5);
+    await vi.runAllTimersAsync();
     expect(done).toHaveBeenCalledOnce();
-    expect(vi.getTimerCount()).toBe(0);
   });
 
   it('stops when told', () => {
-    const trend = vi.spyOn(analytics, 'trendValue');
+    const worked = vi.spyOn(figures, 'roundFigures');
     const stop = warmRecordFigures([record(), record()]);
     stop();
     vi.runAllTimers();
-    expect(trend).not.toHaveBeenCalled();
-  });
-
-  it('runs no slice while a round plays, and goes on while one counts in or once it has ended', async () => {
-    const trend = vi.spyOn(analytics, 'trendValue');
-    const countIn = markCountIn();
-    const endRound = markRoundRunning();
-    const done = vi.fn();
-    try {
-      warmRecordFigures([record(), record()], done);
-      await vi.runAllTimersAsync();
-      expect(done).toHaveBeenCalledOnce();
-      countIn();
-      warmRecordFigures([record(), record()], done);
-      await vi.runAllTimersAsync();
-      expect(trend).toHaveBeenCalledTimes(2);
-    } finally {
-      endRound();
-    }
-    await vi.runAllTimersAsync();
-    expect(trend).toHaveBeenCalledTimes(4);
-    expect(done).toHaveBeenCalledTimes(2);
+    expect(worked).not.toHaveBeenCalled();
   });
 });

@@ -3,8 +3,9 @@
 // command table (src/app/dispatch.cpp); plugin commands are the shell's
 // ('plugin:NAME|COMMAND'). invoke() and listen() accept only these names.
 import type {
-  AvailableUpdate, BluetoothMotionDevice, BluetoothMotionStatus, InputStamp, MotionDeviceStatus, MotionTap,
-  LogSince, NewestFirstPage, OutputOnset, PostResponse, SaveDialogOptions, StoredAccountPage, StoredSummary, UpdateProgressEvent,
+  AppendedSession, AvailableUpdate, BluetoothMotionDevice, BluetoothMotionStatus, DigestsWritten, InputStamp, MotionDeviceStatus, MotionTap,
+  LogSince, NewestFirstPage, OutputOnset, PostResponse, SaveDialogOptions, StoredAccountPage, StoredDigests, StoredSummary,
+  UpdateProgressEvent,
 } from './hostShapes';
 import type { HostChannel, StoreOptions } from './types';
 
@@ -50,7 +51,10 @@ export const hostCommands = {
     }],
     NewestFirstPage
   >(),
-  append_training_session: command<[{ accountId: string; session: unknown }], void>(),
+  /** `digest` follows the session into the digests file when that, of `digestVersion`, covered the log up to it. */
+  append_training_session: command<[{ accountId: string; session: unknown; digest?: unknown; digestVersion?: string }], AppendedSession | null>(),
+  read_training_digests: command<[{ accountId: string; version: string }], StoredDigests>(),
+  write_training_digests: command<[{ accountId: string; version: string; logBytes: number; digests: unknown[] }], DigestsWritten>(),
   write_training_meta: command<[{ accountId: string; meta: Record<string, unknown> }], void>(),
   replace_training_account: command<
     [{ accountId: string; sessions: unknown[]; meta: Record<string, unknown>; adoptLegacy?: boolean }],

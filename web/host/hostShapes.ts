@@ -101,6 +101,8 @@ export interface StoredAccount {
   legacy: unknown;
   /** That single-user data was damaged when it was moved over (told once). */
   legacyDamaged: boolean;
+  /** The log's length in bytes when this was answered (after the read's repairs); a paged read's last page's covers the whole read. */
+  logBytes?: number;
 }
 
 export interface SetAsideLines {
@@ -122,6 +124,24 @@ export interface NewestFirstPage {
   nextBefore: number | null;
   /** The account's meta file (null: none), when asked for. */
   meta?: Record<string, unknown> | null;
+}
+
+/** An append, answered once the line was read back from the disk. */
+export interface AppendedSession {
+  verified: boolean;
+  tornLineDropped: boolean;
+  /** The log's length in bytes after the append. */
+  logBytes?: number;
+}
+
+/** The page's digests beside an account's log, in file order; null when the file is missing, damaged, of another version or does not cover the log. */
+export interface StoredDigests {
+  digests: unknown[] | null;
+}
+
+/** Whether the digests were written: not when the log was no longer as long as they were made for. */
+export interface DigestsWritten {
+  written: boolean;
 }
 
 /** Where an account's records since an instant lie in its log (the bytes fromByte to logBytes); not current while the host rebuilds its summary. */

@@ -23,6 +23,8 @@ function pagedHost(count: number, tornOnPage?: number, setAsideOnPages: number[]
         legacyDamaged: false,
         nextByte: next,
         nextLine: next === null ? null : fromLine + 2,
+        // Grows page by page, as a log appended to during the read would.
+        logBytes: 1000 + fromByte,
       };
     },
   });
@@ -83,6 +85,14 @@ describe('hostTrainingFiles.readAccount', () => {
     }
   });
 
+  it.each([
+    ['a single page', 2, 1000],
+    ['the last of several pages', 5, 1004],
+  ])("answers the log's length as %s found it", async (_label, count, logBytes) => {
+    host = pagedHost(count);
+    expect((await hostTrainingFiles.readAccount('acc')).logBytes).toBe(logBytes);
+  });
+
   it('reports a torn line dropped on a later page', async () => {
     host = pagedHost(5, 2);
     expect((await hostTrainingFiles.readAccount('acc')).tornLineDropped).toBe(true);
@@ -115,5 +125,23 @@ describe('hostTrainingFiles.readAccount', () => {
       },
     });
     await expect(hostTrainingFiles.readAccount('acc')).rejects.toBe('训练记录文件已损坏：第 3 行无法读取');
+  });
+});
+
+describe('hostTrainingFiles.appendSession', () => {
+  let host: FakeHost | undefined;
+  afterEach(() => host?.uninstall());
+
+  it.each([
+    ['without a digest', undefined, { accountId: 'acc', session: { id: 's-1' } }],
+    [
+      'with its digest',
+      { version: 'v1', value: { of: 's-1' } },
+      { accountId: 'acc', session: { id: 's-1' }, digest: { of: 's-1' }, digestVersion: 'v1' },
+    ],
+  ])('sends the session %s and answers the log’s new length', async (_label, digest, args) => {
+    host = installFakeHost().handle('append_training_session', { verified: true, tornLineDropped: false, logBytes: 120 });
+    expect(await hostTrainingFiles.appendSession('acc', { id: 's-1' }, digest)).toBe(120);
+    expect(host.argsOf('append_training_session')).toEqual([args]);
   });
 });

@@ -11,9 +11,21 @@ export type { SetAsideLines, StoredAccount } from './hostShapes';
 /** Sees each page's sessions of a paged read while the next page is on its way. */
 export type PageSessions = (sessions: readonly unknown[]) => void;
 
+/** The page's digest of a session (an object), made by its code of `version`. */
+export interface SessionDigest {
+  version: string;
+  value: unknown;
+}
+
 export interface TrainingFiles {
+  /** `logBytes` of the result: the length of the log the whole read covered. */
   readAccount(accountId: string, onPage?: PageSessions): Promise<StoredAccount>;
-  appendSession(accountId: string, session: unknown): Promise<void>;
+  /**
+   * `digest` extends the digests beside the log when they are of its version
+   * and covered the log up to this session. Resolves to the log's length
+   * after the append, where the host tells it.
+   */
+  appendSession(accountId: string, session: unknown, digest?: SessionDigest): Promise<number | undefined>;
   writeMeta(accountId: string, meta: Record<string, unknown>): Promise<void>;
   /** Replaces the log (sessions newest first) and the meta file; `adoptLegacy` claims the single-user data. */
   replaceAccount(accountId: string, sessions: unknown[], meta: Record<string, unknown>, adoptLegacy?: boolean): Promise<void>;
@@ -35,6 +47,7 @@ async function readAccountInPages(accountId: string, onPage?: PageSessions): Pro
   const pages = [first.sessions];
   let tornLineDropped = first.tornLineDropped;
   let setAside = first.setAside ?? null;
+  let logBytes = first.logBytes;
   // The next page is asked for before this one is looked at, so the host reads it meanwhile.
   let coming = pageAfter(first);
   onPage?.(first.sessions);
@@ -46,16 +59,21 @@ async function readAccountInPages(accountId: string, onPage?: PageSessions): Pro
     onPage?.(page.sessions);
     pages.push(page.sessions);
     tornLineDropped ||= page.tornLineDropped;
+    logBytes = page.logBytes;
     if (page.setAside) setAside = { file: page.setAside.file, lines: [...(setAside?.lines ?? []), ...page.setAside.lines] };
   }
   // Pages run oldest to newest, each newest first inside.
-  return { ...account, sessions: pages.reverse().flat(), tornLineDropped, setAside };
+  return { ...account, sessions: pages.reverse().flat(), tornLineDropped, setAside, logBytes };
 }
 
 export const hostTrainingFiles: TrainingFiles = {
   readAccount: readAccountInPages,
-  appendSession: async (accountId, session) => {
-    await invoke('append_training_session', { accountId, session });
+  appendSession: async (accountId, session, digest) => {
+    const answer = await invoke(
+      'append_training_session',
+      digest === undefined ? { accountId, session } : { accountId, session, digest: digest.value, digestVersion: digest.version },
+    );
+    return typeof answer?.logBytes === 'number' ? answer.logBytes : undefined;
   },
   writeMeta: async (accountId, meta) => {
     await invoke('write_training_meta', { accountId, meta });

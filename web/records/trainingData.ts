@@ -5,7 +5,8 @@ import { hostTrainingFiles } from '../host/trainingFiles';
 import { readSettledSummary } from '../host/trainingSummary';
 import { loadStartSummary as loadFromSummaries, type StartSummary } from './startSummary';
 import { readSessionPage } from '../host/trainingSessionPages';
-import { createTrainingDataStore, type TrainingDataStore } from './trainingDataStore';
+import { createTrainingDataStore, type RecordDigests, type TrainingDataStore } from './trainingDataStore';
+import { readTrainingDigests, writeTrainingDigests } from '../host/trainingDigests';
 import { isDesktopShell } from '../host/bridge';
 import type { Participant, SessionRecord, TrainingData } from './trainingTypes';
 import type { SessionIndex, UnsentSessions } from './unsentSessions';
@@ -16,6 +17,7 @@ const makeStore = () =>
     storage: () => window.localStorage,
     inShell: isDesktopShell,
     pages: { readPage: readSessionPage },
+    digestFiles: { read: readTrainingDigests, write: writeTrainingDigests },
   });
 let store: TrainingDataStore = makeStore();
 
@@ -51,13 +53,23 @@ export function saveNewParticipant(participant: Participant, accountId: string):
   return store.addParticipant(participant, accountId);
 }
 
-export function appendSessionVerified(data: TrainingData, record: SessionRecord, accountId: string): Promise<TrainingData> {
-  return store.appendSessionVerified(data, record, accountId);
+export function appendSessionVerified(data: TrainingData, record: SessionRecord, accountId: string, digests?: RecordDigests): Promise<TrainingData> {
+  return store.appendSessionVerified(data, record, accountId, digests);
 }
 
 /** Appends a finished record, in the shell without reading the account's sessions when it can; false when it could not. */
-export function appendUnread(record: SessionRecord, accountId: string): Promise<boolean> {
-  return store.appendUnread(record, accountId);
+export function appendUnread(record: SessionRecord, accountId: string, digests?: RecordDigests): Promise<boolean> {
+  return store.appendUnread(record, accountId, digests);
+}
+
+/** The digests beside the account's log, oldest first; null when they do not cover it. */
+export function readDigests(accountId: string, version: string): Promise<unknown[] | null> {
+  return store.readDigests(accountId, version);
+}
+
+/** Brings the digests beside a held account's log up to date, in the background. */
+export function keepDigests(accountId: string, digests: RecordDigests): void {
+  store.keepDigests(accountId, digests);
 }
 
 /** The start's participants and home figures from the host's summaries; nothing outside the shell or when they cannot answer. */

@@ -58,6 +58,7 @@ function setup(files = new FakeTrainingFiles(), options: { inShell?: boolean; qu
     storage: () => storage,
     inShell: () => options.inShell ?? true,
     pages: options.paged ? files : undefined,
+    digestFiles: { read: (id, version) => files.readDigests(id, version), write: (...args) => files.writeDigests(...args) },
     now: () => fixedNow,
   });
   const issues: string[] = [];
@@ -636,5 +637,70 @@ describe('appending a round without reading the sessions', () => {
     const data = await store.loadTrainingData('a');
     expect(data.sessions.map((s) => s.id)).toEqual(['s3', 's2', 's1']);
     expect(files.sessionsOf('a').map((s) => (s as SessionRecord).id)).toEqual(['s3', 's2', 's1']);
+  });
+});
+
+describe('digests beside the log', () => {
+  const digests = { version: 'v1', of: (r: SessionRecord) => ({ of: r.id }) };
+  const stored = [session('s2', '2026-01-02T00:00:00.000Z'), session('s1', '2026-01-01T00:00:00.000Z')];
+  const ofIds = (...ids: string[]) => ids.map((id) => ({ of: id }));
+  const kept = async (files: FakeTrainingFiles) => {
+    await vi.waitFor(() => expect(files.callsOf('write_training_digests')).toBeGreaterThan(0));
+    return files.readDigests('a', 'v1');
+  };
+
+  it('are made of the held records after a whole read, oldest first, with the rounds saved meanwhile', async () => {
+    const files = new FakeTrainingFiles({ a: { sessions: stored, meta: metaOf(dataWith([])) } });
+    const { store } = tracked(setup(files));
+    const data = await store.loadTrainingData('a');
+    store.keepDigests('a', digests);
+    await store.appendSessionVerified(data, session('s3', '2026-01-03T00:00:00.000Z'), 'a');
+    expect(await kept(files)).toEqual(ofIds('s1', 's2', 's3'));
+  });
+
+  it('are not written again while they cover the log, and follow each append that brings its digest', async () => {
+    const files = new FakeTrainingFiles({ a: { sessions: stored, meta: metaOf(dataWith([])) } });
+    const { store } = tracked(setup(files));
+    const data = await store.loadTrainingData('a');
+    store.keepDigests('a', digests);
+    await kept(files);
+    const after = await store.appendSessionVerified(data, session('s3', '2026-01-03T00:00:00.000Z'), 'a', digests);
+    store.keepDigests('a', digests);
+    await vi.waitFor(() => expect(files.callsOf('read_training_digests')).toBe(2));
+    await store.appendSessionVerified(after, session('s4', '2026-01-04T00:00:00.000Z'), 'a', digests);
+    expect(files.callsOf('write_training_digests')).toBe(1);
+    expect(await store.readDigests('a', 'v1')).toEqual(ofIds('s1', 's2', 's3', 's4'));
+    expect(await store.readDigests('a', 'v2')).toBeNull();
+  });
+
+  it('follow a round appended unread', async () => {
+    const files = new FakeTrainingFiles({ a: { sessions: stored, meta: metaOf(dataWith([])) } });
+    await files.writeDigests('a', 'v1', 2, ofIds('s1', 's2'));
+    const { store } = tracked(setup(files, { paged: true }));
+    expect(await store.appendUnread(session('s3', '2026-03-05T07:00:00.000Z'), 'a', digests)).toBe(true);
+    expect(await store.readDigests('a', 'v1')).toEqual(ofIds('s1', 's2', 's3'));
+  });
+
+  it('wait after a failed append for the next whole read, which tells what the log holds', async () => {
+    const files = new FakeTrainingFiles({ a: { sessions: stored, meta: metaOf(dataWith([])) } });
+    const { store } = tracked(setup(files));
+    const data = await store.loadTrainingData('a');
+    files.failures.set('append_training_session', 'No space left on device (os error 28)');
+    await expect(store.appendSessionVerified(data, session('s3', '3'), 'a', digests)).rejects.toThrow(texts.fileUnwritableError);
+    store.keepDigests('a', digests);
+    expect(files.callsOf('read_training_digests')).toBe(0);
+    files.failures.delete('append_training_session');
+    // The retry reads the account whole and puts the cached round into the log.
+    await store.loadTrainingData('a');
+    store.keepDigests('a', digests);
+    expect(await kept(files)).toEqual(ofIds('s1', 's2', 's3'));
+  });
+
+  it('are neither read nor kept outside the shell', async () => {
+    const { store, files } = tracked(setup(undefined, { inShell: false }));
+    await store.saveTrainingData(dataWith(stored), 'a');
+    store.keepDigests('a', digests);
+    expect(await store.readDigests('a', 'v1')).toBeNull();
+    expect(files.callsOf('read_training_digests')).toBe(0);
   });
 });

@@ -9,6 +9,7 @@ import {
   writeRecoveryCacheWithNewSessions,
   type TextStorage,
 } from './recoveryCache';
+import { inIdleSlices } from '../lib/idleSlices';
 import { reportStorageIssue } from '../lib/storageIssues';
 import { linesSetAsideMessage, trainingDataMessages as texts } from './trainingDataMessages';
 import { withCacheOnlyEntries } from './cacheOnlyEntries';
@@ -16,6 +17,24 @@ import { isUsableMeta, readPagedAccount, type SessionPages } from './pagedAccoun
 import { compactJson, isPlainObject, isTrainingData, normalizeTrainingData, sortNewestFirst } from './trainingDataShape';
 import type { Participant, SessionRecord, TrainingData } from './trainingTypes';
 import { mergeUnsent, unsentOfData, type AccountUnsent, type SessionIndex, type UnsentSessions } from './unsentSessions';
+
+/**
+ * What the caller keeps beside each log: a digest of every record, tagged
+ * with the version of the code that made it. Only the caller knows what a
+ * record's digest is; the store keeps the file in step with the log.
+ */
+export interface RecordDigests {
+  version: string;
+  of: (record: SessionRecord) => unknown;
+}
+
+/** The host's file of digests beside a log; it covers the log up to a length in bytes. */
+export interface DigestFiles {
+  /** The digests, oldest first, when the file is of this version and covers the whole log; else null. */
+  read(accountId: string, version: string): Promise<unknown[] | null>;
+  /** Replaces the file; false (nothing written) when the log is not `logBytes` long. */
+  write(accountId: string, version: string, logBytes: number, digests: unknown[]): Promise<boolean>;
+}
 
 export interface TrainingDataStoreDeps {
   /** The host's per-account training files. */
@@ -26,6 +45,8 @@ export interface TrainingDataStoreDeps {
   inShell: () => boolean;
   /** The host's newest-first pages of a log; without them an upload pass reads accounts whole. */
   pages?: SessionPages;
+  /** The digests beside each log; without them nothing is kept there. */
+  digestFiles?: DigestFiles;
   now?: () => Date;
 }
 
@@ -49,14 +70,23 @@ export interface TrainingDataStore {
    * sessions stay unread.
    */
   addParticipant(participant: Participant, accountId: string): Promise<void>;
-  appendSessionVerified(data: TrainingData, record: SessionRecord, accountId: string): Promise<TrainingData>;
+  /** `digests`: the record's digest goes beside it, when the digests cover the log. */
+  appendSessionVerified(data: TrainingData, record: SessionRecord, accountId: string, digests?: RecordDigests): Promise<TrainingData>;
   /**
    * In the shell, for an account whose data is not held: appends the record
    * to the log, its sessions unread, and puts it in front of the recovery
    * copy's. False (nothing written) when only a whole read can tell what
    * the files hold; `appendSessionVerified` stores it then.
    */
-  appendUnread(record: SessionRecord, accountId: string): Promise<boolean>;
+  appendUnread(record: SessionRecord, accountId: string, digests?: RecordDigests): Promise<boolean>;
+  /** The digests beside the account's log, oldest first; null when they do not cover it or cannot be read. */
+  readDigests(accountId: string, version: string): Promise<unknown[] | null>;
+  /**
+   * Brings the digests beside a held account's log up to date, in the
+   * background: made from the held records in idle slices, and written when
+   * the file does not cover the log already.
+   */
+  keepDigests(accountId: string, digests: RecordDigests): void;
 }
 
 /** How long after an append the recovery cache follows. */
@@ -131,6 +161,30 @@ export function createTrainingDataStore(deps: TrainingDataStoreDeps): TrainingDa
     held.delete(accountId);
     heldIds.delete(accountId);
   };
+  // Each held log's length in bytes as the host last answered it: digests
+  // written for the held records must cover exactly that much. Unknown while
+  // a write is under way or after one the host did not measure.
+  const logBytes = new Map<string, number>();
+  const learnLogBytes = (accountId: string, bytes: number | undefined) => {
+    if (bytes === undefined) logBytes.delete(accountId);
+    else logBytes.set(accountId, bytes);
+  };
+  // A record the caller cannot digest leaves the digests behind the log (the
+  // next whole read writes them anew); it never stops a save.
+  const digestOf = (digests: RecordDigests, record: SessionRecord): unknown => {
+    try {
+      return digests.of(record);
+    } catch {
+      return undefined;
+    }
+  };
+  /** Appends a session and learns the log's new length. */
+  const appendAndMeasure = async (accountId: string, session: SessionRecord, digests?: RecordDigests) => {
+    logBytes.delete(accountId);
+    const value = digests && deps.digestFiles ? digestOf(digests, session) : undefined;
+    const digest = digests && value !== undefined ? { version: digests.version, value } : undefined;
+    learnLogBytes(accountId, await files.appendSession(accountId, session, digest));
+  };
 
   // After an append the files hold the session, so the recovery cache's copy
   // is brought up to date a moment later, off the way to the result view.
@@ -176,6 +230,7 @@ export function createTrainingDataStore(deps: TrainingDataStoreDeps): TrainingDa
   });
 
   async function replaceAll(accountId: string, data: TrainingData, adoptLegacy = false): Promise<void> {
+    logBytes.delete(accountId);
     await files.replaceAccount(accountId, data.sessions, metaOf(data), adoptLegacy);
   }
 
@@ -201,6 +256,7 @@ export function createTrainingDataStore(deps: TrainingDataStoreDeps): TrainingDa
     if (stored.legacyDamaged) reportStorageIssue(texts.legacyUnreadable);
 
     if (stored.exists) {
+      learnLogBytes(accountId, stored.logBytes);
       const data = await fromStored(stored, accountId);
       blocked.delete(accountId);
       const restored = withCacheOnlyEntries(data, cache);
@@ -210,7 +266,7 @@ export function createTrainingDataStore(deps: TrainingDataStoreDeps): TrainingDa
       }
       try {
         // Oldest first, so the log keeps the order in which they were made.
-        for (const session of [...restored.sessions].reverse()) await files.appendSession(accountId, session);
+        for (const session of [...restored.sessions].reverse()) await appendAndMeasure(accountId, session);
         if (restored.data.participants.length !== data.participants.length) await files.writeMeta(accountId, metaOf(restored.data));
       } catch {
         // Readable but not writable (a full disk): the cache keeps them for the next attempt.
@@ -222,6 +278,7 @@ export function createTrainingDataStore(deps: TrainingDataStoreDeps): TrainingDa
       return restored.data;
     }
     blocked.delete(accountId);
+    logBytes.delete(accountId);
 
     if (!isAbsent(stored.legacy) && isTrainingData(stored.legacy)) {
       const legacy = normalizeTrainingData(stored.legacy, accountId);
@@ -347,7 +404,7 @@ export function createTrainingDataStore(deps: TrainingDataStoreDeps): TrainingDa
     release(accountId); // until the files surely hold `next`
     await writeBehindCache(cached, async () => {
       // Oldest first, so the log keeps the order in which they were made.
-      for (const session of [...added].reverse()) await files.appendSession(accountId, session);
+      for (const session of [...added].reverse()) await appendAndMeasure(accountId, session);
       if (metaChanged) await files.writeMeta(accountId, metaOf(next));
     });
     hold(accountId, next);
@@ -375,7 +432,7 @@ export function createTrainingDataStore(deps: TrainingDataStoreDeps): TrainingDa
    * read. The host answers only once the line is read back from the disk.
    * Runs inside `exclusive`.
    */
-  async function appendToLog(record: SessionRecord, accountId: string): Promise<boolean> {
+  async function appendToLog(record: SessionRecord, accountId: string, digests?: RecordDigests): Promise<boolean> {
     const standing = await asItStands(accountId);
     if (!standing) return false;
     const { meta, newestId } = standing;
@@ -385,7 +442,7 @@ export function createTrainingDataStore(deps: TrainingDataStoreDeps): TrainingDa
     if (newestId === session.id) return true;
     // A refused cache write has been reported; the files are the copy that counts.
     const cached = writeRecoveryCacheWithLists(normalizeTrainingData(meta, accountId), accountId, deps.storage(), [session]);
-    await writeBehindCache(cached, () => files.appendSession(accountId, session));
+    await writeBehindCache(cached, () => appendAndMeasure(accountId, session, digests));
     return true;
   }
 
@@ -419,7 +476,7 @@ export function createTrainingDataStore(deps: TrainingDataStoreDeps): TrainingDa
    * caller's data is what the files hold (nothing else can differ); else the
    * whole data is saved. Nothing here walks a long history.
    */
-  async function appendToHeld(data: TrainingData, record: SessionRecord, accountId: string): Promise<void> {
+  async function appendToHeld(data: TrainingData, record: SessionRecord, accountId: string, digests?: RecordDigests): Promise<void> {
     return exclusive(async () => {
       const previous = held.get(accountId);
       const ids = heldIds.get(accountId);
@@ -430,7 +487,7 @@ export function createTrainingDataStore(deps: TrainingDataStoreDeps): TrainingDa
       const next = { ...previous, sessions: [session, ...previous.sessions] };
       release(accountId); // until the files surely hold `next`
       try {
-        await files.appendSession(accountId, session);
+        await appendAndMeasure(accountId, session, digests);
       } catch {
         const cached = cacheAdding(next, [session], accountId); // kept for the next attempt
         reportStorageIssue(cached ? texts.fileUnwritable : texts.fileAndCacheUnwritable);
@@ -442,15 +499,51 @@ export function createTrainingDataStore(deps: TrainingDataStoreDeps): TrainingDa
     });
   }
 
-  async function appendUnread(record: SessionRecord, accountId: string): Promise<boolean> {
-    return deps.inShell() && exclusive(() => appendToLog(record, accountId));
+  async function appendUnread(record: SessionRecord, accountId: string, digests?: RecordDigests): Promise<boolean> {
+    return deps.inShell() && exclusive(() => appendToLog(record, accountId, digests));
   }
 
-  async function appendSessionVerified(data: TrainingData, record: SessionRecord, accountId: string): Promise<TrainingData> {
+  async function readDigests(accountId: string, version: string): Promise<unknown[] | null> {
+    const digestFiles = deps.digestFiles;
+    if (!digestFiles || !deps.inShell()) return null;
+    return exclusive(() => digestFiles.read(accountId, version)).catch(() => null);
+  }
+
+  // One background run per account: a later whole read starts it afresh.
+  const keeping = new Map<string, () => void>();
+  function keepDigests(accountId: string, digests: RecordDigests): void {
+    const digestFiles = deps.digestFiles;
+    const data = held.get(accountId);
+    if (!digestFiles || !deps.inShell() || !data) return;
+    keeping.get(accountId)?.();
+    let stopped = false;
+    let stopSlices: (() => void) | undefined;
+    keeping.set(accountId, () => {
+      stopped = true;
+      stopSlices?.();
+    });
+    const write = () =>
+      exclusive(async () => {
+        // Whatever the files hold by then: rounds saved meanwhile are held too.
+        const now = held.get(accountId);
+        const bytes = logBytes.get(accountId);
+        if (stopped || !now || bytes === undefined) return;
+        const list = [...now.sessions].reverse().map((r) => digestOf(digests, r));
+        if (list.every((d) => d !== undefined)) await digestFiles.write(accountId, digests.version, bytes, list);
+      });
+    void readDigests(accountId, digests.version).then((current) => {
+      if (current || stopped) return;
+      // A long history's digests take a second or more: made between the page's other work.
+      const sessions = data.sessions;
+      stopSlices = inIdleSlices(sessions.length, (i) => digestOf(digests, sessions[i]), () => void write().catch(() => undefined));
+    });
+  }
+
+  async function appendSessionVerified(data: TrainingData, record: SessionRecord, accountId: string, digests?: RecordDigests): Promise<TrainingData> {
     const inShell = deps.inShell();
     // In the shell the files decide what is stored (the caller's data may be
     // the recovery cache): the save appends the record only when they lack it.
-    if (inShell) await appendToHeld(data, record, accountId);
+    if (inShell) await appendToHeld(data, record, accountId, digests);
     else if (!hasSession(data, record.id)) await saveTrainingData(withRecord(data, record), accountId);
     const reloaded = await loadTrainingData(accountId);
     // The host answered each append only after reading it back from the disk.
@@ -471,5 +564,7 @@ export function createTrainingDataStore(deps: TrainingDataStoreDeps): TrainingDa
     addParticipant,
     appendSessionVerified,
     appendUnread,
+    readDigests,
+    keepDigests,
   };
 }

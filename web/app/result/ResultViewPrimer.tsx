@@ -1,5 +1,6 @@
 import { useEffect } from 'react';
 import type { Participant, SessionRecord } from '../../records/trainingTypes';
+import { figuresOfRecords } from '../roundFigures';
 import ResultScreen from '../ResultScreen';
 import './ResultViewPrimer.css';
 
@@ -54,7 +55,7 @@ export function ResultViewPrimer({ participant, history, done }: { participant: 
       <ResultScreen
         participant={participant}
         session={session}
-        history={history}
+        history={figuresOfRecords(history)}
         saveFailed={false}
         again={nothing}
         replay={nothing}

@@ -5,6 +5,7 @@ import { missed, record, trial } from '../../records/testing/testRecords';
 import { renderCardImage } from './renderCardImage';
 import { saveImageFile } from './saveImageFile';
 import { SessionResultView, type SessionResultViewProps } from './SessionResultView';
+import { figuresOfRecords } from '../roundFigures';
 
 vi.mock('./renderCardImage', () => ({ renderCardImage: vi.fn() }));
 vi.mock('./saveImageFile', () => ({ saveImageFile: vi.fn() }));
@@ -25,7 +26,7 @@ afterEach(() => {
 
 function show(session: SessionRecord, history: SessionRecord[], extra: Partial<SessionResultViewProps> = {}) {
   const props: SessionResultViewProps = {
-    participantName: '小明', gameName: '节拍命中', params: '60 BPM · 60 秒', session, history, saveFailed: false,
+    participantName: '小明', gameName: '节拍命中', params: '60 BPM · 60 秒', session, history: figuresOfRecords(history), saveFailed: false,
     onHome: vi.fn(), ...extra,
   };
   return render(<SessionResultView {...props} />);

@@ -1,8 +1,9 @@
 import { useMemo, useState } from 'react';
 import type { SessionRecord } from '../../records/trainingTypes';
-import { newBadges } from '../badges';
+import { newBadgesAgainst } from '../badges';
 import { sessionStars } from '../levels';
-import { sessionResultStats, type StatTile, type TimingDistribution } from '../resultAnalytics';
+import { resultStatsAgainst, type StatTile, type TimingDistribution } from '../resultAnalytics';
+import type { RoundFigures } from '../roundFigures';
 import { ScoreCard } from '../ScoreCard';
 import { timingColors } from '../../gameKit/timingColors';
 import { unifiedScoreForRecord } from '../unifiedScore';
@@ -20,8 +21,8 @@ export interface SessionResultViewProps {
   /** One line of the round's settings. */
   params: string;
   session: SessionRecord;
-  /** The participant's records. */
-  history: SessionRecord[];
+  /** The figures of the participant's rounds. */
+  history: readonly RoundFigures[];
   saveFailed: boolean;
   statusLine?: string;
   extraAction?: { label: string; onClick: () => void };
@@ -83,9 +84,9 @@ export function SessionResultView({
   participantName, gameName, params, session, history, saveFailed, statusLine, extraAction, onAgain, onAdjust, onHome,
   onRecords, brainTag,
 }: SessionResultViewProps) {
-  const stats = useMemo(() => sessionResultStats(session, history), [session, history]);
+  const stats = useMemo(() => resultStatsAgainst(session, history), [session, history]);
   const stars = useMemo(() => sessionStars(session), [session]);
-  const badges = useMemo(() => newBadges(history, session), [history, session]);
+  const badges = useMemo(() => newBadgesAgainst(history, session), [history, session]);
   const score = useMemo(() => unifiedScoreForRecord(session), [session]);
   const org = useOrgProfile();
   const [windowSize, setWindowSize] = useState(10);

@@ -1,8 +1,10 @@
 // The host's training files in memory, speaking the same commands: each
-// account's log as JSON lines (oldest first) and its meta object.
+// account's log as JSON lines (oldest first), its meta object and the page's
+// digests beside the log. A log's "bytes" are its lines here: logBytes and the
+// digests' coverage count lines.
 import type { NewestFirstPage } from '../hostShapes';
 import type { PageQuery } from '../trainingSessionPages';
-import type { SetAsideLines, StoredAccount, TrainingFiles } from '../trainingFiles';
+import type { SessionDigest, SetAsideLines, StoredAccount, TrainingFiles } from '../trainingFiles';
 import type { FakeHost } from './fakeHost';
 
 export interface FakeAccountFiles {
@@ -11,13 +13,29 @@ export interface FakeAccountFiles {
   metaPrevious?: Record<string, unknown> | null;
 }
 
-type Command = 'read_training_account' | 'read_training_sessions' | 'append_training_session' | 'write_training_meta' | 'replace_training_account';
+/** The digests beside a log: each with the log length it was stored for; the last one's (or the file's) is what they cover. */
+export interface FakeDigests {
+  version: string;
+  to: number;
+  entries: Array<{ to: number; digest: unknown }>;
+}
+
+type Command =
+  | 'read_training_account'
+  | 'read_training_sessions'
+  | 'append_training_session'
+  | 'write_training_meta'
+  | 'replace_training_account'
+  | 'read_training_digests'
+  | 'write_training_digests';
+
+const isObject = (value: unknown): value is Record<string, unknown> => typeof value === 'object' && value !== null && !Array.isArray(value);
 
 /** A line the host would read as a record: a JSON object. */
 function recordOf(line: string): Record<string, unknown> | undefined {
   try {
     const value: unknown = JSON.parse(line);
-    return typeof value === 'object' && value !== null && !Array.isArray(value) ? (value as Record<string, unknown>) : undefined;
+    return isObject(value) ? value : undefined;
   } catch {
     return undefined;
   }
@@ -25,6 +43,8 @@ function recordOf(line: string): Record<string, unknown> | undefined {
 
 export class FakeTrainingFiles implements TrainingFiles {
   readonly accounts = new Map<string, FakeAccountFiles>();
+  /** By account: kept apart from the accounts, as the host's file makes no account exist. */
+  readonly digests = new Map<string, FakeDigests>();
   legacy: { primary?: unknown; legacyOwnerAccountId?: string } | undefined;
   legacyDamaged = false;
   /** Makes the named command reject with the text (e.g. disk full). */
@@ -62,6 +82,16 @@ export class FakeTrainingFiles implements TrainingFiles {
     return JSON.parse(JSON.stringify(value)) as T;
   }
 
+  private logBytesOf(accountId: string): number {
+    return this.accounts.get(accountId)?.lines.length ?? 0;
+  }
+
+  /** How much of the log the account's digests cover; undefined without any. */
+  private coveredBy(accountId: string): number | undefined {
+    const file = this.digests.get(accountId);
+    return file && (file.entries.at(-1)?.to ?? file.to);
+  }
+
   async readAccount(accountId: string): Promise<StoredAccount> {
     this.begin('read_training_account', accountId);
     const files = this.accounts.get(accountId);
@@ -72,6 +102,7 @@ export class FakeTrainingFiles implements TrainingFiles {
     // Damaged lines move out of the log, as the host moves them to a file beside it.
     const unreadable = files?.lines.flatMap((line, i) => (recordOf(line) ? [] : [{ line: i + 1, startedAt: null }])) ?? [];
     if (files && unreadable.length > 0) {
+      this.digests.delete(accountId);
       files.lines = files.lines.filter((line) => recordOf(line));
       setAside = { file: `/data/training/${accountId}/sessions.damaged.jsonl`, lines: unreadable };
     }
@@ -86,6 +117,7 @@ export class FakeTrainingFiles implements TrainingFiles {
       setAside,
       legacy: legacyOpen ? this.clone(this.legacy!.primary ?? null) : null,
       legacyDamaged: damaged,
+      logBytes: this.logBytesOf(accountId),
     };
   }
 
@@ -112,11 +144,36 @@ export class FakeTrainingFiles implements TrainingFiles {
     return query.withMeta ? { ...page, meta: files?.meta ? this.clone(files.meta) : null } : page;
   }
 
-  async appendSession(accountId: string, session: unknown): Promise<void> {
+  async appendSession(accountId: string, session: unknown, digest?: SessionDigest): Promise<number> {
     this.begin('append_training_session', accountId);
+    if (digest !== undefined && !isObject(digest.value)) throw '训练摘要格式无效';
     const files = this.accounts.get(accountId) ?? { lines: [], meta: null };
+    const before = files.lines.length;
     files.lines.push(JSON.stringify(session));
     this.accounts.set(accountId, files);
+    // Digests behind the log, or of other code, stay as they are: only a file that covered it is extended.
+    const file = this.digests.get(accountId);
+    if (digest !== undefined && file?.version === digest.version && this.coveredBy(accountId) === before) {
+      file.entries.push({ to: files.lines.length, digest: this.clone(digest.value) });
+    }
+    return files.lines.length;
+  }
+
+  /** The digests in stored order when they are of `version` and cover the whole log; else null. */
+  async readDigests(accountId: string, version: string): Promise<unknown[] | null> {
+    this.begin('read_training_digests', accountId);
+    const file = this.digests.get(accountId);
+    if (!file || file.version !== version || this.coveredBy(accountId) !== this.logBytesOf(accountId)) return null;
+    return file.entries.map((entry) => this.clone(entry.digest));
+  }
+
+  /** Replaces the digests; false (nothing written) when the log is not `logBytes` long. */
+  async writeDigests(accountId: string, version: string, logBytes: number, digests: unknown[]): Promise<boolean> {
+    this.begin('write_training_digests', accountId);
+    if (!Array.isArray(digests) || !digests.every(isObject)) throw '训练摘要格式无效';
+    if (logBytes !== this.logBytesOf(accountId)) return false;
+    this.digests.set(accountId, { version, to: logBytes, entries: digests.map((digest) => ({ to: logBytes, digest: this.clone(digest) })) });
+    return true;
   }
 
   async writeMeta(accountId: string, meta: Record<string, unknown>): Promise<void> {
@@ -135,6 +192,7 @@ export class FakeTrainingFiles implements TrainingFiles {
       this.legacy.legacyOwnerAccountId = accountId;
     }
     const previous = this.accounts.get(accountId)?.meta ?? null;
+    this.digests.delete(accountId);
     this.accounts.set(accountId, {
       lines: [...sessions].reverse().map((s) => JSON.stringify(s)),
       meta: this.clone(meta),
@@ -142,12 +200,35 @@ export class FakeTrainingFiles implements TrainingFiles {
     });
   }
 
-  /** Answers the five commands on a fake host, as the shell would. */
+  /** Answers the seven commands on a fake host, as the shell would. */
   install(host: FakeHost): this {
-    type Args = { accountId: string; session?: unknown; meta?: Record<string, unknown>; sessions?: unknown[]; adoptLegacy?: boolean };
+    type Args = {
+      accountId: string;
+      session?: unknown;
+      digest?: unknown;
+      digestVersion?: string;
+      meta?: Record<string, unknown>;
+      sessions?: unknown[];
+      adoptLegacy?: boolean;
+      version?: string;
+      logBytes?: number;
+      digests?: unknown[];
+    };
     host.handle('read_training_account', (args) => this.readAccount((args as Args).accountId));
     host.handle('read_training_sessions', (args) => this.readPage((args as Args).accountId, args as PageQuery));
-    host.handle('append_training_session', (args) => this.appendSession((args as Args).accountId, (args as Args).session).then(() => ({ verified: true })));
+    host.handle('append_training_session', (args) => {
+      const a = args as Args;
+      const digest = a.digest === undefined ? undefined : { version: a.digestVersion ?? '', value: a.digest };
+      return this.appendSession(a.accountId, a.session, digest).then((logBytes) => ({ verified: true, tornLineDropped: false, logBytes }));
+    });
+    host.handle('read_training_digests', (args) => {
+      const a = args as Args;
+      return this.readDigests(a.accountId, a.version!).then((digests) => ({ digests }));
+    });
+    host.handle('write_training_digests', (args) => {
+      const a = args as Args;
+      return this.writeDigests(a.accountId, a.version!, a.logBytes!, a.digests!).then((written) => ({ written }));
+    });
     host.handle('write_training_meta', (args) => this.writeMeta((args as Args).accountId, (args as Args).meta!).then(() => null));
     host.handle('replace_training_account', (args) => {
       const a = args as Args;

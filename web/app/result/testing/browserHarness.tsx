@@ -6,6 +6,7 @@ import '../../../assets/styles/base.css';
 import type { RhythmTrial, SessionRecord } from '../../../records/trainingTypes';
 import { orgProfileKey } from '../../../accounts/orgProfile';
 import { SessionResultView } from '../SessionResultView';
+import { figuresOfRecords } from '../../roundFigures';
 
 const trials = (errors: number[]): RhythmTrial[] =>
   errors.map((e, i) => ({
@@ -28,7 +29,7 @@ createRoot(document.getElementById('root') as HTMLElement).render(
     gameName="节拍命中"
     params="60 BPM · 60 秒 · 中级"
     session={history[2]}
-    history={history}
+    history={figuresOfRecords(history)}
     saveFailed={false}
     statusLine="第 3 关 · 过关"
     brainTag="小脑 · 节奏与时间"

@@ -1,0 +1,84 @@
+// Beat rounds played in the desktop window without the history read: the
+// result compares each round with the figures kept beside the log, and shows
+// what the newest round's result opened from the records (with the whole
+// history read) shows. The log and the figures beside it gain a line a round.
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import { existsSync, readFileSync } from 'node:fs';
+import { join } from 'node:path';
+import { inPage, waitUntil } from '../lib/desktop.js';
+import { HOME, pageSteps, SECOND_BEAT } from '../lib/desktopFlows.js';
+import { useDesktopSuite } from '../lib/desktopSuite.js';
+import { accountFolder, COUNT, openWithDamagedLine, seedPeopleAccount, setAsideFiles, WAIT_MS } from '../lib/damagedLineAccount.js';
+
+const suite = useDesktopSuite({ prepare: (profile) => seedPeopleAccount(profile) });
+
+const BEAT_GAME = "//button[contains(normalize-space(), '节拍命中')]";
+const RESULT = "//*[contains(normalize-space(), '这个游戏第 ')]";
+const linesOf = (name) => {
+  const path = join(accountFolder(suite.profile), name);
+  return existsSync(path) ? readFileSync(path, 'utf8').split('\n').filter(Boolean) : [];
+};
+
+/** What the result view says of the round: its count, headline, comparisons, trend and badges. */
+async function resultShown(app) {
+  await pageSteps(app, WAIT_MS).find(RESULT);
+  const run = await inPage(
+    app,
+    `return ['.rs-head-count', '.rs-hero', '.rs-trend'].map((css) => document.querySelector(css)?.textContent ?? null)
+       .concat(String(document.querySelectorAll('.rs-trend svg *').length));`,
+  );
+  assert.ok(run.ok, run.error);
+  return run.value;
+}
+
+/** A free, untimed round of the beat game, once started: its second beat awaited, then finished. */
+async function playRound(app) {
+  const steps = pageSteps(app, WAIT_MS);
+  await steps.find(SECOND_BEAT);
+  await steps.clickButton('完成训练');
+  return resultShown(app);
+}
+
+test('rounds without the history read compare with the figures beside the log, as the records view does', { timeout: 600_000 }, async () => {
+  await openWithDamagedLine(suite, {
+    // The records view reads the history whole; the figures are written beside the log after it.
+    beforeRestart: async (app) => {
+      const steps = pageSteps(app, WAIT_MS);
+      await steps.click("//button[contains(normalize-space(), '训练记录')]");
+      await steps.find("//h1[normalize-space()='训练记录']");
+      await waitUntil(async () => linesOf('digests.jsonl').length === COUNT + 1, WAIT_MS, 'no figures were written beside the log');
+    },
+  });
+  const steps = pageSteps(suite.app, WAIT_MS);
+  const logBefore = linesOf('sessions.jsonl').length;
+
+  await steps.click(BEAT_GAME);
+  await steps.click("//section[@aria-label='训练设置']//button[normalize-space()='自由练习']");
+  await steps.clickButton('不限时');
+  await steps.clickButton('开始训练');
+  const first = await playRound(suite.app);
+  await steps.clickButton('再来一次');
+  const second = await playRound(suite.app);
+  assert.deepEqual(setAsideFiles(suite.profile), [], 'the whole history was read');
+
+  // Each round went into the log and its figures beside it.
+  const log = linesOf('sessions.jsonl');
+  const figures = linesOf('digests.jsonl');
+  assert.equal(log.length, logBefore + 2);
+  assert.equal(figures.length, COUNT + 3);
+  assert.deepEqual(figures.slice(-2).map((line) => JSON.parse(line).digest.id), log.slice(-2).map((line) => JSON.parse(line).id));
+  const count = (shown) => Number(/这个游戏第 (\d+) 次/.exec(shown[0])?.[1]);
+  assert.equal(count(second), count(first) + 1);
+
+  // The records view reads the history whole; the newest round opened from it shows what its result showed.
+  await steps.clickButton('返回首页');
+  await steps.find(HOME);
+  await steps.click("//button[contains(normalize-space(), '训练记录')]");
+  await steps.find("//h1[normalize-space()='训练记录']");
+  await waitUntil(async () => setAsideFiles(suite.profile).length === 1, WAIT_MS, 'the damaged line was not set aside');
+  // The newest round: an older one opened there is compared with the rounds after it too.
+  await steps.click("//button[@role='tab'][normalize-space()='最近训练']");
+  await steps.click("(//button[contains(@class, 'rr-row')])[1]");
+  assert.deepEqual(await resultShown(suite.app), second);
+});

@@ -1,0 +1,173 @@
+#include "app/training_digests.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <optional>
+#include <string_view>
+#include <system_error>
+
+#include "app/private_files.hpp"
+#include "app/training_store.hpp"
+#include "shell/file_io.hpp"
+
+namespace app {
+namespace fs = std::filesystem;
+using shell::fail;
+using shell::json;
+using shell::Result;
+
+namespace {
+
+constexpr const char* kInvalidDigests = "训练摘要格式无效";
+
+std::string digest_line(std::uint64_t to, const json& digest) {
+  return "{\"to\":" + std::to_string(to) + ",\"digest\":" + digest.dump() + "}\n";
+}
+
+// What a line of the file covers, when it has the shape of the header or of a digest line.
+std::optional<std::uint64_t> covered_by(const json& line, bool header) {
+  if (!line.is_object()) return std::nullopt;
+  const auto to = line.find("to");
+  if (to == line.end() || !to->is_number_unsigned()) return std::nullopt;
+  const auto rest = line.find(header ? "version" : "digest");
+  if (rest == line.end() || !(header ? rest->is_string() : rest->is_object())) return std::nullopt;
+  return to->get<std::uint64_t>();
+}
+
+// The bytes [start, end) of the open file.
+Result<std::string> text_at(int fd, std::uint64_t start, std::uint64_t end) {
+  std::string text(static_cast<std::size_t>(end - start), '\0');
+  if (auto ok = read_exactly(fd, text.data(), text.size(), start); !ok) return fail(ok.error());
+  return text;
+}
+
+// The first line of a file that ends with a newline, without it.
+Result<std::string> first_line(int fd, std::uint64_t size) {
+  std::string text;
+  constexpr std::uint64_t kStep = 4096;
+  for (std::uint64_t at = 0; at < size; at += kStep) {
+    auto piece = text_at(fd, at, std::min(size, at + kStep));
+    if (!piece) return piece;
+    const auto newline = piece->find('\n');
+    text += piece->substr(0, newline);
+    if (newline != std::string::npos) break;
+  }
+  return text;
+}
+
+// What the open file covers, read from its header and last line only; nothing
+// when either is not what the file's lines hold or the file is of another version.
+Result<std::optional<std::uint64_t>> coverage_of(int fd, std::uint64_t size, const std::string& version) {
+  if (size == 0) return std::optional<std::uint64_t>();
+  char last = 0;
+  if (auto ok = read_exactly(fd, &last, 1, size - 1); !ok) return fail(ok.error());
+  if (last != '\n') return std::optional<std::uint64_t>();
+  auto last_start = end_of_last_line(fd, static_cast<off_t>(size - 1));
+  if (!last_start) return fail(last_start.error());
+  const auto start = static_cast<std::uint64_t>(*last_start);
+  auto header = first_line(fd, size);
+  if (!header) return fail(header.error());
+  const json head = parse_stored_json(*header);
+  const auto from = covered_by(head, true);
+  if (!from || head.at("version").get_ref<const std::string&>() != version)
+    return std::optional<std::uint64_t>();
+  if (start == 0) return from;
+  auto tail = text_at(fd, start, size - 1);
+  if (!tail) return fail(tail.error());
+  const auto to = covered_by(parse_stored_json(*tail), false);
+  if (!to || *to < *from) return std::optional<std::uint64_t>();
+  return to;
+}
+
+}  // namespace
+
+json read_digests_file(const fs::path& dir, const std::string& version) {
+  auto text = shell::read_whole_file(dir / kDigestsName);
+  if (!text || text->empty() || text->back() != '\n') return nullptr;
+  json digests = json::array();
+  std::uint64_t covered = 0;
+  for (std::size_t start = 0; start < text->size();) {
+    const std::size_t newline = text->find('\n', start);
+    const bool header = start == 0;
+    json line = parse_stored_json(std::string_view(*text).substr(start, newline - start));
+    start = newline + 1;
+    const auto to = covered_by(line, header);
+    if (!to || *to < covered) return nullptr;
+    if (header && line.at("version").get_ref<const std::string&>() != version) return nullptr;
+    covered = *to;
+    if (!header) digests.push_back(std::move(line.at("digest")));
+  }
+  const auto length = log_length(dir / kSessionLogName);
+  if (!length || *length != covered) return nullptr;
+  return digests;
+}
+
+Result<bool> write_digests_file(const fs::path& dir, const std::string& version, std::uint64_t log_bytes,
+                                const json& digests) {
+  if (!digests.is_array()) return fail(kInvalidDigests);
+  std::string text;
+  try {
+    text = "{\"version\":" + json(version).dump() + ",\"to\":" + std::to_string(log_bytes) + "}\n";
+    for (const auto& digest : digests) {
+      if (!digest.is_object()) return fail(kInvalidDigests);
+      text += digest_line(log_bytes, digest);
+    }
+  } catch (const json::exception& e) {
+    return fail(std::string("无法编码训练摘要：") + e.what());
+  }
+  const auto length = log_length(dir / kSessionLogName);
+  if (!length) return fail("无法读取训练记录文件：" + length.error());
+  if (*length != log_bytes) return false;
+  if (auto made = make_private_dirs(dir); !made) return fail("无法创建训练数据目录：" + made.error());
+  if (auto written = shell::replace_file_atomically(dir / kDigestsName, text); !written)
+    return fail("训练摘要写入失败：" + written.error());
+  return true;
+}
+
+Result<void> digest_after_append(const fs::path& dir, std::uint64_t before, std::uint64_t after,
+                                 const SessionDigest& digest) {
+  std::string line;
+  try {
+    line = digest_line(after, digest.value);
+  } catch (const json::exception& e) {
+    return fail(std::string("无法编码训练摘要：") + e.what());
+  }
+  const ReadFd file{::open((dir / kDigestsName).c_str(), O_RDWR | O_APPEND | O_CLOEXEC)};
+  if (file.fd < 0) return errno == ENOENT ? Result<void>() : fail(shell::os_error_text(errno));
+  struct stat st {};
+  if (::fstat(file.fd, &st) != 0) return fail(shell::os_error_text(errno));
+  const auto size = static_cast<std::uint64_t>(st.st_size);
+  auto covered = coverage_of(file.fd, size, digest.version);
+  if (!covered) return fail(covered.error());
+  if (*covered != before) return {};
+  ssize_t written;
+  do {
+    written = ::write(file.fd, line.data(), line.size());
+  } while (written < 0 && errno == EINTR);
+  const int write_error = written < 0 ? errno : ENOSPC;
+  // A partial line would make the whole file unreadable.
+  if (written != static_cast<ssize_t>(line.size())) {
+    (void)::ftruncate(file.fd, static_cast<off_t>(size));
+    return fail(shell::os_error_text(write_error));
+  }
+  if (::fdatasync(file.fd) != 0) {
+    const int sync_error = errno;
+    (void)::ftruncate(file.fd, static_cast<off_t>(size));
+    return fail(shell::os_error_text(sync_error));
+  }
+  return {};
+}
+
+Result<void> remove_digests(const fs::path& dir) {
+  std::error_code ec;
+  const bool removed = fs::remove(dir / kDigestsName, ec);
+  if (ec) return fail(ec.message());
+  if (removed) sync_dir(dir);
+  return {};
+}
+
+}  // namespace app

@@ -1,0 +1,45 @@
+#pragma once
+#include <cstdint>
+#include <filesystem>
+#include <string>
+
+#include "shell/json.hpp"
+#include "shell/result.hpp"
+
+namespace app {
+
+// The digests file beside an account's session log (kDigestsName): the page's
+// own small object for each session, kept so a start need not read the whole
+// log. The host never looks inside a digest. Line 1 is {"version", "to"},
+// every further line {"to", "digest"}; `to` is the log's length in bytes the
+// line was written for, and the last line's `to` is what the file covers. It
+// counts only while the log is exactly that long.
+
+// The digests in file order when every line reads, the file holds `version`
+// and it covers the log as it is now; null otherwise.
+shell::json read_digests_file(const std::filesystem::path& dir, const std::string& version);
+
+// Replaces the file through a temp file: the header and one line a digest,
+// each covering `log_bytes`. False, writing nothing, when the log is not that
+// long now; an error when `digests` is not an array of objects.
+shell::Result<bool> write_digests_file(const std::filesystem::path& dir, const std::string& version,
+                                       std::uint64_t log_bytes, const shell::json& digests);
+
+// The page's digest of a session it appends, made by the page's code of `version`.
+struct SessionDigest {
+  std::string version;
+  shell::json value;
+};
+
+// After an append took the log from `before` to `after` bytes (with no torn
+// line dropped): adds the digest when the file, of the digest's version,
+// covered `before`. A missing, stale, damaged or other version's file stays
+// as it is, never extended.
+shell::Result<void> digest_after_append(const std::filesystem::path& dir, std::uint64_t before,
+                                        std::uint64_t after, const SessionDigest& digest);
+
+// Removes the file before the log is rewritten, so it can never seem to cover
+// a log that merely grew back to its length.
+shell::Result<void> remove_digests(const std::filesystem::path& dir);
+
+}  // namespace app

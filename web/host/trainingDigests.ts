@@ -1,0 +1,18 @@
+import { invoke } from './invoke';
+
+// The page's own digest of each of an account's sessions, kept by the host
+// beside the session log so a start need not read the whole log. The host
+// never looks inside them; it only knows how much of the log they cover, and
+// they count only while that is the whole log.
+
+export type { DigestsWritten, StoredDigests } from './hostShapes';
+
+/** The digests in the order they were stored, when they are of `version` and cover the whole log; else null. */
+export async function readTrainingDigests(accountId: string, version: string): Promise<unknown[] | null> {
+  return (await invoke('read_training_digests', { accountId, version })).digests;
+}
+
+/** Replaces the digests (objects), made for a log of `logBytes`; false, nothing written, when the log is no longer that long. */
+export async function writeTrainingDigests(accountId: string, version: string, logBytes: number, digests: unknown[]): Promise<boolean> {
+  return (await invoke('write_training_digests', { accountId, version, logBytes, digests })).written;
+}
