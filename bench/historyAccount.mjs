@@ -3,7 +3,7 @@
 // and the program's start from launch to the home view. Shared by the
 // benchmarks that measure how the history's size weighs on the program.
 import { By, until } from '../e2e/node_modules/selenium-webdriver/index.js';
-import { closeSync, fsyncSync, mkdirSync, openSync, writeFileSync, writeSync } from 'node:fs';
+import { closeSync, fsyncSync, mkdirSync, openSync, readdirSync, readFileSync, writeFileSync, writeSync } from 'node:fs';
 import { join } from 'node:path';
 import { openApp } from '../e2e/lib/desktop.js';
 
@@ -97,4 +97,31 @@ export async function startToHome(driver, binary) {
   }
   await find(app, HOME);
   return { app, ms: Number(process.hrtime.bigint() - started) / 1e6 };
+}
+
+/** Resident memory (MiB) of the web processes among the descendants of `root`. */
+export function webProcessMb(root) {
+  const children = new Map();
+  for (const entry of readdirSync('/proc')) {
+    if (!/^\d+$/.test(entry)) continue;
+    try {
+      const stat = readFileSync(`/proc/${entry}/stat`, 'utf8');
+      const parent = Number(stat.slice(stat.lastIndexOf(')') + 2).split(' ')[1]);
+      children.set(parent, [...(children.get(parent) ?? []), Number(entry)]);
+    } catch {
+      // gone meanwhile
+    }
+  }
+  let kb = 0;
+  for (const pending = [root]; pending.length > 0; ) {
+    const pid = pending.pop();
+    pending.push(...(children.get(pid) ?? []));
+    try {
+      if (!readFileSync(`/proc/${pid}/comm`, 'utf8').startsWith('WebKitWebProces')) continue;
+      kb += Number(/^VmRSS:\s+(\d+) kB/m.exec(readFileSync(`/proc/${pid}/status`, 'utf8'))?.[1] ?? 0);
+    } catch {
+      // gone meanwhile
+    }
+  }
+  return kb / 1024;
 }

@@ -14,43 +14,15 @@
 // resident memory at 20,000 at most 1.3x that at 0.
 // usage (under a display, from the repository root, after the build):
 //   node bench/historyStart.mjs [binary] [runs]       SIZES=0,5000,20000 by default
-import { readdirSync, readFileSync } from 'node:fs';
 import { loadavg } from 'node:os';
 import { resolve } from 'node:path';
 import { closeApp, makeProfile, startDriver } from '../e2e/lib/desktop.js';
-import { find, HOME, PARTICIPANT, seedAccount, startToHome, WAIT_MS } from './historyAccount.mjs';
+import { find, HOME, PARTICIPANT, seedAccount, startToHome, WAIT_MS, webProcessMb } from './historyAccount.mjs';
 
 const binary = resolve(process.argv[2] ?? 'build/tempovia');
 const runs = Number(process.argv[3] ?? 3);
 const counts = (process.env.SIZES ?? '0,5000,20000').split(',').map(Number);
 const SETTLE_MS = 2000;
-
-/** Resident memory (MiB) of the web processes among the descendants of `root`. */
-function webProcessMb(root) {
-  const children = new Map();
-  for (const entry of readdirSync('/proc')) {
-    if (!/^\d+$/.test(entry)) continue;
-    try {
-      const stat = readFileSync(`/proc/${entry}/stat`, 'utf8');
-      const parent = Number(stat.slice(stat.lastIndexOf(')') + 2).split(' ')[1]);
-      children.set(parent, [...(children.get(parent) ?? []), Number(entry)]);
-    } catch {
-      // gone meanwhile
-    }
-  }
-  let kb = 0;
-  for (const pending = [root]; pending.length > 0; ) {
-    const pid = pending.pop();
-    pending.push(...(children.get(pid) ?? []));
-    try {
-      if (!readFileSync(`/proc/${pid}/comm`, 'utf8').startsWith('WebKitWebProces')) continue;
-      kb += Number(/^VmRSS:\s+(\d+) kB/m.exec(readFileSync(`/proc/${pid}/status`, 'utf8'))?.[1] ?? 0);
-    } catch {
-      // gone meanwhile
-    }
-  }
-  return kb / 1024;
-}
 
 async function setUp(count) {
   const profile = await makeProfile();

@@ -37,8 +37,10 @@ describe('levelProgress', () => {
     { name: 'levels 1 to 9 passed', records: Array.from({ length: 9 }, (_, i) => round(i + 1, 60)), stars: [1, 1, 1, 1, 1, 1, 1, 1, 1, 0], unlocked: 10 },
     { name: 'all ten passed', records: Array.from({ length: 10 }, (_, i) => round(i + 1, 60)), stars: [1, 1, 1, 1, 1, 1, 1, 1, 1, 1], unlocked: 10 },
     { name: 'other tasks and odd levels ignored', records: [round(1, 100, 'rhythmDrum'), round(11, 100), round(0, 100)], stars: [0, 0, 0, 0, 0, 0, 0, 0, 0, 0], unlocked: 1 },
-  ])('$name', ({ records, stars, unlocked }) => {
-    const progress = levelProgress(records, 'rhythm');
+    // the stars known before (the summaries') with those of the rounds since
+    { name: 'earlier stars kept and raised', base: [2, 1, 0, 0, 0, 0, 0, 0, 0, 0], records: [round(1, 50), round(2, 95)], stars: [2, 3, 0, 0, 0, 0, 0, 0, 0, 0], unlocked: 3 },
+  ])('$name', ({ records, stars, unlocked, base }) => {
+    const progress = levelProgress(records, 'rhythm', base);
     expect(progress.stars).toEqual(stars);
     expect(progress.unlocked).toBe(unlocked);
     expect(progress.total).toBe(stars.reduce((a, b) => a + b, 0));
