@@ -291,6 +291,9 @@ describe("RootStore a participant's earlier rounds while the history is unread",
     await root.store.save(second);
     expect(root.state().earlier?.figures.map((f) => f.id)).toEqual([second.id, first.id, earlierRound.id]);
     expect(root.state().earlier?.saved).toEqual([second, first]);
+    // Saved again after a reported failure, though it was among those read.
+    await root.store.save(earlierRound);
+    expect(root.state().earlier?.figures.map((f) => f.id)).toEqual([second.id, first.id, earlierRound.id]);
   });
 
   it('lets them go once the history is read, and has those beside the logs read kept up to date', async () => {

@@ -242,7 +242,9 @@ export class RootStore {
   private addEarlier(record: SessionRecord): void {
     const earlier = this.current.earlier;
     if (earlier?.participantId !== record.participantId || earlier.saved.some((r) => r.id === record.id)) return;
-    const figures = earlier.state === 'ready' ? [roundFigures(record), ...earlier.figures] : earlier.figures;
+    // A round saved again after a reported failure may be among those read already.
+    const known = earlier.state !== 'ready' || earlier.figures.some((f) => f.id === record.id);
+    const figures = known ? earlier.figures : [roundFigures(record), ...earlier.figures];
     this.set({ earlier: { ...earlier, figures, saved: [record, ...earlier.saved] } });
   }
 
