@@ -40,7 +40,11 @@ class MinisignTest : public testing::Test {
 };
 
 TEST_F(MinisignTest, ReleaseKeyIsA152CharacterBase64Text) {
-  EXPECT_EQ(key->pubkey_base64.size(), 152u);
+  // The base64 text of the whole public key file: 152 characters, fewer when
+  // the key id (printed without leading zeros) begins with zeros.
+  const std::string file = test_support::read_file(key->public_file);
+  EXPECT_EQ(key->pubkey_base64.size(), 4 * ((file.size() + 2) / 3));
+  EXPECT_LE(key->pubkey_base64.size(), 152u);
   auto pub = app_update::parse_minisign_public_key(key->pubkey_base64);
   ASSERT_TRUE(pub) << pub.error();
   // The untrusted comment names the same key id the key line carries;
