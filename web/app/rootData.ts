@@ -78,7 +78,7 @@ export async function loadAccountTaskStartRecords(account: Account, participantI
 export async function loadParticipantFigures(accountId: string, participantId: string): Promise<RoundFigures[] | undefined> {
   const stored = await readDigests(accountId, FIGURES_VERSION);
   const figures = stored ? figuresFromStored(stored) : undefined;
-  return figures && participantRhythmFigures(figures, participantId);
+  return figures && participantRhythmSessions(figures, participantId);
 }
 
 /** Brings the figures beside each log the page holds whole up to date, in the background. */
@@ -132,12 +132,7 @@ export function initialSelection(active: Participant[], storedId: string): strin
   return active.some((p) => p.id === storedId) ? storedId : (active[0]?.id ?? '');
 }
 
-/** A participant's beat-game records (the history home, settings, records and result view read). */
-export function participantRhythmSessions(sessions: readonly SessionRecord[], participantId: string): SessionRecord[] {
+/** A participant's beat-game records, or their figures (the history home, settings, records and result view read). */
+export function participantRhythmSessions<T extends Pick<SessionRecord, 'participantId' | 'task'>>(sessions: readonly T[], participantId: string): T[] {
   return sessions.filter((s) => s.participantId === participantId && isRhythmTaskOrLegacy(s.task));
-}
-
-/** The figures of the same rounds as `participantRhythmSessions` gives records of. */
-export function participantRhythmFigures(figures: readonly RoundFigures[], participantId: string): RoundFigures[] {
-  return figures.filter((f) => f.participantId === participantId && isRhythmTaskOrLegacy(f.task));
 }

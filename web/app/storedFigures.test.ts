@@ -3,7 +3,7 @@
 // the last digit, for every round of the accounts the summaries are proven on.
 import { newBadges, newBadgesAgainst } from './badges';
 import { resultStatsAgainst, sessionResultStats } from './resultAnalytics';
-import { participantRhythmFigures, participantRhythmSessions } from './rootData';
+import { participantRhythmSessions } from './rootData';
 import * as figuresOfRounds from './roundFigures';
 import { roundFigures } from './roundFigures';
 import { figuresFromStored, storedFiguresOf } from './storedFigures';
@@ -25,7 +25,7 @@ describe('stored figures', () => {
       expect(stored).toBeDefined();
       for (const participantId of participants) {
         const history = participantRhythmSessions(records, participantId);
-        const figures = participantRhythmFigures(stored!, participantId);
+        const figures = participantRhythmSessions(stored!, participantId);
         // Each round as the one just played, and one more round after them all.
         const next = record({ participantId, startedAt: '2025-03-31T08:00:00.000Z', trials: [trial(12), trial(-30)] });
         for (const shown of [...history, next]) {
