@@ -3,9 +3,9 @@
 // and the program's start from launch to the home view. Shared by the
 // benchmarks that measure how the history's size weighs on the program.
 import { By, until } from '../e2e/node_modules/selenium-webdriver/index.js';
-import { closeSync, fsyncSync, mkdirSync, openSync, readdirSync, readFileSync, writeFileSync, writeSync } from 'node:fs';
+import { closeSync, existsSync, fsyncSync, mkdirSync, openSync, readdirSync, readFileSync, writeFileSync, writeSync } from 'node:fs';
 import { join } from 'node:path';
-import { openApp } from '../e2e/lib/desktop.js';
+import { closeApp, makeProfile, openApp, startDriver } from '../e2e/lib/desktop.js';
 
 export const ACCOUNT = '7d1f0c6e-2b4a-4c1e-9f3a-5b6c7d8e9f00';
 export const PARTICIPANT = 'c0ffee00-1111-4222-8333-444455556666';
@@ -97,6 +97,52 @@ export async function startToHome(driver, binary) {
   }
   await find(app, HOME);
   return { app, ms: Number(process.hrtime.bigint() - started) / 1e6 };
+}
+
+/**
+ * A start that opens the records view (a read of the whole history) and waits
+ * until the figures beside the log cover all `count` sessions, so the starts
+ * after it find them there.
+ */
+export async function keepFiguresOnce(driver, binary, profile, count) {
+  const { app } = await startToHome(driver, binary);
+  const digests = join(profile.dataDir, 'training', ACCOUNT, 'digests.jsonl');
+  const lines = () => (existsSync(digests) ? readFileSync(digests, 'utf8').split('\n').filter(Boolean).length : 0);
+  try {
+    await (await find(app, "//button[contains(normalize-space(), '训练记录')]")).click();
+    await find(app, "//h1[normalize-space()='训练记录']");
+    await app.wait(async () => lines() === count + 1, WAIT_MS, `the figures beside the log did not cover ${count} sessions`, 200);
+  } finally {
+    await closeApp(app);
+  }
+}
+
+/**
+ * An account of each of `counts` sessions in a profile of its own, with a
+ * WebDriver server; after one start each that keeps the figures beside the
+ * log, `times` rounds of `measure(size)` over the sizes in turn. Answers the
+ * sizes, each with the fields `fields()` gave it.
+ */
+export async function measureAfterFigures(counts, binary, times, fields, measure) {
+  const sizes = [];
+  try {
+    for (const count of counts) {
+      const profile = await makeProfile();
+      seedAccount(profile, count);
+      sizes.push({ count, profile, driver: await startDriver(profile), ...fields() });
+    }
+    for (const size of sizes) await keepFiguresOnce(size.driver, binary, size.profile, size.count);
+    // The sizes take turns, so a change in the machine's load weighs on all alike.
+    for (let i = 0; i < times; i += 1) {
+      for (const size of i % 2 === 0 ? sizes : [...sizes].reverse()) await measure(size);
+    }
+  } finally {
+    for (const size of sizes) {
+      await size.driver.stop();
+      await size.profile.remove();
+    }
+  }
+  return sizes;
 }
 
 /** Resident memory (MiB) of the web processes among the descendants of `root`. */

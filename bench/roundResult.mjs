@@ -4,33 +4,20 @@
 // result view shows the round's count among its kind, timed by the WebDriver
 // client outside the program, and the web process's resident memory then.
 // Before the timed starts, one start opens the records view (a read of the
-// whole history) and waits a while, so whatever the program keeps beside the
-// log after such a read is there.
+// whole history) and waits until the figures beside the log cover it.
 // usage (under a display, from the repository root, after the build):
 //   node bench/roundResult.mjs [binary] [rounds]       SIZES=0,20000 by default
 import { loadavg } from 'node:os';
 import { resolve } from 'node:path';
-import { closeApp, makeProfile, startDriver } from '../e2e/lib/desktop.js';
+import { closeApp } from '../e2e/lib/desktop.js';
 import { SECOND_BEAT, startBeatRound } from '../e2e/lib/desktopFlows.js';
-import { find, seedAccount, startToHome, webProcessMb } from './historyAccount.mjs';
+import { find, measureAfterFigures, startToHome, webProcessMb } from './historyAccount.mjs';
 
 const binary = resolve(process.argv[2] ?? 'build/tempovia');
 const rounds = Number(process.argv[3] ?? 3);
 const counts = (process.env.SIZES ?? '0,20000').split(',').map(Number);
 const SETTLE_MS = 2000;
-const AFTER_READ_MS = 15_000;
 const RESULT = "//*[contains(normalize-space(), '这个游戏第 ')]";
-
-async function afterWholeRead(size) {
-  const { app } = await startToHome(size.driver, binary);
-  try {
-    await (await find(app, "//button[contains(normalize-space(), '训练记录')]")).click();
-    await find(app, "//h1[normalize-space()='训练记录']");
-    await new Promise((ok) => setTimeout(ok, AFTER_READ_MS));
-  } finally {
-    await closeApp(app);
-  }
-}
 
 async function oneRound(size) {
   const { app } = await startToHome(size.driver, binary);
@@ -49,22 +36,7 @@ async function oneRound(size) {
 }
 
 const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
-const sizes = [];
-try {
-  for (const count of counts) {
-    const profile = await makeProfile();
-    seedAccount(profile, count);
-    sizes.push({ count, profile, driver: await startDriver(profile), results: [], memory: [] });
-  }
-  for (const size of sizes) await afterWholeRead(size);
-  // The sizes take turns, so a change in the machine's load weighs on both alike.
-  for (let i = 0; i < rounds; i += 1) for (const size of sizes) await oneRound(size);
-} finally {
-  for (const size of sizes) {
-    await size.driver.stop();
-    await size.profile.remove();
-  }
-}
+const sizes = await measureAfterFigures(counts, binary, rounds, () => ({ results: [], memory: [] }), oneRound);
 console.log(`${rounds} rounds per size, load average ${loadavg().map((l) => l.toFixed(1)).join(' ')}`);
 for (const size of sizes) {
   console.log(

@@ -1,12 +1,13 @@
 // Beat rounds played in the desktop window without the history read: the
-// result compares each round with the figures kept beside the log, and shows
-// what the newest round's result opened from the records (with the whole
-// history read) shows. The log and the figures beside it gain a line a round.
+// result compares each round with the figures kept beside the log, and the
+// records view lists the rounds from them, opening a round's record alone.
+// What both show is what they show with the whole history read. The log and
+// the figures beside it gain a line a round.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { existsSync, readFileSync } from 'node:fs';
+import { existsSync, readFileSync, rmSync } from 'node:fs';
 import { join } from 'node:path';
-import { inPage, waitUntil } from '../lib/desktop.js';
+import { closeApp, inPage, openApp, waitUntil } from '../lib/desktop.js';
 import { HOME, pageSteps, SECOND_BEAT } from '../lib/desktopFlows.js';
 import { useDesktopSuite } from '../lib/desktopSuite.js';
 import { accountFolder, COUNT, openWithDamagedLine, seedPeopleAccount, setAsideFiles, WAIT_MS } from '../lib/damagedLineAccount.js';
@@ -32,6 +33,24 @@ async function resultShown(app) {
   return run.value;
 }
 
+const RECORDS = "//h1[normalize-space()='训练记录']";
+const TABS = ['各游戏', '最近训练', '评估', '勋章'];
+
+/** Every text of the records view: its totals, the stage comparison, and each tab's rows. */
+async function recordsShown(app) {
+  const steps = pageSteps(app, WAIT_MS);
+  await steps.click("//button[contains(normalize-space(), '训练记录')]");
+  await steps.find(RECORDS);
+  const shown = [];
+  for (const tab of TABS) {
+    await steps.click(`//button[@role='tab'][starts-with(normalize-space(), '${tab}')]`);
+    const run = await inPage(app, "return ['.rr-head', '.rr-stage', '.rr-tabs', '.rr-panel'].map((css) => document.querySelector(css)?.textContent ?? null);");
+    assert.ok(run.ok, run.error);
+    shown.push(run.value);
+  }
+  return shown;
+}
+
 /** A free, untimed round of the beat game, once started: its second beat awaited, then finished. */
 async function playRound(app) {
   const steps = pageSteps(app, WAIT_MS);
@@ -40,7 +59,7 @@ async function playRound(app) {
   return resultShown(app);
 }
 
-test('rounds without the history read compare with the figures beside the log, as the records view does', { timeout: 600_000 }, async () => {
+test('rounds and the records view without the history read work from the figures beside the log, as they do from the history', { timeout: 600_000 }, async () => {
   await openWithDamagedLine(suite, {
     // The records view reads the history whole; the figures are written beside the log after it.
     beforeRestart: async (app) => {
@@ -71,14 +90,23 @@ test('rounds without the history read compare with the figures beside the log, a
   const count = (shown) => Number(/这个游戏第 (\d+) 次/.exec(shown[0])?.[1]);
   assert.equal(count(second), count(first) + 1);
 
-  // The records view reads the history whole; the newest round opened from it shows what its result showed.
+  // The records view lists the rounds from the figures; the newest round opened there shows what its result showed.
   await steps.clickButton('返回首页');
   await steps.find(HOME);
-  await steps.click("//button[contains(normalize-space(), '训练记录')]");
-  await steps.find("//h1[normalize-space()='训练记录']");
-  await waitUntil(async () => setAsideFiles(suite.profile).length === 1, WAIT_MS, 'the damaged line was not set aside');
-  // The newest round: an older one opened there is compared with the rounds after it too.
+  const fromFigures = await recordsShown(suite.app);
   await steps.click("//button[@role='tab'][normalize-space()='最近训练']");
   await steps.click("(//button[contains(@class, 'rr-row')])[1]");
   assert.deepEqual(await resultShown(suite.app), second);
+  await steps.clickButton('返回训练记录');
+  await steps.find(RECORDS);
+  assert.deepEqual(setAsideFiles(suite.profile), [], 'the whole history was read');
+
+  // Without the figures the records view reads the whole history; it shows the same.
+  await closeApp(suite.app);
+  rmSync(join(accountFolder(suite.profile), 'digests.jsonl'));
+  suite.app = await openApp(suite.driver.url);
+  await pageSteps(suite.app, WAIT_MS).find(HOME);
+  const fromHistory = await recordsShown(suite.app);
+  assert.equal(setAsideFiles(suite.profile).length, 1, 'the damaged line was not set aside');
+  assert.deepEqual(fromFigures, fromHistory);
 });

@@ -1,6 +1,9 @@
 import { fireEvent, render, screen, within } from '@testing-library/react';
 import type { SessionRecord } from '../records/trainingTypes';
 import RecordsView, { type StageChartProps } from './RecordsView';
+import { buildAssessmentRecord } from '../assessment/assessmentRecord';
+import { assessmentData, tapsOnEveryTarget } from '../assessment/testData';
+import { historyFiguresOf, type HistoryFigures } from './historyFigures';
 import { record, trial, trialsAt } from '../records/testing/testRecords';
 
 const local = (y: number, m: number, d: number, h = 12, min = 0) => new Date(y, m - 1, d, h, min);
@@ -14,30 +17,27 @@ afterEach(() => vi.useRealTimers());
 
 const assessment = (fields: Partial<SessionRecord> = {}) =>
   record({ task: 'rhythm', protocolVersion: 'rhythm-assessment-v1', mode: 'assessment', bpm: 54, ...fields });
-const isValid = (r: unknown) => (r as SessionRecord).valid === true;
 
 /** A chart stand-in that shows its empty text until two points arrive, as the real chart does. */
 const PlainChart = ({ points, emptyText }: StageChartProps) => (points.length < 2 ? <p>{emptyText}</p> : <p>{points.length} points</p>);
-const noAssessment = () => false;
-const unread = () => ({ completed: false, validTiming: false, hitRate: null });
 
+/** The view over the records' figures; a round opened is named by its id. */
 function show(sessions: SessionRecord[], extra: Partial<Parameters<typeof RecordsView>[0]> = {}) {
-  const openSession = vi.fn();
+  const openRound = vi.fn<(round: HistoryFigures) => void>();
   const openLeaderboard = vi.fn();
   render(
     <RecordsView
       participantName="王小明"
-      sessions={sessions}
+      rounds={historyFiguresOf(sessions)}
       topBar={<div>top</div>}
-      openSession={openSession}
+      openRound={openRound}
       openLeaderboard={openLeaderboard}
-      isValidAssessment={noAssessment}
-      readAssessment={unread}
       StageChart={PlainChart}
       {...extra}
     />,
   );
-  return { openSession, openLeaderboard };
+  const opened = () => openRound.mock.calls.map(([round]) => round.id);
+  return { opened, openLeaderboard };
 }
 
 describe('RecordsView', () => {
@@ -45,14 +45,14 @@ describe('RecordsView', () => {
     const older = record({ task: 'rhythmDrum', startedAt: iso(2026, 4, 6), trials: trialsAt(60, 10) });
     const newer = record({ task: 'rhythmDrum', startedAt: iso(2026, 4, 7), trials: trialsAt(80, 10) });
     const drive = record({ task: 'rhythmDrive', bpm: undefined, startedAt: iso(2026, 4, 8, 9), coins: 12 });
-    const { openSession } = show([drive, newer, older]);
+    const { opened } = show([drive, newer, older]);
     expect(screen.getByText('王小明 · 从 4/6 开始')).toBeInTheDocument();
     expect(screen.getByText('累计训练').previousSibling).toHaveTextContent('3');
     expect(screen.getByText('连续练习').previousSibling).toHaveTextContent('3天');
     const rows = screen.getAllByRole('button', { name: /次 · 最佳/ });
     expect(rows.map((r) => r.textContent)).toEqual(['节奏驾车1 次 · 最佳 12枚12枚', '节奏鼓阵2 次 · 最佳 80%80%']);
     fireEvent.click(rows[1]);
-    expect(openSession).toHaveBeenCalledWith(newer);
+    expect(opened()).toEqual([newer.id]);
   });
 
   it('compares the first and last stage and switches to the median error', () => {
@@ -93,26 +93,26 @@ describe('RecordsView', () => {
 
   it.each(['rhythmRowing', 'constructor'])('lists a round of a task this program does not know (%s), and opens it', (task) => {
     const unknown = record({ task, bpm: 60, startedAt: iso(2026, 4, 8, 9, 5), trials: trialsAt(80, 10) });
-    const { openSession } = show([unknown]);
+    const { opened } = show([unknown]);
     fireEvent.click(screen.getByRole('tab', { name: '最近训练' }));
     const panel = screen.getByRole('tabpanel');
     expect(within(panel).getByText('4/8 9:05 · 60 BPM')).toBeInTheDocument();
     fireEvent.click(within(panel).getByText('节奏训练'));
-    expect(openSession).toHaveBeenCalledWith(unknown);
+    expect(opened()).toEqual([unknown.id]);
   });
 
   it('lists only valid assessments under their tab, the others with the recent rounds', () => {
-    const valid = assessment({ startedAt: iso(2026, 4, 2, 10), valid: true });
+    const data = assessmentData({ taps: tapsOnEveryTarget(() => 0).map((tap) => ({ ...tap, connectionInterrupted: true })) });
+    const valid = buildAssessmentRecord('p1', data, iso(2026, 4, 2, 10)) as unknown as SessionRecord;
     const broken = assessment({ startedAt: iso(2026, 4, 3, 10) });
-    const readAssessment = vi.fn(() => ({ completed: true, validTiming: false, hitRate: null }));
-    const { openSession, openLeaderboard } = show([valid, broken], { isValidAssessment: isValid, readAssessment });
+    const { opened, openLeaderboard } = show([valid, broken]);
     expect(screen.getByText('累计训练').previousSibling).toHaveTextContent('0');
     expect(screen.getByText('勋章 1')).toBeInTheDocument();
     fireEvent.click(screen.getByRole('tab', { name: '评估 1' }));
     const row = within(screen.getByRole('tabpanel')).getByRole('button');
     expect(row).toHaveTextContent('节拍评估4/2 10:00 · 时序需复核—');
     fireEvent.click(row);
-    expect(openSession).toHaveBeenCalledWith(valid);
+    expect(opened()).toEqual([valid.id]);
     fireEvent.click(screen.getByRole('tab', { name: '最近训练' }));
     expect(within(screen.getByRole('tabpanel')).getAllByRole('button')).toHaveLength(1);
     fireEvent.click(screen.getByRole('button', { name: '排行榜 ›' }));

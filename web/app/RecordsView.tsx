@@ -1,15 +1,14 @@
 import { useMemo, useState, type ComponentType, type ReactNode } from 'react';
-import type { SessionRecord } from '../records/trainingTypes';
-import { earnedBadges } from './badges';
+import { earnedBadgesOf } from './badges';
+import type { HistoryFigures } from './historyFigures';
 import {
-  assessmentList, assessmentStatusText, hitRateText, perGameStats, recentRecords, recordPaceText, recordsOverview,
-  recordTimeLabel, sinceText, stageChange, stageComparison, stageValueText, type AssessmentReading, type StageMetric,
+  assessmentList, assessmentStatusText, hitRateText, perGameStats, recentRecords, recordsOverview,
+  recordTimeLabel, sinceText, stageChange, stageComparison, stageValueText, type StageMetric,
 } from './records';
-import { heroValue } from './resultAnalytics';
 import { RowSparkline } from './RowSparkline';
-import { sessionTitle, taskCatalog, taskTitle } from './taskCatalog';
+import { taskCatalog, taskTitle } from './taskCatalog';
 import { pictureUrl } from '../gameKit/taskPictures';
-import { unifiedScoreForRecord } from './unifiedScore';
+import { gradeOf } from './unifiedScore';
 import './RecordsView.css';
 import { heroUnitOf } from './gameRegistry';
 
@@ -24,15 +23,12 @@ export interface StageChartProps {
 
 export interface RecordsViewProps {
   participantName: string;
-  /** The participant's records. */
-  sessions: SessionRecord[];
+  /** The figures of the participant's rounds. */
+  rounds: readonly HistoryFigures[];
   topBar: ReactNode;
-  openSession: (record: SessionRecord) => void;
+  /** Shows a round's result (its record is read then). */
+  openRound: (round: HistoryFigures) => void;
   openLeaderboard: () => void;
-  /** The assessment's validity test (the assessment owns it). */
-  isValidAssessment: (record: unknown) => boolean;
-  /** Score of a valid assessment record. */
-  readAssessment: (record: SessionRecord) => AssessmentReading;
   /** The trend chart of the stage section. */
   StageChart: ComponentType<StageChartProps>;
 }
@@ -46,12 +42,12 @@ function TaskPicture({ task }: { task: string }) {
   return image ? <img className="rr-pic" src={image} alt="" /> : <span className="rr-pic" aria-hidden="true" />;
 }
 
-function GradeChip({ record }: { record: SessionRecord }) {
-  const score = unifiedScoreForRecord(record);
-  if (score.total === null) return null;
+function GradeChip({ total }: { total: number | null }) {
+  if (total === null) return null;
+  const grade = gradeOf(total);
   return (
-    <span className="rr-grade" style={{ background: `var(${score.gradeToken})` }} title={`综合 ${score.total} 分 · ${score.gradeLabel}`}>
-      {score.grade}
+    <span className="rr-grade" style={{ background: `var(${grade.token})` }} title={`综合 ${total} 分 · ${grade.label}`}>
+      {grade.grade}
     </span>
   );
 }
@@ -59,24 +55,22 @@ function GradeChip({ record }: { record: SessionRecord }) {
 /** A participant's training history: totals, the stage comparison and the four tabs. */
 export default function RecordsView({
   participantName,
-  sessions,
+  rounds,
   topBar,
-  openSession,
+  openRound,
   openLeaderboard,
-  isValidAssessment,
-  readAssessment,
   StageChart,
 }: RecordsViewProps) {
   const derived = useMemo(
     () => ({
-      overview: recordsOverview(sessions),
-      stage: stageComparison(sessions),
-      games: perGameStats(sessions),
-      badges: earnedBadges(sessions),
-      recent: recentRecords(sessions, isValidAssessment),
-      assessments: assessmentList(sessions, isValidAssessment),
+      overview: recordsOverview(rounds),
+      stage: stageComparison(rounds),
+      games: perGameStats(rounds),
+      badges: earnedBadgesOf(rounds),
+      recent: recentRecords(rounds),
+      assessments: assessmentList(rounds),
     }),
-    [sessions, isValidAssessment],
+    [rounds],
   );
   const [tab, setTab] = useState<Tab>('games');
   const [metric, setMetric] = useState<StageMetric>('accuracy');
@@ -170,7 +164,7 @@ export default function RecordsView({
           (games.length === 0
             ? empty
             : games.map((g) => (
-                <button key={g.task} type="button" className="rr-row" onClick={() => openSession(g.last)}>
+                <button key={g.task} type="button" className="rr-row" onClick={() => openRound(g.last)}>
                   <TaskPicture task={g.task} />
                   <span className="rr-main">
                     <strong>{taskTitle(g.task)}</strong>
@@ -184,32 +178,29 @@ export default function RecordsView({
           (recent.length === 0
             ? empty
             : recent.map((r) => (
-                <button key={r.id} type="button" className="rr-row" onClick={() => openSession(r)}>
+                <button key={r.id} type="button" className="rr-row" onClick={() => openRound(r)}>
                   <TaskPicture task={r.task} />
                   <span className="rr-main">
-                    <strong>{sessionTitle(r)}</strong>
-                    <small>{`${recordTimeLabel(r.startedAt)} · ${recordPaceText(r)}`}</small>
+                    <strong>{r.title}</strong>
+                    <small>{`${recordTimeLabel(r.startedAt)} · ${r.pace}`}</small>
                   </span>
-                  <GradeChip record={r} />
-                  <span className="rr-value">{`${heroValue(r)}${heroUnitOf(r.task)}`}</span>
+                  <GradeChip total={r.score} />
+                  <span className="rr-value">{`${r.hero}${heroUnitOf(r.task)}`}</span>
                 </button>
               )))}
         {tab === 'assessments' &&
           (assessments.length === 0 ? (
             <p className="rr-empty">还没有做过节拍评估</p>
           ) : (
-            assessments.map((r) => {
-              const reading = readAssessment(r);
-              return (
-                <button key={r.id} type="button" className="rr-row" onClick={() => openSession(r)}>
-                  <span className="rr-main">
-                    <strong>节拍评估</strong>
-                    <small>{`${recordTimeLabel(r.startedAt)} · ${assessmentStatusText(reading)}`}</small>
-                  </span>
-                  <span className="rr-value">{hitRateText(reading.hitRate)}</span>
-                </button>
-              );
-            })
+            assessments.map((r) => (
+              <button key={r.id} type="button" className="rr-row" onClick={() => openRound(r)}>
+                <span className="rr-main">
+                  <strong>节拍评估</strong>
+                  <small>{`${recordTimeLabel(r.startedAt)} · ${assessmentStatusText(r.reading)}`}</small>
+                </span>
+                <span className="rr-value">{hitRateText(r.reading.hitRate)}</span>
+              </button>
+            ))
           ))}
         {tab === 'badges' && (
           <ul className="rr-badges">

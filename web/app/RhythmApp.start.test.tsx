@@ -147,6 +147,23 @@ describe('a start from the summaries', () => {
     expect(await env.training!.readDigests('t', FIGURES_VERSION)).toHaveLength(rounds.length + 2);
   });
 
+  it('the records view lists the rounds from the figures beside the log and opens one with its record alone read, the sessions unread', async () => {
+    env.host!.handle('read_training_summary', async () => summaryOf({ p1: homeFigures([rounds[0]]) }));
+    env.host!.handle('locate_training_since', async () => ({ current: true, fromByte: 0, logBytes: rounds.length }));
+    await env.training!.writeDigests('t', FIGURES_VERSION, rounds.length, rounds.map(storedFiguresOf));
+    render(<RhythmApp />);
+    await homeReady();
+    await userEvent.click(screen.getByRole('button', { name: /训练记录/ }));
+    await screen.findByRole('heading', { name: '训练记录' });
+    expect(screen.getByText('累计训练').previousSibling).toHaveTextContent('1');
+    await userEvent.click(screen.getByRole('tab', { name: '最近训练' }));
+    await userEvent.click(within(screen.getByRole('tabpanel')).getByRole('button'));
+    await screen.findByText(/这个游戏第 1 次/);
+    await userEvent.click(screen.getByRole('button', { name: '返回训练记录' }));
+    await screen.findByRole('heading', { name: '训练记录' });
+    expect(historyReads).toBe(0);
+  });
+
   it('the assessment is played, saved and reported with the sessions unread, and home counts it from the summary', async () => {
     let summaries = 0;
     env.host!.handle('read_training_summary', async () => {

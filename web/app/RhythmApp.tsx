@@ -13,7 +13,7 @@ import { DEFAULT_BPM } from '../lib/tempo';
 import { noFigures } from '../records/startSummary';
 import type { SessionRecord } from '../records/trainingTypes';
 import { pausedTotalMs } from '../engine/pausedTotal';
-import { isValidAssessmentRecord, scoreAssessment } from '../assessment';
+import { isValidAssessmentRecord } from '../assessment';
 import AppHeader from './AppHeader';
 import { descriptorOf, gameDescriptors, isRhythmTask, isRhythmTaskOrLegacy } from './gameRegistry';
 import HomeView from './HomeView';
@@ -26,6 +26,7 @@ import { OrgStudio } from './OrgStudio';
 import { savePrescription } from './prescriptionStore';
 import { buildPrescription, prescriptionHint, type PrescriptionItem } from './prescriptions';
 import RecordsView from './RecordsView';
+import { historyFiguresOf } from './historyFigures';
 import ResultScreen from './ResultScreen';
 import { activeParticipants, loadAccountBoardRecords, loadAccountPrescriptionRecords, participantRhythmSessions } from './rootData';
 import { levelProgress } from './levels';
@@ -56,8 +57,6 @@ function LoadingBlock({ text }: { text: string }) {
 
 const RhythmAssessment = lazy(() => import('../assessment/RhythmAssessment'));
 const RhythmAssessmentReport = lazy(() => import('../assessment/RhythmAssessmentReport'));
-
-const readAssessment = (record: SessionRecord) => scoreAssessment(record.rhythmAssessment);
 
 /** The main interface's root: the whole front-end state, its gates and one view at a time. */
 export default function RhythmApp() {
@@ -116,13 +115,19 @@ export default function RhythmApp() {
     startRounds.task === task &&
     startRounds.participantId === selectedId &&
     (view === 'settings' || view === 'training');
-  // A round played while the history is not read compares with the figures kept beside the log.
+  // A round played while the history is not read compares with the figures kept beside the log;
+  // the records view lists the rounds from them too (they are read when it opens).
   const ownEarlier = !history && earlier?.participantId === selectedId ? earlier : undefined;
+  const recordsWithoutHistory = view === 'records' && !history && ownEarlier?.state !== 'missing';
   const roundWithoutHistory =
-    ownEarlier !== undefined &&
-    ownEarlier.state !== 'missing' &&
-    (view === 'settings' || view === 'training' || (view === 'result' && !resultFromRecords && !isValidAssessmentRecord(session)));
-  const earlierReady = roundWithoutHistory && (view !== 'result' || ownEarlier.state === 'ready');
+    recordsWithoutHistory ||
+    (ownEarlier !== undefined &&
+      ownEarlier.state !== 'missing' &&
+      (view === 'settings' || view === 'training' || (view === 'result' && !isValidAssessmentRecord(session))));
+  const earlierReady = roundWithoutHistory && ((view !== 'result' && view !== 'records') || ownEarlier?.state === 'ready');
+  useEffect(() => {
+    if (view === 'records' && !history) store.readEarlier(selectedId);
+  }, [view, history, selectedId, store]);
   const levels = useMemo(() => {
     if (history) return levelProgress(participantSessions, task);
     const fromSummaries = startRounds?.task === task && startRounds.participantId === selectedId ? startRounds.levels : undefined;
@@ -132,6 +137,10 @@ export default function RhythmApp() {
   // Only the result view reads them (the history's are worked out ahead in slices, see warmRecordFigures).
   const resultHistory = useMemo(
     () => (view !== 'result' ? [] : history || !ownEarlier ? figuresOfRecords(participantSessions) : ownEarlier.figures),
+    [view, history, ownEarlier, participantSessions],
+  );
+  const recordRounds = useMemo(
+    () => (view !== 'records' ? [] : history || !ownEarlier ? historyFiguresOf(participantSessions) : ownEarlier.figures),
     [view, history, ownEarlier, participantSessions],
   );
   // Home shows the summaries' figures; what else is on screen needs the sessions.
@@ -380,13 +389,11 @@ export default function RhythmApp() {
         return (
           <RecordsView
             participantName={participant.name}
-            sessions={participantSessions}
+            rounds={recordRounds}
             topBar={topBar('settings')}
-            openSession={store.openRecord}
+            openRound={store.openRound}
             openLeaderboard={() => setView('leaderboard')}
-            isValidAssessment={isValidAssessmentRecord}
             StageChart={TrendChart}
-            readAssessment={readAssessment}
           />
         );
       case 'leaderboard':

@@ -93,7 +93,12 @@ const badgeRules: Array<Omit<Badge, 'earned'> & { earned: (t: Tally) => boolean 
 
 /** All eleven badges, computed from the records; never stored. */
 export function earnedBadges(records: readonly SessionRecord[], now: Date = new Date()): Badge[] {
-  return earnedFrom(tallyOf(countAll(figuresOfRecords(records)), now));
+  return earnedBadgesOf(figuresOfRecords(records), now);
+}
+
+/** `earnedBadges` from the rounds' figures. */
+export function earnedBadgesOf(rounds: readonly RoundFigures[], now: Date = new Date()): Badge[] {
+  return earnedFrom(tallyOf(countAll(rounds), now));
 }
 
 /** Badges the record adds to the history; a record already in the history counts once. */

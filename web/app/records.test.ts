@@ -1,17 +1,27 @@
 import type { SessionRecord } from '../records/trainingTypes';
+import { buildAssessmentRecord } from '../assessment/assessmentRecord';
+import { assessmentData, tapsOnEveryTarget } from '../assessment/testData';
+import { historyFiguresOf, recordPaceText } from './historyFigures';
 import {
-  assessmentList, assessmentStatusText, hitRateText, perGameStats, recentRecords, recordPaceText, recordsOverview, recordTimeLabel, sinceText, stageChange,
-  stageComparison, stageValueText, type StagePoint,
+  assessmentList, assessmentStatusText, hitRateText, perGameStats as gameStatsOf, recentRecords as recentOf, recordsOverview as overviewOf,
+  recordTimeLabel, sinceText, stageChange, stageComparison as stagesOf, stageValueText, type StagePoint,
 } from './records';
 import { record, trial, trialsAt } from '../records/testing/testRecords';
+
+// The view works from each round's figures, as they are worked out from its record.
+const recordsOverview = (records: SessionRecord[], at?: Date) => overviewOf(historyFiguresOf(records), at);
+const stageComparison = (records: SessionRecord[]) => stagesOf(historyFiguresOf(records));
+const perGameStats = (records: SessionRecord[]) => gameStatsOf(historyFiguresOf(records));
+const recentRecords = (records: SessionRecord[]) => recentOf(historyFiguresOf(records)).map((r) => r.id);
 
 const local = (y: number, m: number, d: number, h = 12, min = 0) => new Date(y, m - 1, d, h, min);
 const iso = (y: number, m: number, d: number, h = 12, min = 0) => local(y, m, d, h, min).toISOString();
 const now = local(2026, 4, 8, 20);
 const assessment = (fields: Partial<SessionRecord> = {}) =>
   record({ task: 'rhythm', protocolVersion: 'rhythm-assessment-v1', mode: 'assessment', ...fields });
-/** Stands in for the assessment's own validity test. */
-const isValid = (r: unknown) => (r as SessionRecord).protocolVersion === 'rhythm-assessment-v1' && (r as SessionRecord).valid === true;
+/** An assessment that passes the assessment's own validity test. */
+const validAssessment = (startedAt: string) =>
+  buildAssessmentRecord('p1', assessmentData({ taps: tapsOnEveryTarget(() => 0) }), startedAt) as unknown as SessionRecord;
 
 describe('recordsOverview', () => {
   it('sums rounds, days, minutes and the streak, without assessments', () => {
@@ -110,7 +120,7 @@ describe('perGameStats', () => {
     const drive = record({ task: 'rhythmDrive', startedAt: iso(2026, 4, 2), coins: 7 });
     const stats = perGameStats([drive, ...drum.reverse(), assessment({ startedAt: iso(2026, 4, 5) }), record({ task: 'rhythmEnglish' })]);
     expect(stats.map((s) => s.task)).toEqual(['rhythmDrive', 'rhythmDrum']);
-    expect(stats[0]).toMatchObject({ count: 1, latest: 7, best: 7, unit: '枚', spark: [7], last: drive });
+    expect(stats[0]).toMatchObject({ count: 1, latest: 7, best: 7, unit: '枚', spark: [7], last: { id: drive.id } });
     expect(stats[1]).toMatchObject({ count: 14, latest: 65, best: 65, unit: '%' });
     expect(stats[1].spark).toEqual([10, 15, 20, 25, 30, 35, 40, 45, 50, 55, 60, 65]);
     expect(stats[1].last.startedAt).toBe(iso(2026, 3, 14));
@@ -120,16 +130,18 @@ describe('perGameStats', () => {
 describe('recent and assessment lists', () => {
   it('lists the newest 60 rounds and the valid assessments apart', () => {
     const rounds = Array.from({ length: 70 }, (_, i) => record({ startedAt: new Date(local(2026, 1, 1).getTime() + i * 3_600_000).toISOString() }));
-    const valid = assessment({ startedAt: iso(2026, 4, 1), valid: true });
+    const valid = validAssessment(iso(2026, 4, 1));
     const broken = assessment({ startedAt: iso(2026, 4, 2) });
     const records = [...rounds, valid, broken, record({ task: 'rhythmEnglish', startedAt: iso(2026, 4, 3) })];
-    const recent = recentRecords(records, isValid);
+    const recent = recentRecords(records);
     expect(recent).toHaveLength(60);
-    expect(recent[0]).toBe(broken);
-    expect(recent).not.toContain(valid);
-    expect(recent.at(-1)).toBe(rounds[11]);
-    expect(assessmentList([valid, broken, assessment({ startedAt: iso(2026, 4, 5), valid: true })], isValid).map((r) => r.startedAt)).toEqual([
-      iso(2026, 4, 5), iso(2026, 4, 1),
+    expect(recent[0]).toBe(broken.id);
+    expect(recent).not.toContain(valid.id);
+    expect(recent.at(-1)).toBe(rounds[11].id);
+    const listed = assessmentList(historyFiguresOf([valid, broken, validAssessment(iso(2026, 4, 5))]));
+    expect(listed.map((r) => [r.startedAt, r.reading])).toEqual([
+      [iso(2026, 4, 5), { completed: true, validTiming: true, hitRate: 100 }],
+      [iso(2026, 4, 1), { completed: true, validTiming: true, hitRate: 100 }],
     ]);
   });
 });

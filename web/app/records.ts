@@ -1,12 +1,13 @@
-// Figures of a participant's training history, computed when the records view renders.
+// Figures of a participant's training history, computed when the records view
+// renders, from each round's history figures (read beside the log, or worked
+// out from the records read whole).
 import type { SessionRecord } from '../records/trainingTypes';
 import { isAssessmentRecord } from '../records/assessmentRecords';
 import { perRecord } from '../records/recordMemo';
+import { roundedMedian, percent } from '../lib/numbers';
 import { currentStreakDays, localDayKey, localDayStart, mondayWeekStart } from './calendar';
-import { heroValue } from './resultAnalytics';
-import { rhythmStats } from './rhythmStats';
-import { isEndedEarly } from './roundEnd';
 import { descriptorOf, heroUnitOf } from './gameRegistry';
+import type { AssessmentReading, HistoryFigures } from './historyFigures';
 
 export interface RecordsOverview {
   total: number;
@@ -39,30 +40,30 @@ export interface GameStats {
   best: number;
   unit: string;
   spark: number[];
-  last: SessionRecord;
+  last: HistoryFigures;
 }
 
 export type StageMetric = 'accuracy' | 'error';
 
 const recentLimit = 60;
 const sparkLength = 12;
-// Sorting a long history compares each record many times: its time is read once.
-const startOf = perRecord((record: SessionRecord): number => new Date(record.startedAt).getTime());
-const oldestFirst = (a: SessionRecord, b: SessionRecord) => startOf(a) - startOf(b);
-const newestFirst = (a: SessionRecord, b: SessionRecord) => startOf(b) - startOf(a);
-const hasTime = (record: SessionRecord) => !Number.isNaN(startOf(record));
+// Sorting a long history compares each round many times: its time is read once.
+const startOf = perRecord((round: HistoryFigures): number => new Date(round.startedAt).getTime());
+const oldestFirst = (a: HistoryFigures, b: HistoryFigures) => startOf(a) - startOf(b);
+const newestFirst = (a: HistoryFigures, b: HistoryFigures) => startOf(b) - startOf(a);
+const hasTime = (round: HistoryFigures) => !Number.isNaN(startOf(round));
 
 /** The training rounds among a participant's records: every record but the assessments. */
 export function trainingRounds(records: readonly SessionRecord[]): SessionRecord[] {
   return records.filter((r) => !isAssessmentRecord(r));
 }
 
-export function recordsOverview(records: readonly SessionRecord[], now: Date = new Date()): RecordsOverview {
-  const kept = trainingRounds(records);
+export function recordsOverview(rounds: readonly HistoryFigures[], now: Date = new Date()): RecordsOverview {
+  const kept = rounds.filter((r) => !r.assessment);
   const today = localDayStart(now) as Date;
   const weekAgo = new Date(today.getFullYear(), today.getMonth(), today.getDate() - 6).getTime();
   const earliest = kept.filter(hasTime).sort(oldestFirst)[0];
-  const seconds = kept.reduce((sum, r) => sum + (typeof r.durationSeconds === 'number' ? r.durationSeconds : 0), 0);
+  const seconds = kept.reduce((sum, r) => sum + r.seconds, 0);
   const overview: RecordsOverview = {
     total: kept.length,
     days: new Set(kept.map((r) => localDayKey(r.startedAt)).filter((k) => k !== undefined)).size,
@@ -75,22 +76,37 @@ export function recordsOverview(records: readonly SessionRecord[], now: Date = n
 }
 
 /** The stages compare beat rounds: not the removed task's, nor those of a game scored its own way. */
-const stageExcluded = (task: string) => task === 'rhythmEnglish' || descriptorOf(task)?.score !== undefined;
+export const stageExcluded = (task: string): boolean => task === 'rhythmEnglish' || descriptorOf(task)?.score !== undefined;
 
-function grouped(records: SessionRecord[], keyOf: (r: SessionRecord) => number, labelOf: (key: number, position: number) => string): StagePoint[] {
-  const groups = new Map<number, SessionRecord[]>();
-  for (const record of records) {
-    const key = keyOf(record);
+/** The beat taps of a group of rounds pooled: their share right and their median error. */
+function pooledTaps(group: readonly HistoryFigures[]): { accuracy: number; medianError: number } {
+  let trials = 0;
+  let correct = 0;
+  const errors: number[] = [];
+  for (const { beat } of group) {
+    if (!beat) continue;
+    trials += beat.trials;
+    correct += beat.correct;
+    for (const error of beat.errors) errors.push(error);
+  }
+  return { accuracy: percent(correct, trials), medianError: roundedMedian(errors) };
+}
+
+function grouped(
+  rounds: HistoryFigures[],
+  keyOf: (r: HistoryFigures) => number,
+  labelOf: (key: number, position: number) => string,
+): StagePoint[] {
+  const groups = new Map<number, HistoryFigures[]>();
+  for (const round of rounds) {
+    const key = keyOf(round);
     const group = groups.get(key);
-    if (group) group.push(record);
-    else groups.set(key, [record]);
+    if (group) group.push(round);
+    else groups.set(key, [round]);
   }
   return [...groups.entries()]
     .sort(([a], [b]) => a - b)
-    .map(([key, group], i) => {
-      const stats = rhythmStats(group);
-      return { at: new Date(key).toISOString(), label: labelOf(key, i), accuracy: stats.accuracy, medianError: stats.medianAbsoluteError, count: group.length };
-    });
+    .map(([key, group], i) => ({ at: new Date(key).toISOString(), label: labelOf(key, i), ...pooledTaps(group), count: group.length }));
 }
 
 const monthDay = (key: number) => {
@@ -99,8 +115,8 @@ const monthDay = (key: number) => {
 };
 
 /** Beat-game rounds grouped by week, else by day, else one point per round. */
-export function stageComparison(records: readonly SessionRecord[]): StageComparison {
-  const kept = records.filter((r) => !isAssessmentRecord(r) && !stageExcluded(r.task) && hasTime(r)).sort(oldestFirst);
+export function stageComparison(rounds: readonly HistoryFigures[]): StageComparison {
+  const kept = rounds.filter((r) => !r.assessment && !stageExcluded(r.task) && hasTime(r)).sort(oldestFirst);
   const weeks = grouped(kept, (r) => (mondayWeekStart(r.startedAt) as Date).getTime(), (key) => `${monthDay(key)} 周`);
   if (weeks.length >= 3) return { unit: '周', points: weeks };
   const days = grouped(kept, (r) => (localDayStart(r.startedAt) as Date).getTime(), monthDay);
@@ -108,18 +124,18 @@ export function stageComparison(records: readonly SessionRecord[]): StageCompari
   return { unit: '次', points: grouped(kept, startOf, (_key, i) => `第 ${i + 1} 次`) };
 }
 
-export function perGameStats(records: readonly SessionRecord[]): GameStats[] {
-  const byTask = new Map<string, SessionRecord[]>();
-  for (const record of records) {
-    if (isAssessmentRecord(record) || record.task === 'rhythmEnglish') continue;
-    const group = byTask.get(record.task);
-    if (group) group.push(record);
-    else byTask.set(record.task, [record]);
+export function perGameStats(rounds: readonly HistoryFigures[]): GameStats[] {
+  const byTask = new Map<string, HistoryFigures[]>();
+  for (const round of rounds) {
+    if (round.assessment || round.task === 'rhythmEnglish') continue;
+    const group = byTask.get(round.task);
+    if (group) group.push(round);
+    else byTask.set(round.task, [round]);
   }
   return [...byTask.entries()]
     .map(([task, group]) => {
       const ordered = [...group].sort(oldestFirst);
-      const values = ordered.map(heroValue);
+      const values = ordered.map((r) => r.hero);
       return {
         task,
         count: ordered.length,
@@ -133,18 +149,16 @@ export function perGameStats(records: readonly SessionRecord[]): GameStats[] {
     .sort((a, b) => newestFirst(a.last, b.last));
 }
 
-type Validity = (record: unknown) => boolean;
-
-/** The newest 60 rounds; records that pass the assessment's validity test are listed apart. */
-export function recentRecords(records: readonly SessionRecord[], isValidAssessment: Validity): SessionRecord[] {
-  return records
-    .filter((r) => !isValidAssessment(r) && r.task !== 'rhythmEnglish')
+/** The newest 60 rounds; assessments that pass their validity test are listed apart. */
+export function recentRecords(rounds: readonly HistoryFigures[]): HistoryFigures[] {
+  return rounds
+    .filter((r) => !r.reading && r.task !== 'rhythmEnglish')
     .sort(newestFirst)
     .slice(0, recentLimit);
 }
 
-export function assessmentList(records: readonly SessionRecord[], isValidAssessment: Validity): SessionRecord[] {
-  return records.filter((r) => isValidAssessment(r)).sort(newestFirst);
+export function assessmentList(rounds: readonly HistoryFigures[]): Array<HistoryFigures & { reading: AssessmentReading }> {
+  return rounds.filter((r): r is HistoryFigures & { reading: AssessmentReading } => r.reading !== undefined).sort(newestFirst);
 }
 
 /** Change from the first to the last point; positive is better for both metrics. */
@@ -171,26 +185,11 @@ export function recordTimeLabel(startedAt: string): string {
   return `${at.getMonth() + 1}/${at.getDate()} ${at.getHours()}:${String(at.getMinutes()).padStart(2, '0')}`;
 }
 
-/** "{bpm} BPM" for a round with a tempo, else its rounded duration in seconds; " · 提前结束" for a round ended early. */
-export function recordPaceText(record: SessionRecord): string {
-  const pace = typeof record.bpm === 'number' && record.bpm !== 0
-    ? `${record.bpm} BPM`
-    : `${Math.round(typeof record.durationSeconds === 'number' ? record.durationSeconds : 0)} 秒`;
-  return isEndedEarly(record) ? `${pace} · 提前结束` : pace;
-}
-
 /** "M/D" of the first round, for the line under the title. */
 export function sinceText(since: string | undefined): string {
   if (!since) return '';
   const at = new Date(since);
   return ` · 从 ${at.getMonth() + 1}/${at.getDate()} 开始`;
-}
-
-/** What the assessment tab reads of an assessment's score. */
-export interface AssessmentReading {
-  completed: boolean;
-  validTiming: boolean;
-  hitRate: number | null;
 }
 
 export function assessmentStatusText(score: Pick<AssessmentReading, 'completed' | 'validTiming'>): string {

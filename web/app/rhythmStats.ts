@@ -19,7 +19,7 @@ export interface RhythmStats {
   tendency: RhythmTendency;
 }
 
-function beatTrialsOf(record: SessionRecord): RhythmTrial[] {
+export function beatTrialsOf(record: SessionRecord): RhythmTrial[] {
   const trials = Array.isArray(record.trials) ? record.trials : [];
   const own = descriptorOf(record.task)?.beatTrials;
   if (own) return own(trials);

@@ -17,7 +17,7 @@ import { isRhythmTaskOrLegacy } from './gameRegistry';
 import { loadPrescriptionRecords } from './prescriptionRecords';
 import { loadTaskStartRecords, type TaskStartRecords } from './taskStartRecords';
 import type { Prescription } from './prescriptions';
-import type { RoundFigures } from './roundFigures';
+import type { HistoryFigures } from './historyFigures';
 import { figureDigests, figuresFromStored, FIGURES_VERSION } from './storedFigures';
 import type { Gender, Participant, SessionRecord, TrainingData } from '../records/trainingTypes';
 
@@ -75,7 +75,7 @@ export async function loadAccountTaskStartRecords(account: Account, participantI
  * account's log, for a round played without the history read; nothing when
  * they do not cover the log (the history is read instead).
  */
-export async function loadParticipantFigures(accountId: string, participantId: string): Promise<RoundFigures[] | undefined> {
+export async function loadParticipantFigures(accountId: string, participantId: string): Promise<HistoryFigures[] | undefined> {
   const stored = await readDigests(accountId, FIGURES_VERSION);
   const figures = stored ? figuresFromStored(stored) : undefined;
   return figures && participantRhythmSessions(figures, participantId);

@@ -5,7 +5,7 @@ import type { AccountData, AccountStart } from './rootData';
 import { RootStore, type Change, type RootEnv, type RootState } from './rootStore';
 import { participant, teacher } from './testing/appFixtures';
 import { record } from '../records/testing/testRecords';
-import { roundFigures, type RoundFigures } from './roundFigures';
+import { historyFigures, type HistoryFigures } from './historyFigures';
 
 const anna = participant('p1', '安娜', teacher.id);
 const ben = participant('p2', '本', teacher.id);
@@ -44,6 +44,7 @@ function setup(fields: Partial<RootEnv> = {}) {
     },
     appendUnread: () => Promise.resolve(false),
     loadParticipantFigures: () => Promise.resolve(undefined),
+    loadRound: () => Promise.resolve(undefined),
     keepHeldFigures: () => undefined,
     loadPrescription: () => null,
     savePrescription: () => undefined,
@@ -243,7 +244,7 @@ describe("RootStore a participant's earlier rounds while the history is unread",
   const earlierRound = record({ participantId: 'p2', startedAt: '2026-03-01T08:00:00.000Z' });
 
   /** An account opened from its summaries whose figures beside the log answer when the test says. */
-  async function opened(answer: RoundFigures[] | undefined | Error) {
+  async function opened(answer: HistoryFigures[] | undefined | Error, fields: Partial<RootEnv> = {}) {
     const reading = later<void>();
     const asked: Array<[string, string]> = [];
     const kept = vi.fn();
@@ -257,6 +258,7 @@ describe("RootStore a participant's earlier rounds while the history is unread",
         if (answer instanceof Error) throw answer;
         return answer;
       },
+      ...fields,
     });
     root.store.start();
     await flush();
@@ -267,7 +269,7 @@ describe("RootStore a participant's earlier rounds while the history is unread",
   }
 
   it.each([
-    { name: 'figures that cover the log', answer: [roundFigures(earlierRound)], state: 'ready', figures: [earlierRound.id] },
+    { name: 'figures that cover the log', answer: [historyFigures(earlierRound)], state: 'ready', figures: [earlierRound.id] },
     { name: 'no figures covering the log', answer: undefined, state: 'missing', figures: [] },
     { name: 'figures that cannot be read', answer: new Error('unreadable'), state: 'missing', figures: [] },
   ])('reads them from the participant’s account: $name', async ({ answer, state, figures: ids }) => {
@@ -282,7 +284,7 @@ describe("RootStore a participant's earlier rounds while the history is unread",
   });
 
   it('adds a round saved unread before or after they arrive, once', async () => {
-    const { root, answer } = await opened([roundFigures(earlierRound)]);
+    const { root, answer } = await opened([historyFigures(earlierRound)]);
     root.store.readEarlier('p2');
     const first = record({ participantId: 'p2' });
     await root.store.save(first);
@@ -297,7 +299,7 @@ describe("RootStore a participant's earlier rounds while the history is unread",
   });
 
   it('lets them go once the history is read, and has those beside the logs read kept up to date', async () => {
-    const { root, answer, kept } = await opened([roundFigures(earlierRound)]);
+    const { root, answer, kept } = await opened([historyFigures(earlierRound)]);
     root.store.readEarlier('p2');
     await answer();
     expect(kept).not.toHaveBeenCalled();
@@ -307,6 +309,67 @@ describe("RootStore a participant's earlier rounds while the history is unread",
     expect(root.state()).toMatchObject({ history: true, earlier: undefined });
     root.store.readEarlier('p2');
     expect(root.state().earlier).toBeUndefined();
+  });
+});
+
+describe('RootStore opening a round listed from its figures', () => {
+  const start: AccountStart = { participants: [anna, ben], figures, accounts: [teacher] };
+  const older = record({ participantId: 'p2', startedAt: '2026-03-01T08:00:00.000Z' });
+
+  async function listed(loadRound: RootEnv['loadRound'], history = false) {
+    const errors: unknown[] = [];
+    const root = setup({
+      loadAccountStart: () => Promise.resolve(history ? undefined : start),
+      loadAccountData: (account) => Promise.resolve({ accounts: [account], data: dataOf({ participants: [anna, ben], sessions: [older] }) }),
+      appendUnread: () => Promise.resolve(true),
+      loadParticipantFigures: () => Promise.resolve([historyFigures(older)]),
+      loadRound,
+      reportError: (failure) => errors.push(failure),
+    });
+    root.store.start();
+    await flush();
+    root.store.readEarlier('p2');
+    await flush();
+    return { root, errors };
+  }
+
+  it.each([
+    { name: 'read from the log while the history is unread', history: false, reads: [[teacher.id, older.id]] },
+    { name: 'taken from the history once it is read', history: true, reads: [] },
+  ])('shows its record, $name', async ({ history, reads }) => {
+    const asked: Array<[string, string]> = [];
+    const { root } = await listed((accountId, round) => {
+      asked.push([accountId, round.id]);
+      return Promise.resolve(older);
+    }, history);
+    expect(root.state().history).toBe(history);
+    root.store.openRound(historyFigures(older));
+    await flush();
+    expect(asked).toEqual(reads);
+    expect(root.state()).toMatchObject({ session: older, resultFromRecords: true });
+    expect(root.view()).toBe('result');
+  });
+
+  it('shows a round saved in this run without reading the log', async () => {
+    const loadRound = vi.fn(() => Promise.resolve(undefined));
+    const { root } = await listed(loadRound);
+    const played = record({ participantId: 'p2' });
+    await root.store.save(played);
+    root.store.openRound(historyFigures(played));
+    expect(loadRound).not.toHaveBeenCalled();
+    expect(root.state().session).toBe(played);
+  });
+
+  it.each([
+    { name: 'is not in the log', answer: () => Promise.resolve(undefined) },
+    { name: 'cannot be read', answer: () => Promise.reject(new Error('unreadable')) },
+  ])('stays on the records and reports it when its record $name', async ({ answer }) => {
+    const { root, errors } = await listed(answer);
+    root.store.openRound(historyFigures(older));
+    await flush();
+    expect(root.view()).toBe('home');
+    expect(root.state().session).toBeUndefined();
+    expect(errors).toHaveLength(1);
   });
 });
 

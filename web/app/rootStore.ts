@@ -11,7 +11,7 @@ import type { ViewId } from './navigation';
 import type { Prescription } from './prescriptions';
 import { updatePrescriptionProgress } from './prescriptions';
 import { activeParticipants, initialSelection, type AccountData, type AccountStart } from './rootData';
-import { roundFigures, type RoundFigures } from './roundFigures';
+import { historyFigures, type HistoryFigures } from './historyFigures';
 import type { PlayMode } from './rootSettings';
 
 /** A new value, or how to make it from the current one. */
@@ -37,7 +37,7 @@ export interface EarlierRounds {
   participantId: string;
   /** `missing`: no figures cover the log; the history is read instead. */
   state: 'reading' | 'ready' | 'missing';
-  figures: readonly RoundFigures[];
+  figures: readonly HistoryFigures[];
   /** The rounds saved since, newest first (the level map adds their stars). */
   saved: readonly SessionRecord[];
 }
@@ -71,7 +71,9 @@ export interface RootEnv {
   /** Appends the record without reading the account's sessions; false (nothing written) when only a whole read can tell what to store. */
   appendUnread: (record: SessionRecord, accountId: string) => Promise<boolean>;
   /** The participant's earlier rounds' figures kept beside the account's log; nothing when they do not cover it. */
-  loadParticipantFigures: (accountId: string, participantId: string) => Promise<RoundFigures[] | undefined>;
+  loadParticipantFigures: (accountId: string, participantId: string) => Promise<HistoryFigures[] | undefined>;
+  /** The record a round's figures were worked out from, read from the account's log; nothing when it is not there. */
+  loadRound: (accountId: string, round: HistoryFigures) => Promise<SessionRecord | undefined>;
   /** Brings the figures beside the logs read whole up to date, in the background. */
   keepHeldFigures: () => void;
   loadPrescription: (participantId: string) => Prescription | null | undefined;
@@ -233,7 +235,7 @@ export class RootStore {
         }
         // A round saved while they were read may be among them or not.
         const known = new Set(figures.map((f) => f.id));
-        const savedSince = now.saved.filter((r) => !known.has(r.id)).map(roundFigures);
+        const savedSince = now.saved.filter((r) => !known.has(r.id)).map(historyFigures);
         this.set({ earlier: { ...now, state: 'ready', figures: [...savedSince, ...figures] } });
       });
   };
@@ -244,7 +246,7 @@ export class RootStore {
     if (earlier?.participantId !== record.participantId || earlier.saved.some((r) => r.id === record.id)) return;
     // A round saved again after a reported failure may be among those read already.
     const known = earlier.state !== 'ready' || earlier.figures.some((f) => f.id === record.id);
-    const figures = known ? earlier.figures : [roundFigures(record), ...earlier.figures];
+    const figures = known ? earlier.figures : [historyFigures(record), ...earlier.figures];
     this.set({ earlier: { ...earlier, figures, saved: [record, ...earlier.saved] } });
   }
 
@@ -340,6 +342,25 @@ export class RootStore {
   readonly openRecord = (record: SessionRecord): void => {
     this.set({ session: record, saveFailed: false, resultFromRecords: true });
     this.env.go('result');
+  };
+
+  /** Shows the result of a round listed from its figures: from the history when it is read, else its record is read first. */
+  readonly openRound = (round: HistoryFigures): void => {
+    const { account, data, history, earlier } = this.current;
+    const held = (history ? data.sessions : earlier?.saved ?? []).find((s) => s.id === round.id);
+    if (held || !account) {
+      if (held) this.openRecord(held);
+      return;
+    }
+    const accountId = activeParticipants(data).find((p) => p.id === round.participantId)?.accountId ?? account.id;
+    const mine = this.generation;
+    void this.env
+      .loadRound(accountId, round)
+      .then((record) => {
+        if (!record) throw new Error(`训练记录 ${round.id} 不在账号 ${accountId} 的记录文件中`);
+        if (this.generation === mine) this.openRecord(record);
+      })
+      .catch((failure: unknown) => this.env.reportError(failure));
   };
 
   readonly closeStorageIssue = (): void => this.set({ storageIssue: undefined });

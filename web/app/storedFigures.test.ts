@@ -1,7 +1,11 @@
 // The figures kept beside the log stand in for the records in the result
 // view: what it shows from them must be what it shows from the records, to
 // the last digit, for every round of the accounts the summaries are proven on.
-import { newBadges, newBadgesAgainst } from './badges';
+import { earnedBadges, earnedBadgesOf, newBadges, newBadgesAgainst } from './badges';
+import { localDayStart, mondayWeekStart } from './calendar';
+import { historyFiguresOf, type HistoryFigures } from './historyFigures';
+import { assessmentList, perGameStats, recentRecords, recordsOverview, stageComparison, stageExcluded, type StageUnit } from './records';
+import { rhythmStats } from './rhythmStats';
 import { resultStatsAgainst, sessionResultStats } from './resultAnalytics';
 import { participantRhythmSessions } from './rootData';
 import * as figuresOfRounds from './roundFigures';
@@ -31,6 +35,42 @@ describe('stored figures', () => {
         for (const shown of [...history, next]) {
           expect(resultStatsAgainst(shown, figures, now)).toEqual(sessionResultStats(shown, history, now));
           expect(newBadgesAgainst(figures, shown, now)).toEqual(newBadges(history, shown, now));
+        }
+      }
+    },
+  );
+
+  /** Everything the records view shows of a participant's rounds. */
+  const recordsView = (rounds: readonly HistoryFigures[]) => ({
+    overview: recordsOverview(rounds, now),
+    stage: stageComparison(rounds),
+    games: perGameStats(rounds),
+    badges: earnedBadgesOf(rounds, now),
+    recent: recentRecords(rounds),
+    assessments: assessmentList(rounds),
+  });
+
+  // Where a stage point's rounds began: the same instant for every round of its group.
+  const groupKey: Record<StageUnit, (startedAt: string) => number> = {
+    周: (at) => (mondayWeekStart(at) as Date).getTime(),
+    天: (at) => (localDayStart(at) as Date).getTime(),
+    次: (at) => new Date(at).getTime(),
+  };
+
+  it.each(cases().map((c) => ({ ...c, records: sessionsFromLog(logText(c.lines)) })))(
+    'give the records view as the records do: $name',
+    ({ participants, records }) => {
+      const stored = throughTheFile(records)!;
+      for (const participantId of participants) {
+        const history = participantRhythmSessions(records, participantId);
+        const view = recordsView(historyFiguresOf(history));
+        expect(recordsView(participantRhythmSessions(stored, participantId))).toEqual(view);
+        expect(view.badges).toEqual(earnedBadges(history, now));
+        // Each stage pools its rounds' taps as the beat statistics over their records do.
+        for (const point of view.stage.points) {
+          const group = history.filter((r) => !stageExcluded(r.task) && groupKey[view.stage.unit](r.startedAt) === new Date(point.at).getTime());
+          const stats = rhythmStats(group);
+          expect([point.accuracy, point.medianError]).toEqual([stats.accuracy, stats.medianAbsoluteError]);
         }
       }
     },

@@ -1,5 +1,5 @@
 import { APP_VERSION } from '../lib/config';
-import { roundFigures, type RoundFigures } from './roundFigures';
+import { historyFigures, type AssessmentReading, type BeatTaps, type HistoryFigures } from './historyFigures';
 import type { SessionRecord } from '../records/trainingTypes';
 import type { RecordDigests } from '../records/trainingDataStore';
 
@@ -7,7 +7,7 @@ import type { RecordDigests } from '../records/trainingDataStore';
  * Stored figures are those of the build that worked them out: a build that
  * works any figure out differently reads none of them and stores them anew.
  */
-export const FIGURES_VERSION = `${APP_VERSION}/figures-1`;
+export const FIGURES_VERSION = `${APP_VERSION}/figures-2`;
 
 // JSON has no NaN or infinities; a figure may be one (a round without beats).
 const storedNumber = (n: number): number | string => (Number.isFinite(n) ? n : String(n));
@@ -20,8 +20,13 @@ function readNumber(value: unknown): number | undefined {
 
 /** A record's figures as they are stored beside the log. */
 export function storedFiguresOf(record: SessionRecord): Record<string, unknown> {
-  const { trend, hero, ...rest } = roundFigures(record);
-  return { ...rest, ...(trend === undefined ? {} : { trend: storedNumber(trend) }), hero: storedNumber(hero) };
+  const { trend, hero, beat, ...rest } = historyFigures(record);
+  return {
+    ...rest,
+    ...(trend === undefined ? {} : { trend: storedNumber(trend) }),
+    hero: storedNumber(hero),
+    ...(beat === undefined ? {} : { beat: { ...beat, errors: beat.errors.map(storedNumber) } }),
+  };
 }
 
 /** The digests the training store keeps beside each log. */
@@ -29,10 +34,26 @@ export const figureDigests: RecordDigests = { version: FIGURES_VERSION, of: stor
 
 const isString = (v: unknown): v is string => typeof v === 'string';
 const isBoolean = (v: unknown): v is boolean => typeof v === 'boolean';
+const isNumber = (v: unknown): v is number => typeof v === 'number';
+const asObject = (value: unknown): Record<string, unknown> | undefined =>
+  typeof value === 'object' && value !== null && !Array.isArray(value) ? (value as Record<string, unknown>) : undefined;
 
-function readFigures(value: unknown): RoundFigures | undefined {
-  if (typeof value !== 'object' || value === null || Array.isArray(value)) return undefined;
-  const v = value as Record<string, unknown>;
+function readBeat(value: unknown): BeatTaps | undefined {
+  const v = asObject(value);
+  if (!v || !isNumber(v.trials) || !isNumber(v.correct) || !Array.isArray(v.errors)) return undefined;
+  const errors = v.errors.map(readNumber);
+  return errors.every(isNumber) ? { trials: v.trials, correct: v.correct, errors } : undefined;
+}
+
+function readReading(value: unknown): AssessmentReading | undefined {
+  const v = asObject(value);
+  if (!v || !isBoolean(v.completed) || !isBoolean(v.validTiming) || !(v.hitRate === null || isNumber(v.hitRate))) return undefined;
+  return { completed: v.completed, validTiming: v.validTiming, hitRate: v.hitRate };
+}
+
+function readFigures(value: unknown): HistoryFigures | undefined {
+  const v = asObject(value);
+  if (!v) return undefined;
   const hero = readNumber(v.hero);
   const trend = v.trend === undefined ? undefined : readNumber(v.trend);
   if (
@@ -40,6 +61,14 @@ function readFigures(value: unknown): RoundFigures | undefined {
     (v.key !== undefined && !isString(v.key)) || !isBoolean(v.endedEarly) || hero === undefined ||
     (v.trend !== undefined && trend === undefined) || !isBoolean(v.assessment) || !isBoolean(v.threeStars) ||
     typeof v.taps !== 'number' || !isBoolean(v.level10)
+  ) {
+    return undefined;
+  }
+  const beat = v.beat === undefined ? undefined : readBeat(v.beat);
+  const reading = v.reading === undefined ? undefined : readReading(v.reading);
+  if (
+    !isNumber(v.seconds) || !isString(v.title) || !isString(v.pace) || !(v.score === null || isNumber(v.score)) ||
+    (v.beat !== undefined && !beat) || (v.reading !== undefined && !reading)
   ) {
     return undefined;
   }
@@ -56,12 +85,18 @@ function readFigures(value: unknown): RoundFigures | undefined {
     threeStars: v.threeStars,
     taps: v.taps,
     level10: v.level10,
+    seconds: v.seconds,
+    title: v.title,
+    pace: v.pace,
+    score: v.score,
+    ...(beat === undefined ? {} : { beat }),
+    ...(reading === undefined ? {} : { reading }),
   };
 }
 
 /** The stored figures read back; undefined when any of them is not what this build stores. */
-export function figuresFromStored(stored: readonly unknown[]): RoundFigures[] | undefined {
-  const figures: RoundFigures[] = [];
+export function figuresFromStored(stored: readonly unknown[]): HistoryFigures[] | undefined {
+  const figures: HistoryFigures[] = [];
   for (const value of stored) {
     const read = readFigures(value);
     if (!read) return undefined;

@@ -42,8 +42,13 @@ export function computeUnifiedScore(values: Record<ScoreAxis, number | null>, we
   if (present.length === 0) return { total: null, grade: 'D', gradeLabel: '数据不足', gradeToken: '--cv-grade-d', axes };
   const weightSum = present.reduce((s, k) => s + weights[k], 0);
   const total = roundTenths(present.reduce((s, k) => s + (values[k] as number) * weights[k], 0) / weightSum);
-  const row = grades.find((g) => total >= g.min) ?? grades[grades.length - 1];
+  const row = gradeOf(total);
   return { total, grade: row.grade, gradeLabel: row.label, gradeToken: row.token, axes };
+}
+
+/** The grade a total earns. */
+export function gradeOf(total: number): (typeof grades)[number] {
+  return grades.find((g) => total >= g.min) ?? grades[grades.length - 1];
 }
 
 /** Beats with a tap; a spread needs at least two of them. */

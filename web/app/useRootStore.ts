@@ -5,6 +5,7 @@ import { useEffect, useRef, useState } from 'react';
 import { getCurrentAccount, signOut } from '../accounts/accountStore';
 import { onStorageIssue } from '../lib/storageIssues';
 import { appendSessionVerified, appendUnread, loadTrainingData } from '../records/trainingData';
+import { readLoggedRecord } from '../records/loggedRecord';
 import { loadAudioVolumes, loadSoundMode, saveAudioVolumes, saveSoundMode } from '../engine/audioVolumes';
 import { descriptorOf, initialGameConfigs } from './gameRegistry';
 import type { ViewId } from './navigation';
@@ -30,6 +31,7 @@ const pageEnv: PageEnv = {
   appendSessionVerified: (stored, record, accountId) => appendSessionVerified(stored, record, accountId, figureDigests),
   appendUnread: (record, accountId) => appendUnread(record, accountId, figureDigests),
   loadParticipantFigures,
+  loadRound: readLoggedRecord,
   keepHeldFigures,
   loadPrescription,
   savePrescription,

@@ -1,0 +1,54 @@
+// The records view opened from home right after a start, in the real desktop
+// window, for accounts of 0, 5,000 and 20,000 sessions of 60 trials (written
+// into the account's files before the program starts): from the click on
+// "训练记录" until its totals show, and the web process's resident memory
+// then; from there, the newest round opened until its result shows, and the
+// memory then. Times come from the WebDriver client outside the program.
+// Before the timed starts, one start opens the records view (a read of the
+// whole history) and waits until the figures beside the log cover it.
+// usage (under a display, from the repository root, after the build):
+//   node bench/recordsView.mjs [binary] [starts]       SIZES=0,5000,20000 by default
+import { loadavg } from 'node:os';
+import { resolve } from 'node:path';
+import { closeApp } from '../e2e/lib/desktop.js';
+import { find, measureAfterFigures, startToHome, webProcessMb } from './historyAccount.mjs';
+
+const binary = resolve(process.argv[2] ?? 'build/tempovia');
+const starts = Number(process.argv[3] ?? 3);
+const counts = (process.env.SIZES ?? '0,5000,20000').split(',').map(Number);
+const SETTLE_MS = 2000;
+const TOTALS = "//div[contains(@class, 'rr-tile')][contains(normalize-space(), '累计训练')]";
+const RESULT = "//*[contains(normalize-space(), '这个游戏第 ')]";
+
+/** Clicks what `click` names; the time until `shown` is there, then the memory kept 2 s later. */
+async function timed(app, size, click, shown) {
+  const clicked = process.hrtime.bigint();
+  await (await find(app, click)).click();
+  await find(app, shown);
+  const ms = Number(process.hrtime.bigint() - clicked) / 1e6;
+  await new Promise((ok) => setTimeout(ok, SETTLE_MS));
+  return { ms, mb: webProcessMb(size.driver.pid) };
+}
+
+async function oneStart(size) {
+  const { app } = await startToHome(size.driver, binary);
+  try {
+    size.records.push(await timed(app, size, "//button[contains(normalize-space(), '训练记录')]", TOTALS));
+    await (await find(app, "//button[@role='tab'][normalize-space()='最近训练']")).click();
+    size.opened.push(await timed(app, size, "(//button[contains(@class, 'rr-row')])[1]", RESULT));
+  } finally {
+    await closeApp(app);
+  }
+}
+
+const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
+const sizes = await measureAfterFigures(counts, binary, starts, () => ({ records: [], opened: [] }), oneStart);
+console.log(`${starts} starts per size, load average ${loadavg().map((l) => l.toFixed(1)).join(' ')}`);
+const ms = (runs) => `${median(runs.map((r) => r.ms)).toFixed(0).padStart(6)} ms (${runs.map((r) => r.ms.toFixed(0)).join(', ')})`;
+const mb = (runs) => `${median(runs.map((r) => r.mb)).toFixed(0).padStart(5)} MiB`;
+for (const size of sizes) {
+  console.log(
+    `${String(size.count).padStart(6)} sessions  home to records view ${ms(size.records)}, then resident ${mb(size.records)}` +
+      `  | newest round opened to its result ${ms(size.opened)}, then resident ${mb(size.opened)}`,
+  );
+}
