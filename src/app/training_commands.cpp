@@ -168,6 +168,8 @@ void read_training_sessions(shell::Invoke& invoke) {
   if (!participant) return invoke.responder.error(participant.error());
   auto task = shell::optional_arg<std::string>(invoke, "task");
   if (!task) return invoke.responder.error(task.error());
+  auto session_id = shell::optional_arg<std::string>(invoke, "id");
+  if (!session_id) return invoke.responder.error(session_id.error());
   auto fields = shell::optional_arg<std::vector<std::string>>(invoke, "fields");
   if (!fields) return invoke.responder.error(fields.error());
   auto with_meta = shell::optional_arg<bool>(invoke, "withMeta");
@@ -185,6 +187,7 @@ void read_training_sessions(shell::Invoke& invoke) {
   query.limit = std::clamp<std::uint64_t>(limit->value_or(query.limit), 1, *fields ? 5000 : 500);
   query.participant_id = std::move(*participant);
   query.task = std::move(*task);
+  query.id = std::move(*session_id);
   query.fields = std::move(*fields);
   query.with_meta = with_meta->value_or(false);
   on_account(invoke, [query = std::move(query)](const TrainingFiles& files, TrainingStoreState&,

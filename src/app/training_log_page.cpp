@@ -39,13 +39,21 @@ bool may_hold(std::string_view line, std::string_view needle) {
   return line.find('\\') != std::string_view::npos || line.find(needle) != std::string_view::npos;
 }
 
-bool may_be_wanted(std::string_view line, const NewestFirstQuery& query, const std::string& participant) {
-  if (query.participant_id && !may_hold(line, participant)) return false;
+// The filters' values as JSON texts, to look for in a line before it is parsed.
+struct Needles {
+  std::string participant;
+  std::string id;
+};
+
+bool may_be_wanted(std::string_view line, const NewestFirstQuery& query, const Needles& needles) {
+  if (query.participant_id && !may_hold(line, needles.participant)) return false;
+  if (query.id && !may_hold(line, needles.id)) return false;
   return !query.level_rounds || may_hold(line, R"("rhythmLevel")");
 }
 
 bool wanted(const json& record, const NewestFirstQuery& query) {
   if (query.participant_id && !field_is(record, "participantId", *query.participant_id)) return false;
+  if (query.id && !field_is(record, "id", *query.id)) return false;
   if (query.level_rounds && !has_level(record)) return false;
   return !query.task || field_is(record, "task", *query.task);
 }
@@ -89,7 +97,8 @@ Result<json> read_newest_first(const fs::path& log_path, const NewestFirstQuery&
   std::uint64_t cursor = end;
   std::uint64_t found = 0;
   auto& sessions = out["sessions"];
-  const std::string participant = query.participant_id ? json(*query.participant_id).dump() : "";
+  const Needles needles{query.participant_id ? json(*query.participant_id).dump() : "",
+                        query.id ? json(*query.id).dump() : ""};
   while (cursor > query.after_byte && found < std::max<std::uint64_t>(query.limit, 1)) {
     if (end - cursor >= query.max_scan_bytes) break;
     // The line ending at `cursor` starts after the newline before its own.
@@ -105,7 +114,7 @@ Result<json> read_newest_first(const fs::path& log_path, const NewestFirstQuery&
     }
     const std::size_t line_start = newline == std::string::npos ? 0 : newline + 1;
     const std::string_view line(text.data() + line_start, text.size() - line_start - 1);
-    if (!line.empty() && may_be_wanted(line, query, participant)) {
+    if (!line.empty() && may_be_wanted(line, query, needles)) {
       json record = parse_stored_json(line);
       if (is_log_record(record) && wanted(record, query)) {
         sessions.push_back(query.fields ? only_fields(record, *query.fields) : std::move(record));

@@ -20,6 +20,7 @@ struct NewestFirstQuery {
   std::uint64_t limit = 50;                  // records at most
   std::optional<std::string> participant_id;  // only this participant's records
   std::optional<std::string> task;            // only records of this task
+  std::optional<std::string> id;              // only the records of this id (one round, looked up)
   bool level_rounds = false;                  // only records with a level (a `rhythmLevel` number but 0)
   // Only these fields of each record (those it has): an index of a long log
   // without carrying every round's trials.

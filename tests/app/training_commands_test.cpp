@@ -267,6 +267,12 @@ TEST_F(TrainingCommands, TheLogIsReadFromTheFirstRecordThatMayHaveStartedSinceAn
   for (const auto& s : page["sessions"]) ids.push_back(s["id"]);
   EXPECT_EQ(ids, (std::vector<std::string>{"s-4", "s-3", "s-2"}));
   EXPECT_EQ(page["nextBefore"], nullptr);
+  // One round looked up by its id there.
+  const json round = *as_json(call("read_training_sessions",
+                                   {{"accountId", "acc"}, {"afterByte", where["fromByte"]}, {"id", "s-2"}}));
+  ASSERT_EQ(round["sessions"].size(), 1u);
+  EXPECT_EQ(round["sessions"][0]["id"], "s-2");
+  EXPECT_NE(as_error(call("read_training_sessions", {{"accountId", "acc"}, {"id", 2}})), nullptr);
   // Nothing since then: nothing to read.
   const json none = *as_json(call("locate_training_since", {{"accountId", "acc"}, {"since", monday * 2}}));
   EXPECT_EQ(none["fromByte"], none["logBytes"]);

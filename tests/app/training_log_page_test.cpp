@@ -84,6 +84,11 @@ NewestFirstQuery query(std::uint64_t limit, std::optional<std::string> participa
   return q;
 }
 
+NewestFirstQuery with_id(NewestFirstQuery q, std::string id) {
+  q.id = std::move(id);
+  return q;
+}
+
 NewestFirstQuery level_rounds(NewestFirstQuery q) {
   q.level_rounds = true;
   return q;
@@ -105,6 +110,12 @@ INSTANTIATE_TEST_SUITE_P(
         PageCase{"OneParticipant", mixed, query(2, "p1"), {"a3", "a2", "a1"}},
         PageCase{"OneParticipantAndTask", mixed, query(5, "p1", "rhythm"), {"a3", "a1"}},
         PageCase{"NobodyMatches", mixed, query(5, "p9"), {}},
+        PageCase{"OneRound", mixed, with_id(query(1, "p2"), "b1"), {"b1"}},
+        PageCase{"ARoundOfAnotherParticipant", mixed, with_id(query(5, "p1"), "b1"), {}},
+        PageCase{"ARoundWhoseIdIsEscaped",
+                 {R"({"id":"r\u0031","participantId":"p1"})" "\n", R"({"id":"r2","note":"r1"})" "\n", line_of(a1)},
+                 with_id(query(5), "r1"),
+                 {"r1"}},
         PageCase{"FromALineOn", mixed, after_line(query(1), mixed, 2), {"a3", "b2", "a2"}},
         PageCase{"FromALineOnOneParticipant", mixed, after_line(query(5, "p2"), mixed, 2), {"b2"}},
         PageCase{"FromTheLastLine", mixed, after_line(query(5), mixed, 4), {"a3"}},

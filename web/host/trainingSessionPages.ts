@@ -10,6 +10,8 @@ export type { LogSince, NewestFirstPage } from './hostShapes';
 export interface NewestFirstQuery {
   participantId?: string;
   task?: string;
+  /** Only the records of this id: one round looked up. */
+  id?: string;
   /** A line's start: the log is read down to it, not further. */
   afterByte?: number;
   /** Only records with a level (a `rhythmLevel` number but 0). */

@@ -1,7 +1,7 @@
 import { installFakeHost, type FakeHost } from '../host/testing/fakeHost';
 import { readLoggedRecord } from './loggedRecord';
 
-type PageArgs = { beforeByte: number | null; limit: number; participantId?: string; afterByte?: number };
+type PageArgs = { beforeByte: number | null; limit: number; participantId?: string; id?: string; afterByte?: number };
 
 // A log of records an hour apart, oldest first; a record's "byte" is its index.
 const log = Array.from({ length: 6 }, (_, i) => ({
@@ -15,12 +15,13 @@ function logHost(locate: { current: boolean; fromByte?: number }): FakeHost {
   return installFakeHost({
     locate_training_since: () => ({ ...locate, logBytes: log.length }),
     read_training_sessions: (args) => {
-      const { beforeByte, limit, participantId, afterByte = 0 } = args as PageArgs;
+      const { beforeByte, limit, participantId, id, afterByte = 0 } = args as PageArgs;
       const sessions = [];
       let cursor = beforeByte ?? log.length;
       while (cursor > afterByte && sessions.length < limit) {
         cursor -= 1;
-        if (!participantId || log[cursor].participantId === participantId) sessions.push(log[cursor]);
+        const record = log[cursor];
+        if ((!participantId || record.participantId === participantId) && (!id || record.id === id)) sessions.push(record);
       }
       return { sessions, nextBefore: cursor > afterByte ? cursor : null };
     },
@@ -41,6 +42,6 @@ describe('readLoggedRecord', () => {
     const record = await readLoggedRecord('acc', round);
     expect(record?.id).toBe(found);
     const pages = host.callsOf('read_training_sessions').map((call) => call.args as PageArgs);
-    expect(pages.every((page) => page.participantId === round.participantId && (page.afterByte ?? 0) === lowest)).toBe(true);
+    expect(pages.every((page) => page.participantId === round.participantId && page.id === round.id && (page.afterByte ?? 0) === lowest)).toBe(true);
   });
 });

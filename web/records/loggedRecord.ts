@@ -21,7 +21,8 @@ async function lowestByte(accountId: string, at: number): Promise<number | undef
 /** The newest record of the round's id, normalised as the whole read does, or undefined when the log holds none. */
 export async function readLoggedRecord(accountId: string, round: LoggedRound): Promise<SessionRecord | undefined> {
   const afterByte = await lowestByte(accountId, startMs(round));
-  const query = { participantId: round.participantId, ...(afterByte === undefined ? {} : { afterByte }) };
-  const { sessions } = await readNewestRecords(accountId, query, 1, (record) => record.id === round.id);
+  // The host passes over the lines without the id unparsed.
+  const query = { participantId: round.participantId, id: round.id, ...(afterByte === undefined ? {} : { afterByte }) };
+  const { sessions } = await readNewestRecords(accountId, query, 1);
   return sessions.length === 0 ? undefined : normalizeTrainingData({ sessions }, accountId).sessions[0];
 }

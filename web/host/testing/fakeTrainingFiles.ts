@@ -137,6 +137,7 @@ export class FakeTrainingFiles implements TrainingFiles {
       if (!record) continue;
       if (query.participantId !== undefined && record.participantId !== query.participantId) continue;
       if (query.task !== undefined && record.task !== query.task) continue;
+      if (query.id !== undefined && record.id !== query.id) continue;
       const fields = query.fields;
       sessions.push(fields ? Object.fromEntries(Object.entries(record).filter(([key]) => fields.includes(key))) : record);
     }
