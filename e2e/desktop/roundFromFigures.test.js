@@ -51,6 +51,17 @@ async function recordsShown(app) {
   return shown;
 }
 
+/** The result of a game's newest round, opened from the records view's games tab; back to the records after. */
+async function gameRoundShown(app, title) {
+  const steps = pageSteps(app, WAIT_MS);
+  await steps.click("//button[@role='tab'][starts-with(normalize-space(), '各游戏')]");
+  await steps.click(`//button[contains(@class, 'rr-row')][contains(normalize-space(), '${title}')]`);
+  const shown = await resultShown(app);
+  await steps.clickButton('返回训练记录');
+  await steps.find(RECORDS);
+  return shown;
+}
+
 /** A free, untimed round of the beat game, once started: its second beat awaited, then finished. */
 async function playRound(app) {
   const steps = pageSteps(app, WAIT_MS);
@@ -99,6 +110,8 @@ test('rounds and the records view without the history read work from the figures
   assert.deepEqual(await resultShown(suite.app), second);
   await steps.clickButton('返回训练记录');
   await steps.find(RECORDS);
+  // An older round, of the other game, is looked up further back in the log.
+  const drumFromFigures = await gameRoundShown(suite.app, '节奏鼓阵');
   assert.deepEqual(setAsideFiles(suite.profile), [], 'the whole history was read');
 
   // Without the figures the records view reads the whole history; it shows the same.
@@ -109,4 +122,5 @@ test('rounds and the records view without the history read work from the figures
   const fromHistory = await recordsShown(suite.app);
   assert.equal(setAsideFiles(suite.profile).length, 1, 'the damaged line was not set aside');
   assert.deepEqual(fromFigures, fromHistory);
+  assert.deepEqual(drumFromFigures, await gameRoundShown(suite.app, '节奏鼓阵'));
 });
