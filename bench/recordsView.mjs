@@ -34,6 +34,7 @@ async function oneStart(size) {
   const { app } = await startToHome(size.driver, binary);
   try {
     size.records.push(await timed(app, size, "//button[contains(normalize-space(), '训练记录')]", TOTALS));
+    if (size.count === 0) return; // no round to open
     await (await find(app, "//button[@role='tab'][normalize-space()='最近训练']")).click();
     size.opened.push(await timed(app, size, "(//button[contains(@class, 'rr-row')])[1]", RESULT));
   } finally {
@@ -44,8 +45,8 @@ async function oneStart(size) {
 const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
 const sizes = await measureAfterFigures(counts, binary, starts, () => ({ records: [], opened: [] }), oneStart);
 console.log(`${starts} starts per size, load average ${loadavg().map((l) => l.toFixed(1)).join(' ')}`);
-const ms = (runs) => `${median(runs.map((r) => r.ms)).toFixed(0).padStart(6)} ms (${runs.map((r) => r.ms.toFixed(0)).join(', ')})`;
-const mb = (runs) => `${median(runs.map((r) => r.mb)).toFixed(0).padStart(5)} MiB`;
+const ms = (runs) => runs.length === 0 ? '     — ms' : `${median(runs.map((r) => r.ms)).toFixed(0).padStart(6)} ms (${runs.map((r) => r.ms.toFixed(0)).join(', ')})`;
+const mb = (runs) => runs.length === 0 ? '    — MiB' : `${median(runs.map((r) => r.mb)).toFixed(0).padStart(5)} MiB`;
 for (const size of sizes) {
   console.log(
     `${String(size.count).padStart(6)} sessions  home to records view ${ms(size.records)}, then resident ${mb(size.records)}` +

@@ -221,12 +221,13 @@ void append_training_session(shell::Invoke& invoke) {
 void read_training_digests(shell::Invoke& invoke) {
   auto version = shell::required_arg<std::string>(invoke, "version");
   if (!version) return invoke.responder.error(version.error());
+  // The digests go out as the file holds them, checked but not parsed and written again.
   on_account(invoke,
              [version = std::move(*version)](const TrainingFiles& files, TrainingStoreState&,
-                                             const std::string& id) -> shell::Result<json> {
+                                             const std::string& id) -> shell::Result<shell::Reply> {
                auto digests = files.read_digests(id, version);
                if (!digests) return shell::fail(digests.error());
-               return json{{"digests", std::move(*digests)}};
+               return shell::JsonText{"{\"digests\":" + *digests + "}"};
              });
 }
 

@@ -13,6 +13,7 @@
 #include "app/private_files.hpp"
 #include "app/training_store.hpp"
 #include "shell/file_io.hpp"
+#include "shell/json_text.hpp"
 
 namespace app {
 namespace fs = std::filesystem;
@@ -36,6 +37,36 @@ std::optional<std::uint64_t> covered_by(const json& line, bool header) {
   const auto rest = line.find(header ? "version" : "digest");
   if (rest == line.end() || !(header ? rest->is_string() : rest->is_object())) return std::nullopt;
   return to->get<std::uint64_t>();
+}
+
+struct DigestLine {
+  std::uint64_t to = 0;
+  std::string text;  // the digest, as JSON text
+};
+
+// A line as digest_line writes it, its digest checked but neither parsed nor
+// written again: a long history's digests are many numbers.
+std::optional<DigestLine> written_digest_line(std::string_view line) {
+  constexpr std::string_view kHead = "{\"to\":";
+  constexpr std::string_view kDigest = ",\"digest\":";
+  if (!line.starts_with(kHead) || !line.ends_with('}')) return std::nullopt;
+  const auto digits_end = line.find_first_not_of("0123456789", kHead.size());
+  const auto digits = digits_end == std::string_view::npos ? 0 : digits_end - kHead.size();
+  if (digits == 0 || digits > 19 || (digits > 1 && line[kHead.size()] == '0')) return std::nullopt;
+  if (!line.substr(digits_end).starts_with(kDigest)) return std::nullopt;
+  const auto text_start = digits_end + kDigest.size();
+  const auto text = line.substr(text_start, line.size() - 1 - text_start);
+  if (!shell::is_json_object_text(text)) return std::nullopt;
+  return DigestLine{std::stoull(std::string(line.substr(kHead.size(), digits))), std::string(text)};
+}
+
+// A digest line of any shape: as written, else parsed whole.
+std::optional<DigestLine> digest_line_of(std::string_view line) {
+  if (auto written = written_digest_line(line)) return written;
+  const json parsed = parse_stored_json(line);
+  const auto to = covered_by(parsed, false);
+  if (!to) return std::nullopt;
+  return DigestLine{*to, parsed.at("digest").dump()};
 }
 
 // The bytes [start, end) of the open file.
@@ -85,25 +116,29 @@ Result<std::optional<std::uint64_t>> coverage_of(int fd, std::uint64_t size, con
 
 }  // namespace
 
-json read_digests_file(const fs::path& dir, const std::string& version) {
+std::string read_digests_text(const fs::path& dir, const std::string& version) {
   auto text = shell::read_whole_file(dir / kDigestsName);
-  if (!text || text->empty() || text->back() != '\n') return nullptr;
-  json digests = json::array();
-  std::uint64_t covered = 0;
-  for (std::size_t start = 0; start < text->size();) {
-    const std::size_t newline = text->find('\n', start);
-    const bool header = start == 0;
-    json line = parse_stored_json(std::string_view(*text).substr(start, newline - start));
+  if (!text || text->empty() || text->back() != '\n') return "null";
+  const std::string_view all(*text);
+  const std::size_t header_end = all.find('\n');
+  const json header = parse_stored_json(all.substr(0, header_end));
+  const auto from = covered_by(header, true);
+  if (!from || header.at("version").get_ref<const std::string&>() != version) return "null";
+  std::uint64_t covered = *from;
+  std::string digests = "[";
+  digests.reserve(text->size());
+  for (std::size_t start = header_end + 1; start < all.size();) {
+    const std::size_t newline = all.find('\n', start);
+    const auto line = digest_line_of(all.substr(start, newline - start));
     start = newline + 1;
-    const auto to = covered_by(line, header);
-    if (!to || *to < covered) return nullptr;
-    if (header && line.at("version").get_ref<const std::string&>() != version) return nullptr;
-    covered = *to;
-    if (!header) digests.push_back(std::move(line.at("digest")));
+    if (!line || line->to < covered) return "null";
+    covered = line->to;
+    if (digests.size() > 1) digests += ',';
+    digests += line->text;
   }
   const auto length = log_length(dir / kSessionLogName);
-  if (!length || *length != covered) return nullptr;
-  return digests;
+  if (!length || *length != covered) return "null";
+  return digests + ']';
 }
 
 Result<bool> write_digests_file(const fs::path& dir, const std::string& version, std::uint64_t log_bytes,

@@ -15,9 +15,10 @@ namespace app {
 // line was written for, and the last line's `to` is what the file covers. It
 // counts only while the log is exactly that long.
 
-// The digests in file order when every line reads, the file holds `version`
-// and it covers the log as it is now; null otherwise.
-shell::json read_digests_file(const std::filesystem::path& dir, const std::string& version);
+// The digests in file order, as the JSON text of an array, when every line
+// reads, the file holds `version` and it covers the log as it is now; the
+// text "null" otherwise.
+std::string read_digests_text(const std::filesystem::path& dir, const std::string& version);
 
 // Replaces the file through a temp file: the header and one line a digest,
 // each covering `log_bytes`. False, writing nothing, when the log is not that

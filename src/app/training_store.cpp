@@ -524,10 +524,11 @@ Result<json> TrainingFiles::replace_account(const std::string& account_id, const
   return nullptr;
 }
 
-Result<json> TrainingFiles::read_digests(const std::string& account_id, const std::string& version) const {
+Result<std::string> TrainingFiles::read_digests(const std::string& account_id,
+                                                const std::string& version) const {
   auto dir = account_dir(account_id);
   if (!dir) return fail(dir.error());
-  return read_digests_file(*dir, version);
+  return read_digests_text(*dir, version);
 }
 
 Result<bool> TrainingFiles::write_digests(const std::string& account_id, const std::string& version,

@@ -102,9 +102,10 @@ class TrainingFiles {
       const std::string& account_id, const shell::json& session,
       const std::optional<SessionDigest>& digest = std::nullopt,
       const std::function<void(const std::string&)>& digest_failed = {}) const;
-  // The page's digests in file order when the digests file holds `version`
-  // and covers the log as it is now; null otherwise (missing, stale, damaged).
-  shell::Result<shell::json> read_digests(const std::string& account_id, const std::string& version) const;
+  // The page's digests in file order (the JSON text of an array) when the
+  // digests file holds `version` and covers the log as it is now; "null"
+  // otherwise (missing, stale, damaged).
+  shell::Result<std::string> read_digests(const std::string& account_id, const std::string& version) const;
   // Replaces the digests file with `digests` (objects) covering `log_bytes`;
   // false, writing nothing, when the log is not that long now.
   shell::Result<bool> write_digests(const std::string& account_id, const std::string& version,

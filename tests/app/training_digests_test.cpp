@@ -56,7 +56,7 @@ struct Account {
   json read(const std::string& version = "v1") const {
     auto read = files.read_digests("acc", version);
     EXPECT_TRUE(read) << read.error();
-    return read ? *read : json("read failed");
+    return read ? json::parse(*read) : json("read failed");
   }
 };
 
@@ -81,6 +81,18 @@ TEST(TrainingDigests, WrittenDigestsReadBackInOrderWhileTheyCoverTheLog) {
                                               ",\"digest\":" + digest("s-2").dump() + "}\n{\"to\":" + to +
                                               ",\"digest\":" + digest("s-1").dump() + "}\n");
   EXPECT_EQ(account.read(), digests_of({"s-2", "s-1"}));
+}
+
+// Lines written otherwise than this program writes them (keys in another
+// order, spaces) read as what they hold.
+TEST(TrainingDigests, DigestLinesOfAnotherShapeReadAsWhatTheyHold) {
+  Account account;
+  account.append("s-1");
+  const auto to = std::to_string(account.log_bytes());
+  ASSERT_TRUE(shell::replace_file_atomically(
+      account.digests(), "{\"version\":\"v1\",\"to\":" + to + "}\n{\"digest\": " + digest("s-1").dump() +
+                             ", \"to\": " + to + "}\n{ \"to\":" + to + ",\"digest\":{\"of\":\"s-9\"} }\n"));
+  EXPECT_EQ(account.read(), json::parse(R"([)" + digest("s-1").dump() + R"(,{"of":"s-9"}])"));
 }
 
 // A file that does not hold what the log holds now reads as none, never as an error.
@@ -110,6 +122,14 @@ TEST(TrainingDigests, AFileThatIsStaleOrDamagedReadsAsNone) {
          const auto to = std::to_string(a.log_bytes());
          ASSERT_TRUE(shell::replace_file_atomically(
              a.digests(), "{\"version\":\"v1\",\"to\":" + to + "}\n{\"to\":" + to + ",\"digest\":[1]}\n"));
+       },
+       "v1"},
+      {"a digest cut short inside a line of the written shape",
+       [](Account& a) {
+         const auto to = std::to_string(a.log_bytes());
+         ASSERT_TRUE(shell::replace_file_atomically(
+             a.digests(),
+             "{\"version\":\"v1\",\"to\":" + to + "}\n{\"to\":" + to + ",\"digest\":{\"of\":}}\n"));
        },
        "v1"},
       {"a header without its version",
