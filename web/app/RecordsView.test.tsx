@@ -28,9 +28,9 @@ function show(sessions: SessionRecord[], extra: Partial<Parameters<typeof Record
   render(
     <RecordsView
       participantName="王小明"
-      rounds={historyFiguresOf(sessions)}
+      sessions={historyFiguresOf(sessions)}
       topBar={<div>top</div>}
-      openRound={openRound}
+      openSession={openRound}
       openLeaderboard={openLeaderboard}
       StageChart={PlainChart}
       {...extra}

@@ -23,11 +23,11 @@ export interface StageChartProps {
 
 export interface RecordsViewProps {
   participantName: string;
-  /** The figures of the participant's rounds. */
-  rounds: readonly HistoryFigures[];
+  /** The figures of the participant's records. */
+  sessions: readonly HistoryFigures[];
   topBar: ReactNode;
-  /** Shows a round's result (its record is read then). */
-  openRound: (round: HistoryFigures) => void;
+  /** Shows a record's result (the record is read then). */
+  openSession: (round: HistoryFigures) => void;
   openLeaderboard: () => void;
   /** The trend chart of the stage section. */
   StageChart: ComponentType<StageChartProps>;
@@ -55,22 +55,22 @@ function GradeChip({ total }: { total: number | null }) {
 /** A participant's training history: totals, the stage comparison and the four tabs. */
 export default function RecordsView({
   participantName,
-  rounds,
+  sessions,
   topBar,
-  openRound,
+  openSession,
   openLeaderboard,
   StageChart,
 }: RecordsViewProps) {
   const derived = useMemo(
     () => ({
-      overview: recordsOverview(rounds),
-      stage: stageComparison(rounds),
-      games: perGameStats(rounds),
-      badges: earnedBadgesOf(rounds),
-      recent: recentRecords(rounds),
-      assessments: assessmentList(rounds),
+      overview: recordsOverview(sessions),
+      stage: stageComparison(sessions),
+      games: perGameStats(sessions),
+      badges: earnedBadgesOf(sessions),
+      recent: recentRecords(sessions),
+      assessments: assessmentList(sessions),
     }),
-    [rounds],
+    [sessions],
   );
   const [tab, setTab] = useState<Tab>('games');
   const [metric, setMetric] = useState<StageMetric>('accuracy');
@@ -164,7 +164,7 @@ export default function RecordsView({
           (games.length === 0
             ? empty
             : games.map((g) => (
-                <button key={g.task} type="button" className="rr-row" onClick={() => openRound(g.last)}>
+                <button key={g.task} type="button" className="rr-row" onClick={() => openSession(g.last)}>
                   <TaskPicture task={g.task} />
                   <span className="rr-main">
                     <strong>{taskTitle(g.task)}</strong>
@@ -178,7 +178,7 @@ export default function RecordsView({
           (recent.length === 0
             ? empty
             : recent.map((r) => (
-                <button key={r.id} type="button" className="rr-row" onClick={() => openRound(r)}>
+                <button key={r.id} type="button" className="rr-row" onClick={() => openSession(r)}>
                   <TaskPicture task={r.task} />
                   <span className="rr-main">
                     <strong>{r.title}</strong>
@@ -193,7 +193,7 @@ export default function RecordsView({
             <p className="rr-empty">还没有做过节拍评估</p>
           ) : (
             assessments.map((r) => (
-              <button key={r.id} type="button" className="rr-row" onClick={() => openRound(r)}>
+              <button key={r.id} type="button" className="rr-row" onClick={() => openSession(r)}>
                 <span className="rr-main">
                   <strong>节拍评估</strong>
                   <small>{`${recordTimeLabel(r.startedAt)} · ${assessmentStatusText(r.reading)}`}</small>

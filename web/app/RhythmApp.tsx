@@ -389,9 +389,9 @@ export default function RhythmApp() {
         return (
           <RecordsView
             participantName={participant.name}
-            rounds={recordRounds}
+            sessions={recordRounds}
             topBar={topBar('settings')}
-            openRound={store.openRound}
+            openSession={store.openRound}
             openLeaderboard={() => setView('leaderboard')}
             StageChart={TrendChart}
           />
