@@ -1,9 +1,7 @@
 import { isValidAssessmentRecord, scoreAssessment } from '../assessment';
-import { isAssessmentRecord } from '../records/assessmentRecords';
 import { perHistory, perRecord } from '../records/recordMemo';
 import type { SessionRecord } from '../records/trainingTypes';
-import { descriptorOf, isRhythmTaskOrLegacy } from './gameRegistry';
-import { beatTrialsOf } from './rhythmStats';
+import { beatTapsOf, countsBeatTaps } from './rhythmStats';
 import { isEndedEarly } from './roundEnd';
 import { roundFigures, type RoundFigures } from './roundFigures';
 import { sessionTitle } from './taskCatalog';
@@ -51,17 +49,9 @@ export function recordPaceText(record: SessionRecord): string {
   return isEndedEarly(record) ? `${pace} · 提前结束` : pace;
 }
 
-const countsBeats = (record: SessionRecord) =>
-  isRhythmTaskOrLegacy(record.task) && !descriptorOf(record.task)?.noBeatTaps && !isAssessmentRecord(record);
-
-function beatTapsOf(record: SessionRecord): BeatTaps {
-  const taps: BeatTaps = { trials: 0, correct: 0, errors: [] };
-  for (const t of beatTrialsOf(record)) {
-    taps.trials += 1;
-    if (t.correct === true) taps.correct += 1;
-    if (t.inputSource !== 'none' && t.extraTap !== true) taps.errors.push(Math.abs(t.timingErrorMs));
-  }
-  return taps;
+function pooledTapsOf(record: SessionRecord): BeatTaps {
+  const { trials, correct, errors } = beatTapsOf(record);
+  return { trials, correct, errors: errors.map(Math.abs) };
 }
 
 function readingOf(record: SessionRecord): AssessmentReading {
@@ -76,7 +66,7 @@ export const historyFigures = perRecord((record: SessionRecord): HistoryFigures 
   title: sessionTitle(record),
   pace: recordPaceText(record),
   score: unifiedScoreForRecord(record).total,
-  ...(countsBeats(record) ? { beat: beatTapsOf(record) } : {}),
+  ...(countsBeatTaps(record) ? { beat: pooledTapsOf(record) } : {}),
   ...(isValidAssessmentRecord(record) ? { reading: readingOf(record) } : {}),
 }));
 

@@ -19,7 +19,7 @@ export interface RhythmStats {
   tendency: RhythmTendency;
 }
 
-export function beatTrialsOf(record: SessionRecord): RhythmTrial[] {
+function beatTrialsOf(record: SessionRecord): RhythmTrial[] {
   const trials = Array.isArray(record.trials) ? record.trials : [];
   const own = descriptorOf(record.task)?.beatTrials;
   if (own) return own(trials);
@@ -29,22 +29,36 @@ export function beatTrialsOf(record: SessionRecord): RhythmTrial[] {
   return trials;
 }
 
+/** Whether a record's beat taps count: drive rounds and assessments never do. */
+export const countsBeatTaps = (record: SessionRecord): boolean =>
+  isRhythmTaskOrLegacy(record.task) && !descriptorOf(record.task)?.noBeatTaps && !isAssessmentRecord(record);
+
+/** One round's beat trials: how many, how many right, how many tapped, and the timing error of each tap on a beat. */
+export function beatTapsOf(record: SessionRecord): { trials: number; correct: number; tapped: number; errors: number[] } {
+  const taps = { trials: 0, correct: 0, tapped: 0, errors: [] as number[] };
+  for (const t of beatTrialsOf(record)) {
+    taps.trials += 1;
+    if (t.correct === true) taps.correct += 1;
+    if (t.inputSource === 'none') continue;
+    taps.tapped += 1;
+    if (t.extraTap !== true) taps.errors.push(t.timingErrorMs);
+  }
+  return taps;
+}
+
 /** A participant's beat taps over many rounds; drive rounds and assessments never count. */
 export function rhythmStats(records: SessionRecord[]): RhythmStats {
-  const kept = records.filter((r) => isRhythmTaskOrLegacy(r.task) && !descriptorOf(r.task)?.noBeatTaps && !isAssessmentRecord(r));
-  // One pass over the trials: a long history holds a great many of them.
+  const kept = records.filter(countsBeatTaps);
   let trialCount = 0;
   let correctCount = 0;
   let tappedCount = 0;
   const errors: number[] = [];
   for (const record of kept) {
-    for (const t of beatTrialsOf(record)) {
-      trialCount += 1;
-      if (t.correct === true) correctCount += 1;
-      if (t.inputSource === 'none') continue;
-      tappedCount += 1;
-      if (t.extraTap !== true) errors.push(t.timingErrorMs);
-    }
+    const taps = beatTapsOf(record);
+    trialCount += taps.trials;
+    correctCount += taps.correct;
+    tappedCount += taps.tapped;
+    for (const error of taps.errors) errors.push(error);
   }
   const early = errors.filter((e) => e < 0).map(Math.abs);
   const late = errors.filter((e) => e > 0);

@@ -348,10 +348,8 @@ export class RootStore {
   readonly openRound = (round: HistoryFigures): void => {
     const { account, data, history, earlier } = this.current;
     const held = (history ? data.sessions : earlier?.saved ?? []).find((s) => s.id === round.id);
-    if (held || !account) {
-      if (held) this.openRecord(held);
-      return;
-    }
+    if (held) return this.openRecord(held);
+    if (!account) return;
     const accountId = activeParticipants(data).find((p) => p.id === round.participantId)?.accountId ?? account.id;
     const mine = this.generation;
     void this.env
