@@ -7,7 +7,7 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { spawn } from 'node:child_process';
-import { readdirSync, readFileSync, statSync, writeFileSync } from 'node:fs';
+import { existsSync, readdirSync, readFileSync, rmSync, statSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { BINARY, closeApp, inPage, makeProfile, openApp, withTimeout } from '../lib/desktop.js';
 import { HOME, pageSteps, playBeatRound, signUpWithParticipant } from '../lib/desktopFlows.js';
@@ -51,6 +51,25 @@ test('a finished round is on disk when its result shows and is read back after a
     [sessionId],
   );
   assert.equal(read.value.meta.participants[0].name, '小红');
+
+  // JSON text kept beside the log reaches the page as the same value, whatever characters it holds.
+  const figuresPath = join(folder, 'digests.jsonl');
+  const kept = existsSync(figuresPath) ? readFileSync(figuresPath) : undefined;
+  const digests = [{ title: '节奏鼓阵 · 小红', mark: '😀', e: 'é\u2028', n: 1.25 }, { title: 'plain', n: -3 }];
+  const crossed = await inPage(
+    app,
+    `const [accountId, logBytes, digests] = args;
+     const host = window.__HOST__;
+     const written = await host.invoke('write_training_digests', { accountId, version: 'characters', logBytes, digests });
+     return { written, read: await host.invoke('read_training_digests', { accountId, version: 'characters' }) };`,
+    accountId,
+    statSync(join(folder, 'sessions.jsonl')).size,
+    digests,
+  );
+  if (kept) writeFileSync(figuresPath, kept);
+  else rmSync(figuresPath, { force: true });
+  assert.equal(crossed.ok, true, crossed.error);
+  assert.deepEqual(crossed.value, { written: { written: true }, read: { digests } });
 });
 
 test('a second start brings the running window to the front and ends', async () => {

@@ -227,7 +227,11 @@ void read_training_digests(shell::Invoke& invoke) {
                                              const std::string& id) -> shell::Result<shell::Reply> {
                auto digests = files.read_digests(id, version);
                if (!digests) return shell::fail(digests.error());
-               return shell::JsonText{"{\"digests\":" + *digests + "}"};
+               constexpr std::string_view kHead = "{\"digests\":";
+               shell::JsonText answer;
+               answer.text.reserve(kHead.size() + digests->size() + 1);
+               answer.text.append(kHead).append(*digests).push_back('}');
+               return answer;
              });
 }
 

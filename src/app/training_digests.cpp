@@ -41,7 +41,7 @@ std::optional<std::uint64_t> covered_by(const json& line, bool header) {
 
 struct DigestLine {
   std::uint64_t to = 0;
-  std::string text;  // the digest, as JSON text
+  std::string_view text;  // the digest, as JSON text within the line
 };
 
 // A line as digest_line writes it, its digest checked but neither parsed nor
@@ -57,16 +57,20 @@ std::optional<DigestLine> written_digest_line(std::string_view line) {
   const auto text_start = digits_end + kDigest.size();
   const auto text = line.substr(text_start, line.size() - 1 - text_start);
   if (!shell::is_json_object_text(text)) return std::nullopt;
-  return DigestLine{std::stoull(std::string(line.substr(kHead.size(), digits))), std::string(text)};
+  return DigestLine{std::stoull(std::string(line.substr(kHead.size(), digits))), text};
 }
 
-// A digest line of any shape: as written, else parsed whole.
-std::optional<DigestLine> digest_line_of(std::string_view line) {
-  if (auto written = written_digest_line(line)) return written;
+// Appends the digest of a line of any shape to `out` (as written, else parsed
+// whole and written again); answers what the line covers.
+std::optional<std::uint64_t> append_digest_of(std::string_view line, std::string& out) {
+  if (const auto written = written_digest_line(line)) {
+    out += written->text;
+    return written->to;
+  }
   const json parsed = parse_stored_json(line);
   const auto to = covered_by(parsed, false);
-  if (!to) return std::nullopt;
-  return DigestLine{*to, parsed.at("digest").dump()};
+  if (to) out += parsed.at("digest").dump();
+  return to;
 }
 
 // The bytes [start, end) of the open file.
@@ -129,16 +133,16 @@ std::string read_digests_text(const fs::path& dir, const std::string& version) {
   digests.reserve(text->size());
   for (std::size_t start = header_end + 1; start < all.size();) {
     const std::size_t newline = all.find('\n', start);
-    const auto line = digest_line_of(all.substr(start, newline - start));
-    start = newline + 1;
-    if (!line || line->to < covered) return "null";
-    covered = line->to;
     if (digests.size() > 1) digests += ',';
-    digests += line->text;
+    const auto to = append_digest_of(all.substr(start, newline - start), digests);
+    start = newline + 1;
+    if (!to || *to < covered) return "null";
+    covered = *to;
   }
   const auto length = log_length(dir / kSessionLogName);
   if (!length || *length != covered) return "null";
-  return digests + ']';
+  digests += ']';
+  return digests;
 }
 
 Result<bool> write_digests_file(const fs::path& dir, const std::string& version, std::uint64_t log_bytes,

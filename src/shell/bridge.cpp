@@ -27,8 +27,15 @@ Responder::Deliver page_reply(WebKitScriptMessageReply* reply, JSCContext* js) {
   ReplyPtr held(webkit_script_message_reply_ref(reply), ReplyUnref{});
   auto context = std::make_shared<GObjectPtr<JSCContext>>(ref_object(js));
   return [held, context](Reply answer) {
-    post_to_main([held, context, text = encode_bridge_reply(answer)] {
-      GObjectPtr<JSCValue> value(jsc_value_new_string(context->get(), text.c_str()));
+    // The reply text is ASCII only; made from its bytes, the page's string is
+    // taken from them as they are rather than through a wide copy.
+    auto* text = new std::string(encode_bridge_reply(answer));
+    std::shared_ptr<GBytes> bytes(
+        g_bytes_new_with_free_func(
+            text->data(), text->size(), [](gpointer p) { delete static_cast<std::string*>(p); }, text),
+        g_bytes_unref);
+    post_to_main([held, context, bytes] {
+      GObjectPtr<JSCValue> value(jsc_value_new_string_from_bytes(context->get(), bytes.get()));
       webkit_script_message_reply_return_value(held.get(), value.get());
     });
   };

@@ -33,7 +33,15 @@ Result<BridgeRequest> parse_bridge_request(std::string_view text) {
 }
 
 std::string encode_bridge_reply(const Reply& reply) {
-  if (const auto* text = std::get_if<JsonText>(&reply)) return R"({"ok":)" + text->text + "}";
+  if (const auto* text = std::get_if<JsonText>(&reply)) {
+    constexpr std::string_view kHead = R"({"ok":)";
+    std::string out;
+    out.reserve(kHead.size() + text->text.size() + 1);
+    out += kHead;
+    append_ascii_json(out, text->text);
+    out += '}';
+    return out;
+  }
   json out = json::object();
   if (const auto* value = std::get_if<json>(&reply)) {
     out["ok"] = *value;

@@ -1,5 +1,9 @@
 #include "shell/json_text.hpp"
 
+#include <glib.h>
+
+#include <array>
+
 namespace shell {
 namespace {
 
@@ -38,6 +42,37 @@ class ObjectCheck {
 bool is_json_object_text(std::string_view text) {
   ObjectCheck check;
   return json::sax_parse(text.begin(), text.end(), &check);
+}
+
+void append_ascii_json(std::string& out, std::string_view text) {
+  constexpr std::string_view kHex = "0123456789abcdef";
+  const auto unit = [&](gunichar u) {
+    const std::array<char, 6> escaped{
+        '\\', 'u', kHex[(u >> 12) & 15], kHex[(u >> 8) & 15], kHex[(u >> 4) & 15], kHex[u & 15]};
+    out.append(escaped.data(), escaped.size());
+  };
+  out.reserve(out.size() + text.size());
+  for (std::size_t at = 0; at < text.size();) {
+    std::size_t ascii_end = at;
+    while (ascii_end < text.size() && static_cast<unsigned char>(text[ascii_end]) < 0x80) ++ascii_end;
+    out.append(text.substr(at, ascii_end - at));
+    if (ascii_end == text.size()) break;
+    gunichar c =
+        g_utf8_get_char_validated(text.data() + ascii_end, static_cast<gssize>(text.size() - ascii_end));
+    std::size_t length = 1;
+    if (c == static_cast<gunichar>(-1) || c == static_cast<gunichar>(-2)) {
+      c = 0xFFFD;
+    } else {
+      length = static_cast<std::size_t>(g_utf8_skip[static_cast<unsigned char>(text[ascii_end])]);
+    }
+    if (c >= 0x10000) {
+      unit(0xD800 + ((c - 0x10000) >> 10));
+      unit(0xDC00 + ((c - 0x10000) & 0x3FF));
+    } else {
+      unit(c);
+    }
+    at = ascii_end + length;
+  }
 }
 
 std::string encode_json(const json& value) {

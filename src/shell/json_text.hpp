@@ -1,4 +1,5 @@
 #pragma once
+#include <string>
 #include <string_view>
 
 #include "shell/json.hpp"
@@ -20,6 +21,12 @@ Result<json> parse_json(std::string_view text);
 // Whether parse_json would answer an object for the text, found without
 // building the value (a long log is checked line by line at reading speed).
 bool is_json_object_text(std::string_view text);
+
+// Appends JSON text with every non-ASCII character written as a \u escape:
+// the same value, and on the page a string of one byte a character, half the
+// size of one that holds any wider character. A byte that is not UTF-8 (never
+// in text the host checked) becomes U+FFFD.
+void append_ascii_json(std::string& out, std::string_view text);
 
 // Compact JSON text, ASCII only (non-ASCII characters escaped); text that is
 // not UTF-8 is replaced rather than refused.

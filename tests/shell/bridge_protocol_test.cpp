@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 using shell::json;
@@ -44,11 +46,33 @@ TEST(BridgeReply, EncodesEachKindOfAnswer) {
             R"({"error":"\u8bf7\u5148\u9009\u62e9\u8155\u90e8\u4f20\u611f\u5668"})");
 }
 
-TEST(BridgeReply, SendsJsonTextAsItIs) {
-  const std::string text = R"({"sessions":[{"名":"小红","t":1.50}],"n":null})";
-  const auto reply = shell::encode_bridge_reply(shell::Reply{shell::JsonText{text}});
-  EXPECT_EQ(reply, R"({"ok":)" + text + "}");
-  EXPECT_EQ(json::parse(reply)["ok"], json::parse(text));
+// JSON text goes out unparsed, with each non-ASCII character escaped: the
+// page reads the same value from a string of one byte a character.
+TEST(BridgeReply, SendsJsonTextAsTheSameValueInAscii) {
+  struct Case {
+    const char* what;
+    std::string text;
+    std::string sent;
+  };
+  const Case cases[] = {
+      {"ASCII as it is", R"({"sessions":[{"t":1.50}],"n":null,"e":"\u00e9"})",
+       R"({"sessions":[{"t":1.50}],"n":null,"e":"\u00e9"})"},
+      {"keys and values in Chinese", R"({"名":"小红"})", R"({"\u540d":"\u5c0f\u7ea2"})"},
+      {"two and three bytes", "{\"a\":\"\xc3\xa9\xe2\x80\xa8\"}", R"({"a":"\u00e9\u2028"})"},
+      {"beyond the first plane", "{\"a\":\"\xf0\x9f\x98\x80!\"}", R"({"a":"\ud83d\ude00!"})"},
+      {"a byte that is no UTF-8", "{\"a\":\"\xff\"}", R"({"a":"\ufffd"})"},
+      {"a sequence cut short", "{\"a\":\"\xe5\xb0\"}", R"({"a":"\ufffd\ufffd"})"},
+  };
+  for (const auto& c : cases) {
+    const auto reply = shell::encode_bridge_reply(shell::Reply{shell::JsonText{c.text}});
+    EXPECT_EQ(reply, R"({"ok":)" + c.sent + "}") << c.what;
+    EXPECT_TRUE(std::all_of(reply.begin(), reply.end(), [](char ch) {
+      return static_cast<unsigned char>(ch) < 0x80;
+    })) << c.what;
+  }
+  const std::string chinese = R"({"sessions":[{"名":"小红","t":1.50}],"n":null})";
+  EXPECT_EQ(json::parse(shell::encode_bridge_reply(shell::Reply{shell::JsonText{chinese}}))["ok"],
+            json::parse(chinese));
 }
 
 TEST(BridgeReply, DoublesRoundTripExactly) {
