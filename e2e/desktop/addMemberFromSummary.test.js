@@ -10,7 +10,18 @@ import { closeApp, openApp, waitUntil } from '../lib/desktop.js';
 import { HOME, pageSteps } from '../lib/desktopFlows.js';
 import { useDesktopSuite } from '../lib/desktopSuite.js';
 import { texts } from '../lib/desktopPage.js';
-import { accountFolder, COUNT, openMembers, openWithDamagedLine, PEOPLE, seedPeopleAccount, setAsideFiles, WAIT_MS } from '../lib/damagedLineAccount.js';
+import {
+  accountFolder,
+  COUNT,
+  openMembers,
+  openWithDamagedLine,
+  PEOPLE,
+  restartWithDamagedLine,
+  seedPeopleAccount,
+  setAsideFiles,
+  WAIT_MS,
+  watchSettings,
+} from '../lib/damagedLineAccount.js';
 
 const suite = useDesktopSuite({ prepare: seedPeopleAccount });
 const NEW = '小丽';
@@ -69,4 +80,15 @@ test('a participant added on the participants page is stored without reading the
   assert.equal(afterWholeRead[NEW], '0次训练');
   assert.equal(Object.values(afterWholeRead).reduce((sum, text) => sum + parseInt(text, 10), 0), COUNT - 1);
   assert.deepEqual(bytesOf('meta.json'), meta);
+
+  // The new participant's first beat game starts from the log's end, without the history, as anyone's does.
+  await restartWithDamagedLine(suite);
+  const fresh = pageSteps(suite.app, WAIT_MS);
+  await openMembers(suite.app);
+  await fresh.click(`//div[contains(@class, 'rhythm-member-list')]//button[contains(normalize-space(), '${NEW}')]`);
+  await fresh.find(HOME);
+  await watchSettings(suite.app);
+  await fresh.click("//button[contains(normalize-space(), '节拍命中')]");
+  await fresh.find("//section[@aria-label='训练设置']");
+  assert.deepEqual(await suite.app.executeScript('return window.__settingsSeen;'), { bannerShown: false }, 'the settings waited for the whole history');
 });

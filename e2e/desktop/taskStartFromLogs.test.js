@@ -9,7 +9,7 @@ import { join } from 'node:path';
 import { closeApp, inPage, openApp } from '../lib/desktop.js';
 import { HOME, pageSteps, SECOND_BEAT } from '../lib/desktopFlows.js';
 import { useDesktopSuite } from '../lib/desktopSuite.js';
-import { accountFolder, COUNT, openWithDamagedLine, seedPeopleAccount, setAsideFiles, WAIT_MS } from '../lib/damagedLineAccount.js';
+import { accountFolder, COUNT, openWithDamagedLine, seedPeopleAccount, setAsideFiles, WAIT_MS, watchSettings } from '../lib/damagedLineAccount.js';
 import { PARTICIPANT } from '../../bench/historyAccount.mjs';
 
 // Tempos that change from round to round, so a start taken from the wrong round shows another one.
@@ -30,24 +30,6 @@ const suite = useDesktopSuite({ prepare: (profile) => seedPeopleAccount(profile,
 
 const BEAT_GAME = "//button[contains(normalize-space(), '节拍命中')]";
 const SETTINGS = "//section[@aria-label='训练设置']";
-const BANNER = '.rhythm-storage-issue';
-
-/** Notes, in the page, whether the set-aside banner (shown once the whole history was read) was there when the settings first appeared. */
-const watchSettings = (app) =>
-  inPage(
-    app,
-    `window.__settingsSeen = undefined;
-     const seen = () => {
-       if (window.__settingsSeen || !document.querySelector("section[aria-label='训练设置']")) return;
-       window.__settingsSeen = { bannerShown: document.querySelector(args[0]) !== null };
-       observer.disconnect();
-     };
-     const observer = new MutationObserver(seen);
-     observer.observe(document.body, { childList: true, subtree: true });
-     return true;`,
-    BANNER,
-  );
-
 /** The value of a script run in the page; its error fails the test. */
 async function pageValue(app, body, ...args) {
   const run = await inPage(app, body, ...args);

@@ -59,6 +59,37 @@ export function damageAnOldLine(profile) {
 
 export const setAsideFiles = (profile) => readdirSync(accountFolder(profile)).filter((name) => name.startsWith('sessions.damaged-'));
 
+/** Once the account's summary covers its log, damages a line and starts the program again, on home. */
+export async function restartWithDamagedLine(suite) {
+  await waitUntil(async () => {
+    const read = await inPage(suite.app, "return await window.__HOST__.invoke('read_training_summary', { accountId: args[0] });", ACCOUNT);
+    return read.ok && read.value.current;
+  }, WAIT_MS, 'no summary built');
+  await closeApp(suite.app);
+  damageAnOldLine(suite.profile);
+  suite.app = await openApp(suite.driver.url);
+  await pageSteps(suite.app, WAIT_MS).find(HOME);
+}
+
+/**
+ * Notes, in the page, whether the set-aside banner (shown once the whole
+ * history was read) was there when a game's settings first appeared: read
+ * `window.__settingsSeen` after they did.
+ */
+export const watchSettings = (app) =>
+  inPage(
+    app,
+    `window.__settingsSeen = undefined;
+     const seen = () => {
+       if (window.__settingsSeen || !document.querySelector("section[aria-label='训练设置']")) return;
+       window.__settingsSeen = { bannerShown: document.querySelector('.rhythm-storage-issue') !== null };
+       observer.disconnect();
+     };
+     const observer = new MutationObserver(seen);
+     observer.observe(document.body, { childList: true, subtree: true });
+     return true;`,
+  );
+
 /**
  * Past the agreement to home, once the summary is built; then damages a line
  * and starts the program again, on home. `beforeRestart`, given the program,
@@ -69,15 +100,8 @@ export async function openWithDamagedLine(suite, { beforeRestart } = {}) {
   await first.click("//input[@type='checkbox']");
   await first.click("//button[contains(@class, 'lg-go')]");
   await first.find(HOME);
-  await waitUntil(async () => {
-    const read = await inPage(suite.app, "return await window.__HOST__.invoke('read_training_summary', { accountId: args[0] });", ACCOUNT);
-    return read.ok && read.value.current;
-  }, WAIT_MS, 'no summary built');
   await beforeRestart?.(suite.app);
-  await closeApp(suite.app);
-  damageAnOldLine(suite.profile);
-  suite.app = await openApp(suite.driver.url);
-  await pageSteps(suite.app, WAIT_MS).find(HOME);
+  await restartWithDamagedLine(suite);
 }
 
 /** From home to the participants page, through the top bar's menu. */

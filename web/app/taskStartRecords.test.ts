@@ -49,6 +49,7 @@ const edge = now.getTime() - 7 * 24 * hour;
 
 const cases: Case[] = [
   { name: 'an empty account', logs: { a: [] } },
+  { name: 'a participant without any round, among others’ rounds', logs: { a: noise(300).map((r) => ({ ...r, participantId: 'p2' })) } },
   { name: 'one free round yesterday', logs: { a: [round(at(1), 92)] } },
   { name: 'the last free rounds a year ago, other rounds since', logs: { a: [round(at(400), 90), round(at(380), 95), ...noise(300)] } },
   { name: 'two recent rounds over 85%', logs: { a: [round(at(30), 40), round(at(2), 90), round(at(1), 88)] } },

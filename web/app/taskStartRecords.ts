@@ -57,7 +57,8 @@ async function lastTrained({ accountIds, participantId, now }: TaskStartSource):
     const at = newest ? startMs(newest) : NaN;
     if (at > latest) latest = at;
   }
-  return latest < now.getTime() ? new Date(latest) : now;
+  // Without a newest record whose start parses, from now: an instant that is no number cannot be located.
+  return latest > -Infinity && latest < now.getTime() ? new Date(latest) : now;
 }
 
 const validStars = (stars: unknown): stars is number[] =>

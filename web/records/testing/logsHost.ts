@@ -27,7 +27,9 @@ export function logsHost(logs: Logs, stale: readonly string[] = [], levelsOf: (l
       return { current: true, figures: {}, levels: levelsOf(log), levelRounds, meta: null };
     },
     locate_training_since: (args) => {
-      const { accountId, since } = args as { accountId: string; since: number };
+      const { accountId, since } = args as { accountId: string; since: unknown };
+      // As the host: an instant that is no number (NaN crosses as null) is refused.
+      if (typeof since !== 'number') throw 'invalid args `since` for command `locate_training_since`: type must be number';
       const log = logs[accountId] ?? [];
       if (stale.includes(accountId)) return { current: false };
       let latest = -Infinity;
