@@ -98,7 +98,8 @@ describe('sessionResultStats for beat rounds', () => {
     ])('%s', (_, history, values, previous) => {
       const stats = sessionResultStats(r, history, now);
       expect(stats.trend.points.map((p) => p.value)).toEqual(values);
-      expect(stats.sessionNumber).toBe(values.length);
+      // The round of day 3 came after it: in its trend, not in its count.
+      expect(stats.sessionNumber).toBe(values.length - 1);
       expect(stats.compare?.delta).toBe(`比上次误差大 ${50 - previous} 毫秒`);
     });
   });
@@ -110,6 +111,8 @@ describe('sessionResultStats for beat rounds', () => {
     expect(stats.sessionNumber).toBe(3);
     expect(stats.compare?.delta).toBe('比上次更准 10 毫秒');
     expect(stats.summary[2]).toEqual({ value: '20 毫秒', label: '个人最佳' });
+    // The first round, opened again after the others, is still the first.
+    expect(sessionResultStats(rounds[0], [rounds[2], rounds[1]], now).sessionNumber).toBe(1);
   });
 
   it('needs a strictly higher hero value for a new best', () => {

@@ -247,7 +247,8 @@ export function resultStatsAgainst(record: SessionRecord, history: readonly Roun
     newBest,
     trend,
     summary,
-    sessionNumber: group.rounds.length + (counted ? 1 : 0),
+    // Its place among the rounds of its kind: those started after it (one opened from the records) come later.
+    sessionNumber: cut + (counted ? 1 : 0),
     streakDays: runOfDaysEndingToday(days, now),
   };
 
