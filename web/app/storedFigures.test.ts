@@ -1,6 +1,7 @@
 // The figures kept beside the log stand in for the records in the result
 // view: what it shows from them must be what it shows from the records, to
 // the last digit, for every round of the accounts the summaries are proven on.
+import { createHash } from 'node:crypto';
 import { earnedBadges, earnedBadgesOf, newBadges, newBadgesAgainst } from './badges';
 import { localDayStart, mondayWeekStart } from './calendar';
 import { historyFiguresOf, type HistoryFigures } from './historyFigures';
@@ -10,9 +11,10 @@ import { resultStatsAgainst, sessionResultStats } from './resultAnalytics';
 import { participantRhythmSessions } from './rootData';
 import * as figuresOfRounds from './roundFigures';
 import { roundFigures } from './roundFigures';
-import { figuresFromStored, storedFiguresOf } from './storedFigures';
+import { FIGURES_VERSION, figuresFromStored, storedFiguresOf } from './storedFigures';
+import { taskCatalog } from './taskCatalog';
 import { cases, logText, sessionsFromLog } from '../records/testing/summaryFixtures';
-import { record, trial } from '../records/testing/testRecords';
+import { record, trial, trialsAt } from '../records/testing/testRecords';
 import type { SessionRecord } from '../records/trainingTypes';
 
 const now = new Date('2025-04-01T12:00:00.000Z');
@@ -92,5 +94,29 @@ describe('stored figures', () => {
     { name: 'a tap count that is text', value: { ...storedFiguresOf(record()), taps: '3' } },
   ])('are all refused when one is $name', ({ value }) => {
     expect(figuresFromStored([storedFiguresOf(record()), value])).toBeUndefined();
+  });
+});
+
+// Figures stored by one build are read by every later build of the same
+// version name, so the name must change whenever any figure is worked out
+// differently: the digest of the figures of a fixed set of rounds under each
+// name. A name never takes another digest.
+const PINNED: Record<string, string> = {
+  'figures-3': 'd439e8c825c85d6244c48efea89a8fa160308082a0cca43e4847591d2b61ae5c',
+};
+
+describe('the stored figures version', () => {
+  /** Every account's rounds, and a round of each game. */
+  const rounds = () => [
+    ...cases().flatMap((c) => sessionsFromLog(logText(c.lines))),
+    ...taskCatalog.map(({ task }, i) => record({ id: `pin-${task}`, task, trials: trialsAt(40 + i, 30), startedAt: `2026-03-0${1 + (i % 9)}T08:00:00.000Z` })),
+  ];
+
+  it('changes whenever a stored figure does', () => {
+    const digest = createHash('sha256').update(JSON.stringify(rounds().map(storedFiguresOf))).digest('hex');
+    expect(
+      { version: FIGURES_VERSION, digest },
+      'a figure is now worked out differently: name a new FIGURES_VERSION and pin its digest here beside the old ones',
+    ).toEqual({ version: FIGURES_VERSION, digest: PINNED[FIGURES_VERSION] });
   });
 });

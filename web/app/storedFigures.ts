@@ -1,13 +1,14 @@
-import { APP_VERSION } from '../lib/config';
 import { historyFigures, type AssessmentReading, type BeatTaps, type HistoryFigures } from './historyFigures';
 import type { SessionRecord } from '../records/trainingTypes';
 import type { RecordDigests } from '../records/trainingDataStore';
 
 /**
- * Stored figures are those of the build that worked them out: a build that
- * works any figure out differently reads none of them and stores them anew.
+ * Names how the stored figures are worked out. A build that works any figure
+ * out differently names a new version, so it reads none of those stored
+ * before it and stores them anew; an update that changes none keeps them, and
+ * its first records view need not read the whole history again.
  */
-export const FIGURES_VERSION = `${APP_VERSION}/figures-2`;
+export const FIGURES_VERSION = 'figures-3';
 
 // JSON has no NaN or infinities; a figure may be one (a round without beats).
 const storedNumber = (n: number): number | string => (Number.isFinite(n) ? n : String(n));
