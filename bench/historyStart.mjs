@@ -17,7 +17,8 @@
 import { loadavg } from 'node:os';
 import { resolve } from 'node:path';
 import { closeApp, makeProfile, startDriver } from '../e2e/lib/desktop.js';
-import { find, HOME, PARTICIPANT, seedAccount, startToHome, WAIT_MS, webProcessMb } from './historyAccount.mjs';
+import { PARTICIPANT, seedAccount } from '../e2e/lib/longHistory.js';
+import { find, HOME, startToHome, WAIT_MS, webProcessMb } from './historyAccount.mjs';
 
 const binary = resolve(process.argv[2] ?? 'build/tempovia');
 const runs = Number(process.argv[3] ?? 3);

@@ -10,7 +10,8 @@ import { readFileSync, writeFileSync } from 'node:fs';
 import { loadavg } from 'node:os';
 import { join, resolve } from 'node:path';
 import { closeApp, makeProfile, startDriver } from '../e2e/lib/desktop.js';
-import { ACCOUNT, find, seedAccount, startToHome, webProcessMb } from './historyAccount.mjs';
+import { ACCOUNT, seedAccount } from '../e2e/lib/longHistory.js';
+import { find, startToHome, webProcessMb } from './historyAccount.mjs';
 
 const starts = Number(process.argv[2] ?? 3);
 const binaries = (process.argv.length > 3 ? process.argv.slice(3) : ['build/tempovia']).map((b) => resolve(b));

@@ -6,6 +6,8 @@
 // memory then. Times come from the WebDriver client outside the program.
 // Before the timed starts, one start opens the records view (a read of the
 // whole history) and waits until the figures beside the log cover it.
+// FIGURES_BY names another build to keep the figures: the starts then are
+// those after an update from it.
 // usage (under a display, from the repository root, after the build):
 //   node bench/recordsView.mjs [binary] [starts]       SIZES=0,5000,20000 by default
 import { loadavg } from 'node:os';
@@ -43,7 +45,8 @@ async function oneStart(size) {
 }
 
 const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
-const sizes = await measureAfterFigures(counts, binary, starts, () => ({ records: [], opened: [] }), oneStart);
+const figuresBy = resolve(process.env.FIGURES_BY ?? binary);
+const sizes = await measureAfterFigures(counts, binary, starts, () => ({ records: [], opened: [] }), oneStart, figuresBy);
 console.log(`${starts} starts per size, load average ${loadavg().map((l) => l.toFixed(1)).join(' ')}`);
 const ms = (runs) => runs.length === 0 ? '     — ms' : `${median(runs.map((r) => r.ms)).toFixed(0).padStart(6)} ms (${runs.map((r) => r.ms.toFixed(0)).join(', ')})`;
 const mb = (runs) => runs.length === 0 ? '    — MiB' : `${median(runs.map((r) => r.mb)).toFixed(0).padStart(5)} MiB`;

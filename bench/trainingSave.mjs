@@ -21,7 +21,8 @@ import { join, resolve } from 'node:path';
 import { NoSuchSessionError } from '../e2e/node_modules/selenium-webdriver/lib/error.js';
 import { closeApp, inPage, makeProfile, startDriver } from '../e2e/lib/desktop.js';
 import { SECOND_BEAT, startBeatRound } from '../e2e/lib/desktopFlows.js';
-import { ACCOUNT, find, seedAccount, startToHome } from './historyAccount.mjs';
+import { ACCOUNT, seedAccount } from '../e2e/lib/longHistory.js';
+import { find, startToHome } from './historyAccount.mjs';
 
 const binary = resolve(process.argv[2] ?? 'build/tempovia');
 const rounds = Number(process.argv[3] ?? 9);

@@ -11,7 +11,7 @@ import { closeApp, inPage, openApp, waitUntil } from '../lib/desktop.js';
 import { HOME, pageSteps } from '../lib/desktopFlows.js';
 import { useDesktopSuite } from '../lib/desktopSuite.js';
 import { texts } from '../lib/desktopPage.js';
-import { ACCOUNT, PARTICIPANT, seedAccount, session } from '../../bench/historyAccount.mjs';
+import { ACCOUNT, PARTICIPANT, seedAccount, session } from '../lib/longHistory.js';
 
 const COUNT = 3000;
 const SPACING_MS = 2 * 3_600_000;

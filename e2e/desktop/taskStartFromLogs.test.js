@@ -10,7 +10,7 @@ import { closeApp, inPage, openApp } from '../lib/desktop.js';
 import { HOME, pageSteps, SECOND_BEAT } from '../lib/desktopFlows.js';
 import { useDesktopSuite } from '../lib/desktopSuite.js';
 import { accountFolder, COUNT, openWithDamagedLine, seedPeopleAccount, setAsideFiles, WAIT_MS, watchSettings } from '../lib/damagedLineAccount.js';
-import { PARTICIPANT } from '../../bench/historyAccount.mjs';
+import { PARTICIPANT } from '../lib/longHistory.js';
 
 // Tempos that change from round to round, so a start taken from the wrong round shows another one.
 // The first participant's newest free rounds of the beat game lie weeks back

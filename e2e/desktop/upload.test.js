@@ -18,7 +18,7 @@ import { capabilities, closeApp, makeProfile, startDriver, waitForApp, waitUntil
 import { acceptAgreement, fieldLabelled, waitForShown } from '../lib/desktopPage.js';
 import { webResidentMb } from '../lib/roundMemory.js';
 import { ensureUpdateBuild, TEST_SERVICE } from '../lib/updateBuild.js';
-import { session as historySession } from '../../bench/historyAccount.mjs';
+import { session as historySession } from '../lib/longHistory.js';
 
 const skip = process.env.TEMPOVIA_SKIP_UPDATE_E2E === '1' && 'TEMPOVIA_SKIP_UPDATE_E2E=1';
 const UPLOAD_PATH = '/api/records/upload';

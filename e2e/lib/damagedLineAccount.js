@@ -6,7 +6,7 @@ import { closeSync, openSync, readFileSync, readdirSync, writeFileSync, writeSyn
 import { join } from 'node:path';
 import { inPage, closeApp, openApp, waitUntil } from './desktop.js';
 import { HOME, pageSteps } from './desktopFlows.js';
-import { ACCOUNT, PARTICIPANT, seedAccount, session } from '../../bench/historyAccount.mjs';
+import { ACCOUNT, PARTICIPANT, seedAccount, session } from './longHistory.js';
 
 export { ACCOUNT };
 export const COUNT = 3000;
