@@ -1,6 +1,7 @@
 #include "shell/json_text.hpp"
 
 #include <glib.h>
+#include <simdjson.h>
 
 #include <array>
 
@@ -40,6 +41,19 @@ class ObjectCheck {
 }  // namespace
 
 bool is_json_object_text(std::string_view text) {
+  // The vectorised parser reads a long log about ten times faster. It takes
+  // no text the lexer refuses, except \u escapes (it lets a lone surrogate
+  // through), so text with any, and whatever it refuses (it is stricter about
+  // huge numbers and depth), goes to the lexer, whose word holds.
+  constexpr std::size_t kLongestQuick = 1 << 20;  // keeps each thread's parser small
+  if (text.size() <= kLongestQuick && text.find("\\u") == std::string_view::npos) {
+    thread_local simdjson::dom::parser parser;
+    // its depth holds as it grows; without it, it would allow more
+    thread_local const bool deep_enough =
+        parser.allocate(simdjson::SIMDJSON_PADDING, kMaxJsonDepth) == simdjson::SUCCESS;
+    simdjson::dom::element value;
+    if (deep_enough && !parser.parse(text.data(), text.size()).get(value) && value.is_object()) return true;
+  }
   ObjectCheck check;
   return json::sax_parse(text.begin(), text.end(), &check);
 }

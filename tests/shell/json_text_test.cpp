@@ -74,6 +74,18 @@ TEST(IsJsonObjectText, AgreesWithParsingTheText) {
       {"a lone surrogate escape", R"({"a":"\ud800"})", false},
       {"number overflow", R"({"a":1e400})", false},
       {"a raw control character", "{\"a\":\"\x01\"}", false},
+      {"a lone low surrogate escape", R"({"a":"x\udc00"})", false},
+      {"an escaped backslash before a u", R"({"a\\u":"\\ud800"})", true},
+      {"an integer past 64 bits", R"({"a":123456789012345678901234567890})", true},
+      {"a long object", "{\"a\":\"" + std::string(2 << 20, 'x') + "\"}", true},
+      {"a long object cut short", "{\"a\":\"" + std::string(2 << 20, 'x'), false},
+      {"arrays nested to the limit",
+       "{\"a\":" + std::string(shell::kMaxJsonDepth - 1, '[') + std::string(shell::kMaxJsonDepth - 1, ']') +
+           "}",
+       true},
+      {"arrays nested past the limit",
+       "{\"a\":" + std::string(shell::kMaxJsonDepth, '[') + std::string(shell::kMaxJsonDepth, ']') + "}",
+       false},
   };
   for (const auto& c : cases) {
     auto parsed = shell::parse_json(c.text);
