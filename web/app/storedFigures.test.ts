@@ -12,7 +12,6 @@ import { participantRhythmSessions } from './rootData';
 import * as figuresOfRounds from './roundFigures';
 import { roundFigures } from './roundFigures';
 import { FIGURES_VERSION, figuresFromStored, storedFiguresOf } from './storedFigures';
-import { taskCatalog } from './taskCatalog';
 import { cases, logText, sessionsFromLog } from '../records/testing/summaryFixtures';
 import { record, trial, trialsAt } from '../records/testing/testRecords';
 import type { SessionRecord } from '../records/trainingTypes';
@@ -100,23 +99,27 @@ describe('stored figures', () => {
 // Figures stored by one build are read by every later build of the same
 // version name, so the name must change whenever any figure is worked out
 // differently: the digest of the figures of a fixed set of rounds under each
-// name. A name never takes another digest.
+// name. A name takes another digest only when the set itself changes.
 const PINNED: Record<string, string> = {
   'figures-3': 'd439e8c825c85d6244c48efea89a8fa160308082a0cca43e4847591d2b61ae5c',
 };
 
 describe('the stored figures version', () => {
+  // The games of the day the set was fixed: a game added later changes no stored figure.
+  const games = ['rhythm', 'rhythmContinue', 'rhythmDrive', 'rhythmFruit', 'rhythmDrum', 'rhythmBasketball', 'rhythmSoccer', 'rhythmCannon', 'rhythmPaintball', 'rhythmColor', 'rhythmDual'];
+
   /** Every account's rounds, and a round of each game. */
   const rounds = () => [
     ...cases().flatMap((c) => sessionsFromLog(logText(c.lines))),
-    ...taskCatalog.map(({ task }, i) => record({ id: `pin-${task}`, task, trials: trialsAt(40 + i, 30), startedAt: `2026-03-0${1 + (i % 9)}T08:00:00.000Z` })),
+    ...games.map((task, i) => record({ id: `pin-${task}`, task, trials: trialsAt(40 + i, 30), startedAt: `2026-03-0${1 + (i % 9)}T08:00:00.000Z` })),
   ];
 
   it('changes whenever a stored figure does', () => {
     const digest = createHash('sha256').update(JSON.stringify(rounds().map(storedFiguresOf))).digest('hex');
     expect(
       { version: FIGURES_VERSION, digest },
-      'a figure is now worked out differently: name a new FIGURES_VERSION and pin its digest here beside the old ones',
+      'the figures of the pinned rounds changed. A figure worked out differently needs a new FIGURES_VERSION, its digest ' +
+        'pinned beside the old ones; only when the rounds themselves changed (a fixture) does this name take the new digest',
     ).toEqual({ version: FIGURES_VERSION, digest: PINNED[FIGURES_VERSION] });
   });
 });
