@@ -178,7 +178,12 @@ for (const view of views) {
     const variety = await run(imageVariety, shot);
     assert.ok(variety.colours > 30 && variety.spread > 8, `blank window: ${JSON.stringify(variety)}`);
     await view.pixels?.();
-    const failures = await run(contrastFailures, '#root', TEXTS, MIN_CONTRAST);
+    // a text caught as it changes (a count's next number popping in) is judged once it has come to rest
+    let failures;
+    await suite.app.wait(async () => {
+      failures = await run(contrastFailures, '#root', TEXTS, MIN_CONTRAST);
+      return failures.length === 0;
+    }, 10_000).catch(() => {});
     assert.deepEqual(failures, [], `low contrast: ${JSON.stringify(failures)}`);
     assert.deepEqual(consoleErrors(seen), []);
   });
