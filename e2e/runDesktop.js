@@ -8,7 +8,8 @@
 //   TEMPOVIA_DESKTOP_WORKERS=N         how many displays (default: half the cores, at most 3)
 import { spawn } from 'node:child_process';
 import { readdirSync } from 'node:fs';
-import { availableParallelism } from 'node:os';
+import { mkdtemp, open, readFile, rm } from 'node:fs/promises';
+import { availableParallelism, tmpdir } from 'node:os';
 import { basename, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 
@@ -76,30 +77,46 @@ function startDisplay() {
 
 const running = new Set();
 
-/** Runs one job's files with node's test runner on `display`; resolves with its output and counts. */
-function runJob(files, display) {
+/**
+ * Runs one job's files with node's test runner on `display`; resolves with its
+ * output and counts. The output goes to a file, not a pipe: a service the
+ * D-Bus session started (the document portal) outlives the job and would hold
+ * a pipe open for good. What is left of the job's session is ended after it.
+ */
+async function runJob(files, display) {
   const started = Date.now();
+  const scratch = await mkdtemp(join(tmpdir(), 'tempovia-desktop-job-'));
+  const log = await open(join(scratch, 'output'), 'w+');
   const child = spawn('dbus-run-session', ['--', process.execPath, '--test', '--test-concurrency=1', ...REPORTERS,
     ...files.map((file) => join('desktop', file))], {
     cwd: HERE,
     env: { ...process.env, DISPLAY: display },
-    stdio: ['ignore', 'pipe', 'pipe'],
+    stdio: ['ignore', log.fd, log.fd],
     detached: true,
   });
   running.add(child);
-  let output = '';
-  child.stdout.on('data', (chunk) => { output += chunk; });
-  child.stderr.on('data', (chunk) => { output += chunk; });
-  return new Promise((ok) => {
-    child.once('close', (code, signal) => {
-      running.delete(child);
-      const count = (what) => Number(output.match(new RegExp(`^# ${what} (\\d+)$`, 'm'))?.[1] ?? 0);
-      ok({
-        files, display, output, code: code ?? signal, seconds: (Date.now() - started) / 1000,
-        passed: count('pass'), failed: count('fail'),
-      });
-    });
+  const [code, signal] = await new Promise((ok) => {
+    child.once('error', () => ok([null, 'spawn failed']));
+    child.once('exit', (...end) => ok(end));
   });
+  running.delete(child);
+  endGroup(child);
+  const output = await readFile(join(scratch, 'output'), 'utf8');
+  await log.close();
+  await rm(scratch, { recursive: true, force: true });
+  const count = (what) => Number(output.match(new RegExp(`^# ${what} (\\d+)$`, 'm'))?.[1] ?? 0);
+  return {
+    files, display, output, code: code ?? signal, seconds: (Date.now() - started) / 1000,
+    passed: count('pass'), failed: count('fail'),
+  };
+}
+
+function endGroup(child) {
+  try {
+    process.kill(-child.pid, 'SIGKILL');
+  } catch {
+    // nothing left
+  }
 }
 
 function report(result) {
@@ -113,9 +130,7 @@ async function main() {
   const wanted = Number(process.env.TEMPOVIA_DESKTOP_WORKERS) || Math.min(3, Math.max(1, Math.floor(availableParallelism() / 2)));
   const displays = [];
   const stopAll = () => {
-    for (const child of running) {
-      try { process.kill(-child.pid, 'SIGKILL'); } catch { /* gone */ }
-    }
+    running.forEach(endGroup);
     displays.forEach((d) => d.stop());
   };
   for (const signal of ['SIGINT', 'SIGTERM']) process.once(signal, () => { stopAll(); process.exit(1); });
