@@ -24,6 +24,9 @@ const TOGETHER = [['update.test.js', 'upload.test.js']];
 // The longest files start first, so the displays finish close together.
 const LONG_FIRST = ['roundMemory.test.js', 'rounds.test.js', 'update.test.js', 'assessmentFromLogs.test.js'];
 
+// Several times the longest file takes on a loaded machine.
+const JOB_LIMIT_MS = 30 * 60_000;
+
 const REPORTERS = [
   '--test-reporter=tap', '--test-reporter-destination=stdout',
   '--test-reporter=./lib/failureRecap.js', '--test-reporter-destination=stdout',
@@ -95,13 +98,18 @@ async function runJob(files, display) {
     detached: true,
   });
   running.add(child);
+  // a file that hangs fails on its own instead of holding every later file back
+  let stopped = false;
+  const limit = setTimeout(() => { stopped = true; endGroup(child); }, JOB_LIMIT_MS);
   const [code, signal] = await new Promise((ok) => {
     child.once('error', () => ok([null, 'spawn failed']));
     child.once('exit', (...end) => ok(end));
   });
+  clearTimeout(limit);
   running.delete(child);
   endGroup(child);
-  const output = await readFile(join(scratch, 'output'), 'utf8');
+  let output = await readFile(join(scratch, 'output'), 'utf8');
+  if (stopped) output += `\n# stopped: still running after ${JOB_LIMIT_MS / 60_000} minutes\n`;
   await log.close();
   await rm(scratch, { recursive: true, force: true });
   const count = (what) => Number(output.match(new RegExp(`^# ${what} (\\d+)$`, 'm'))?.[1] ?? 0);
