@@ -242,7 +242,13 @@ function checkTrials(t0, session, pressed, bpm, { lostAfterStall = false, graded
   assert.equal(answered.length, scored.length, `trials ${seen} for presses ${intended}`);
   // the round was played as meant: presses on the beat and one well off it
   assert.ok(scored.some((p) => Math.abs(p.nearest) <= NEAR_MS), `no press reached the page near a beat: ${intended}`);
-  assert.ok(scored.some((p) => Math.abs(p.nearest) >= OFF_MS - MAPPING_MS), `no press reached the page off the beat: ${intended}`);
+  const offKept = scored.some((p) => Math.abs(p.nearest) >= OFF_MS - MAPPING_MS);
+  // where a stall may have cost a press, the lost one may be the press off the beat
+  if (offKept || mayLose === 0 || scored.length === every.length) {
+    assert.ok(offKept, `no press reached the page off the beat: ${intended}`);
+  } else {
+    t0.diagnostic(`the press off the beat was lost: ${intended}`);
+  }
   answered.forEach((t, i) => {
     const p = scored[i];
     const what = `press ${i} (beat ${p.beat}, ${Math.round(p.nearest)} ms off): ${seen}`;

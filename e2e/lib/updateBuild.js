@@ -53,7 +53,7 @@ function testFrontEnd() {
   const index = join(dist, 'index.html');
   const mainIndex = join(ROOT, 'web', 'dist', 'index.html');
   if (existsSync(index) && statSync(index).mtimeMs >= statSync(mainIndex).mtimeMs) return dist;
-  run('npx', ['vite', 'build', '--logLevel', 'warn', '--outDir', dist, '--emptyOutDir'], {
+  run('nice', ['-n', '19', 'npx', 'vite', 'build', '--logLevel', 'warn', '--outDir', dist, '--emptyOutDir'], {
     cwd: join(ROOT, 'web'),
     env: {
       ...process.env,
@@ -83,7 +83,8 @@ export function ensureUpdateBuild() {
     '-DTEMPOVIA_BUILD_TESTS=OFF',
     `-DTEMPOVIA_UPDATER_PUBKEY=${pubkey}`,
   ]);
-  run('cmake', ['--build', UPDATE_BUILD_DIR, '-j', String(cpus().length), '--target', 'tempovia']);
+  // at the lowest priority: desktop tests beside it play rounds in real time
+  run('nice', ['-n', '19', 'cmake', '--build', UPDATE_BUILD_DIR, '-j', String(cpus().length), '--target', 'tempovia']);
   return { binary: join(UPDATE_BUILD_DIR, 'tempovia'), secretKey: key.secret };
 }
 
