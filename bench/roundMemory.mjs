@@ -12,9 +12,13 @@
 //   TEMPOVIA_BINARY=$PWD/build/tempovia LIBGL_ALWAYS_SOFTWARE=1 \
 //     xvfb-run -a -s "-screen 0 1920x1080x24" dbus-run-session -- node bench/roundMemory.mjs
 // ROUNDS=n plays n rounds of each game; GAMES=drum,football only those games.
+// Each game's round 2 and last round are also split by kind of mapping, to
+// show which heap a climb lies in.
 import { closeApp, makeProfile, openApp, startDriver } from '../e2e/lib/desktop.js';
 import { signUpWithParticipant } from '../e2e/lib/desktopPage.js';
 import { flatGame, playRoundHomeToHome, sceneGames, settledResidentMb, webResidentMb } from '../e2e/lib/roundMemory.js';
+import { webProcesses } from '../e2e/lib/processTree.js';
+import { addKinds, kindChangeLines, residentByKind } from './webMappings.mjs';
 
 const ROUNDS = Number(process.env.ROUNDS ?? 20);
 const GOAL_MB = 10;
@@ -41,19 +45,22 @@ try {
   const results = [];
   for (const game of games) {
     const after = [];
+    const kinds = [];
     for (let round = 1; round <= ROUNDS; round += 1) {
       await playRoundHomeToHome(app, game);
       const home = webResidentMb(driver.pid);
       after.push(await settledResidentMb(app, driver.pid));
+      kinds.push(addKinds(webProcesses(driver.pid).map((web) => residentByKind(web.pid))));
       console.log(`  ${game.name.padEnd(11)} round ${String(round).padStart(2)}: ${after.at(-1).toFixed(0)} MiB (${home.toFixed(0)} on coming home)`);
     }
-    results.push({ game: game.name, after });
+    results.push({ game: game.name, after, kinds });
   }
   console.log(`\nresident memory of the web process after rounds 1, 2 and ${ROUNDS} of each game (one run, software rendering)`);
-  for (const { game, after } of results) {
+  for (const { game, after, kinds } of results) {
     const growth = after.at(-1) - after[Math.min(1, after.length - 1)];
     const verdict = growth <= GOAL_MB ? 'meets' : 'misses';
     console.log(`  ${game.padEnd(11)} ${after[0].toFixed(0).padStart(5)} ${after[Math.min(1, after.length - 1)].toFixed(0).padStart(5)} ${after.at(-1).toFixed(0).padStart(5)} MiB   round ${ROUNDS} - round 2: ${signed(growth)} MiB (${verdict} the goal of at most +${GOAL_MB})${trend(after)}`);
+    if (kinds.length >= 2) console.log([`    by kind of mapping, round 2 and round ${ROUNDS} (MiB)`, ...kindChangeLines(kinds[1], kinds.at(-1))].join('\n'));
   }
 } finally {
   if (app) await closeApp(app);
