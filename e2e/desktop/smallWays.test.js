@@ -3,7 +3,7 @@
 // record opened from the records list leads back to it.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { By, Key } from 'selenium-webdriver';
+import { By, error, Key } from 'selenium-webdriver';
 import { useDesktopSuite } from '../lib/desktopSuite.js';
 import { playBeatRound } from '../lib/desktopFlows.js';
 import { acceptAgreement, clickButton, fieldLabelled, POLL_MS, waitForShown } from '../lib/desktopPage.js';
@@ -43,8 +43,15 @@ test('a fresh install, the menu, the drawer and the way back to the records', { 
 
   // settings drawer
   await clickButton(app, '节拍命中');
-  await (await waitForShown(app, '.rp-drawer-open')).click();
-  await waitForShown(app, '.rp-drawer', { ms: WAIT_MS });
+  const openDrawer = await waitForShown(app, '.rp-drawer-open');
+  // on a loaded machine the settings can still move as their figures arrive, and a click aimed before lands beside the button
+  await app.wait(async () => {
+    if (await shown('.rp-drawer')) return true;
+    await openDrawer.click().catch((failure) => {
+      if (!(failure instanceof error.ElementClickInterceptedError)) throw failure;
+    });
+    return false;
+  }, WAIT_MS, 'the drawer did not open', POLL_MS);
   await escape();
   await app.wait(async () => !(await shown('.rp-drawer')), WAIT_MS, 'Escape left the drawer open', POLL_MS);
 
