@@ -11,6 +11,12 @@ import { POLL_MS } from './desktopPage.js';
 const KEYS = { Space: Key.SPACE, KeyA: 'a', KeyL: 'l' };
 const LEAD_IN_WAIT_MS = 30_000;
 const PLACING_READS = 5;
+// Without a sound card the audio clock may stand still a moment on a loaded
+// machine, and every later beat falls that much later: each beat is placed
+// again this long before its press, and a reading that comes in later than
+// PLACED_BY before the press is not waited for.
+const REPLACE_AHEAD_MS = 600;
+const PLACED_BY_MS = 30;
 
 /** Starts recording scheduled sounds and key presses in the page; call before a round starts. */
 export async function installBeatGrid(driver) {
@@ -28,22 +34,26 @@ async function beatEpoch(driver, k, grid) {
   return untilBeat === null ? null : { at: (sent + answered) / 2 + untilBeat, roundTrip: answered - sent };
 }
 
-/** Beat k's epoch from the quickest of a few readings: a busy page answers late. */
-async function placeBeat(driver, k, grid) {
+/**
+ * Beat 0's epoch from the quickest of a few readings of beat k (a busy page
+ * answers late), or null when no reading came in by the epoch `by`.
+ */
+async function placeBeat(driver, k, grid, by = Infinity) {
   let best = null;
-  for (let i = 0; i < PLACING_READS; i += 1) {
+  for (let i = 0; i < PLACING_READS && Date.now() < by; i += 1) {
     const reading = await beatEpoch(driver, k, grid);
+    if (Date.now() > by) break;
     if (reading && (!best || reading.roundTrip < best.roundTrip)) best = reading;
   }
-  return best.at - k * (60000 / grid.bpm);
+  return best ? best.at - k * (60000 / grid.bpm) : null;
 }
 
 /**
  * Presses keys at offsets from beats: presses is a list of { beat, offset, key }
  * in time order (key defaults to Space; beat may be a function of the driver,
  * the grid and the press before, answering the beat); grid is { bpm, leadIn }.
- * The beats are placed once, before the first press, so that a busy page
- * never holds up a press. Answers, per press, the key event's page time and
+ * The beats are placed before the first press and again shortly before each
+ * press, never holding a press up for a busy page. Answers, per press, the key event's page time and
  * the offset from its beat that the press really had.
  */
 export async function pressOnBeats(driver, grid, presses) {
@@ -59,6 +69,11 @@ export async function pressOnBeats(driver, grid, presses) {
       zero = await placeBeat(driver, beat, grid);
     }
     const code = spec.key ?? 'Space';
+    const aimed = zero + beat * beatMs + spec.offset;
+    if (aimed - Date.now() > REPLACE_AHEAD_MS) {
+      await waitUntilEpoch(aimed - REPLACE_AHEAD_MS);
+      zero = (await placeBeat(driver, beat, grid, aimed - PLACED_BY_MS)) ?? zero;
+    }
     await waitUntilEpoch(zero + beat * beatMs + spec.offset - 1);
     await driver.actions().keyDown(KEYS[code]).keyUp(KEYS[code]).perform();
     done.push({ ...spec, beat, code });
