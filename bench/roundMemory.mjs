@@ -18,14 +18,13 @@ import { closeApp, makeProfile, openApp, startDriver } from '../e2e/lib/desktop.
 import { signUpWithParticipant } from '../e2e/lib/desktopPage.js';
 import { flatGame, playRoundHomeToHome, sceneGames, settledResidentMb, webResidentMb } from '../e2e/lib/roundMemory.js';
 import { webProcesses } from '../e2e/lib/processTree.js';
-import { addKinds, kindChangeLines, residentByKind } from './webMappings.mjs';
+import { addKinds, kindChangeLines, residentByKind, signedMb as signed } from './webMappings.mjs';
 
 const ROUNDS = Number(process.env.ROUNDS ?? 20);
 const GOAL_MB = 10;
 const allGames = [...sceneGames, flatGame];
 const games = process.env.GAMES ? allGames.filter((g) => process.env.GAMES.split(',').includes(g.name)) : sceneGames;
 
-const signed = (mb) => `${mb >= 0 ? '+' : ''}${mb.toFixed(1)}`;
 const mean = (xs) => xs.reduce((a, b) => a + b, 0) / xs.length;
 // One reading swings by 10-20 MiB from run to run, more than the goal: the
 // climb between the means of five rounds after the first and the last five

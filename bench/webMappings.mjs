@@ -24,7 +24,9 @@ export function residentByKind(pid) {
   const kinds = {};
   let mapping;
   const count = () => {
-    if (mapping) kinds[kindOf(mapping)] = (kinds[kindOf(mapping)] ?? 0) + mapping.rssKb / 1024;
+    if (!mapping) return;
+    const kind = kindOf(mapping);
+    kinds[kind] = (kinds[kind] ?? 0) + mapping.rssKb / 1024;
   };
   for (const line of readFileSync(`/proc/${pid}/smaps`, 'utf8').split('\n')) {
     const head = line.match(/^([0-9a-f]+)-([0-9a-f]+) (\S+) \S+ \S+ \d+\s*(.*)$/);
@@ -49,14 +51,14 @@ export function addKinds(all) {
   return sum;
 }
 
+/** A change in MiB with its sign, to one decimal. */
+export const signedMb = (mb) => `${mb >= 0 ? '+' : ''}${mb.toFixed(1)}`;
+
 /** Lines of a table: each kind's MiB in `before` and `after`, and the change, largest change first. */
 export function kindChangeLines(before, after) {
   const kinds = [...new Set([...Object.keys(before), ...Object.keys(after)])];
   const change = (kind) => (after[kind] ?? 0) - (before[kind] ?? 0);
   return kinds
     .sort((a, b) => Math.abs(change(b)) - Math.abs(change(a)))
-    .map((kind) => {
-      const d = change(kind);
-      return `    ${kind.padEnd(40)} ${(before[kind] ?? 0).toFixed(1).padStart(7)} ${(after[kind] ?? 0).toFixed(1).padStart(7)}  ${d >= 0 ? '+' : ''}${d.toFixed(1)} MiB`;
-    });
+    .map((kind) => `    ${kind.padEnd(40)} ${(before[kind] ?? 0).toFixed(1).padStart(7)} ${(after[kind] ?? 0).toFixed(1).padStart(7)}  ${signedMb(change(kind))} MiB`);
 }
