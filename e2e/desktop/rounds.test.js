@@ -23,6 +23,11 @@ const COLOR_SECONDS = 15;
 // How far a stored error may lie from the offset the press really had: the
 // test reads the beat from the scheduled sounds, the game through its own clock mapping.
 const MAPPING_MS = 40;
+// How far the stored taps' spacing may lie from the spacing of the page's own
+// stamps of the presses. A key sent through WebDriver is stamped by the page
+// and, apart from it, by the program; on a loaded machine the two have come
+// over 10 ms apart. (Real presses are held to 2 ms in the timing rig's test.)
+const SPACING_MS = 20;
 // Every game grades a press this near as correct, and one this far as not.
 const NEAR_MS = 80;
 const OFF_MS = 200;
@@ -254,7 +259,7 @@ function checkTrials(t0, session, pressed, bpm, { lostAfterStall = false, graded
     const what = `press ${i} (beat ${p.beat}, ${Math.round(p.nearest)} ms off): ${seen}`;
     // the stored taps keep the presses' spacing whatever clock they are kept on
     const spacing = (t.tapAtMs - answered[0].tapAtMs) - (p.at - scored[0].at);
-    if (!lostAfterStall) assert.ok(Math.abs(spacing) <= 10, `tap spacing off by ${spacing} ms, ${what}`);
+    if (!lostAfterStall) assert.ok(Math.abs(spacing) <= SPACING_MS, `tap spacing off by ${spacing} ms, ${what}`);
     // where a press was lost before this one, a lane-graded round judges it in another lane
     if (Math.abs(p.nearest) <= NEAR_MS && !(gradedByLane && every.indexOf(p) > i)) {
       assert.equal(t.correct, true, `a near press is correct, ${what}`);
