@@ -36,13 +36,8 @@ export function recordScheduledSounds() {
     return now + (s - heard) * 1000;
   };
   const keys = [];
-  // The beats asked about last: a key press notes where beat 0 lies as it
-  // comes in, since a game that skips a stall moves only its later beats.
-  let asked = null;
   window.addEventListener('keydown', (e) => {
-    if (e.repeat) return;
-    const zero = asked ? window.__beatGrid.beatAt(0, asked.bpm, asked.leadIn) : null;
-    keys.push({ code: e.code, at: e.timeStamp > 1e12 ? e.timeStamp - performance.timeOrigin : e.timeStamp, zero });
+    if (!e.repeat) keys.push({ code: e.code, at: e.timeStamp > 1e12 ? e.timeStamp - performance.timeOrigin : e.timeStamp });
   }, true);
   let round = null;
   let runClock = null;
@@ -53,7 +48,6 @@ export function recordScheduledSounds() {
     forget() {
       round = null;
       runZero = null;
-      asked = null;
       keys.length = 0;
     },
     /**
@@ -89,7 +83,6 @@ export function recordScheduledSounds() {
      * asked, kept until it closes, so effect sounds on other contexts never move it.
      */
     beatAt(k, bpm, leadIn = 3) {
-      asked = { bpm, leadIn };
       if (!round || round.context.state === 'closed') {
         round = null;
         let context = null;

@@ -54,8 +54,7 @@ async function placeBeat(driver, k, grid, by = Infinity) {
  * the grid and the press before, answering the beat); grid is { bpm, leadIn }.
  * The beats are placed before the first press and again shortly before each
  * press, never holding a press up for a busy page. Answers, per press, the
- * key event's page time and the offset it really had from its beat, where the
- * page had that beat when the press came in.
+ * key event's page time and the offset from its beat that the press really had.
  */
 export async function pressOnBeats(driver, grid, presses) {
   const beatMs = 60000 / grid.bpm;
@@ -84,11 +83,7 @@ export async function pressOnBeats(driver, grid, presses) {
       `const [presses, bpm, leadIn] = arguments;
        const g = window.__beatGrid;
        if (g.keys.length < presses.length) return null;
-       return g.keys.slice(0, presses.length).map((key, i) => ({
-         code: key.code,
-         at: key.at,
-         beatAt: key.zero === null ? g.beatAt(presses[i].beat, bpm, leadIn) : key.zero + presses[i].beat * 60000 / bpm,
-       }));`,
+       return g.keys.slice(0, presses.length).map((key, i) => ({ code: key.code, at: key.at, beatAt: g.beatAt(presses[i].beat, bpm, leadIn) }));`,
       done.map(({ beat }) => ({ beat })), grid.bpm, grid.leadIn,
     ),
     10_000,
