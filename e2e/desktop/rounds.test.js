@@ -40,6 +40,14 @@ const OFF_MS = 200;
 const nearAndOff = (first = 0, key = 'Space', step = 2) =>
   [0, 40, -40, OFF_MS, 0].map((offset, i) => ({ beat: first + i * step, offset, key }));
 
+/** Goes on with a colour round that a long frame paused; answers whether it had stood paused. */
+async function resumeStalled(app) {
+  const resume = await app.findElements(By.xpath("//button[normalize-space()='继续练习']"));
+  if (resume.length === 0) return false;
+  await resume[0].click();
+  return true;
+}
+
 /** The free-practice settings of an engine game: 90 BPM, no time limit, the easiest level. */
 async function freeEngineRound(app) {
   await clickButton(app, '自由练习');
@@ -150,20 +158,19 @@ const rounds = [
       await clickButton(app, '开始练习');
     },
     bpm: COLOR_BPM,
-    presses: nearAndOff(),
+    // A frame longer than half a beat (a loaded machine) pauses the round, and
+    // a user goes on. A software-rendered window takes one such frame as the
+    // first cue and the first verdict are drawn, so the presses start at beat
+    // 2; a round paused meanwhile goes on before each press, as a user would.
+    presses: nearAndOff(2).map((press) => ({ ...press, beat: async (app) => (await resumeStalled(app), press.beat) })),
     // its clock skips a stalled stretch, and a press inside one is not a tap
     mayLosePress: true,
-    // a timed round ends by itself; a frame longer than half a beat (a loaded
-    // machine) pauses it, and a user goes on. Presses made while it stood
-    // paused were never taps of the round.
+    // a timed round ends by itself; presses made while it stood paused were
+    // never taps of the round
     end: async (app) => {
       let stalled = false;
       await app.wait(async () => {
-        const resume = await app.findElements(By.xpath("//button[normalize-space()='继续练习']"));
-        if (resume.length > 0) {
-          stalled = true;
-          await resume[0].click();
-        }
+        stalled = (await resumeStalled(app)) || stalled;
         return app.executeScript("return document.body.textContent.includes('分享卡');");
       }, 90_000, 'the colour round did not end', POLL_MS);
       return { stalled };
@@ -232,6 +239,9 @@ function checkTrials(t0, session, pressed, bpm, { lostAfterStall = false, graded
   // paused round. Where presses may be lost, the ones kept are found by their
   // errors, in order.
   const every = scored;
+  const seen = JSON.stringify(answered.map((t) => [t.expectedAtMs, t.tapAtMs, t.timingErrorMs, t.extraTap ? 'extra' : t.correct]));
+  const shown = (presses) => JSON.stringify(presses.map((p) => [p.beat, p.offset, Math.round(p.nearest)]));
+  t0.diagnostic(`stored [expected, tap, error, correct]: ${seen}; pressed [beat, aimed, real offset]: ${shown(every)}`);
   if (mayLose > 0) {
     const wanted = scored.length - mayLose;
     let next = 0;
@@ -241,9 +251,7 @@ function checkTrials(t0, session, pressed, bpm, { lostAfterStall = false, graded
     });
     assert.ok(scored.length >= wanted, `more than ${mayLose} press(es) lost: ${JSON.stringify(answered.map((t) => t.timingErrorMs))}`);
   }
-  const seen = JSON.stringify(answered.map((t) => [t.expectedAtMs, t.tapAtMs, t.timingErrorMs, t.extraTap ? 'extra' : t.correct]));
-  const intended = JSON.stringify(scored.map((p) => [p.beat, p.offset, Math.round(p.nearest)]));
-  t0.diagnostic(`stored [expected, tap, error, correct]: ${seen}; pressed [beat, aimed, real offset]: ${intended}`);
+  const intended = shown(scored);
   assert.equal(answered.length, scored.length, `trials ${seen} for presses ${intended}`);
   // the round was played as meant: presses on the beat and one well off it
   assert.ok(scored.some((p) => Math.abs(p.nearest) <= NEAR_MS), `no press reached the page near a beat: ${intended}`);
