@@ -14,7 +14,7 @@ import { waitForApp } from '../lib/desktop.js';
 import { useDesktopSuite } from '../lib/desktopSuite.js';
 import { signUpWithParticipant, waitForShown } from '../lib/desktopPage.js';
 import { finishRound, playOnRig, rigRounds, storedCount } from '../lib/rigRounds.js';
-import { figures, focusWindow, formatFigures, pairTaps, startSoundServer } from '../lib/timingRig.js';
+import { figures, focusWindow, formatFigures, nearestOnset, pairTaps, startSoundServer } from '../lib/timingRig.js';
 
 describe('presses through the X server on the timing rig', () => {
   let sound;
@@ -51,6 +51,12 @@ describe('presses through the X server on the timing rig', () => {
     await focusWindow();
   });
 
+  /** How many onsets the host sent the page, and how far they lay from the rig's (host minus rig). */
+  function hostOnsetsBesideRig(hostMs, onsets) {
+    const apart = hostMs.map((h) => nearestOnset(onsets, h, 50)).map((o, i) => (o ? hostMs[i] - o.t : NaN)).filter(Number.isFinite);
+    return `the host sent the page ${hostMs.length} onsets, ${apart.length} within 50 ms of the rig's; host - rig: ${formatFigures(figures(apart))}`;
+  }
+
   /** Plays the round once on the rig: the problems found, and whether the machine was starved meanwhile. */
   async function play(t, round, load, name) {
     const { app, profile } = suite;
@@ -59,6 +65,8 @@ describe('presses through the X server on the timing rig', () => {
     await waitForShown(app, '*', { text: '让动作跟上节拍' });
     const before = storedCount(profile);
     const positions = round.positions ?? POSITIONS;
+    // what the program's own listener told the page it heard, to set beside the rig's onsets
+    await app.executeScript("window.__hostOnsets = []; window.__HOST__.listen('output-onset', (e) => window.__hostOnsets.push(e.payload.hostMs));");
     let run;
     let session;
     try {
@@ -75,6 +83,7 @@ describe('presses through the X server on the timing rig', () => {
     if (dump) await writeFile(`${name}.json`, JSON.stringify({ run, session }));
 
     t.diagnostic(`rig: ${JSON.stringify(run.summary)}`);
+    t.diagnostic(hostOnsetsBesideRig(await app.executeScript('return window.__hostOnsets;'), run.onsets));
     const slowPresses = (run.summary?.pressWidthMs?.max ?? 0) > STARVED_PRESS_MS;
     const late = run.skips.filter((s) => s.reason === 'late');
     if (late.length > 0) return { starved: slowPresses, problems: [`the rig was too late for ${late.length} of ${positions} positions`] };
