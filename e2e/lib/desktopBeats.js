@@ -69,12 +69,13 @@ export async function pressOnBeats(driver, grid, presses) {
       zero = await placeBeat(driver, beat, grid);
     }
     const code = spec.key ?? 'Space';
-    const aimed = zero + beat * beatMs + spec.offset;
+    const aimedFrom = (beatZero) => beatZero + beat * beatMs + spec.offset;
+    const aimed = aimedFrom(zero);
     if (aimed - Date.now() > REPLACE_AHEAD_MS) {
       await waitUntilEpoch(aimed - REPLACE_AHEAD_MS);
       zero = (await placeBeat(driver, beat, grid, aimed - PLACED_BY_MS)) ?? zero;
     }
-    await waitUntilEpoch(zero + beat * beatMs + spec.offset - 1);
+    await waitUntilEpoch(aimedFrom(zero) - 1);
     await driver.actions().keyDown(KEYS[code]).keyUp(KEYS[code]).perform();
     done.push({ ...spec, beat, code });
   }
