@@ -72,6 +72,31 @@ async function retype(field, text) {
 
 const inputValue = (app, css) => app.findElement(By.css(css)).getAttribute('value').then(Number);
 
+const ASSESSMENT_STARTS = 3;
+
+/**
+ * Starts the assessment and waits until it measures. Its audio clock may
+ * stand or start late on a loaded machine without a sound card; the
+ * assessment then stops with a message, and a user starts it again.
+ */
+async function startAssessment(app, t) {
+  await clickButton(app, '开始节拍评估');
+  for (let attempt = 1; ; attempt += 1) {
+    await clickButton(app, '开始评估');
+    const state = await app.wait(() => app.executeScript(
+      `const message = document.querySelector('.rhythm-assessment-message:not([data-seen])');
+       if (message) {
+         message.dataset.seen = 'true';
+         return { message: message.textContent };
+       }
+       return [...document.querySelectorAll('button')].some((b) => b.textContent.trim() === '结束评估') ? { running: true } : null;`,
+    ), 60_000, 'the assessment neither started measuring nor said why', POLL_MS);
+    if (state.running) return;
+    t.diagnostic(`start ${attempt} of the assessment stopped: ${state.message}`);
+    if (attempt === ASSESSMENT_STARTS) throw new Error(`the assessment did not start ${ASSESSMENT_STARTS} times; last: ${state.message}`);
+  }
+}
+
 // Whether a stall paused the drive in the round being played.
 let driveStalled = false;
 
@@ -205,12 +230,10 @@ const rounds = [
     name: 'assessment',
     task: 'rhythm',
     protocolVersion: 'rhythm-assessment-v1',
-    open: async (app) => {
-      await clickButton(app, '开始节拍评估');
-      await clickButton(app, '开始评估');
-    },
+    open: startAssessment,
     bpm: 54,
-    presses: nearAndOff(),
+    // the presses start once the count-in is over and the run measures
+    presses: nearAndOff(3),
     // the assessment runs its full minute
     end: async () => {},
     result: '节拍评估报告',
@@ -308,7 +331,7 @@ for (const round of rounds) {
     let ended;
     try {
       if (round.card) await clickButton(app, round.card);
-      bpm = (await round.open(app)) ?? round.bpm;
+      bpm = (await round.open(app, t)) ?? round.bpm;
       const grid = { bpm, leadIn: 3 };
       pressed = await pressOnBeats(app, grid, round.presses);
       ended = await round.end(app, grid, pressed);

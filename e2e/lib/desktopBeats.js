@@ -59,7 +59,14 @@ async function placeBeat(driver, k, grid, by = Infinity) {
 export async function pressOnBeats(driver, grid, presses) {
   const beatMs = 60000 / grid.bpm;
   await driver.executeScript('window.__beatGrid.forget();');
-  await driver.wait(() => beatEpoch(driver, 0, grid), LEAD_IN_WAIT_MS, 'the round did not schedule its beats', POLL_MS);
+  try {
+    await driver.wait(() => beatEpoch(driver, 0, grid), LEAD_IN_WAIT_MS, 'the round did not schedule its beats', POLL_MS);
+  } catch (failure) {
+    // a round that would not start says why on the page
+    const said = await driver.executeScript("return [...document.querySelectorAll('[role=alert]')].map((el) => el.textContent).join(' | ');");
+    if (said) failure.message += `; the page says: ${said}`;
+    throw failure;
+  }
   let zero = await placeBeat(driver, 0, grid);
   const done = [];
   for (const spec of presses) {
