@@ -126,19 +126,21 @@ export function RhythmColorGame(props: RhythmColorGameProps) {
           const fill = active && cue ? Math.min(1, Math.max(0, (displayMs - cue.onsetMs) / interval)) : 0;
           return (
             <div key={cell} className={`color-cell${active ? ' active' : ''}`} data-cell={cell}>
-              {active && cue && <ColorMonster color={cue.color} />}
-              {active && cue?.timingTask === 'rhythm' && (
-                <div className="color-cell-bar">
-                  <div className="color-cell-fill" style={{ width: `${fill * 100}%` }} />
-                  <div className="color-cell-beat" style={{ left: '65%' }} />
-                </div>
-              )}
-              {verdict && (
-                <div key={verdict.id} className={`color-verdict ${verdict.good ? 'good' : 'bad'}`}>
-                  {verdict.timing === 'perfect' && <span className="color-burst" />}
-                  <b>{colorFeedbackGlyph(verdict)}</b> {verdict.text}
-                </div>
-              )}
+              <div className="color-cell-clip">
+                {active && cue && <ColorMonster color={cue.color} />}
+                {active && cue?.timingTask === 'rhythm' && (
+                  <div className="color-cell-bar">
+                    <div className="color-cell-fill" style={{ width: `${fill * 100}%` }} />
+                    <div className="color-cell-beat" style={{ left: '65%' }} />
+                  </div>
+                )}
+                {verdict && (
+                  <div key={verdict.id} className={`color-verdict ${verdict.good ? 'good' : 'bad'}`}>
+                    {verdict.timing === 'perfect' && <span className="color-burst" />}
+                    <b>{colorFeedbackGlyph(verdict)}</b> {verdict.text}
+                  </div>
+                )}
+              </div>
             </div>
           );
         })}
