@@ -9,8 +9,9 @@
 //   TEMPOVIA_BINARY=$PWD/build/tempovia \
 //     xvfb-run -a -s "-screen 0 1920x1080x24" dbus-run-session -- node bench/colorFrames.mjs
 import { By, Key } from '../e2e/node_modules/selenium-webdriver/index.js';
-import { closeApp, inPage, makeProfile, openApp, startDriver } from '../e2e/lib/desktop.js';
-import { clickButton, signUpWithParticipant } from '../e2e/lib/desktopPage.js';
+import { inPage } from '../e2e/lib/desktop.js';
+import { clickButton } from '../e2e/lib/desktopPage.js';
+import { withSoftwareWindow } from './softwareWindow.mjs';
 
 const STARTS = Number(process.env.STARTS ?? 3);
 const ROUND_MS = 10_000;
@@ -47,14 +48,8 @@ async function retype(app, css, text) {
   await input.sendKeys(...Array.from(old, () => Key.BACK_SPACE), text);
 }
 
-async function oneStart() {
-  const profile = await makeProfile();
-  profile.env.LIBGL_ALWAYS_SOFTWARE = '1';
-  const driver = await startDriver(profile);
-  let app;
-  try {
-    app = await openApp(driver.url);
-    await signUpWithParticipant(app, '小红');
+function oneStart() {
+  return withSoftwareWindow(async (app) => {
     await clickButton(app, '毛球节拍');
     await clickButton(app, '跟节拍');
     await retype(app, '.color-settings input[type=number]', '54');
@@ -76,11 +71,7 @@ async function oneStart() {
     const answer = await inPage(app, 'return window.__frames.stop();');
     if (!answer.ok) throw new Error(answer.error);
     return { frames: answer.value, pauses };
-  } finally {
-    if (app) await closeApp(app);
-    await driver.stop();
-    await profile.remove();
-  }
+  });
 }
 
 const longest = (frames, pick) => Math.max(0, ...frames.filter(pick).map((f) => f.ms));

@@ -13,9 +13,10 @@
 //   TEMPOVIA_BINARY=$PWD/build/tempovia LIBGL_ALWAYS_SOFTWARE=1 \
 //     xvfb-run -a -s "-screen 0 1920x1080x24" dbus-run-session -- node bench/gameFrames.mjs
 import { readFileSync } from 'node:fs';
-import { APP_ORIGIN, closeApp, inPage, makeProfile, openApp, startDriver, waitForApp } from '../e2e/lib/desktop.js';
-import { acceptAgreement, fieldLabelled, submitRegistration, waitForShown } from '../e2e/lib/desktopPage.js';
+import { APP_ORIGIN, inPage, waitForApp } from '../e2e/lib/desktop.js';
+import { waitForShown } from '../e2e/lib/desktopPage.js';
 import { webProcesses } from '../e2e/lib/processTree.js';
+import { withSoftwareWindow } from './softwareWindow.mjs';
 
 const SECONDS = Number(process.env.SECONDS_PER_ROUND ?? 20);
 const TAP_EVERY_MS = 1100;
@@ -116,13 +117,13 @@ function summarise({ intervals, draws }, processorMs) {
   };
 }
 
-async function measure(app, during) {
+async function measure(app, root, during) {
   const started = await inPage(app, `return (${startFrameRecorder.toString()})();`);
   if (!started.ok) throw new Error(started.error);
-  const before = webProcessorMs(driver.pid);
+  const before = webProcessorMs(root);
   await during();
   const answer = await inPage(app, 'return window.__frames.stop();');
-  const spent = webProcessorMs(driver.pid) - before;
+  const spent = webProcessorMs(root) - before;
   if (!answer.ok) throw new Error(answer.error);
   return summarise(answer.value, spent);
 }
@@ -141,35 +142,24 @@ async function home(app) {
   await waitForShown(app, '.rp-home .rp-scenes button');
 }
 
-const profile = await makeProfile();
-profile.env.LIBGL_ALWAYS_SOFTWARE = '1';
-const driver = await startDriver(profile);
-let app;
-try {
-  app = await openApp(driver.url);
-  await acceptAgreement(app);
-  await submitRegistration(app, { name: '王老师', phone: '13800000001', password: '12345678' });
-  await waitForShown(app, '.rhythm-members-page');
-  await fieldLabelled(app, '姓名').sendKeys('小红');
-  await (await waitForShown(app, '[role=radio]', { text: '女' })).click();
-  await (await waitForShown(app, 'button', { text: '保存并开始训练' })).click();
+await withSoftwareWindow(async (app, driver) => {
   await waitForShown(app, '.rp-home');
   const size = await app.executeScript('return [innerWidth, innerHeight, devicePixelRatio];');
 
   const results = [];
   await home(app);
   const wait = () => new Promise((ok) => setTimeout(ok, SECONDS * 1000));
-  results.push({ name: 'idle home page', ...(await measure(app, wait)) });
+  results.push({ name: 'idle home page', ...(await measure(app, driver.pid, wait)) });
   const clearing = await inPage(app, `return (${startClearingCanvas.toString()})();`);
   if (!clearing.ok) throw new Error(clearing.error);
-  results.push({ name: 'cleared canvas', ...(await measure(app, wait)) });
+  results.push({ name: 'cleared canvas', ...(await measure(app, driver.pid, wait)) });
   await inPage(app, 'window.__clearing.stop(); return true;');
   for (const round of rounds) {
     await home(app);
     await (await waitForShown(app, '.rp-scenes button', { text: round.card })).click();
     await (await waitForShown(app, '.rp-settings .rp-go')).click();
     await waitForShown(app, round.canvas);
-    const frames = await measure(app, () => tapFor(app, SECONDS));
+    const frames = await measure(app, driver.pid, () => tapFor(app, SECONDS));
     // the drawing buffer's size after the quality steps, against the canvas's size on screen
     const drawn = await app.executeScript(
       'const c = document.querySelector(arguments[0]); return c ? [c.width, c.height, c.clientWidth, c.clientHeight] : null;',
@@ -185,8 +175,4 @@ try {
   const floor = results[1].medianFps;
   const worst = Math.min(...results.slice(2).map((r) => r.medianFps));
   console.log(`  slowest round's median against the cleared canvas: ${(worst / floor).toFixed(2)} (goal: every round's median at least 30 fps)`);
-} finally {
-  if (app) await closeApp(app);
-  await driver.stop();
-  await profile.remove();
-}
+});

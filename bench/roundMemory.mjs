@@ -14,10 +14,9 @@
 // ROUNDS=n plays n rounds of each game; GAMES=drum,football only those games.
 // Each game's round 2 and last round are also split by kind of mapping, to
 // show which heap a climb lies in.
-import { closeApp, makeProfile, openApp, startDriver } from '../e2e/lib/desktop.js';
-import { signUpWithParticipant } from '../e2e/lib/desktopPage.js';
 import { flatGame, playRoundHomeToHome, sceneGames, settledResidentMb, webResidentMb } from '../e2e/lib/roundMemory.js';
 import { webProcesses } from '../e2e/lib/processTree.js';
+import { withSoftwareWindow } from './softwareWindow.mjs';
 import { addKinds, kindChangeLines, residentByKind, signedMb as signed } from './webMappings.mjs';
 
 const ROUNDS = Number(process.env.ROUNDS ?? 20);
@@ -32,13 +31,7 @@ const mean = (xs) => xs.reduce((a, b) => a + b, 0) / xs.length;
 const trend = (after) =>
   after.length >= 10 ? `; mean of the last 5 - mean of rounds 2-6: ${signed(mean(after.slice(-5)) - mean(after.slice(1, 6)))} MiB` : '';
 
-const profile = await makeProfile();
-profile.env.LIBGL_ALWAYS_SOFTWARE = '1';
-const driver = await startDriver(profile);
-let app;
-try {
-  app = await openApp(driver.url);
-  await signUpWithParticipant(app, '小红');
+await withSoftwareWindow(async (app, driver) => {
   const start = await settledResidentMb(app, driver.pid);
   console.log(`web process resident memory at home before any round: ${start.toFixed(0)} MiB`);
   const results = [];
@@ -61,8 +54,4 @@ try {
     console.log(`  ${game.padEnd(11)} ${after[0].toFixed(0).padStart(5)} ${after[Math.min(1, after.length - 1)].toFixed(0).padStart(5)} ${after.at(-1).toFixed(0).padStart(5)} MiB   round ${ROUNDS} - round 2: ${signed(growth)} MiB (${verdict} the goal of at most +${GOAL_MB})${trend(after)}`);
     if (kinds.length >= 2) console.log([`    by kind of mapping, round 2 and round ${ROUNDS} (MiB)`, ...kindChangeLines(kinds[1], kinds.at(-1))].join('\n'));
   }
-} finally {
-  if (app) await closeApp(app);
-  await driver.stop();
-  await profile.remove();
-}
+});
