@@ -10,7 +10,7 @@
 //     xvfb-run -a -s "-screen 0 1920x1080x24" dbus-run-session -- node bench/colorFrames.mjs
 import { By, Key } from '../e2e/node_modules/selenium-webdriver/index.js';
 import { inPage } from '../e2e/lib/desktop.js';
-import { clickButton } from '../e2e/lib/desktopPage.js';
+import { clickButton, resumeStalled, retype } from '../e2e/lib/desktopPage.js';
 import { withSoftwareWindow } from './softwareWindow.mjs';
 
 const STARTS = Number(process.env.STARTS ?? 3);
@@ -42,17 +42,11 @@ function startFrameRecorder() {
   return true;
 }
 
-async function retype(app, css, text) {
-  const input = await app.findElement(By.css(css));
-  const old = await input.getAttribute('value');
-  await input.sendKeys(...Array.from(old, () => Key.BACK_SPACE), text);
-}
-
 function oneStart() {
   return withSoftwareWindow(async (app) => {
     await clickButton(app, '毛球节拍');
     await clickButton(app, '跟节拍');
-    await retype(app, '.color-settings input[type=number]', '54');
+    await retype(app.findElement(By.css('.color-settings input[type=number]')), '54');
     await clickButton(app, '开始训练');
     await clickButton(app, '开始练习');
     const recording = await inPage(app, `return (${startFrameRecorder.toString()})();`);
@@ -60,11 +54,7 @@ function oneStart() {
     const until = Date.now() + ROUND_MS;
     let pauses = 0;
     while (Date.now() < until) {
-      const resume = await app.findElements(By.xpath("//button[normalize-space()='继续练习']"));
-      if (resume.length > 0) {
-        pauses += 1;
-        await resume[0].click();
-      }
+      if (await resumeStalled(app)) pauses += 1;
       await app.actions().keyDown(Key.SPACE).keyUp(Key.SPACE).perform();
       await new Promise((ok) => setTimeout(ok, TAP_EVERY_MS));
     }

@@ -10,7 +10,7 @@ import { By, Key } from 'selenium-webdriver';
 import { waitForApp } from '../lib/desktop.js';
 import { useDesktopSuite } from '../lib/desktopSuite.js';
 import { installBeatGrid, pressOnBeats } from '../lib/desktopBeats.js';
-import { clickButton, POLL_MS, signUpWithParticipant, waitForShown } from '../lib/desktopPage.js';
+import { clickButton, POLL_MS, resumeStalled, retype, signUpWithParticipant, waitForShown } from '../lib/desktopPage.js';
 import { readStoredSessions } from '../lib/storedSessions.js';
 
 const suite = useDesktopSuite();
@@ -40,14 +40,6 @@ const OFF_MS = 200;
 const nearAndOff = (first = 0, key = 'Space', step = 2) =>
   [0, 40, -40, OFF_MS, 0].map((offset, i) => ({ beat: first + i * step, offset, key }));
 
-/** Goes on with a colour round that a long frame paused; answers whether it had stood paused. */
-async function resumeStalled(app) {
-  const resume = await app.findElements(By.xpath("//button[normalize-space()='继续练习']"));
-  if (resume.length === 0) return false;
-  await resume[0].click();
-  return true;
-}
-
 /** The free-practice settings of an engine game: 90 BPM, no time limit, the easiest level. */
 async function freeEngineRound(app) {
   await clickButton(app, '自由练习');
@@ -61,13 +53,6 @@ async function freeEngineRound(app) {
 async function endFromPause(app) {
   await app.actions().keyDown(Key.ESCAPE).keyUp(Key.ESCAPE).perform();
   await clickButton(app, '结束并保存本次练习');
-}
-
-/** Replaces the text of a number field key by key, as a user would. */
-async function retype(field, text) {
-  const input = await field;
-  const old = await input.getAttribute('value');
-  await input.sendKeys(...Array.from(old, () => Key.BACK_SPACE), text);
 }
 
 const inputValue = (app, css) => app.findElement(By.css(css)).getAttribute('value').then(Number);

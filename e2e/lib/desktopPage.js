@@ -1,7 +1,7 @@
 // Steps through the real front end in the desktop window: waiting for what
 // the page shows, the agreement gate and the registration form. Every wait
 // is on a condition with a limit, never a fixed sleep.
-import { By, until } from 'selenium-webdriver';
+import { By, Key, until } from 'selenium-webdriver';
 
 const SHOW_MS = 20_000;
 // Each look runs a script on the page's main thread; looking without a pause
@@ -77,4 +77,19 @@ export async function signUpWithParticipant(driver, participantName) {
   await driver.wait(until.elementLocated(By.xpath("//*[@role='radio' and normalize-space()='女']")), SHOW_MS).then((r) => r.click());
   await clickButton(driver, '保存并开始训练');
   await waitForShown(driver, '*', { text: '让动作跟上节拍' });
+}
+
+/** Replaces the text of a number field key by key, as a user would. */
+export async function retype(field, text) {
+  const input = await field;
+  const old = await input.getAttribute('value');
+  await input.sendKeys(...Array.from(old, () => Key.BACK_SPACE), text);
+}
+
+/** Goes on with a colour round that a long frame paused; answers whether it had stood paused. */
+export async function resumeStalled(app) {
+  const resume = await app.findElements(By.xpath("//button[normalize-space()='继续练习']"));
+  if (resume.length === 0) return false;
+  await resume[0].click();
+  return true;
 }
