@@ -5,20 +5,24 @@
 // then; from there, the newest round opened until its result shows, and the
 // memory then. Times come from the WebDriver client outside the program.
 // Before the timed starts, one start opens the records view (a read of the
-// whole history) and waits until the figures beside the log cover it.
+// whole history) and waits until the figures beside the log cover it; the
+// first timed start then keeps the records view's totals beside them.
 // FIGURES_BY names another build to keep the figures: the starts then are
 // those after an update from it.
 // usage (under a display, from the repository root, after the build):
 //   node bench/recordsView.mjs [binary] [starts]       SIZES=0,5000,20000 by default
 import { loadavg } from 'node:os';
 import { resolve } from 'node:path';
+import { By, until } from '../e2e/node_modules/selenium-webdriver/index.js';
 import { closeApp } from '../e2e/lib/desktop.js';
-import { find, measureAfterFigures, startToHome, webProcessMb } from './historyAccount.mjs';
+import { find, measureAfterFigures, startToHome, WAIT_MS, webProcessMb } from './historyAccount.mjs';
 
 const binary = resolve(process.argv[2] ?? 'build/tempovia');
 const starts = Number(process.argv[3] ?? 3);
 const counts = (process.env.SIZES ?? '0,5000,20000').split(',').map(Number);
 const SETTLE_MS = 2000;
+// Looked for every 10 ms: WebDriver's own wait looks every 200 ms, too coarse for these times.
+const POLL_MS = 10;
 const TOTALS = "//div[contains(@class, 'rr-tile')][contains(normalize-space(), '累计训练')]";
 const RESULT = "//*[contains(normalize-space(), '这个游戏第 ')]";
 
@@ -26,7 +30,7 @@ const RESULT = "//*[contains(normalize-space(), '这个游戏第 ')]";
 async function timed(app, size, click, shown) {
   const clicked = process.hrtime.bigint();
   await (await find(app, click)).click();
-  await find(app, shown);
+  await app.wait(until.elementLocated(By.xpath(shown)), WAIT_MS, `no ${shown}`, POLL_MS);
   const ms = Number(process.hrtime.bigint() - clicked) / 1e6;
   await new Promise((ok) => setTimeout(ok, SETTLE_MS));
   return { ms, mb: webProcessMb(size.driver.pid) };

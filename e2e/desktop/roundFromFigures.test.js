@@ -1,11 +1,12 @@
 // Beat rounds played in the desktop window without the history read: the
 // result compares each round with the figures kept beside the log, and the
-// records view lists the rounds from them, opening a round's record alone.
+// records view shows the totals kept beside it with the rounds since,
+// opening a round's record alone.
 // What both show is what they show with the whole history read. The log and
 // the figures beside it gain a line a round.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { existsSync, readFileSync, rmSync } from 'node:fs';
+import { existsSync, readFileSync, rmSync, statSync } from 'node:fs';
 import { join } from 'node:path';
 import { closeApp, inPage, openApp, waitUntil } from '../lib/desktop.js';
 import { HOME, pageSteps, SECOND_BEAT } from '../lib/desktopFlows.js';
@@ -83,6 +84,15 @@ test('rounds and the records view without the history read work from the figures
   const steps = pageSteps(suite.app, WAIT_MS);
   const logBefore = linesOf('sessions.jsonl').length;
 
+  // The records view keeps its totals beside the log; after the rounds below it adds only theirs to them.
+  const totalsFile = join(accountFolder(suite.profile), 'records-checkpoint.json');
+  const totalsCover = () => (existsSync(totalsFile) ? JSON.parse(readFileSync(totalsFile, 'utf8')).to : undefined);
+  const logBytes = () => statSync(join(accountFolder(suite.profile), 'sessions.jsonl')).size;
+  await recordsShown(suite.app);
+  await waitUntil(async () => totalsCover() === logBytes(), WAIT_MS, 'no totals were kept beside the log');
+  await steps.clickButton('‹ 返回');
+  await steps.find(HOME);
+
   await steps.click(BEAT_GAME);
   await steps.click("//section[@aria-label='训练设置']//button[normalize-space()='自由练习']");
   await steps.clickButton('不限时');
@@ -105,6 +115,7 @@ test('rounds and the records view without the history read work from the figures
   await steps.clickButton('返回首页');
   await steps.find(HOME);
   const fromFigures = await recordsShown(suite.app);
+  await waitUntil(async () => totalsCover() === logBytes(), WAIT_MS, 'the totals beside the log did not take the new rounds');
   await steps.click("//button[@role='tab'][normalize-space()='最近训练']");
   await steps.click("(//button[contains(@class, 'rr-row')])[1]");
   assert.deepEqual(await resultShown(suite.app), second);

@@ -66,6 +66,8 @@ constexpr std::array kCommands{
     CommandEntry{"append_training_session", Runs::Task, append_training_session},
     CommandEntry{"read_training_digests", Runs::Task, read_training_digests},
     CommandEntry{"write_training_digests", Runs::Task, write_training_digests},
+    CommandEntry{"read_training_checkpoint", Runs::Task, read_training_checkpoint},
+    CommandEntry{"write_training_checkpoint", Runs::Task, write_training_checkpoint},
     CommandEntry{"write_training_meta", Runs::Task, write_training_meta},
     CommandEntry{"replace_training_account", Runs::Task, replace_training_account},
     CommandEntry{"read_training_summary", Runs::Task, read_training_summary},

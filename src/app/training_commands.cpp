@@ -221,18 +221,23 @@ void append_training_session(shell::Invoke& invoke) {
 void read_training_digests(shell::Invoke& invoke) {
   auto version = shell::required_arg<std::string>(invoke, "version");
   if (!version) return invoke.responder.error(version.error());
+  auto from = shell::optional_arg<std::uint64_t>(invoke, "from");
+  if (!from) return invoke.responder.error(from.error());
   // The digests go out as the file holds them, checked but not parsed and written again.
-  on_account(invoke,
-             [version = std::move(*version)](const TrainingFiles& files, TrainingStoreState&,
-                                             const std::string& id) -> shell::Result<shell::Reply> {
-               auto digests = files.read_digests(id, version);
-               if (!digests) return shell::fail(digests.error());
-               constexpr std::string_view kHead = "{\"digests\":";
-               shell::JsonText answer;
-               answer.text.reserve(kHead.size() + digests->size() + 1);
-               answer.text.append(kHead).append(*digests).push_back('}');
-               return answer;
-             });
+  on_account(
+      invoke,
+      [version = std::move(*version), from = *from](const TrainingFiles& files, TrainingStoreState&,
+                                                    const std::string& id) -> shell::Result<shell::Reply> {
+        auto digests = files.read_digests(id, version, from);
+        if (!digests) return shell::fail(digests.error());
+        constexpr std::string_view kHead = "{\"digests\":";
+        shell::JsonText answer;
+        answer.text.reserve(kHead.size() + digests->text.size() + 32);
+        answer.text.append(kHead).append(digests->text);
+        if (digests->text != "null") answer.text.append(",\"to\":").append(std::to_string(digests->to));
+        answer.text.push_back('}');
+        return answer;
+      });
 }
 
 void write_training_digests(shell::Invoke& invoke) {
@@ -247,6 +252,35 @@ void write_training_digests(shell::Invoke& invoke) {
       [version = std::move(*version), log_bytes = *log_bytes, digests = std::move(*digests)](
           const TrainingFiles& files, TrainingStoreState&, const std::string& id) -> shell::Result<json> {
         auto written = files.write_digests(id, version, log_bytes, digests);
+        if (!written) return shell::fail(written.error());
+        return json{{"written", *written}};
+      });
+}
+
+void read_training_checkpoint(shell::Invoke& invoke) {
+  auto version = shell::required_arg<std::string>(invoke, "version");
+  if (!version) return invoke.responder.error(version.error());
+  on_account(invoke,
+             [version = std::move(*version)](const TrainingFiles& files, TrainingStoreState&,
+                                             const std::string& id) -> shell::Result<json> {
+               auto checkpoint = files.read_checkpoint(id, version);
+               if (!checkpoint) return shell::fail(checkpoint.error());
+               return json{{"checkpoint", std::move(*checkpoint)}};
+             });
+}
+
+void write_training_checkpoint(shell::Invoke& invoke) {
+  auto version = shell::required_arg<std::string>(invoke, "version");
+  if (!version) return invoke.responder.error(version.error());
+  auto log_bytes = shell::required_arg<std::uint64_t>(invoke, "logBytes");
+  if (!log_bytes) return invoke.responder.error(log_bytes.error());
+  auto value = shell::required_arg<json>(invoke, "value");
+  if (!value) return invoke.responder.error(value.error());
+  on_account(
+      invoke,
+      [version = std::move(*version), log_bytes = *log_bytes, value = std::move(*value)](
+          const TrainingFiles& files, TrainingStoreState&, const std::string& id) -> shell::Result<json> {
+        auto written = files.write_checkpoint(id, version, log_bytes, value);
         if (!written) return shell::fail(written.error());
         return json{{"written", *written}};
       });

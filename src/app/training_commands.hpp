@@ -55,12 +55,19 @@ void read_training_sessions(shell::Invoke& invoke);
 // append_training_session {accountId, session, digest?}: answered after the read-back check; the
 // digest (the page's object) extends the digests file when that covered the log up to the session
 void append_training_session(shell::Invoke& invoke);
-// read_training_digests {accountId, version}: {digests} in file order when the digests file holds
-// that version and covers the log as it is, else {digests: null}
+// read_training_digests {accountId, version, from?}: {digests} in file order when the digests file
+// holds that version and covers the log as it is, else {digests: null}; with `from` (log bytes) only
+// the digests from the last line written for a log of that length on, null when there is none
 void read_training_digests(shell::Invoke& invoke);
 // write_training_digests {accountId, version, logBytes, digests}: {written}, false (nothing
 // written) when the log is not logBytes long
 void write_training_digests(shell::Invoke& invoke);
+// read_training_checkpoint {accountId, version}: {checkpoint: {to, value}} when the checkpoint file
+// holds that version and the log is at least `to` bytes long, else {checkpoint: null}
+void read_training_checkpoint(shell::Invoke& invoke);
+// write_training_checkpoint {accountId, version, logBytes, value}: {written}, false (nothing
+// written) when the log is shorter than logBytes
+void write_training_checkpoint(shell::Invoke& invoke);
 // write_training_meta {accountId, meta}
 void write_training_meta(shell::Invoke& invoke);
 // replace_training_account {accountId, sessions, meta, adoptLegacy}

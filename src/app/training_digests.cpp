@@ -60,17 +60,15 @@ std::optional<DigestLine> written_digest_line(std::string_view line) {
   return DigestLine{std::stoull(std::string(line.substr(kHead.size(), digits))), text};
 }
 
-// Appends the digest of a line of any shape to `out` (as written, else parsed
-// whole and written again); answers what the line covers.
-std::optional<std::uint64_t> append_digest_of(std::string_view line, std::string& out) {
-  if (const auto written = written_digest_line(line)) {
-    out += written->text;
-    return written->to;
-  }
+// A digest line of any shape: as written, else parsed whole, its digest
+// written again into `scratch` (which the answer's text then points into).
+std::optional<DigestLine> read_digest_line(std::string_view line, std::string& scratch) {
+  if (const auto written = written_digest_line(line)) return written;
   const json parsed = parse_stored_json(line);
   const auto to = covered_by(parsed, false);
-  if (to) out += parsed.at("digest").dump();
-  return to;
+  if (!to) return std::nullopt;
+  scratch = parsed.at("digest").dump();
+  return DigestLine{*to, scratch};
 }
 
 // The bytes [start, end) of the open file.
@@ -120,29 +118,47 @@ Result<std::optional<std::uint64_t>> coverage_of(int fd, std::uint64_t size, con
 
 }  // namespace
 
-std::string read_digests_text(const fs::path& dir, const std::string& version) {
+DigestsText read_digests_covering(const fs::path& dir, const std::string& version,
+                                  std::optional<std::uint64_t> from) {
   auto text = shell::read_whole_file(dir / kDigestsName);
-  if (!text || text->empty() || text->back() != '\n') return "null";
+  if (!text || text->empty() || text->back() != '\n') return {};
   const std::string_view all(*text);
   const std::size_t header_end = all.find('\n');
   const json header = parse_stored_json(all.substr(0, header_end));
-  const auto from = covered_by(header, true);
-  if (!from || header.at("version").get_ref<const std::string&>() != version) return "null";
-  std::uint64_t covered = *from;
+  const auto first = covered_by(header, true);
+  if (!first || header.at("version").get_ref<const std::string&>() != version) return {};
+  std::uint64_t covered = *first;
   std::string digests = "[";
   digests.reserve(text->size());
+  std::string scratch;
+  // With `from`: the last line of that length seen so far, put first once the file is checked.
+  std::optional<std::string_view> match;
   for (std::size_t start = header_end + 1; start < all.size();) {
     const std::size_t newline = all.find('\n', start);
-    if (digests.size() > 1) digests += ',';
-    const auto to = append_digest_of(all.substr(start, newline - start), digests);
+    const auto raw = all.substr(start, newline - start);
     start = newline + 1;
-    if (!to || *to < covered) return "null";
-    covered = *to;
+    const auto line = read_digest_line(raw, scratch);
+    if (!line || line->to < covered) return {};
+    covered = line->to;
+    if (from && line->to <= *from) {
+      // Checked only: what the page counted already.
+      if (line->to == *from) match = raw;
+      continue;
+    }
+    // The lengths only grow: no later line can be the one asked from.
+    if (from && !match) return {};
+    if (digests.size() > 1) digests += ',';
+    digests += line->text;
   }
   const auto length = log_length(dir / kSessionLogName);
-  if (!length || *length != covered) return "null";
+  if (!length || *length != covered) return {};
+  if (from) {
+    if (!match) return {};
+    const auto line = read_digest_line(*match, scratch);  // checked above: it reads again
+    digests.insert(1, std::string(line->text) + (digests.size() > 1 ? "," : ""));
+  }
   digests += ']';
-  return digests;
+  return {std::move(digests), covered};
 }
 
 Result<bool> write_digests_file(const fs::path& dir, const std::string& version, std::uint64_t log_bytes,
@@ -202,9 +218,13 @@ Result<void> digest_after_append(const fs::path& dir, std::uint64_t before, std:
 }
 
 Result<void> remove_digests(const fs::path& dir) {
-  std::error_code ec;
-  const bool removed = fs::remove(dir / kDigestsName, ec);
-  if (ec) return fail(ec.message());
+  bool removed = false;
+  // The checkpoint was counted from the digests: it goes first.
+  for (const char* name : {kRecordsCheckpointName, kDigestsName}) {
+    std::error_code ec;
+    removed = fs::remove(dir / name, ec) || removed;
+    if (ec) return fail(ec.message());
+  }
   if (removed) sync_dir(dir);
   return {};
 }

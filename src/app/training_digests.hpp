@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include "shell/json.hpp"
@@ -17,8 +18,19 @@ namespace app {
 
 // The digests in file order, as the JSON text of an array, when every line
 // reads, the file holds `version` and it covers the log as it is now; the
-// text "null" otherwise.
-std::string read_digests_text(const std::filesystem::path& dir, const std::string& version);
+// text "null" otherwise. With `from`, only those from the last line whose
+// `to` is `from` (that line included) on: what the page has not counted yet
+// past its checkpoint. "null" too when no line has that `to`.
+struct DigestsText {
+  std::string text = "null";
+  std::uint64_t to = 0;  // the log's length they cover, with them
+};
+DigestsText read_digests_covering(const std::filesystem::path& dir, const std::string& version,
+                                  std::optional<std::uint64_t> from = std::nullopt);
+inline std::string read_digests_text(const std::filesystem::path& dir, const std::string& version,
+                                     std::optional<std::uint64_t> from = std::nullopt) {
+  return read_digests_covering(dir, version, from).text;
+}
 
 // Replaces the file through a temp file: the header and one line a digest,
 // each covering `log_bytes`. False, writing nothing, when the log is not that
@@ -39,8 +51,9 @@ struct SessionDigest {
 shell::Result<void> digest_after_append(const std::filesystem::path& dir, std::uint64_t before,
                                         std::uint64_t after, const SessionDigest& digest);
 
-// Removes the file before the log is rewritten, so it can never seem to cover
-// a log that merely grew back to its length.
+// Removes the file and the page's checkpoint (training_checkpoint) before the
+// log is rewritten, so neither can ever seem to cover a log that merely grew
+// back to their length.
 shell::Result<void> remove_digests(const std::filesystem::path& dir);
 
 }  // namespace app

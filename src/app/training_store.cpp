@@ -15,6 +15,7 @@
 #include "app/damaged_log_lines.hpp"
 #include "app/private_files.hpp"
 #include "app/safe_id.hpp"
+#include "app/training_checkpoint.hpp"
 #include "app/training_digests.hpp"
 #include "app/training_summary_file.hpp"
 #include "shell/file_io.hpp"
@@ -524,11 +525,11 @@ Result<json> TrainingFiles::replace_account(const std::string& account_id, const
   return nullptr;
 }
 
-Result<std::string> TrainingFiles::read_digests(const std::string& account_id,
-                                                const std::string& version) const {
+Result<DigestsText> TrainingFiles::read_digests(const std::string& account_id, const std::string& version,
+                                                std::optional<std::uint64_t> from) const {
   auto dir = account_dir(account_id);
   if (!dir) return fail(dir.error());
-  return read_digests_text(*dir, version);
+  return read_digests_covering(*dir, version, from);
 }
 
 Result<bool> TrainingFiles::write_digests(const std::string& account_id, const std::string& version,
@@ -536,6 +537,19 @@ Result<bool> TrainingFiles::write_digests(const std::string& account_id, const s
   auto dir = account_dir(account_id);
   if (!dir) return fail(dir.error());
   return write_digests_file(*dir, version, log_bytes, digests);
+}
+
+Result<json> TrainingFiles::read_checkpoint(const std::string& account_id, const std::string& version) const {
+  auto dir = account_dir(account_id);
+  if (!dir) return fail(dir.error());
+  return read_checkpoint_file(*dir, version);
+}
+
+Result<bool> TrainingFiles::write_checkpoint(const std::string& account_id, const std::string& version,
+                                             std::uint64_t log_bytes, const json& value) const {
+  auto dir = account_dir(account_id);
+  if (!dir) return fail(dir.error());
+  return write_checkpoint_file(*dir, version, log_bytes, value);
 }
 
 Result<json> TrainingFiles::read_summary(const std::string& account_id) const {

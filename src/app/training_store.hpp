@@ -47,6 +47,8 @@ struct AccountLines {
 //   digests.jsonl    the page's own digest of each session, opaque to the host,
 //                    with the log length they cover (training_digests); extended
 //                    by appends that bring one, removed before the log is rewritten
+//   records-checkpoint.json  what the page counted from the digests up to a
+//                    length of the log (training_checkpoint), removed with them
 //   sessions.damaged-<time>.jsonl  whole lines of the log that held no record,
 //                    moved there by a read (damaged_log_lines)
 // A crash can leave at most one torn last line (without its newline), which
@@ -102,14 +104,24 @@ class TrainingFiles {
       const std::string& account_id, const shell::json& session,
       const std::optional<SessionDigest>& digest = std::nullopt,
       const std::function<void(const std::string&)>& digest_failed = {}) const;
-  // The page's digests in file order (the JSON text of an array) when the
+  // The page's digests in file order (the JSON text of an array, with the log length they cover) when the
   // digests file holds `version` and covers the log as it is now; "null"
   // otherwise (missing, stale, damaged).
-  shell::Result<std::string> read_digests(const std::string& account_id, const std::string& version) const;
+  // With `from`, only the digests from the last line written for a log of
+  // that length on ("null" when there is none).
+  shell::Result<DigestsText> read_digests(const std::string& account_id, const std::string& version,
+                                          std::optional<std::uint64_t> from = std::nullopt) const;
   // Replaces the digests file with `digests` (objects) covering `log_bytes`;
   // false, writing nothing, when the log is not that long now.
   shell::Result<bool> write_digests(const std::string& account_id, const std::string& version,
                                     std::uint64_t log_bytes, const shell::json& digests) const;
+  // The page's checkpoint, {to, value}, when it holds `version` and the log
+  // is at least `to` bytes long now; null otherwise.
+  shell::Result<shell::json> read_checkpoint(const std::string& account_id, const std::string& version) const;
+  // Replaces the checkpoint with `value` counted up to `log_bytes`; false,
+  // writing nothing, when the log is shorter now.
+  shell::Result<bool> write_checkpoint(const std::string& account_id, const std::string& version,
+                                       std::uint64_t log_bytes, const shell::json& value) const;
   // Replaces meta.json (keeping the previous one as meta.prev.json), read back and compared.
   shell::Result<shell::json> write_meta(const std::string& account_id, const shell::json& meta) const;
   // Replaces the whole account at once (install_account_folder): the session
@@ -180,6 +192,7 @@ inline constexpr const char* kMetaBackupName = "meta.prev.json";
 inline constexpr const char* kLegacyName = "legacy.json";
 inline constexpr const char* kSummaryName = "summary.json";
 inline constexpr const char* kDigestsName = "digests.jsonl";
+inline constexpr const char* kRecordsCheckpointName = "records-checkpoint.json";
 // A read that found the log shorter or otherwise other than it began.
 inline constexpr const char* kLogChanged = "训练记录文件在读取期间已改变";
 // A page read ahead that found a damaged or torn line (never shown: the request reads it again).

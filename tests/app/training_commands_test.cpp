@@ -313,18 +313,45 @@ TEST_F(TrainingCommands, DigestsAreKeptBesideTheLogWhileTheyCoverIt) {
   ASSERT_NE(as_json(appended), nullptr) << *as_error(appended);
   const auto grown = read["logBytes"].get<std::uint64_t>() + json({{"id", "s-2"}}).dump().size() + 1;
   EXPECT_EQ(*as_json(appended), json({{"verified", true}, {"tornLineDropped", false}, {"logBytes", grown}}));
+  // With them, the log's length they cover.
   EXPECT_EQ(*as_json(call("read_training_digests", {{"accountId", "acc"}, {"version", "v1"}})),
-            json({{"digests", {d1, d2}}}));
+            json({{"digests", {d1, d2}}, {"to", grown}}));
   EXPECT_EQ(*as_json(call("read_training_digests", {{"accountId", "acc"}, {"version", "v2"}})),
             json({{"digests", nullptr}}));
+  // From a length the page counted up to: the digest it checks, then the rest.
+  const auto from = [&](json at) {
+    return *as_json(call("read_training_digests", {{"accountId", "acc"}, {"version", "v1"}, {"from", at}}));
+  };
+  EXPECT_EQ(from(read["logBytes"]), json({{"digests", {d1, d2}}, {"to", grown}}));
+  EXPECT_EQ(from(grown), json({{"digests", {d2}}, {"to", grown}}));
+  EXPECT_EQ(from(grown - 1), json({{"digests", nullptr}}));
   // Made for the log as it was read, before the append: not written.
   EXPECT_EQ(*as_json(call("write_training_digests", write)), json({{"written", false}}));
   EXPECT_EQ(*as_json(call("read_training_digests", {{"accountId", "acc"}, {"version", "v1"}})),
-            json({{"digests", {d1, d2}}}));
+            json({{"digests", {d1, d2}}, {"to", grown}}));
 }
 
-TEST_F(TrainingCommands, DigestArgumentsOfTheWrongShapeAreRefused) {
+TEST_F(TrainingCommands, ACheckpointIsKeptBesideTheLogWhileTheLogReachesIt) {
+  const json value = {{"sessions", 1}};
+  const json read = {{"accountId", "acc"}, {"version", "v1"}};
+  EXPECT_EQ(*as_json(call("read_training_checkpoint", read)), json({{"checkpoint", nullptr}}));
+  auto appended = call("append_training_session", {{"accountId", "acc"}, {"session", {{"id", "s-1"}}}});
+  ASSERT_NE(as_json(appended), nullptr) << *as_error(appended);
+  const json log_bytes = (*as_json(appended))["logBytes"];
+  json write = {{"accountId", "acc"}, {"version", "v1"}, {"logBytes", log_bytes}, {"value", value}};
+  EXPECT_EQ(*as_json(call("write_training_checkpoint", write)), json({{"written", true}}));
+  EXPECT_EQ(*as_json(call("read_training_checkpoint", read)),
+            json({{"checkpoint", {{"to", log_bytes}, {"value", value}}}}));
+  EXPECT_EQ(*as_json(call("read_training_checkpoint", {{"accountId", "acc"}, {"version", "v2"}})),
+            json({{"checkpoint", nullptr}}));
+  write["logBytes"] = log_bytes.get<std::uint64_t>() + 1;
+  EXPECT_EQ(*as_json(call("write_training_checkpoint", write)), json({{"written", false}}));
+}
+
+TEST_F(TrainingCommands, DigestAndCheckpointArgumentsOfTheWrongShapeAreRefused) {
   const json write = {{"accountId", "acc"}, {"version", "v1"}, {"logBytes", 0}, {"digests", json::array()}};
+  const json checkpoint = {
+      {"accountId", "acc"}, {"version", "v1"}, {"logBytes", 0}, {"value", json::object()}};
   const auto with = [](json args, const char* key, json value) {
     args[key] = std::move(value);
     return args;
@@ -343,6 +370,15 @@ TEST_F(TrainingCommands, DigestArgumentsOfTheWrongShapeAreRefused) {
       {"write_training_digests", {{"accountId", "acc"}, {"version", "v1"}, {"logBytes", 0}}},
       {"read_training_digests", {{"accountId", "acc"}, {"version", nullptr}}},
       {"read_training_digests", {{"accountId", "acc"}}},
+      {"read_training_digests", {{"accountId", "acc"}, {"version", "v1"}, {"from", -1}}},
+      {"read_training_digests", {{"accountId", "acc"}, {"version", "v1"}, {"from", "0"}}},
+      {"write_training_checkpoint", with(checkpoint, "version", 1)},
+      {"write_training_checkpoint", with(checkpoint, "logBytes", -1)},
+      {"write_training_checkpoint", with(checkpoint, "logBytes", "0")},
+      {"write_training_checkpoint", {{"accountId", "acc"}, {"version", "v1"}, {"value", json::object()}}},
+      {"write_training_checkpoint", {{"accountId", "acc"}, {"version", "v1"}, {"logBytes", 0}}},
+      {"read_training_checkpoint", {{"accountId", "acc"}}},
+      {"read_training_checkpoint", {{"version", "v1"}}},
       {"append_training_session", with(with(session, "digestVersion", "v1"), "digest", json::array())},
       {"append_training_session", with(with(session, "digestVersion", "v1"), "digest", "s-1")},
       {"append_training_session", with(session, "digest", json::object())},

@@ -53,10 +53,10 @@ struct Account {
     ASSERT_TRUE(written) << written.error();
     ASSERT_TRUE(*written);
   }
-  json read(const std::string& version = "v1") const {
-    auto read = files.read_digests("acc", version);
+  json read(const std::string& version = "v1", std::optional<std::uint64_t> from = std::nullopt) const {
+    auto read = files.read_digests("acc", version, from);
     EXPECT_TRUE(read) << read.error();
-    return read ? json::parse(*read) : json("read failed");
+    return read ? json::parse(read->text) : json("read failed");
   }
 };
 
@@ -161,6 +161,74 @@ TEST(TrainingDigests, AFileThatIsStaleOrDamagedReadsAsNone) {
     account.write({"s-2", "s-1"});
     c.change(account);
     EXPECT_EQ(account.read(c.version), nullptr);
+  }
+}
+
+// A page that counted the digests up to a length of the log asks for the rest
+// from the last line of that length: the digest it checks, then the new ones.
+TEST(TrainingDigests, DigestsFromALengthStartAtTheLastLineOfThatLength) {
+  struct Lengths {
+    std::uint64_t whole;     // s-1 and s-2, their digests written whole
+    std::uint64_t appended;  // then s-3, its digest appended
+  };
+  const struct {
+    const char* what;
+    std::function<std::uint64_t(Account&, const Lengths&)> from;  // may change the files first
+    json expected;
+    const char* version = "v1";
+  } cases[] = {
+      {"the length the file was written for", [](Account&, const Lengths& l) { return l.whole; },
+       digests_of({"s-2", "s-3"})},
+      {"an appended line's length", [](Account&, const Lengths& l) { return l.appended; },
+       digests_of({"s-3"})},
+      {"the length of a file written whole",
+       [](Account& a, const Lengths& l) {
+         a.write({"s-1", "s-2", "s-3"});
+         return l.appended;
+       },
+       digests_of({"s-3"})},
+      {"lines of another shape",
+       [](Account& a, const Lengths& l) {
+         const auto whole = std::to_string(l.whole);
+         const auto appended = std::to_string(l.appended);
+         EXPECT_TRUE(shell::replace_file_atomically(
+             a.digests(), "{\"version\":\"v1\",\"to\":" + whole + "}\n{\"digest\": " + digest("s-2").dump() +
+                              ", \"to\": " + whole + "}\n{ \"to\":" + appended +
+                              ",\"digest\":" + digest("s-3").dump() + " }\n"));
+         return l.whole;
+       },
+       digests_of({"s-2", "s-3"})},
+      {"a length no line was written for", [](Account&, const Lengths& l) { return l.whole - 1; }, nullptr},
+      {"a length past the log", [](Account&, const Lengths& l) { return l.appended + 1; }, nullptr},
+      {"another version", [](Account&, const Lengths& l) { return l.whole; }, nullptr, "v2"},
+      {"a file behind the log",
+       [](Account& a, const Lengths& l) {
+         a.append("s-4");
+         return l.whole;
+       },
+       nullptr},
+      {"a damaged line before the one asked from",
+       [](Account& a, const Lengths& l) {
+         const auto whole = std::to_string(l.whole);
+         EXPECT_TRUE(shell::replace_file_atomically(
+             a.digests(), "{\"version\":\"v1\",\"to\":" + whole + "}\n{\"to\":" + whole +
+                              ",\"digest\":[1]}\n{\"to\":" + std::to_string(l.appended) +
+                              ",\"digest\":" + digest("s-3").dump() + "}\n"));
+         return l.appended;
+       },
+       nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Account account;
+    account.append("s-1");
+    account.append("s-2");
+    account.write({"s-1", "s-2"});
+    Lengths lengths{account.log_bytes(), 0};
+    account.append("s-3", digest("s-3"));
+    lengths.appended = account.log_bytes();
+    const auto from = c.from(account, lengths);
+    EXPECT_EQ(account.read(c.version, from), c.expected);
   }
 }
 
@@ -284,8 +352,9 @@ TEST(TrainingDigests, DigestsThatAreNotAnArrayOfObjectsAreRefused) {
   EXPECT_FALSE(fs::exists(account.log()));
 }
 
-// A rewritten log may grow back to the length the digests covered: they go first.
-TEST(TrainingDigests, RewritingTheLogRemovesTheFile) {
+// A rewritten log may grow back to the length the digests and the checkpoint
+// counted from them covered: they go first.
+TEST(TrainingDigests, RewritingTheLogRemovesTheFileAndTheCheckpoint) {
   const struct {
     const char* what;
     std::function<void(Account&)> arrange;  // after s-1 and s-2 were appended
@@ -315,9 +384,13 @@ TEST(TrainingDigests, RewritingTheLogRemovesTheFile) {
     account.append("s-2");
     c.arrange(account);
     account.write({"s-1", "s-2"});
+    auto checkpoint = account.files.write_checkpoint("acc", "v1", account.log_bytes(), json::object());
+    ASSERT_TRUE(checkpoint && *checkpoint);
     c.rewrite(account);
     EXPECT_FALSE(fs::exists(account.digests()));
     EXPECT_EQ(account.read(), nullptr);
+    EXPECT_FALSE(fs::exists(account.folder() / kRecordsCheckpointName));
+    EXPECT_EQ(account.files.read_checkpoint("acc", "v1"), json(nullptr));
   }
 }
 

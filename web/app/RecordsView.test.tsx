@@ -4,6 +4,7 @@ import RecordsView, { type StageChartProps } from './RecordsView';
 import { buildAssessmentRecord } from '../assessment/assessmentRecord';
 import { assessmentData, tapsOnEveryTarget } from '../assessment/testData';
 import { historyFiguresOf, type HistoryFigures } from './historyFigures';
+import { recordsFigures } from './records';
 import { record, trial, trialsAt } from '../records/testing/testRecords';
 
 const local = (y: number, m: number, d: number, h = 12, min = 0) => new Date(y, m - 1, d, h, min);
@@ -28,7 +29,7 @@ function show(sessions: SessionRecord[], extra: Partial<Parameters<typeof Record
   render(
     <RecordsView
       participantName="王小明"
-      sessions={historyFiguresOf(sessions)}
+      figures={recordsFigures(historyFiguresOf(sessions))}
       topBar={<div>top</div>}
       openSession={openRound}
       openLeaderboard={openLeaderboard}

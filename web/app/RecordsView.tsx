@@ -1,9 +1,7 @@
-import { useMemo, useState, type ComponentType, type ReactNode } from 'react';
-import { earnedBadgesOf } from './badges';
+import { useState, type ComponentType, type ReactNode } from 'react';
 import type { HistoryFigures } from './historyFigures';
 import {
-  assessmentList, assessmentStatusText, hitRateText, perGameStats, recentRecords, recordsOverview,
-  recordTimeLabel, sinceText, stageChange, stageComparison, stageValueText, type StageMetric,
+  assessmentStatusText, hitRateText, recordTimeLabel, sinceText, stageChange, stageValueText, type RecordsFigures, type StageMetric,
 } from './records';
 import { RowSparkline } from './RowSparkline';
 import { taskCatalog, taskTitle } from './taskCatalog';
@@ -23,8 +21,8 @@ export interface StageChartProps {
 
 export interface RecordsViewProps {
   participantName: string;
-  /** The figures of the participant's records. */
-  sessions: readonly HistoryFigures[];
+  /** What it shows of the participant's records. */
+  figures: RecordsFigures;
   topBar: ReactNode;
   /** Shows a record's result (the record is read then). */
   openSession: (round: HistoryFigures) => void;
@@ -55,26 +53,15 @@ function GradeChip({ total }: { total: number | null }) {
 /** A participant's training history: totals, the stage comparison and the four tabs. */
 export default function RecordsView({
   participantName,
-  sessions,
+  figures,
   topBar,
   openSession,
   openLeaderboard,
   StageChart,
 }: RecordsViewProps) {
-  const derived = useMemo(
-    () => ({
-      overview: recordsOverview(sessions),
-      stage: stageComparison(sessions),
-      games: perGameStats(sessions),
-      badges: earnedBadgesOf(sessions),
-      recent: recentRecords(sessions),
-      assessments: assessmentList(sessions),
-    }),
-    [sessions],
-  );
   const [tab, setTab] = useState<Tab>('games');
   const [metric, setMetric] = useState<StageMetric>('accuracy');
-  const { overview, stage, games, badges, recent, assessments } = derived;
+  const { overview, stage, games, badges, recent, assessments } = figures;
   const change = stageChange(stage.points, metric);
   const first = stage.points[0];
   const last = stage.points[stage.points.length - 1];

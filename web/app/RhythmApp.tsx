@@ -26,7 +26,6 @@ import { OrgStudio } from './OrgStudio';
 import { savePrescription } from './prescriptionStore';
 import { buildPrescription, prescriptionHint, type PrescriptionItem } from './prescriptions';
 import RecordsView from './RecordsView';
-import { historyFiguresOf } from './historyFigures';
 import ResultScreen from './ResultScreen';
 import { activeParticipants, loadAccountBoardRecords, loadAccountPrescriptionRecords, participantRhythmSessions } from './rootData';
 import { levelProgress } from './levels';
@@ -41,6 +40,7 @@ import { usePrescription } from './usePrescription';
 import { useBoardRecords } from './useBoardRecords';
 import { useLogRead } from './useLogRead';
 import { usePendingStart, type PendingStart } from './usePendingStart';
+import { useRecordsFigures } from './useRecordsFigures';
 import { useRootStore } from './useRootStore';
 import { useRoundMark } from './useRoundMark';
 import { warmRecordFigures } from './warmRecordFigures';
@@ -63,7 +63,7 @@ export default function RhythmApp() {
   const [view, setView] = useState<ViewId>('home');
   const {
     store, account, data, loaded, history, startFigures, selectedId, gameConfigs, soundMode: rhythmSoundMode, audioVolumes,
-    session, storageIssue, saveFailed, resultFromRecords, playMode, smartTempo, earlier,
+    session, storageIssue, saveFailed, resultFromRecords, playMode, smartTempo, earlier, records,
   } = useRootStore(setView);
   const { reload, logout, add, selectParticipant, setPlayMode, setSmartTempo, setRhythmSoundMode, setAudioVolumes, setGameConfig } = store;
   const [agreed, setAgreed] = useState(hasAcceptedAgreement);
@@ -115,19 +115,16 @@ export default function RhythmApp() {
     startRounds.task === task &&
     startRounds.participantId === selectedId &&
     (view === 'settings' || view === 'training');
-  // A round played while the history is not read compares with the figures kept beside the log;
-  // the records view lists the rounds from them too (they are read when it opens).
+  // A round played while the history is not read compares with the figures kept beside the log.
   const ownEarlier = !history && earlier?.participantId === selectedId ? earlier : undefined;
-  const recordsWithoutHistory = view === 'records' && !history && ownEarlier?.state !== 'missing';
+  const shownRecords = useRecordsFigures(view === 'records', { store, history, selectedId, earlier, records, participantSessions });
   const roundWithoutHistory =
-    recordsWithoutHistory ||
+    shownRecords.withoutHistory ||
     (ownEarlier !== undefined &&
       ownEarlier.state !== 'missing' &&
       (view === 'settings' || view === 'training' || (view === 'result' && !isValidAssessmentRecord(session))));
-  const earlierReady = roundWithoutHistory && ((view !== 'result' && view !== 'records') || ownEarlier?.state === 'ready');
-  useEffect(() => {
-    if (view === 'records' && !history) store.readEarlier(selectedId);
-  }, [view, history, selectedId, store]);
+  const earlierReady =
+    roundWithoutHistory && (view === 'records' ? shownRecords.ready : view !== 'result' || ownEarlier?.state === 'ready');
   const levels = useMemo(() => {
     if (history) return levelProgress(participantSessions, task);
     const fromSummaries = startRounds?.task === task && startRounds.participantId === selectedId ? startRounds.levels : undefined;
@@ -137,10 +134,6 @@ export default function RhythmApp() {
   // Only the result view reads them (the history's are worked out ahead in slices, see warmRecordFigures).
   const resultHistory = useMemo(
     () => (view !== 'result' ? [] : history || !ownEarlier ? figuresOfRecords(participantSessions) : ownEarlier.figures),
-    [view, history, ownEarlier, participantSessions],
-  );
-  const recordRounds = useMemo(
-    () => (view !== 'records' ? [] : history || !ownEarlier ? historyFiguresOf(participantSessions) : ownEarlier.figures),
     [view, history, ownEarlier, participantSessions],
   );
   // Home shows the summaries' figures; what else is on screen needs the sessions.
@@ -385,11 +378,11 @@ export default function RhythmApp() {
           />
         );
       case 'records':
-        if (!participant) return null;
+        if (!participant || !shownRecords.figures) return null;
         return (
           <RecordsView
             participantName={participant.name}
-            sessions={recordRounds}
+            figures={shownRecords.figures}
             topBar={topBar('settings')}
             openSession={store.openRound}
             openLeaderboard={() => setView('leaderboard')}

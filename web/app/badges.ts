@@ -22,7 +22,7 @@ interface Tally {
 }
 
 /** What the tally is made from, gathered in one pass so one more record can be added to a copy. */
-interface Counts {
+export interface BadgeCounts {
   base: number;
   days: Set<number>;
   threeStars: number;
@@ -32,15 +32,15 @@ interface Counts {
   assessments: number;
 }
 
-function emptyCounts(): Counts {
+function emptyCounts(): BadgeCounts {
   return { base: 0, days: new Set(), threeStars: 0, taps: 0, kinds: new Set(), level10: false, assessments: 0 };
 }
 
-function copyCounts(c: Counts): Counts {
+function copyCounts(c: BadgeCounts): BadgeCounts {
   return { ...c, days: new Set(c.days), kinds: new Set(c.kinds) };
 }
 
-function count(c: Counts, facts: RoundFigures): void {
+function count(c: BadgeCounts, facts: RoundFigures): void {
   if (facts.assessment) {
     c.assessments += 1;
     return;
@@ -55,13 +55,13 @@ function count(c: Counts, facts: RoundFigures): void {
 }
 
 // Shared answers: a caller adds to a copy.
-const countAll = perHistory((records: readonly RoundFigures[]): Counts => {
+const countAll = perHistory((records: readonly RoundFigures[]): BadgeCounts => {
   const c = emptyCounts();
   for (const r of records) count(c, r);
   return c;
 }, zoneOffset);
 
-function tallyOf(c: Counts, now: Date): Tally {
+function tallyOf(c: BadgeCounts, now: Date): Tally {
   return {
     base: c.base,
     streak: Math.max(longestRunOfDays(c.days), runOfDaysEndingToday(c.days, now)),
@@ -94,6 +94,11 @@ const badgeRules: Array<Omit<Badge, 'earned'> & { earned: (t: Tally) => boolean 
 /** All eleven badges, computed from the records; never stored. */
 export function earnedBadges(records: readonly SessionRecord[], now: Date = new Date()): Badge[] {
   return earnedBadgesOf(figuresOfRecords(records), now);
+}
+
+/** `earnedBadges` from counts kept of the rounds. */
+export function badgesFromCounts(counts: BadgeCounts, now: Date = new Date()): Badge[] {
+  return earnedFrom(tallyOf(counts, now));
 }
 
 /** `earnedBadges` from the rounds' figures. */

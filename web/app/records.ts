@@ -6,6 +6,7 @@ import { isAssessmentRecord } from '../records/assessmentRecords';
 import { perRecord } from '../records/recordMemo';
 import { roundedMedian, percent } from '../lib/numbers';
 import { currentStreakDays, localDayKey, localDayStart, mondayWeekStart } from './calendar';
+import { earnedBadgesOf, type Badge } from './badges';
 import { descriptorOf, heroUnitOf } from './gameRegistry';
 import type { AssessmentReading, HistoryFigures } from './historyFigures';
 
@@ -45,8 +46,20 @@ export interface GameStats {
 
 export type StageMetric = 'accuracy' | 'error';
 
-const recentLimit = 60;
-const sparkLength = 12;
+export type AssessmentRound = HistoryFigures & { reading: AssessmentReading };
+
+/** Everything the records view shows of a participant's history. */
+export interface RecordsFigures {
+  overview: RecordsOverview;
+  stage: StageComparison;
+  games: GameStats[];
+  badges: Badge[];
+  recent: HistoryFigures[];
+  assessments: AssessmentRound[];
+}
+
+export const recentLimit = 60;
+export const sparkLength = 12;
 // Sorting a long history compares each round many times: its time is read once.
 const startOf = perRecord((round: HistoryFigures): number => new Date(round.startedAt).getTime());
 const oldestFirst = (a: HistoryFigures, b: HistoryFigures) => startOf(a) - startOf(b);
@@ -92,6 +105,18 @@ function pooledTaps(group: readonly HistoryFigures[]): { accuracy: number; media
   return { accuracy: percent(correct, trials), medianError: roundedMedian(errors) };
 }
 
+/** How each stage unit labels its points. */
+export const stageLabels = {
+  week: (key: number) => `${monthDay(key)} 周`,
+  day: (key: number) => monthDay(key),
+  round: (_key: number, position: number) => `第 ${position + 1} 次`,
+};
+
+/** A stage's point from its pooled taps. */
+export function stagePoint(key: number, label: string, pooled: { accuracy: number; medianError: number }, count: number): StagePoint {
+  return { at: new Date(key).toISOString(), label, ...pooled, count };
+}
+
 function grouped(
   rounds: HistoryFigures[],
   keyOf: (r: HistoryFigures) => number,
@@ -106,22 +131,22 @@ function grouped(
   }
   return [...groups.entries()]
     .sort(([a], [b]) => a - b)
-    .map(([key, group], i) => ({ at: new Date(key).toISOString(), label: labelOf(key, i), ...pooledTaps(group), count: group.length }));
+    .map(([key, group], i) => stagePoint(key, labelOf(key, i), pooledTaps(group), group.length));
 }
 
-const monthDay = (key: number) => {
+function monthDay(key: number): string {
   const d = new Date(key);
   return `${d.getMonth() + 1}/${d.getDate()}`;
-};
+}
 
 /** Beat-game rounds grouped by week, else by day, else one point per round. */
 export function stageComparison(rounds: readonly HistoryFigures[]): StageComparison {
   const kept = rounds.filter((r) => !r.assessment && !stageExcluded(r.task) && hasTime(r)).sort(oldestFirst);
-  const weeks = grouped(kept, (r) => (mondayWeekStart(r.startedAt) as Date).getTime(), (key) => `${monthDay(key)} 周`);
+  const weeks = grouped(kept, (r) => (mondayWeekStart(r.startedAt) as Date).getTime(), stageLabels.week);
   if (weeks.length >= 3) return { unit: '周', points: weeks };
-  const days = grouped(kept, (r) => (localDayStart(r.startedAt) as Date).getTime(), monthDay);
+  const days = grouped(kept, (r) => (localDayStart(r.startedAt) as Date).getTime(), stageLabels.day);
   if (days.length >= 2) return { unit: '天', points: days };
-  return { unit: '次', points: grouped(kept, startOf, (_key, i) => `第 ${i + 1} 次`) };
+  return { unit: '次', points: grouped(kept, startOf, stageLabels.round) };
 }
 
 export function perGameStats(rounds: readonly HistoryFigures[]): GameStats[] {
@@ -157,8 +182,20 @@ export function recentRecords(rounds: readonly HistoryFigures[]): HistoryFigures
     .slice(0, recentLimit);
 }
 
-export function assessmentList(rounds: readonly HistoryFigures[]): Array<HistoryFigures & { reading: AssessmentReading }> {
-  return rounds.filter((r): r is HistoryFigures & { reading: AssessmentReading } => r.reading !== undefined).sort(newestFirst);
+export function assessmentList(rounds: readonly HistoryFigures[]): AssessmentRound[] {
+  return rounds.filter((r): r is AssessmentRound => r.reading !== undefined).sort(newestFirst);
+}
+
+/** The records view's figures worked out from every round's figures. */
+export function recordsFigures(rounds: readonly HistoryFigures[], now: Date = new Date()): RecordsFigures {
+  return {
+    overview: recordsOverview(rounds, now),
+    stage: stageComparison(rounds),
+    games: perGameStats(rounds),
+    badges: earnedBadgesOf(rounds, now),
+    recent: recentRecords(rounds),
+    assessments: assessmentList(rounds),
+  };
 }
 
 /** Change from the first to the last point; positive is better for both metrics. */

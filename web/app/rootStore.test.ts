@@ -6,6 +6,7 @@ import { RootStore, type Change, type RootEnv, type RootState } from './rootStor
 import { participant, teacher } from './testing/appFixtures';
 import { record } from '../records/testing/testRecords';
 import { historyFigures, type HistoryFigures } from './historyFigures';
+import { emptyTally } from './recordsTally';
 
 const anna = participant('p1', '安娜', teacher.id);
 const ben = participant('p2', '本', teacher.id);
@@ -44,6 +45,7 @@ function setup(fields: Partial<RootEnv> = {}) {
     },
     appendUnread: () => Promise.resolve(false),
     loadParticipantFigures: () => Promise.resolve(undefined),
+    loadRecordsTally: () => Promise.resolve(undefined),
     loadRound: () => Promise.resolve(undefined),
     keepHeldFigures: () => undefined,
     loadPrescription: () => null,
@@ -309,6 +311,38 @@ describe("RootStore a participant's earlier rounds while the history is unread",
     expect(root.state()).toMatchObject({ history: true, earlier: undefined });
     root.store.readEarlier('p2');
     expect(root.state().earlier).toBeUndefined();
+  });
+});
+
+describe("RootStore a participant's records-view totals while the history is unread", () => {
+  const start: AccountStart = { participants: [anna, ben], figures, accounts: [teacher] };
+
+  it.each([
+    { name: 'totals that cover the log', answer: emptyTally(), state: 'ready' },
+    { name: 'none that can give the figures', answer: undefined, state: 'missing' },
+    { name: 'a read that fails', answer: new Error('unreadable'), state: 'missing' },
+  ])('reads them once, and again after a round is saved: $name', async ({ answer, state }) => {
+    const asked: string[] = [];
+    const root = setup({
+      loadAccountStart: () => Promise.resolve(start),
+      appendUnread: () => Promise.resolve(true),
+      loadRecordsTally: async (_accountId, participantId) => {
+        asked.push(participantId);
+        if (answer instanceof Error) throw answer;
+        return answer;
+      },
+    });
+    root.store.start();
+    await flush();
+    root.store.readRecords('p2');
+    root.store.readRecords('p2');
+    await flush();
+    expect(root.state().records).toMatchObject({ participantId: 'p2', state });
+    expect(asked).toEqual(['p2']);
+    await root.store.save(record({ participantId: 'p2' }));
+    root.store.readRecords('p2');
+    await flush();
+    expect(asked).toEqual(['p2', 'p2']);
   });
 });
 

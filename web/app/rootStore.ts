@@ -12,6 +12,7 @@ import type { Prescription } from './prescriptions';
 import { updatePrescriptionProgress } from './prescriptions';
 import { activeParticipants, initialSelection, type AccountData, type AccountStart } from './rootData';
 import { historyFigures, type HistoryFigures } from './historyFigures';
+import type { RecordsTally } from './recordsTally';
 import type { PlayMode } from './rootSettings';
 
 /** A new value, or how to make it from the current one. */
@@ -42,6 +43,14 @@ export interface EarlierRounds {
   saved: readonly SessionRecord[];
 }
 
+/** A participant's records-view totals, read from those kept beside the log and the rounds since. */
+export interface RecordsTotals {
+  participantId: string;
+  /** `missing`: they cannot give the figures; the records view works them out from every round's. */
+  state: 'reading' | 'ready' | 'missing';
+  tally?: RecordsTally;
+}
+
 export interface RootState extends RootSettings {
   account?: Account;
   accounts: Account[];
@@ -57,6 +66,7 @@ export interface RootState extends RootSettings {
   /** A record opened from the records list offers the way back to it. */
   resultFromRecords: boolean;
   earlier?: EarlierRounds;
+  records?: RecordsTotals;
 }
 
 export interface RootEnv {
@@ -72,6 +82,8 @@ export interface RootEnv {
   appendUnread: (record: SessionRecord, accountId: string) => Promise<boolean>;
   /** The participant's earlier rounds' figures kept beside the account's log; nothing when they do not cover it. */
   loadParticipantFigures: (accountId: string, participantId: string) => Promise<HistoryFigures[] | undefined>;
+  /** The participant's records-view totals; nothing when only every round's figures can give them. */
+  loadRecordsTally: (accountId: string, participantId: string) => Promise<RecordsTally | undefined>;
   /** The record a round's figures were worked out from, read from the account's log; nothing when it is not there. */
   loadRound: (accountId: string, round: HistoryFigures) => Promise<SessionRecord | undefined>;
   /** Brings the figures beside the logs read whole up to date, in the background. */
@@ -165,7 +177,7 @@ export class RootStore {
   private async load(account: Account): Promise<void> {
     const mine = ++this.generation;
     this.historyRead = undefined;
-    this.set({ loaded: false, history: false, earlier: undefined });
+    this.set({ loaded: false, history: false, earlier: undefined, records: undefined });
     // Else the sessions are read when a view needs them (needHistory).
     if ((await this.showSummaries(account, mine)) || this.generation !== mine) return;
     await this.readHistory(account, mine);
@@ -208,7 +220,7 @@ export class RootStore {
     if (selection) this.env.saveSelectedId(selection);
     if (active.length === 0) this.env.go('members');
     this.set({
-      accounts: accountList, data: loadedData, selectedId: selection, startFigures: undefined, history: true, loaded: true, earlier: undefined,
+      accounts: accountList, data: loadedData, selectedId: selection, startFigures: undefined, history: true, loaded: true, earlier: undefined, records: undefined,
     });
   }
 
@@ -237,6 +249,23 @@ export class RootStore {
         const known = new Set(figures.map((f) => f.id));
         const savedSince = now.saved.filter((r) => !known.has(r.id)).map(historyFigures);
         this.set({ earlier: { ...now, state: 'ready', figures: [...savedSince, ...figures] } });
+      });
+  };
+
+  /** Reads the participant's records-view totals, unless they are read or at hand. */
+  readonly readRecords = (participantId: string): void => {
+    const { account, history, data, records } = this.current;
+    if (!account || history || records?.participantId === participantId) return;
+    const accountId = activeParticipants(data).find((p) => p.id === participantId)?.accountId ?? account.id;
+    const mine = this.generation;
+    this.set({ records: { participantId, state: 'reading' } });
+    void this.env
+      .loadRecordsTally(accountId, participantId)
+      .catch(() => undefined)
+      .then((tally) => {
+        const now = this.current.records;
+        if (this.generation !== mine || now?.participantId !== participantId || now.state !== 'reading') return;
+        this.set({ records: tally ? { participantId, state: 'ready', tally } : { participantId, state: 'missing' } });
       });
   };
 
@@ -284,7 +313,7 @@ export class RootStore {
     }
     this.generation += 1;
     this.historyRead = undefined;
-    this.set({ account: undefined, accounts: [], data: emptyTrainingData(), selectedId: '', loaded: true, earlier: undefined });
+    this.set({ account: undefined, accounts: [], data: emptyTrainingData(), selectedId: '', loaded: true, earlier: undefined, records: undefined });
     this.env.go('home');
   };
 
@@ -320,6 +349,7 @@ export class RootStore {
         // (the assessment's report needs none); home takes the summaries again.
         if (!this.current.history && !this.historyRead && (await this.env.appendUnread(record, target))) {
           this.addEarlier(record);
+          this.set({ records: undefined }); // read again with the round
           await this.refresh(account);
         } else {
           const stored = await this.env.loadTrainingData(target);
@@ -348,6 +378,8 @@ export class RootStore {
   readonly openRound = (round: HistoryFigures): void => {
     const { account, data, history, earlier } = this.current;
     const held = (history ? data.sessions : earlier?.saved ?? []).find((s) => s.id === round.id);
+    // Its result compares it with the participant's other rounds.
+    if (!history) this.readEarlier(round.participantId);
     if (held) return this.openRecord(held);
     if (!account) return;
     const accountId = activeParticipants(data).find((p) => p.id === round.participantId)?.accountId ?? account.id;

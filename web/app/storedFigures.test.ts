@@ -2,10 +2,10 @@
 // view: what it shows from them must be what it shows from the records, to
 // the last digit, for every round of the accounts the summaries are proven on.
 import { createHash } from 'node:crypto';
-import { earnedBadges, earnedBadgesOf, newBadges, newBadgesAgainst } from './badges';
+import { earnedBadges, newBadges, newBadgesAgainst } from './badges';
 import { localDayStart, mondayWeekStart } from './calendar';
 import { historyFiguresOf, type HistoryFigures } from './historyFigures';
-import { assessmentList, perGameStats, recentRecords, recordsOverview, stageComparison, stageExcluded, type StageUnit } from './records';
+import { recordsFigures, stageExcluded, type StageUnit } from './records';
 import { rhythmStats } from './rhythmStats';
 import { resultStatsAgainst, sessionResultStats } from './resultAnalytics';
 import { participantRhythmSessions } from './rootData';
@@ -42,14 +42,7 @@ describe('stored figures', () => {
   );
 
   /** Everything the records view shows of a participant's rounds. */
-  const recordsView = (rounds: readonly HistoryFigures[]) => ({
-    overview: recordsOverview(rounds, now),
-    stage: stageComparison(rounds),
-    games: perGameStats(rounds),
-    badges: earnedBadgesOf(rounds, now),
-    recent: recentRecords(rounds),
-    assessments: assessmentList(rounds),
-  });
+  const recordsView = (rounds: readonly HistoryFigures[]) => recordsFigures(rounds, now);
 
   // Where a stage point's rounds began: the same instant for every round of its group.
   const groupKey: Record<StageUnit, (startedAt: string) => number> = {

@@ -11,9 +11,10 @@ import type { RecordDigests } from '../records/trainingDataStore';
 export const FIGURES_VERSION = 'figures-3';
 
 // JSON has no NaN or infinities; a figure may be one (a round without beats).
-const storedNumber = (n: number): number | string => (Number.isFinite(n) ? n : String(n));
+export const storedNumber = (n: number): number | string => (Number.isFinite(n) ? n : String(n));
 
-function readNumber(value: unknown): number | undefined {
+/** A number as `storedNumber` keeps it; undefined for anything else. */
+export function readNumber(value: unknown): number | undefined {
   if (typeof value === 'number') return value;
   if (value === 'NaN' || value === 'Infinity' || value === '-Infinity') return Number(value);
   return undefined;
@@ -21,7 +22,12 @@ function readNumber(value: unknown): number | undefined {
 
 /** A record's figures as they are stored beside the log. */
 export function storedFiguresOf(record: SessionRecord): Record<string, unknown> {
-  const { trend, hero, beat, ...rest } = historyFigures(record);
+  return storedFromFigures(historyFigures(record));
+}
+
+/** Figures as they are stored. */
+export function storedFromFigures(figures: HistoryFigures): Record<string, unknown> {
+  const { trend, hero, beat, ...rest } = figures;
   return {
     ...rest,
     ...(trend === undefined ? {} : { trend: storedNumber(trend) }),
@@ -52,7 +58,8 @@ function readReading(value: unknown): AssessmentReading | undefined {
   return { completed: v.completed, validTiming: v.validTiming, hitRate: v.hitRate };
 }
 
-function readFigures(value: unknown): HistoryFigures | undefined {
+/** Stored figures read back; undefined when they are not what this build stores. */
+export function readFigures(value: unknown): HistoryFigures | undefined {
   const v = asObject(value);
   if (!v) return undefined;
   const hero = readNumber(v.hero);

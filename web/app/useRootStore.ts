@@ -12,6 +12,7 @@ import type { ViewId } from './navigation';
 import { loadPrescription, savePrescription } from './prescriptionStore';
 import { addParticipant, keepHeldFigures, loadAccountData, loadAccountStart, loadParticipantFigures, withStudentParticipant } from './rootData';
 import { figureDigests } from './storedFigures';
+import { loadRecordsTally } from './recordsCheckpoint';
 import {
   loadPlayMode, loadSelectedParticipantId, loadSmartTempo, savePlayMode, saveSelectedParticipantId, saveSmartTempo,
 } from './rootSettings';
@@ -31,6 +32,7 @@ const pageEnv: PageEnv = {
   appendSessionVerified: (stored, record, accountId) => appendSessionVerified(stored, record, accountId, figureDigests),
   appendUnread: (record, accountId) => appendUnread(record, accountId, figureDigests),
   loadParticipantFigures,
+  loadRecordsTally,
   loadRound: readLoggedRecord,
   keepHeldFigures,
   loadPrescription,

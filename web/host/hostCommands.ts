@@ -3,8 +3,8 @@
 // command table (src/app/dispatch.cpp); plugin commands are the shell's
 // ('plugin:NAME|COMMAND'). invoke() and listen() accept only these names.
 import type {
-  AppendedSession, AvailableUpdate, BluetoothMotionDevice, BluetoothMotionStatus, DigestsWritten, InputStamp, MotionDeviceStatus, MotionTap,
-  LogSince, NewestFirstPage, OutputOnset, PostResponse, SaveDialogOptions, StoredAccountPage, StoredDigests, StoredSummary,
+  AppendedSession, AvailableUpdate, BluetoothMotionDevice, BluetoothMotionStatus, CheckpointWritten, DigestsWritten, InputStamp, MotionDeviceStatus, MotionTap,
+  LogSince, NewestFirstPage, OutputOnset, PostResponse, SaveDialogOptions, StoredAccountPage, StoredCheckpoint, StoredDigests, StoredSummary,
   UpdateProgressEvent,
 } from './hostShapes';
 import type { HostChannel, StoreOptions } from './types';
@@ -53,8 +53,11 @@ export const hostCommands = {
   >(),
   /** `digest` follows the session into the digests file when that, of `digestVersion`, covered the log up to it. */
   append_training_session: command<[{ accountId: string; session: unknown; digest?: unknown; digestVersion?: string }], AppendedSession | null>(),
-  read_training_digests: command<[{ accountId: string; version: string }], StoredDigests>(),
+  /** `from`: only the digests from the last one written for a log of that many bytes on. */
+  read_training_digests: command<[{ accountId: string; version: string; from?: number }], StoredDigests>(),
   write_training_digests: command<[{ accountId: string; version: string; logBytes: number; digests: unknown[] }], DigestsWritten>(),
+  read_training_checkpoint: command<[{ accountId: string; version: string }], StoredCheckpoint>(),
+  write_training_checkpoint: command<[{ accountId: string; version: string; logBytes: number; value: unknown }], CheckpointWritten>(),
   write_training_meta: command<[{ accountId: string; meta: Record<string, unknown> }], void>(),
   replace_training_account: command<
     [{ accountId: string; sessions: unknown[]; meta: Record<string, unknown>; adoptLegacy?: boolean }],

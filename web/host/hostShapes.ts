@@ -137,6 +137,18 @@ export interface AppendedSession {
 /** The page's digests beside an account's log, in file order; null when the file is missing, damaged, of another version or does not cover the log. */
 export interface StoredDigests {
   digests: unknown[] | null;
+  /** The log's length in bytes the digests cover, with them. */
+  to?: number;
+}
+
+/** The page's figures kept beside an account's log, made when it was `to` bytes long; null when missing, of another version or longer than the log. */
+export interface StoredCheckpoint {
+  checkpoint: { to: number; value: unknown } | null;
+}
+
+/** Whether the figures were written: not when the log was shorter than they were made for. */
+export interface CheckpointWritten {
+  written: boolean;
 }
 
 /** Whether the digests were written: not when the log was no longer as long as they were made for. */

@@ -12,6 +12,17 @@ export async function readTrainingDigests(accountId: string, version: string): P
   return (await invoke('read_training_digests', { accountId, version })).digests;
 }
 
+/**
+ * The digests, and the log's length they cover, when they are of `version`
+ * and cover the whole log; else null. With `from`, only those from the last
+ * one written for a log of `from` bytes on (that one first), and null when
+ * none was.
+ */
+export async function readTrainingDigestsFrom(accountId: string, version: string, from?: number): Promise<{ digests: unknown[]; to: number } | null> {
+  const { digests, to } = await invoke('read_training_digests', from === undefined ? { accountId, version } : { accountId, version, from });
+  return digests && typeof to === 'number' ? { digests, to } : null;
+}
+
 /** Replaces the digests (objects), made for a log of `logBytes`; false, nothing written, when the log is no longer that long. */
 export async function writeTrainingDigests(accountId: string, version: string, logBytes: number, digests: unknown[]): Promise<boolean> {
   return (await invoke('write_training_digests', { accountId, version, logBytes, digests })).written;

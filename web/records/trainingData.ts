@@ -6,7 +6,7 @@ import { readSettledSummary } from '../host/trainingSummary';
 import { loadStartSummary as loadFromSummaries, type StartSummary } from './startSummary';
 import { readSessionPage } from '../host/trainingSessionPages';
 import { createTrainingDataStore, type RecordDigests, type TrainingDataStore } from './trainingDataStore';
-import { readTrainingDigests, writeTrainingDigests } from '../host/trainingDigests';
+import { readTrainingDigests, readTrainingDigestsFrom, writeTrainingDigests } from '../host/trainingDigests';
 import { isDesktopShell } from '../host/bridge';
 import type { Participant, SessionRecord, TrainingData } from './trainingTypes';
 import type { SessionIndex, UnsentSessions } from './unsentSessions';
@@ -17,7 +17,7 @@ const makeStore = () =>
     storage: () => window.localStorage,
     inShell: isDesktopShell,
     pages: { readPage: readSessionPage },
-    digestFiles: { read: readTrainingDigests, write: writeTrainingDigests },
+    digestFiles: { read: readTrainingDigests, write: writeTrainingDigests, readFrom: readTrainingDigestsFrom },
   });
 let store: TrainingDataStore = makeStore();
 
@@ -65,6 +65,11 @@ export function appendUnread(record: SessionRecord, accountId: string, digests?:
 /** The digests beside the account's log, oldest first; null when they do not cover it. */
 export function readDigests(accountId: string, version: string): Promise<unknown[] | null> {
   return store.readDigests(accountId, version);
+}
+
+/** The digests beside the account's log and the length they cover; with `from`, those from the last one made for a log that long. */
+export function readDigestsFrom(accountId: string, version: string, from?: number): Promise<{ digests: unknown[]; to: number } | null> {
+  return store.readDigestsFrom(accountId, version, from);
 }
 
 /** Brings the digests beside a held account's log up to date, in the background. */

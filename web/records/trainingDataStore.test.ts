@@ -58,7 +58,14 @@ function setup(files = new FakeTrainingFiles(), options: { inShell?: boolean; qu
     storage: () => storage,
     inShell: () => options.inShell ?? true,
     pages: options.paged ? files : undefined,
-    digestFiles: { read: (id, version) => files.readDigests(id, version), write: (...args) => files.writeDigests(...args) },
+    digestFiles: {
+      read: (id, version) => files.readDigests(id, version),
+      write: (...args) => files.writeDigests(...args),
+      readFrom: async (id, version, from) => {
+        const { digests, to } = await files.readDigestsFrom(id, version, from);
+        return digests && to !== undefined ? { digests, to } : null;
+      },
+    },
     now: () => fixedNow,
   });
   const issues: string[] = [];

@@ -34,6 +34,8 @@ export interface DigestFiles {
   read(accountId: string, version: string): Promise<unknown[] | null>;
   /** Replaces the file; false (nothing written) when the log is not `logBytes` long. */
   write(accountId: string, version: string, logBytes: number, digests: unknown[]): Promise<boolean>;
+  /** As `read`, with the log's length they cover; with `from`, only those from the last one written for a log that long. */
+  readFrom(accountId: string, version: string, from?: number): Promise<{ digests: unknown[]; to: number } | null>;
 }
 
 export interface TrainingDataStoreDeps {
@@ -81,6 +83,8 @@ export interface TrainingDataStore {
   appendUnread(record: SessionRecord, accountId: string, digests?: RecordDigests): Promise<boolean>;
   /** The digests beside the account's log, oldest first; null when they do not cover it or cannot be read. */
   readDigests(accountId: string, version: string): Promise<unknown[] | null>;
+  /** As `readDigests`, with the log's length they cover; with `from`, only those from the last one made for a log that long. */
+  readDigestsFrom(accountId: string, version: string, from?: number): Promise<{ digests: unknown[]; to: number } | null>;
   /**
    * Brings the digests beside a held account's log up to date, in the
    * background: made from the held records in idle slices, and written when
@@ -509,6 +513,12 @@ export function createTrainingDataStore(deps: TrainingDataStoreDeps): TrainingDa
     return exclusive(() => digestFiles.read(accountId, version)).catch(() => null);
   }
 
+  async function readDigestsFrom(accountId: string, version: string, from?: number): Promise<{ digests: unknown[]; to: number } | null> {
+    const digestFiles = deps.digestFiles;
+    if (!digestFiles || !deps.inShell()) return null;
+    return exclusive(() => digestFiles.readFrom(accountId, version, from)).catch(() => null);
+  }
+
   // One background run per account: a later whole read starts it afresh.
   const keeping = new Map<string, () => void>();
   function keepDigests(accountId: string, digests: RecordDigests): void {
@@ -565,6 +575,7 @@ export function createTrainingDataStore(deps: TrainingDataStoreDeps): TrainingDa
     appendSessionVerified,
     appendUnread,
     readDigests,
+    readDigestsFrom,
     keepDigests,
   };
 }

@@ -27,7 +27,9 @@ type Command =
   | 'write_training_meta'
   | 'replace_training_account'
   | 'read_training_digests'
-  | 'write_training_digests';
+  | 'write_training_digests'
+  | 'read_training_checkpoint'
+  | 'write_training_checkpoint';
 
 const isObject = (value: unknown): value is Record<string, unknown> => typeof value === 'object' && value !== null && !Array.isArray(value);
 
@@ -45,6 +47,8 @@ export class FakeTrainingFiles implements TrainingFiles {
   readonly accounts = new Map<string, FakeAccountFiles>();
   /** By account: kept apart from the accounts, as the host's file makes no account exist. */
   readonly digests = new Map<string, FakeDigests>();
+  /** The page's figures beside each log, by account, with the log length they were made for. */
+  readonly checkpoints = new Map<string, { version: string; to: number; value: unknown }>();
   legacy: { primary?: unknown; legacyOwnerAccountId?: string } | undefined;
   legacyDamaged = false;
   /** Makes the named command reject with the text (e.g. disk full). */
@@ -168,6 +172,28 @@ export class FakeTrainingFiles implements TrainingFiles {
     return file.entries.map((entry) => this.clone(entry.digest));
   }
 
+  /** As readDigests, with what they cover; with `from`, those from the last one stored for a log that long. */
+  async readDigestsFrom(accountId: string, version: string, from?: number): Promise<{ digests: unknown[] | null; to?: number }> {
+    const all = await this.readDigests(accountId, version);
+    const entries = this.digests.get(accountId)?.entries ?? [];
+    const start = from === undefined ? 0 : entries.map((entry) => entry.to).lastIndexOf(from);
+    if (!all || start < 0) return { digests: null };
+    return { digests: all.slice(start), to: this.logBytesOf(accountId) };
+  }
+
+  async readCheckpoint(accountId: string, version: string): Promise<{ to: number; value: unknown } | null> {
+    this.begin('read_training_checkpoint', accountId);
+    const file = this.checkpoints.get(accountId);
+    return file && file.version === version && file.to <= this.logBytesOf(accountId) ? { to: file.to, value: this.clone(file.value) } : null;
+  }
+
+  async writeCheckpoint(accountId: string, version: string, logBytes: number, value: unknown): Promise<boolean> {
+    this.begin('write_training_checkpoint', accountId);
+    if (logBytes > this.logBytesOf(accountId)) return false;
+    this.checkpoints.set(accountId, { version, to: logBytes, value: this.clone(value) });
+    return true;
+  }
+
   /** Replaces the digests; false (nothing written) when the log is not `logBytes` long. */
   async writeDigests(accountId: string, version: string, logBytes: number, digests: unknown[]): Promise<boolean> {
     this.begin('write_training_digests', accountId);
@@ -194,6 +220,7 @@ export class FakeTrainingFiles implements TrainingFiles {
     }
     const previous = this.accounts.get(accountId)?.meta ?? null;
     this.digests.delete(accountId);
+    this.checkpoints.delete(accountId);
     this.accounts.set(accountId, {
       lines: [...sessions].reverse().map((s) => JSON.stringify(s)),
       meta: this.clone(meta),
@@ -201,7 +228,7 @@ export class FakeTrainingFiles implements TrainingFiles {
     });
   }
 
-  /** Answers the seven commands on a fake host, as the shell would. */
+  /** Answers the nine commands on a fake host, as the shell would. */
   install(host: FakeHost): this {
     type Args = {
       accountId: string;
@@ -214,6 +241,8 @@ export class FakeTrainingFiles implements TrainingFiles {
       version?: string;
       logBytes?: number;
       digests?: unknown[];
+      from?: number;
+      value?: unknown;
     };
     host.handle('read_training_account', (args) => this.readAccount((args as Args).accountId));
     host.handle('read_training_sessions', (args) => this.readPage((args as Args).accountId, args as PageQuery));
@@ -224,7 +253,15 @@ export class FakeTrainingFiles implements TrainingFiles {
     });
     host.handle('read_training_digests', (args) => {
       const a = args as Args;
-      return this.readDigests(a.accountId, a.version!).then((digests) => ({ digests }));
+      return this.readDigestsFrom(a.accountId, a.version!, a.from);
+    });
+    host.handle('read_training_checkpoint', (args) => {
+      const a = args as Args;
+      return this.readCheckpoint(a.accountId, a.version!).then((checkpoint) => ({ checkpoint }));
+    });
+    host.handle('write_training_checkpoint', (args) => {
+      const a = args as Args;
+      return this.writeCheckpoint(a.accountId, a.version!, a.logBytes!, a.value).then((written) => ({ written }));
     });
     host.handle('write_training_digests', (args) => {
       const a = args as Args;
