@@ -116,10 +116,58 @@ Result<std::optional<std::uint64_t>> coverage_of(int fd, std::uint64_t size, con
   return to;
 }
 
+// The digests from the last line written for a log of `from` bytes on,
+// walking back from the file's end: only the lines since are read and
+// checked, however long the file. The lines before were counted already.
+DigestsText digests_since(const fs::path& dir, const std::string& version, std::uint64_t from) {
+  const ReadFd file{::open((dir / kDigestsName).c_str(), O_RDONLY | O_CLOEXEC)};
+  struct stat st {};
+  if (file.fd < 0 || ::fstat(file.fd, &st) != 0 || st.st_size == 0) return {};
+  const auto size = static_cast<std::uint64_t>(st.st_size);
+  char last = 0;
+  if (!read_exactly(file.fd, &last, 1, size - 1) || last != '\n') return {};
+  const auto header = first_line(file.fd, size);
+  if (!header) return {};
+  const json head = parse_stored_json(*header);
+  const auto first = covered_by(head, true);
+  if (!first || head.at("version").get_ref<const std::string&>() != version) return {};
+  const std::uint64_t header_end = header->size() + 1;
+  std::vector<std::string> newest_first;
+  std::optional<std::uint64_t> covered;  // the last line's
+  std::optional<std::uint64_t> later;    // the line after's
+  std::string scratch;
+  for (std::uint64_t end = size - 1; end > header_end;) {  // a line ends at `end` (its newline)
+    const auto start = end_of_last_line(file.fd, static_cast<off_t>(end));
+    if (!start || static_cast<std::uint64_t>(*start) < header_end) return {};
+    const auto text = text_at(file.fd, static_cast<std::uint64_t>(*start), end);
+    if (!text) return {};
+    const auto line = read_digest_line(*text, scratch);
+    // Lengths only grow down the file.
+    if (!line || line->to < from || line->to > later.value_or(line->to)) return {};
+    if (!covered) covered = line->to;
+    later = line->to;
+    newest_first.emplace_back(line->text);
+    if (line->to == from) {
+      const auto length = log_length(dir / kSessionLogName);
+      if (*covered < *first || !length || *length != *covered) return {};
+      // In file order: the line asked from first.
+      std::string digests = "[";
+      for (auto it = newest_first.rbegin(); it != newest_first.rend(); ++it) {
+        if (digests.size() > 1) digests += ',';
+        digests += *it;
+      }
+      return {digests + "]", *covered};
+    }
+    end = static_cast<std::uint64_t>(*start) - 1;
+  }
+  return {};
+}
+
 }  // namespace
 
 DigestsText read_digests_covering(const fs::path& dir, const std::string& version,
                                   std::optional<std::uint64_t> from) {
+  if (from) return digests_since(dir, version, *from);
   auto text = shell::read_whole_file(dir / kDigestsName);
   if (!text || text->empty() || text->back() != '\n') return {};
   const std::string_view all(*text);
@@ -131,32 +179,17 @@ DigestsText read_digests_covering(const fs::path& dir, const std::string& versio
   std::string digests = "[";
   digests.reserve(text->size());
   std::string scratch;
-  // With `from`: the last line of that length seen so far, put first once the file is checked.
-  std::optional<std::string_view> match;
   for (std::size_t start = header_end + 1; start < all.size();) {
     const std::size_t newline = all.find('\n', start);
-    const auto raw = all.substr(start, newline - start);
+    const auto line = read_digest_line(all.substr(start, newline - start), scratch);
     start = newline + 1;
-    const auto line = read_digest_line(raw, scratch);
     if (!line || line->to < covered) return {};
     covered = line->to;
-    if (from && line->to <= *from) {
-      // Checked only: what the page counted already.
-      if (line->to == *from) match = raw;
-      continue;
-    }
-    // The lengths only grow: no later line can be the one asked from.
-    if (from && !match) return {};
     if (digests.size() > 1) digests += ',';
     digests += line->text;
   }
   const auto length = log_length(dir / kSessionLogName);
   if (!length || *length != covered) return {};
-  if (from) {
-    if (!match) return {};
-    const auto line = read_digest_line(*match, scratch);  // checked above: it reads again
-    digests.insert(1, std::string(line->text) + (digests.size() > 1 ? "," : ""));
-  }
   digests += ']';
   return {std::move(digests), covered};
 }

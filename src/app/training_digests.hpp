@@ -20,7 +20,8 @@ namespace app {
 // reads, the file holds `version` and it covers the log as it is now; the
 // text "null" otherwise. With `from`, only those from the last line whose
 // `to` is `from` (that line included) on: what the page has not counted yet
-// past its checkpoint. "null" too when no line has that `to`.
+// past its checkpoint. "null" too when no line has that `to`; only those
+// lines are read and checked.
 struct DigestsText {
   std::string text = "null";
   std::uint64_t to = 0;  // the log's length they cover, with them

@@ -207,6 +207,7 @@ TEST(TrainingDigests, DigestsFromALengthStartAtTheLastLineOfThatLength) {
          return l.whole;
        },
        nullptr},
+      // Counted already when the page asks from past it: only the lines since are read.
       {"a damaged line before the one asked from",
        [](Account& a, const Lengths& l) {
          const auto whole = std::to_string(l.whole);
@@ -215,6 +216,26 @@ TEST(TrainingDigests, DigestsFromALengthStartAtTheLastLineOfThatLength) {
                               ",\"digest\":[1]}\n{\"to\":" + std::to_string(l.appended) +
                               ",\"digest\":" + digest("s-3").dump() + "}\n"));
          return l.appended;
+       },
+       digests_of({"s-3"})},
+      {"a damaged line since",
+       [](Account& a, const Lengths& l) {
+         const auto whole = std::to_string(l.whole);
+         EXPECT_TRUE(shell::replace_file_atomically(
+             a.digests(), "{\"version\":\"v1\",\"to\":" + whole + "}\n{\"to\":" + whole + ",\"digest\":" +
+                              digest("s-2").dump() + "}\n{\"to\":" + std::to_string(l.appended) + ",\"digest\":[1]}\n"));
+         return l.whole;
+       },
+       nullptr},
+      {"lengths that shrink down the file",
+       [](Account& a, const Lengths& l) {
+         const auto line = [](std::uint64_t to, const char* id) {
+           return "{\"to\":" + std::to_string(to) + ",\"digest\":" + digest(id).dump() + "}\n";
+         };
+         EXPECT_TRUE(shell::replace_file_atomically(
+             a.digests(), "{\"version\":\"v1\",\"to\":" + std::to_string(l.whole) + "}\n" + line(l.whole, "s-2") +
+                              line(l.appended + 5, "s-3") + line(l.appended, "s-4")));
+         return l.whole;
        },
        nullptr},
   };

@@ -66,7 +66,8 @@ function fold(totals: Totals, rounds: readonly HistoryFigures[]): void {
 async function currentTotals(accountId: string, deps: CheckpointDeps): Promise<{ totals: Totals; to: number; added: number } | undefined> {
   const kept = await deps.readCheckpoint(accountId, RECORDS_VERSION).catch(() => null);
   const totals = kept ? totalsFromStored(kept.value) : undefined;
-  if (kept && totals) {
+  // Without a round folded, no digest marks where they end.
+  if (kept && totals && totals.lastId !== null) {
     const since = await deps.readDigests(accountId, FIGURES_VERSION, kept.to);
     const rounds = since && figuresFromStored(since.digests);
     // The first is the last round the totals hold: else the log is not the one they were made of.
@@ -80,7 +81,7 @@ async function currentTotals(accountId: string, deps: CheckpointDeps): Promise<{
   if (!all || !rounds) return undefined;
   const fresh: Totals = { lastId: null, tallies: new Map() };
   fold(fresh, rounds);
-  return { totals: fresh, to: all.to, added: rounds.length + 1 };
+  return { totals: fresh, to: all.to, added: rounds.length };
 }
 
 /**
