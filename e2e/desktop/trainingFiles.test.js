@@ -56,6 +56,7 @@ test('a finished round is on disk when its result shows and is read back after a
   const figuresPath = join(folder, 'digests.jsonl');
   const kept = existsSync(figuresPath) ? readFileSync(figuresPath) : undefined;
   const digests = [{ title: '节奏鼓阵 · 小红', mark: '😀', e: 'é\u2028', n: 1.25 }, { title: 'plain', n: -3 }];
+  const logBytes = statSync(join(folder, 'sessions.jsonl')).size;
   const crossed = await inPage(
     app,
     `const [accountId, logBytes, digests] = args;
@@ -63,13 +64,13 @@ test('a finished round is on disk when its result shows and is read back after a
      const written = await host.invoke('write_training_digests', { accountId, version: 'characters', logBytes, digests });
      return { written, read: await host.invoke('read_training_digests', { accountId, version: 'characters' }) };`,
     accountId,
-    statSync(join(folder, 'sessions.jsonl')).size,
+    logBytes,
     digests,
   );
   if (kept) writeFileSync(figuresPath, kept);
   else rmSync(figuresPath, { force: true });
   assert.equal(crossed.ok, true, crossed.error);
-  assert.deepEqual(crossed.value, { written: { written: true }, read: { digests } });
+  assert.deepEqual(crossed.value, { written: { written: true }, read: { digests, to: logBytes } });
 });
 
 test('a second start brings the running window to the front and ends', async () => {
