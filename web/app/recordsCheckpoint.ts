@@ -63,7 +63,7 @@ function fold(totals: Totals, rounds: readonly HistoryFigures[]): void {
 }
 
 /** The totals and the log's length they cover, from those kept and the rounds since; nothing when only every round can give them. */
-async function currentTotals(accountId: string, deps: CheckpointDeps): Promise<{ totals: Totals; to: number; added: number } | undefined> {
+async function currentTotals(accountId: string, deps: CheckpointDeps): Promise<{ totals: Totals; to: number; changed: boolean } | undefined> {
   const kept = await deps.readCheckpoint(accountId, RECORDS_VERSION).catch(() => null);
   const totals = kept ? totalsFromStored(kept.value) : undefined;
   // Without a round folded, no digest marks where they end.
@@ -73,7 +73,7 @@ async function currentTotals(accountId: string, deps: CheckpointDeps): Promise<{
     // The first is the last round the totals hold: else the log is not the one they were made of.
     if (since && rounds && rounds.length > 0 && rounds[0].id === totals.lastId) {
       fold(totals, rounds.slice(1));
-      return { totals, to: since.to, added: rounds.length - 1 };
+      return { totals, to: since.to, changed: rounds.length > 1 };
     }
   }
   const all = await deps.readDigests(accountId, FIGURES_VERSION);
@@ -81,7 +81,7 @@ async function currentTotals(accountId: string, deps: CheckpointDeps): Promise<{
   if (!all || !rounds) return undefined;
   const fresh: Totals = { lastId: null, tallies: new Map() };
   fold(fresh, rounds);
-  return { totals: fresh, to: all.to, added: rounds.length };
+  return { totals: fresh, to: all.to, changed: rounds.length > 0 };
 }
 
 /**
@@ -92,8 +92,8 @@ async function currentTotals(accountId: string, deps: CheckpointDeps): Promise<{
 export async function loadRecordsTally(accountId: string, participantId: string, deps: CheckpointDeps = hostDeps): Promise<RecordsTally | undefined> {
   const current = await currentTotals(accountId, deps);
   if (!current) return undefined;
-  const { totals, to, added } = current;
-  if (added > 0) {
+  const { totals, to, changed } = current;
+  if (changed) {
     const value = { zone: zoneName(), lastId: totals.lastId, participants: [...totals.tallies].map(([id, t]) => [id, storedTally(t)]) };
     void deps.writeCheckpoint(accountId, RECORDS_VERSION, to, value).catch(() => undefined);
   }

@@ -230,9 +230,9 @@ export class RootStore {
    * they are read or at hand.
    */
   readonly readEarlier = (participantId: string): void => {
-    const { account, history, data, earlier } = this.current;
+    const { account, history, earlier } = this.current;
     if (!account || history || (earlier?.participantId === participantId && earlier.state !== 'missing')) return;
-    const accountId = activeParticipants(data).find((p) => p.id === participantId)?.accountId ?? account.id;
+    const accountId = this.accountOf(participantId, account);
     const mine = this.generation;
     this.set({ earlier: { participantId, state: 'reading', figures: [], saved: [] } });
     void this.env
@@ -252,11 +252,16 @@ export class RootStore {
       });
   };
 
+  /** The account whose files hold the participant's rounds: the signed-in one unless the data says otherwise. */
+  private accountOf(participantId: string, account: Account): string {
+    return activeParticipants(this.current.data).find((p) => p.id === participantId)?.accountId ?? account.id;
+  }
+
   /** Reads the participant's records-view totals, unless they are read or at hand. */
   readonly readRecords = (participantId: string): void => {
-    const { account, history, data, records } = this.current;
+    const { account, history, records } = this.current;
     if (!account || history || records?.participantId === participantId) return;
-    const accountId = activeParticipants(data).find((p) => p.id === participantId)?.accountId ?? account.id;
+    const accountId = this.accountOf(participantId, account);
     const mine = this.generation;
     this.set({ records: { participantId, state: 'reading' } });
     void this.env
@@ -382,7 +387,7 @@ export class RootStore {
     if (!history) this.readEarlier(round.participantId);
     if (held) return this.openRecord(held);
     if (!account) return;
-    const accountId = activeParticipants(data).find((p) => p.id === round.participantId)?.accountId ?? account.id;
+    const accountId = this.accountOf(round.participantId, account);
     const mine = this.generation;
     void this.env
       .loadRound(accountId, round)
