@@ -8,7 +8,10 @@
 // whole history) and waits until the figures beside the log cover it; the
 // first timed start then keeps the records view's totals beside them.
 // FIGURES_BY names another build to keep the figures: the starts then are
-// those after an update from it.
+// those after an update from it. AT_HOME_MS waits that long at home before
+// the click, the time a user spends there (the program brings the records
+// view's totals up to date meanwhile); the longest gap between two of the
+// page's frames in that time is printed too (the page's own clock).
 // usage (under a display, from the repository root, after the build):
 //   node bench/recordsView.mjs [binary] [starts]       SIZES=0,5000,20000 by default
 import { loadavg } from 'node:os';
@@ -21,6 +24,7 @@ const binary = resolve(process.argv[2] ?? 'build/tempovia');
 const starts = Number(process.argv[3] ?? 3);
 const counts = (process.env.SIZES ?? '0,5000,20000').split(',').map(Number);
 const SETTLE_MS = 2000;
+const AT_HOME_MS = Number(process.env.AT_HOME_MS ?? 0);
 // Looked for every 10 ms: WebDriver's own wait looks every 200 ms, too coarse for these times.
 const POLL_MS = 10;
 const TOTALS = "//div[contains(@class, 'rr-tile')][contains(normalize-space(), '累计训练')]";
@@ -36,9 +40,19 @@ async function timed(app, size, click, shown) {
   return { ms, mb: webProcessMb(size.driver.pid) };
 }
 
+/** The longest gap between two of the page's frames over `ms`, in ms. */
+const longestFrameGap = (app, ms) =>
+  app.executeAsyncScript(
+    `const [ms, done] = arguments; let last = performance.now(); let longest = 0; const end = last + ms;
+     const frame = (now) => { longest = Math.max(longest, now - last); last = now; if (now < end) requestAnimationFrame(frame); else done(longest); };
+     requestAnimationFrame(frame);`,
+    ms,
+  );
+
 async function oneStart(size) {
   const { app } = await startToHome(size.driver, binary);
   try {
+    if (AT_HOME_MS > 0) size.gaps.push(await longestFrameGap(app, AT_HOME_MS));
     size.records.push(await timed(app, size, "//button[contains(normalize-space(), '训练记录')]", TOTALS));
     if (size.count === 0) return; // no round to open
     await (await find(app, "//button[@role='tab'][normalize-space()='最近训练']")).click();
@@ -50,13 +64,14 @@ async function oneStart(size) {
 
 const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
 const figuresBy = resolve(process.env.FIGURES_BY ?? binary);
-const sizes = await measureAfterFigures(counts, binary, starts, () => ({ records: [], opened: [] }), oneStart, figuresBy);
-console.log(`${starts} starts per size, load average ${loadavg().map((l) => l.toFixed(1)).join(' ')}`);
+const sizes = await measureAfterFigures(counts, binary, starts, () => ({ records: [], opened: [], gaps: [] }), oneStart, figuresBy);
+console.log(`${starts} starts per size, ${AT_HOME_MS} ms at home before each click, load average ${loadavg().map((l) => l.toFixed(1)).join(' ')}`);
 const ms = (runs) => runs.length === 0 ? '     — ms' : `${median(runs.map((r) => r.ms)).toFixed(0).padStart(6)} ms (${runs.map((r) => r.ms.toFixed(0)).join(', ')})`;
 const mb = (runs) => runs.length === 0 ? '    — MiB' : `${median(runs.map((r) => r.mb)).toFixed(0).padStart(5)} MiB`;
 for (const size of sizes) {
   console.log(
     `${String(size.count).padStart(6)} sessions  home to records view ${ms(size.records)}, then resident ${mb(size.records)}` +
-      `  | newest round opened to its result ${ms(size.opened)}, then resident ${mb(size.opened)}`,
+      `  | newest round opened to its result ${ms(size.opened)}, then resident ${mb(size.opened)}` +
+      (size.gaps.length > 0 ? `  | longest frame gap at home ${size.gaps.map((g) => g.toFixed(0)).join(', ')} ms` : ''),
   );
 }

@@ -1,7 +1,7 @@
 // Beat rounds played in the desktop window without the history read: the
 // result compares each round with the figures kept beside the log, and the
-// records view shows the totals kept beside it with the rounds since,
-// opening a round's record alone.
+// records view shows the totals kept beside it (made while home is up) with
+// the rounds since, opening a round's record alone.
 // What both show is what they show with the whole history read. The log and
 // the figures beside it gain a line a round.
 import { test } from 'node:test';
@@ -84,12 +84,12 @@ test('rounds and the records view without the history read work from the figures
   const steps = pageSteps(suite.app, WAIT_MS);
   const logBefore = linesOf('sessions.jsonl').length;
 
-  // The records view keeps its totals beside the log; after the rounds below it adds only theirs to them.
+  // Home makes the records view's totals beside the log in the background; after the rounds below the records view adds only theirs.
   const totalsFile = join(accountFolder(suite.profile), 'records-checkpoint.json');
   const totalsCover = () => (existsSync(totalsFile) ? JSON.parse(readFileSync(totalsFile, 'utf8')).to : undefined);
   const logBytes = () => statSync(join(accountFolder(suite.profile), 'sessions.jsonl')).size;
+  await waitUntil(async () => totalsCover() === logBytes(), WAIT_MS, 'home kept no totals beside the log');
   await recordsShown(suite.app);
-  await waitUntil(async () => totalsCover() === logBytes(), WAIT_MS, 'no totals were kept beside the log');
   await steps.clickButton('‹ 返回');
   await steps.find(HOME);
 

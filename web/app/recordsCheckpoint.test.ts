@@ -1,10 +1,11 @@
 import { describe, expect, it } from 'vitest';
+import { markRoundRunning } from '../lib/roundActivity';
 import { FakeTrainingFiles } from '../host/testing/fakeTrainingFiles';
 import { record, trial } from '../records/testing/testRecords';
 import type { SessionRecord } from '../records/trainingTypes';
 import { historyFiguresOf } from './historyFigures';
 import { recordsFigures } from './records';
-import { loadRecordsTally, RECORDS_VERSION, type CheckpointDeps } from './recordsCheckpoint';
+import { keepRecordsTotals, loadRecordsTally, RECORDS_VERSION, type CheckpointDeps } from './recordsCheckpoint';
 import { figuresOfTally } from './recordsTally';
 import { FIGURES_VERSION, storedFiguresOf } from './storedFigures';
 
@@ -91,5 +92,66 @@ describe('loadRecordsTally', () => {
     const b = await account([...rounds(5), record({ participantId: 'p1', startedAt: 'not a time' })]);
     expect(await loadRecordsTally('acc', 'p1', b.deps)).toBeUndefined();
     expect(await loadRecordsTally('acc', 'p2', b.deps)).toBeDefined();
+  });
+});
+
+describe('keepRecordsTotals', () => {
+  it('keeps the totals in the background once no round plays, so the records view then reads only the rounds since', async () => {
+    const history = rounds(40);
+    const a = await account(history);
+    const roundEnds = markRoundRunning();
+    const kept = keepRecordsTotals('acc', a.deps, 0);
+    await new Promise((done) => setTimeout(done, 20));
+    expect(a.froms).toEqual([]); // nothing read while the round plays
+    roundEnds();
+    await kept;
+    expect(a.written).toEqual([40]);
+
+    const later = rounds(2, 40);
+    for (const r of later) await a.append(r);
+    a.froms.length = 0;
+    const tally = await loadRecordsTally('acc', 'p1', a.deps);
+    expect(a.froms).toEqual([40]);
+    expect(figuresOfTally(tally!, now)).toEqual(wholeFigures([...history, ...later], 'p1'));
+  });
+
+  it.each([
+    ['totals that cover the log', 0],
+    ['totals behind the log', 3],
+  ])('leaves %s as they are, or adds the rounds since', async (_label, added) => {
+    const history = rounds(12);
+    const a = await account(history);
+    await keepRecordsTotals('acc', a.deps, 0);
+    for (const r of rounds(added, 12)) await a.append(r);
+    a.froms.length = 0;
+    a.written.length = 0;
+    await keepRecordsTotals('acc', a.deps, 0);
+    expect(a.froms).toEqual([12]);
+    expect(a.written).toEqual(added > 0 ? [12 + added] : []);
+  });
+
+  it('has a records view opened meanwhile wait for it and start from what it kept', async () => {
+    const history = rounds(30);
+    const a = await account(history);
+    let answer = () => undefined as unknown;
+    const held = new Promise((done) => (answer = done as () => unknown));
+    const readDigests = a.deps.readDigests;
+    const deps: CheckpointDeps = { ...a.deps, readDigests: async (...args) => (await held, readDigests(...args)) };
+    const kept = keepRecordsTotals('acc', deps, 0);
+    await new Promise((done) => setTimeout(done, 0)); // under way: its read of the digests is not answered yet
+    const shown = loadRecordsTally('acc', 'p2', deps);
+    answer();
+    await kept;
+    const tally = await shown;
+    expect(a.froms).toEqual([undefined, 30]);
+    expect(a.written).toEqual([30]);
+    expect(figuresOfTally(tally!, now)).toEqual(wholeFigures(history, 'p2'));
+  });
+
+  it('keeps nothing when the digests do not cover the log', async () => {
+    const a = await account(rounds(5));
+    await a.files.appendSession('acc', rounds(1, 5)[0]); // without its digest
+    await keepRecordsTotals('acc', a.deps, 0);
+    expect(a.written).toEqual([]);
   });
 });

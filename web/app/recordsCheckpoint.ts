@@ -2,11 +2,13 @@
 // its log: a records view adds the rounds saved since they were made (read
 // from the digests after them) instead of reading every round's figures.
 import { readTrainingCheckpoint, writeTrainingCheckpoint } from '../host/trainingCheckpoint';
+import { inIdleSlices } from '../lib/idleSlices';
+import { whenNoRound } from '../lib/roundActivity';
 import { readDigestsFrom } from '../records/trainingData';
 import { isRhythmTaskOrLegacy } from './gameRegistry';
 import type { HistoryFigures } from './historyFigures';
 import { emptyTally, foldRound, type RecordsTally } from './recordsTally';
-import { figuresFromStored, FIGURES_VERSION } from './storedFigures';
+import { figuresFromStored, FIGURES_VERSION, readFigures } from './storedFigures';
 import { storedTally, tallyFromStored } from './storedRecordsTally';
 
 /** Names how the totals are kept; a build that keeps them otherwise names a new one. */
@@ -49,21 +51,40 @@ function totalsFromStored(value: unknown): Totals | undefined {
   return { lastId, tallies };
 }
 
-function fold(totals: Totals, rounds: readonly HistoryFigures[]): void {
-  for (const round of rounds) {
-    totals.lastId = round.id;
-    if (!isRhythmTaskOrLegacy(round.task)) continue;
-    let tally = totals.tallies.get(round.participantId);
-    if (!tally) {
-      tally = emptyTally();
-      totals.tallies.set(round.participantId, tally);
-    }
-    foldRound(tally, round);
+function foldOne(totals: Totals, round: HistoryFigures): void {
+  totals.lastId = round.id;
+  if (!isRhythmTaskOrLegacy(round.task)) return;
+  let tally = totals.tallies.get(round.participantId);
+  if (!tally) {
+    tally = emptyTally();
+    totals.tallies.set(round.participantId, tally);
   }
+  foldRound(tally, round);
+}
+
+/** Runs `step` for each index below `count`: at once, or between the page's other work. */
+type Each = (count: number, step: (index: number) => void) => Promise<void>;
+
+const atOnce: Each = async (count, step) => {
+  for (let i = 0; i < count; i += 1) step(i);
+};
+
+const betweenOtherWork: Each = (count, step) => new Promise((done) => void inIdleSlices(count, step, done));
+
+/** Totals of every round's stored figures; nothing when one cannot be read. */
+async function totalsOfEvery(stored: readonly unknown[], each: Each): Promise<Totals | undefined> {
+  const totals: Totals = { lastId: null, tallies: new Map() };
+  let whole = true;
+  await each(stored.length, (i) => {
+    const round = whole ? readFigures(stored[i]) : undefined;
+    if (round) foldOne(totals, round);
+    else whole = false;
+  });
+  return whole ? totals : undefined;
 }
 
 /** The totals and the log's length they cover, from those kept and the rounds since; nothing when only every round can give them. */
-async function currentTotals(accountId: string, deps: CheckpointDeps): Promise<{ totals: Totals; to: number; changed: boolean } | undefined> {
+async function currentTotals(accountId: string, deps: CheckpointDeps, each: Each): Promise<CurrentTotals | undefined> {
   const kept = await deps.readCheckpoint(accountId, RECORDS_VERSION).catch(() => null);
   const totals = kept ? totalsFromStored(kept.value) : undefined;
   // Without a round folded, no digest marks where they end.
@@ -72,16 +93,50 @@ async function currentTotals(accountId: string, deps: CheckpointDeps): Promise<{
     const rounds = since && figuresFromStored(since.digests);
     // The first is the last round the totals hold: else the log is not the one they were made of.
     if (since && rounds && rounds.length > 0 && rounds[0].id === totals.lastId) {
-      fold(totals, rounds.slice(1));
+      for (const round of rounds.slice(1)) foldOne(totals, round);
       return { totals, to: since.to, changed: rounds.length > 1 };
     }
   }
   const all = await deps.readDigests(accountId, FIGURES_VERSION);
-  const rounds = all && figuresFromStored(all.digests);
-  if (!all || !rounds) return undefined;
-  const fresh: Totals = { lastId: null, tallies: new Map() };
-  fold(fresh, rounds);
-  return { totals: fresh, to: all.to, changed: rounds.length > 0 };
+  const fresh = all && (await totalsOfEvery(all.digests, each));
+  return fresh ? { totals: fresh, to: all.to, changed: all.digests.length > 0 } : undefined;
+}
+
+interface CurrentTotals {
+  totals: Totals;
+  to: number;
+  changed: boolean;
+}
+
+/** Keeps the totals beside the log when rounds were added to them. */
+async function keep(accountId: string, { totals, to, changed }: CurrentTotals, deps: CheckpointDeps): Promise<void> {
+  if (!changed) return;
+  const value = { zone: zoneName(), lastId: totals.lastId, participants: [...totals.tallies].map(([id, t]) => [id, storedTally(t)]) };
+  await deps.writeCheckpoint(accountId, RECORDS_VERSION, to, value).catch(() => undefined);
+}
+
+// The background work on each account's totals while it runs: a records view opened meanwhile waits for it.
+const keeping = new Map<string, Promise<void>>();
+
+/** How long after home shows the totals are brought up to date: the first moments are the user's. */
+export const KEEP_AFTER_MS = 3000;
+
+/**
+ * Brings the account's totals up to date in the background once home has
+ * been up a while, between the page's other work and never while a round
+ * plays, so that the first records view after they went missing or stale
+ * opens from them too.
+ */
+export async function keepRecordsTotals(accountId: string, deps: CheckpointDeps = hostDeps, afterMs = KEEP_AFTER_MS): Promise<void> {
+  await new Promise((done) => setTimeout(done, afterMs));
+  await whenNoRound();
+  if (keeping.has(accountId)) return keeping.get(accountId);
+  const run = currentTotals(accountId, deps, betweenOtherWork)
+    .then((current) => current && keep(accountId, current, deps))
+    .catch(() => undefined)
+    .finally(() => keeping.delete(accountId));
+  keeping.set(accountId, run);
+  return run;
 }
 
 /**
@@ -90,13 +145,10 @@ async function currentTotals(accountId: string, deps: CheckpointDeps): Promise<{
  * log do not cover it, or when the participant's rounds need the whole list.
  */
 export async function loadRecordsTally(accountId: string, participantId: string, deps: CheckpointDeps = hostDeps): Promise<RecordsTally | undefined> {
-  const current = await currentTotals(accountId, deps);
+  await keeping.get(accountId);
+  const current = await currentTotals(accountId, deps, atOnce);
   if (!current) return undefined;
-  const { totals, to, changed } = current;
-  if (changed) {
-    const value = { zone: zoneName(), lastId: totals.lastId, participants: [...totals.tallies].map(([id, t]) => [id, storedTally(t)]) };
-    void deps.writeCheckpoint(accountId, RECORDS_VERSION, to, value).catch(() => undefined);
-  }
-  const tally = totals.tallies.get(participantId) ?? emptyTally();
+  void keep(accountId, current, deps);
+  const tally = current.totals.tallies.get(participantId) ?? emptyTally();
   return tally.inexact ? undefined : tally;
 }

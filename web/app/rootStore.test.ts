@@ -48,6 +48,7 @@ function setup(fields: Partial<RootEnv> = {}) {
     loadRecordsTally: () => Promise.resolve(undefined),
     loadRound: () => Promise.resolve(undefined),
     keepHeldFigures: () => undefined,
+    keepRecordsTotals: () => undefined,
     loadPrescription: () => null,
     savePrescription: () => undefined,
     onStorageIssue: () => () => undefined,
@@ -86,17 +87,20 @@ describe('RootStore loading', () => {
     const whole = later<AccountData>();
     const start: AccountStart = { participants: [anna, ben], figures, accounts: [teacher] };
     let reads = 0;
+    const keptTotals = vi.fn();
     const root = setup({
       loadAccountStart: () => Promise.resolve(start),
       loadAccountData: () => {
         reads += 1;
         return whole.promise;
       },
+      keepRecordsTotals: keptTotals,
     });
     root.store.start();
     await flush();
     expect(root.state()).toMatchObject({ account: teacher, loaded: true, history: false, startFigures: figures, selectedId: 'p2' });
     expect(reads).toBe(0);
+    expect(keptTotals.mock.calls).toEqual([[teacher.id]]); // the records view's totals, made ready in the background
     root.store.needHistory();
     root.store.needHistory(); // asked again while it is read: one read
     expect(reads).toBe(1);
@@ -112,11 +116,13 @@ describe('RootStore loading', () => {
     { name: 'no participant', data: dataOf({}), selectedId: '', view: 'members' },
     { name: 'the remembered one archived', data: dataOf({ participants: [anna, { ...ben, archived: true }] }), selectedId: 'p1', view: 'home' },
   ])('chooses the participant and the view for $name', async ({ data, selectedId, view }) => {
-    const root = setup({ loadAccountData: () => Promise.resolve({ accounts: [teacher], data }) });
+    const keptTotals = vi.fn();
+    const root = setup({ loadAccountData: () => Promise.resolve({ accounts: [teacher], data }), keepRecordsTotals: keptTotals });
     root.store.start();
     await flush();
     expect(root.state()).toMatchObject({ loaded: true, history: true, selectedId });
     expect(root.view()).toBe(view);
+    expect(keptTotals).not.toHaveBeenCalled(); // the records view works from the history read
   });
 
   it('drops a load that ends after a sign-out', async () => {

@@ -88,6 +88,8 @@ export interface RootEnv {
   loadRound: (accountId: string, round: HistoryFigures) => Promise<SessionRecord | undefined>;
   /** Brings the figures beside the logs read whole up to date, in the background. */
   keepHeldFigures: () => void;
+  /** Brings the records-view totals beside the account's log up to date, in the background once home has been up a while. */
+  keepRecordsTotals: (accountId: string) => void;
   loadPrescription: (participantId: string) => Prescription | null | undefined;
   savePrescription: (prescription: Prescription) => void;
   onStorageIssue: (handler: (issue: StorageIssue) => void) => () => void;
@@ -178,9 +180,12 @@ export class RootStore {
     const mine = ++this.generation;
     this.historyRead = undefined;
     this.set({ loaded: false, history: false, earlier: undefined, records: undefined });
-    // Else the sessions are read when a view needs them (needHistory).
-    if ((await this.showSummaries(account, mine)) || this.generation !== mine) return;
-    await this.readHistory(account, mine);
+    if (await this.showSummaries(account, mine)) {
+      // The sessions are read when a view needs them (needHistory); the records view opens from its totals.
+      this.env.keepRecordsTotals(this.accountOf(this.current.selectedId, account));
+      return;
+    }
+    if (this.generation === mine) await this.readHistory(account, mine);
   }
 
   /** Home from the account's summaries; false when they cannot give it or the account was left meanwhile. */

@@ -12,7 +12,7 @@ import type { ViewId } from './navigation';
 import { loadPrescription, savePrescription } from './prescriptionStore';
 import { addParticipant, keepHeldFigures, loadAccountData, loadAccountStart, loadParticipantFigures, withStudentParticipant } from './rootData';
 import { figureDigests } from './storedFigures';
-import { loadRecordsTally } from './recordsCheckpoint';
+import { keepRecordsTotals, loadRecordsTally } from './recordsCheckpoint';
 import {
   loadPlayMode, loadSelectedParticipantId, loadSmartTempo, savePlayMode, saveSelectedParticipantId, saveSmartTempo,
 } from './rootSettings';
@@ -35,6 +35,7 @@ const pageEnv: PageEnv = {
   loadRecordsTally,
   loadRound: readLoggedRecord,
   keepHeldFigures,
+  keepRecordsTotals: (accountId) => void keepRecordsTotals(accountId),
   loadPrescription,
   savePrescription,
   onStorageIssue,
