@@ -223,18 +223,28 @@ void read_training_digests(shell::Invoke& invoke) {
   if (!version) return invoke.responder.error(version.error());
   auto from = shell::optional_arg<std::uint64_t>(invoke, "from");
   if (!from) return invoke.responder.error(from.error());
+  auto skip = shell::optional_arg<std::uint64_t>(invoke, "skip");
+  if (!skip) return invoke.responder.error(skip.error());
+  auto count = shell::optional_arg<std::uint64_t>(invoke, "count");
+  if (!count) return invoke.responder.error(count.error());
+  const bool windowed = skip->has_value() || count->has_value();
+  if (windowed && from->has_value()) return invoke.responder.error("参数 from 不能与 skip、count 同时给出");
+  const DigestsWindow window{skip->value_or(0), count->value_or(UINT64_MAX)};
   // The digests go out as the file holds them, checked but not parsed and written again.
   on_account(
       invoke,
-      [version = std::move(*version), from = *from](const TrainingFiles& files, TrainingStoreState&,
-                                                    const std::string& id) -> shell::Result<shell::Reply> {
-        auto digests = files.read_digests(id, version, from);
+      [version = std::move(*version), from = *from, window, windowed](
+          const TrainingFiles& files, TrainingStoreState&, const std::string& id) -> shell::Result<shell::Reply> {
+        auto digests = files.read_digests(id, version, from, window);
         if (!digests) return shell::fail(digests.error());
         constexpr std::string_view kHead = "{\"digests\":";
         shell::JsonText answer;
-        answer.text.reserve(kHead.size() + digests->text.size() + 32);
+        answer.text.reserve(kHead.size() + digests->text.size() + 48);
         answer.text.append(kHead).append(digests->text);
-        if (digests->text != "null") answer.text.append(",\"to\":").append(std::to_string(digests->to));
+        if (digests->text != "null") {
+          answer.text.append(",\"to\":").append(std::to_string(digests->to));
+          if (windowed) answer.text.append(",\"total\":").append(std::to_string(digests->total));
+        }
         answer.text.push_back('}');
         return answer;
       });

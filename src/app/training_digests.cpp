@@ -156,7 +156,7 @@ DigestsText digests_since(const fs::path& dir, const std::string& version, std::
         if (digests.size() > 1) digests += ',';
         digests += *it;
       }
-      return {digests + "]", *covered};
+      return {digests + "]", *covered, 0};
     }
     end = static_cast<std::uint64_t>(*start) - 1;
   }
@@ -166,7 +166,7 @@ DigestsText digests_since(const fs::path& dir, const std::string& version, std::
 }  // namespace
 
 DigestsText read_digests_covering(const fs::path& dir, const std::string& version,
-                                  std::optional<std::uint64_t> from) {
+                                  std::optional<std::uint64_t> from, DigestsWindow window) {
   if (from) return digests_since(dir, version, *from);
   auto text = shell::read_whole_file(dir / kDigestsName);
   if (!text || text->empty() || text->back() != '\n') return {};
@@ -176,22 +176,30 @@ DigestsText read_digests_covering(const fs::path& dir, const std::string& versio
   const auto first = covered_by(header, true);
   if (!first || header.at("version").get_ref<const std::string&>() != version) return {};
   std::uint64_t covered = *first;
+  std::uint64_t index = 0;
+  const bool whole = window.skip == 0 && window.count == UINT64_MAX;
   std::string digests = "[";
-  digests.reserve(text->size());
+  if (whole) digests.reserve(text->size());
   std::string scratch;
-  for (std::size_t start = header_end + 1; start < all.size();) {
+  for (std::size_t start = header_end + 1; start < all.size(); ++index) {
     const std::size_t newline = all.find('\n', start);
-    const auto line = read_digest_line(all.substr(start, newline - start), scratch);
+    const bool wanted = index >= window.skip && index - window.skip < window.count;
+    // Outside the window only the last line counts: what the file covers.
+    if (wanted || newline + 1 == all.size()) {
+      const auto line = read_digest_line(all.substr(start, newline - start), scratch);
+      if (!line || line->to < covered) return {};
+      covered = line->to;
+      if (wanted) {
+        if (digests.size() > 1) digests += ',';
+        digests += line->text;
+      }
+    }
     start = newline + 1;
-    if (!line || line->to < covered) return {};
-    covered = line->to;
-    if (digests.size() > 1) digests += ',';
-    digests += line->text;
   }
   const auto length = log_length(dir / kSessionLogName);
   if (!length || *length != covered) return {};
   digests += ']';
-  return {std::move(digests), covered};
+  return {std::move(digests), covered, index};
 }
 
 Result<bool> write_digests_file(const fs::path& dir, const std::string& version, std::uint64_t log_bytes,

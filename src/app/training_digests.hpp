@@ -22,12 +22,20 @@ namespace app {
 // `to` is `from` (that line included) on: what the page has not counted yet
 // past its checkpoint. "null" too when no line has that `to`; only those
 // lines are read and checked.
+// Without `from`, `window` picks which of them the text holds: a long
+// history's page reads them a part at a time, so that no single answer
+// holds it up. Only those lines and the last are checked in full then.
 struct DigestsText {
   std::string text = "null";
-  std::uint64_t to = 0;  // the log's length they cover, with them
+  std::uint64_t to = 0;     // the log's length they cover, with them
+  std::uint64_t total = 0;  // the digests the file holds; 0 with `from`
+};
+struct DigestsWindow {
+  std::uint64_t skip = 0;
+  std::uint64_t count = UINT64_MAX;
 };
 DigestsText read_digests_covering(const std::filesystem::path& dir, const std::string& version,
-                                  std::optional<std::uint64_t> from = std::nullopt);
+                                  std::optional<std::uint64_t> from = std::nullopt, DigestsWindow window = {});
 inline std::string read_digests_text(const std::filesystem::path& dir, const std::string& version,
                                      std::optional<std::uint64_t> from = std::nullopt) {
   return read_digests_covering(dir, version, from).text;

@@ -526,10 +526,10 @@ Result<json> TrainingFiles::replace_account(const std::string& account_id, const
 }
 
 Result<DigestsText> TrainingFiles::read_digests(const std::string& account_id, const std::string& version,
-                                                std::optional<std::uint64_t> from) const {
+                                                std::optional<std::uint64_t> from, DigestsWindow window) const {
   auto dir = account_dir(account_id);
   if (!dir) return fail(dir.error());
-  return read_digests_covering(*dir, version, from);
+  return read_digests_covering(*dir, version, from, window);
 }
 
 Result<bool> TrainingFiles::write_digests(const std::string& account_id, const std::string& version,

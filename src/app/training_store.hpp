@@ -108,9 +108,10 @@ class TrainingFiles {
   // digests file holds `version` and covers the log as it is now; "null"
   // otherwise (missing, stale, damaged).
   // With `from`, only the digests from the last line written for a log of
-  // that length on ("null" when there is none).
+  // that length on ("null" when there is none); else those `window` picks.
   shell::Result<DigestsText> read_digests(const std::string& account_id, const std::string& version,
-                                          std::optional<std::uint64_t> from = std::nullopt) const;
+                                          std::optional<std::uint64_t> from = std::nullopt,
+                                          DigestsWindow window = {}) const;
   // Replaces the digests file with `digests` (objects) covering `log_bytes`;
   // false, writing nothing, when the log is not that long now.
   shell::Result<bool> write_digests(const std::string& account_id, const std::string& version,

@@ -325,6 +325,18 @@ TEST_F(TrainingCommands, DigestsAreKeptBesideTheLogWhileTheyCoverIt) {
   EXPECT_EQ(from(read["logBytes"]), json({{"digests", {d1, d2}}, {"to", grown}}));
   EXPECT_EQ(from(grown), json({{"digests", {d2}}, {"to", grown}}));
   EXPECT_EQ(from(grown - 1), json({{"digests", nullptr}}));
+  // A part at a time, each with the file's count.
+  const auto part = [&](json skip, json count) {
+    json args = {{"accountId", "acc"}, {"version", "v1"}, {"skip", skip}, {"count", count}};
+    if (skip.is_null()) args.erase("skip");
+    if (count.is_null()) args.erase("count");
+    return *as_json(call("read_training_digests", args));
+  };
+  EXPECT_EQ(part(0, 1), json({{"digests", {d1}}, {"to", grown}, {"total", 2}}));
+  EXPECT_EQ(part(1, 5), json({{"digests", {d2}}, {"to", grown}, {"total", 2}}));
+  EXPECT_EQ(part(2, 1), json({{"digests", json::array()}, {"to", grown}, {"total", 2}}));
+  EXPECT_EQ(part(nullptr, 1), json({{"digests", {d1}}, {"to", grown}, {"total", 2}}));
+  EXPECT_EQ(part(1, nullptr), json({{"digests", {d2}}, {"to", grown}, {"total", 2}}));
   // Made for the log as it was read, before the append: not written.
   EXPECT_EQ(*as_json(call("write_training_digests", write)), json({{"written", false}}));
   EXPECT_EQ(*as_json(call("read_training_digests", {{"accountId", "acc"}, {"version", "v1"}})),
@@ -372,6 +384,9 @@ TEST_F(TrainingCommands, DigestAndCheckpointArgumentsOfTheWrongShapeAreRefused) 
       {"read_training_digests", {{"accountId", "acc"}}},
       {"read_training_digests", {{"accountId", "acc"}, {"version", "v1"}, {"from", -1}}},
       {"read_training_digests", {{"accountId", "acc"}, {"version", "v1"}, {"from", "0"}}},
+      {"read_training_digests", {{"accountId", "acc"}, {"version", "v1"}, {"skip", -1}}},
+      {"read_training_digests", {{"accountId", "acc"}, {"version", "v1"}, {"count", 1.5}}},
+      {"read_training_digests", {{"accountId", "acc"}, {"version", "v1"}, {"from", 0}, {"count", 1}}},
       {"write_training_checkpoint", with(checkpoint, "version", 1)},
       {"write_training_checkpoint", with(checkpoint, "logBytes", -1)},
       {"write_training_checkpoint", with(checkpoint, "logBytes", "0")},

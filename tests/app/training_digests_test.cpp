@@ -164,6 +164,39 @@ TEST(TrainingDigests, AFileThatIsStaleOrDamagedReadsAsNone) {
   }
 }
 
+// A long history's page reads the digests a part at a time: the parts make up
+// the whole list, each answer tells the file's count and what it covers, and
+// only the lines asked for (and the last) are checked.
+TEST(TrainingDigests, APartOfTheDigestsIsReadAndCheckedAlone) {
+  Account account;
+  for (const char* id : {"s-1", "s-2", "s-3"}) account.append(id);
+  account.write({"s-1", "s-2", "s-3"});
+  for (const char* id : {"s-4", "s-5"}) account.append(id, digest(id));
+  const auto part = [&](std::uint64_t skip, std::uint64_t count) {
+    return account.files.read_digests("acc", "v1", std::nullopt, DigestsWindow{skip, count}).value();
+  };
+  json parts = json::array();
+  for (std::uint64_t skip = 0; skip < 5; skip += 2) {
+    const auto read = part(skip, 2);
+    EXPECT_EQ(read.total, 5U);
+    EXPECT_EQ(read.to, account.log_bytes());
+    for (const auto& d : json::parse(read.text)) parts.push_back(d);
+  }
+  EXPECT_EQ(parts, digests_of({"s-1", "s-2", "s-3", "s-4", "s-5"}));
+  EXPECT_EQ(json::parse(part(5, 2).text), json::array());
+
+  // A damaged second line: the parts without it still read, the one with it does not.
+  std::string text = read_text(account.digests());
+  const auto second = text.find("s-2");
+  text.replace(second, 3, "s-2\"");
+  ASSERT_TRUE(shell::replace_file_atomically(account.digests(), text));
+  EXPECT_EQ(json::parse(part(2, 3).text), digests_of({"s-3", "s-4", "s-5"}));
+  EXPECT_EQ(part(0, 2).text, "null");
+  // Behind the log, no part reads.
+  account.append("s-6");
+  EXPECT_EQ(part(2, 3).text, "null");
+}
+
 // A page that counted the digests up to a length of the log asks for the rest
 // from the last line of that length: the digest it checks, then the new ones.
 TEST(TrainingDigests, DigestsFromALengthStartAtTheLastLineOfThatLength) {

@@ -53,8 +53,8 @@ export const hostCommands = {
   >(),
   /** `digest` follows the session into the digests file when that, of `digestVersion`, covered the log up to it. */
   append_training_session: command<[{ accountId: string; session: unknown; digest?: unknown; digestVersion?: string }], AppendedSession | null>(),
-  /** `from`: only the digests from the last one written for a log of that many bytes on. */
-  read_training_digests: command<[{ accountId: string; version: string; from?: number }], StoredDigests>(),
+  /** `from`: only the digests from the last one written for a log of that many bytes on; else `count` of them after the first `skip`. */
+  read_training_digests: command<[{ accountId: string; version: string; from?: number; skip?: number; count?: number }], StoredDigests>(),
   write_training_digests: command<[{ accountId: string; version: string; logBytes: number; digests: unknown[] }], DigestsWritten>(),
   read_training_checkpoint: command<[{ accountId: string; version: string }], StoredCheckpoint>(),
   write_training_checkpoint: command<[{ accountId: string; version: string; logBytes: number; value: unknown }], CheckpointWritten>(),

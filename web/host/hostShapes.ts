@@ -139,6 +139,8 @@ export interface StoredDigests {
   digests: unknown[] | null;
   /** The log's length in bytes the digests cover, with them. */
   to?: number;
+  /** How many the file holds, when a part of them was asked for. */
+  total?: number;
 }
 
 /** The page's figures kept beside an account's log, made when it was `to` bytes long; null when missing, of another version or longer than the log. */

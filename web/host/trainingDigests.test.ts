@@ -1,19 +1,41 @@
 import { FakeTrainingFiles } from './testing/fakeTrainingFiles';
 import { installFakeHost, type FakeHost } from './testing/fakeHost';
 import { hostTrainingFiles } from './trainingFiles';
-import { readTrainingDigests, writeTrainingDigests } from './trainingDigests';
+import { readTrainingDigests, readTrainingDigestsFrom, writeTrainingDigests } from './trainingDigests';
 
 let host: FakeHost | undefined;
 afterEach(() => host?.uninstall());
 
 describe('readTrainingDigests and writeTrainingDigests', () => {
-  it.each([
-    ['its digests', [{ of: 's-1' }, { of: 's-2' }]],
-    ['none', null],
-  ])('read what the host answers: %s', async (_label, digests) => {
-    host = installFakeHost().handle('read_training_digests', { digests });
-    expect(await readTrainingDigests('acc', 'v3')).toEqual(digests);
-    expect(host.argsOf('read_training_digests')).toEqual([{ accountId: 'acc', version: 'v3' }]);
+  it('read what the host answers, a part at a time', async () => {
+    const all = Array.from({ length: 4500 }, (_, i) => ({ of: `s-${i}` }));
+    host = installFakeHost().handle('read_training_digests', (args) => {
+      const { skip, count } = args as { skip: number; count: number };
+      return { digests: all.slice(skip, skip + count), to: 900, total: all.length };
+    });
+    expect(await readTrainingDigests('acc', 'v3')).toEqual(all);
+    expect(host.argsOf('read_training_digests')).toEqual([0, 2000, 4000].map((skip) => ({ accountId: 'acc', version: 'v3', skip, count: 2000 })));
+  });
+
+  // Each answer as the host would give it to the part asked for, over a file that changes between them.
+  it.each<[string, Array<{ digests: unknown[] | null; to?: number; total?: number }>, { digests: unknown[]; to: number } | null]>([
+    ['none', [{ digests: null }], null],
+    ['an empty file', [{ digests: [], to: 0, total: 0 }], { digests: [], to: 0 }],
+    ['rounds saved between the parts', [{ digests: Array(2000).fill(1), to: 50, total: 2001 }, { digests: [2, 3], to: 70, total: 2002 }], { digests: [...Array(2000).fill(1), 2, 3], to: 70 }],
+    ['a file made anew between the parts', [{ digests: Array(2000).fill(1), to: 50, total: 2001 }, { digests: [2], to: 40, total: 2001 }], null],
+    ['a file gone between the parts', [{ digests: Array(2000).fill(1), to: 50, total: 2001 }, { digests: null }], null],
+    ['a file that holds fewer than it said', [{ digests: Array(2000).fill(1), to: 50, total: 2001 }, { digests: [], to: 50, total: 2001 }], null],
+  ])('read %s', async (_label, answers, expected) => {
+    const left = [...answers];
+    host = installFakeHost().handle('read_training_digests', () => left.shift());
+    expect(await readTrainingDigestsFrom('acc', 'v3')).toEqual(expected);
+    expect(left).toEqual([]);
+  });
+
+  it('read those since a length in one answer', async () => {
+    host = installFakeHost().handle('read_training_digests', { digests: [{ of: 's-2' }], to: 90 });
+    expect(await readTrainingDigestsFrom('acc', 'v3', 60)).toEqual({ digests: [{ of: 's-2' }], to: 90 });
+    expect(host.argsOf('read_training_digests')).toEqual([{ accountId: 'acc', version: 'v3', from: 60 }]);
   });
 
   it.each([true, false])('write and tell whether the host wrote (%s)', async (written) => {

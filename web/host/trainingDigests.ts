@@ -7,9 +7,29 @@ import { invoke } from './invoke';
 
 export type { DigestsWritten, StoredDigests } from './hostShapes';
 
+// Digests a part holds: about 1.5 MB of text at most, parsed by the page in
+// some tens of milliseconds; a whole long history at once held it up for half a second.
+const PART = 2000;
+
+/** Every digest, read a part at a time, with the log's length they cover; null as for the whole file. */
+async function readInParts(accountId: string, version: string): Promise<{ digests: unknown[]; to: number } | null> {
+  const digests: unknown[] = [];
+  let to = 0;
+  for (;;) {
+    const part = await invoke('read_training_digests', { accountId, version, skip: digests.length, count: PART });
+    if (!part.digests || typeof part.to !== 'number' || typeof part.total !== 'number') return null;
+    // Rounds saved meanwhile only add to the file; one that covers less was made anew.
+    if (part.to < to) return null;
+    to = part.to;
+    for (const digest of part.digests) digests.push(digest);
+    if (digests.length >= part.total) return { digests, to };
+    if (part.digests.length === 0) return null;
+  }
+}
+
 /** The digests in the order they were stored, when they are of `version` and cover the whole log; else null. */
 export async function readTrainingDigests(accountId: string, version: string): Promise<unknown[] | null> {
-  return (await invoke('read_training_digests', { accountId, version })).digests;
+  return (await readInParts(accountId, version))?.digests ?? null;
 }
 
 /**
@@ -19,7 +39,8 @@ export async function readTrainingDigests(accountId: string, version: string): P
  * none was.
  */
 export async function readTrainingDigestsFrom(accountId: string, version: string, from?: number): Promise<{ digests: unknown[]; to: number } | null> {
-  const { digests, to } = await invoke('read_training_digests', from === undefined ? { accountId, version } : { accountId, version, from });
+  if (from === undefined) return readInParts(accountId, version);
+  const { digests, to } = await invoke('read_training_digests', { accountId, version, from });
   return digests && typeof to === 'number' ? { digests, to } : null;
 }
 

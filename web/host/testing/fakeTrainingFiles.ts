@@ -181,6 +181,13 @@ export class FakeTrainingFiles implements TrainingFiles {
     return { digests: all.slice(start), to: this.logBytesOf(accountId) };
   }
 
+  /** `count` of the digests after the first `skip`, with what they cover and how many there are. */
+  async readDigestsPart(accountId: string, version: string, skip = 0, count = Infinity): Promise<{ digests: unknown[] | null; to?: number; total?: number }> {
+    const all = await this.readDigests(accountId, version);
+    if (!all) return { digests: null };
+    return { digests: all.slice(skip, skip + count), to: this.logBytesOf(accountId), total: all.length };
+  }
+
   async readCheckpoint(accountId: string, version: string): Promise<{ to: number; value: unknown } | null> {
     this.begin('read_training_checkpoint', accountId);
     const file = this.checkpoints.get(accountId);
@@ -242,6 +249,8 @@ export class FakeTrainingFiles implements TrainingFiles {
       logBytes?: number;
       digests?: unknown[];
       from?: number;
+      skip?: number;
+      count?: number;
       value?: unknown;
     };
     host.handle('read_training_account', (args) => this.readAccount((args as Args).accountId));
@@ -253,6 +262,7 @@ export class FakeTrainingFiles implements TrainingFiles {
     });
     host.handle('read_training_digests', (args) => {
       const a = args as Args;
+      if (a.skip !== undefined || a.count !== undefined) return this.readDigestsPart(a.accountId, a.version!, a.skip, a.count);
       return this.readDigestsFrom(a.accountId, a.version!, a.from);
     });
     host.handle('read_training_checkpoint', (args) => {
