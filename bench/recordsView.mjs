@@ -30,16 +30,6 @@ const POLL_MS = 10;
 const TOTALS = "//div[contains(@class, 'rr-tile')][contains(normalize-space(), '累计训练')]";
 const RESULT = "//*[contains(normalize-space(), '这个游戏第 ')]";
 
-/** Clicks what `click` names; the time until `shown` is there, then the memory kept 2 s later. */
-async function timed(app, size, click, shown) {
-  const clicked = process.hrtime.bigint();
-  await (await find(app, click)).click();
-  await app.wait(until.elementLocated(By.xpath(shown)), WAIT_MS, `no ${shown}`, POLL_MS);
-  const ms = Number(process.hrtime.bigint() - clicked) / 1e6;
-  await new Promise((ok) => setTimeout(ok, SETTLE_MS));
-  return { ms, mb: webProcessMb(size.driver.pid) };
-}
-
 /** The longest gap between two of the page's frames over `ms`, in ms. */
 const longestFrameGap = (app, ms) =>
   app.executeAsyncScript(
@@ -48,6 +38,17 @@ const longestFrameGap = (app, ms) =>
      requestAnimationFrame(frame);`,
     ms,
   );
+
+/** Clicks what `click` names; the time until `shown` is there, then the longest frame gap over the next 2 s and the memory kept then. */
+async function timed(app, size, click, shown) {
+  const clicked = process.hrtime.bigint();
+  await (await find(app, click)).click();
+  await app.wait(until.elementLocated(By.xpath(shown)), WAIT_MS, `no ${shown}`, POLL_MS);
+  const ms = Number(process.hrtime.bigint() - clicked) / 1e6;
+  // what the view reads after it shows (a round opened there is compared with the others) must not hold it up
+  const gap = await longestFrameGap(app, SETTLE_MS);
+  return { ms, mb: webProcessMb(size.driver.pid), gap };
+}
 
 async function oneStart(size) {
   const { app } = await startToHome(size.driver, binary);
@@ -68,9 +69,10 @@ const sizes = await measureAfterFigures(counts, binary, starts, () => ({ records
 console.log(`${starts} starts per size, ${AT_HOME_MS} ms at home before each click, load average ${loadavg().map((l) => l.toFixed(1)).join(' ')}`);
 const ms = (runs) => runs.length === 0 ? '     — ms' : `${median(runs.map((r) => r.ms)).toFixed(0).padStart(6)} ms (${runs.map((r) => r.ms.toFixed(0)).join(', ')})`;
 const mb = (runs) => runs.length === 0 ? '    — MiB' : `${median(runs.map((r) => r.mb)).toFixed(0).padStart(5)} MiB`;
+const gaps = (runs) => runs.map((r) => r.gap.toFixed(0)).join(', ');
 for (const size of sizes) {
   console.log(
-    `${String(size.count).padStart(6)} sessions  home to records view ${ms(size.records)}, then resident ${mb(size.records)}` +
+    `${String(size.count).padStart(6)} sessions  home to records view ${ms(size.records)}, then resident ${mb(size.records)}, longest frame gap ${gaps(size.records)} ms` +
       `  | newest round opened to its result ${ms(size.opened)}, then resident ${mb(size.opened)}` +
       (size.gaps.length > 0 ? `  | longest frame gap at home ${size.gaps.map((g) => g.toFixed(0)).join(', ')} ms` : ''),
   );

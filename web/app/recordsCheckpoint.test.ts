@@ -50,6 +50,17 @@ async function account(history: SessionRecord[]) {
 const wholeFigures = (history: SessionRecord[], participantId: string) =>
   recordsFigures(historyFiguresOf(history.filter((r) => r.participantId === participantId)), now);
 
+/** Adds `count` rounds; p1's records view then reads only them and shows what the whole list gives. */
+async function readsOnlyTheRoundsSince(a: Awaited<ReturnType<typeof account>>, history: SessionRecord[], count: number) {
+  const later = rounds(count, history.length);
+  for (const r of later) await a.append(r);
+  a.froms.length = 0;
+  const tally = await loadRecordsTally('acc', 'p1', a.deps);
+  expect(a.froms).toEqual([history.length]);
+  expect(figuresOfTally(tally!, now)).toEqual(wholeFigures([...history, ...later], 'p1'));
+  return later;
+}
+
 describe('loadRecordsTally', () => {
   it('works the totals out from every round once, keeps them, and then adds only the rounds since', async () => {
     const history = rounds(30);
@@ -59,12 +70,7 @@ describe('loadRecordsTally', () => {
     await a.settled();
     expect(a.written).toEqual([30]);
 
-    const later = rounds(4, 30);
-    for (const r of later) await a.append(r);
-    a.froms.length = 0;
-    const second = await loadRecordsTally('acc', 'p1', a.deps);
-    expect(a.froms).toEqual([30]);
-    expect(figuresOfTally(second!, now)).toEqual(wholeFigures([...history, ...later], 'p1'));
+    const later = await readsOnlyTheRoundsSince(a, history, 4);
     expect(figuresOfTally((await loadRecordsTally('acc', 'p2', a.deps))!, now)).toEqual(wholeFigures([...history, ...later], 'p2'));
   });
 
@@ -107,12 +113,7 @@ describe('keepRecordsTotals', () => {
     await kept;
     expect(a.written).toEqual([40]);
 
-    const later = rounds(2, 40);
-    for (const r of later) await a.append(r);
-    a.froms.length = 0;
-    const tally = await loadRecordsTally('acc', 'p1', a.deps);
-    expect(a.froms).toEqual([40]);
-    expect(figuresOfTally(tally!, now)).toEqual(wholeFigures([...history, ...later], 'p1'));
+    await readsOnlyTheRoundsSince(a, history, 2);
   });
 
   it.each([
