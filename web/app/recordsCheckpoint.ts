@@ -2,13 +2,13 @@
 // its log: a records view adds the rounds saved since they were made (read
 // from the digests after them) instead of reading every round's figures.
 import { readTrainingCheckpoint, writeTrainingCheckpoint } from '../host/trainingCheckpoint';
-import { inIdleSlices } from '../lib/idleSlices';
+import { atOnce, betweenOtherWork, type Each } from '../lib/idleSlices';
 import { whenNoRound } from '../lib/roundActivity';
 import { readDigestsFrom } from '../records/trainingData';
 import { isRhythmTaskOrLegacy } from './gameRegistry';
 import type { HistoryFigures } from './historyFigures';
 import { emptyTally, foldRound, type RecordsTally } from './recordsTally';
-import { figuresFromStored, FIGURES_VERSION, readFigures } from './storedFigures';
+import { figuresFromStored, FIGURES_VERSION, takeStoredFigures } from './storedFigures';
 import { storedTally, tallyFromStored } from './storedRecordsTally';
 
 /** Names how the totals are kept; a build that keeps them otherwise names a new one. */
@@ -62,25 +62,10 @@ function foldOne(totals: Totals, round: HistoryFigures): void {
   foldRound(tally, round);
 }
 
-/** Runs `step` for each index below `count`: at once, or between the page's other work. */
-type Each = (count: number, step: (index: number) => void) => Promise<void>;
-
-const atOnce: Each = async (count, step) => {
-  for (let i = 0; i < count; i += 1) step(i);
-};
-
-const betweenOtherWork: Each = (count, step) => new Promise((done) => void inIdleSlices(count, step, done));
-
 /** Totals of every round's stored figures; nothing when one cannot be read. */
 async function totalsOfEvery(stored: readonly unknown[], each: Each): Promise<Totals | undefined> {
   const totals: Totals = { lastId: null, tallies: new Map() };
-  let whole = true;
-  await each(stored.length, (i) => {
-    const round = whole ? readFigures(stored[i]) : undefined;
-    if (round) foldOne(totals, round);
-    else whole = false;
-  });
-  return whole ? totals : undefined;
+  return (await takeStoredFigures(stored, (round) => foldOne(totals, round), each)) ? totals : undefined;
 }
 
 /** The totals and the log's length they cover, from those kept and the rounds since; nothing when only every round can give them. */

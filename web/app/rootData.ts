@@ -18,7 +18,8 @@ import { loadPrescriptionRecords } from './prescriptionRecords';
 import { loadTaskStartRecords, type TaskStartRecords } from './taskStartRecords';
 import type { Prescription } from './prescriptions';
 import type { HistoryFigures } from './historyFigures';
-import { figureDigests, figuresFromStored, FIGURES_VERSION } from './storedFigures';
+import { figureDigests, FIGURES_VERSION, takeStoredFigures } from './storedFigures';
+import { betweenOtherWork } from '../lib/idleSlices';
 import type { Gender, Participant, SessionRecord, TrainingData } from '../records/trainingTypes';
 
 export interface AccountData {
@@ -77,8 +78,10 @@ export async function loadAccountTaskStartRecords(account: Account, participantI
  */
 export async function loadParticipantFigures(accountId: string, participantId: string): Promise<HistoryFigures[] | undefined> {
   const stored = await readDigests(accountId, FIGURES_VERSION);
-  const figures = stored ? figuresFromStored(stored) : undefined;
-  return figures && participantRhythmSessions(figures, participantId);
+  const own: HistoryFigures[] = [];
+  // A long history's figures are read between the page's other work.
+  const take = (figures: HistoryFigures) => isParticipantRhythmRound(figures, participantId) && own.push(figures);
+  return stored && (await takeStoredFigures(stored, take, betweenOtherWork)) ? own : undefined;
 }
 
 /** Brings the figures beside each log the page holds whole up to date, in the background. */
@@ -133,6 +136,9 @@ export function initialSelection(active: Participant[], storedId: string): strin
 }
 
 /** A participant's beat-game records, or their figures (the history home, settings, records and result view read). */
+const isParticipantRhythmRound = (s: Pick<SessionRecord, 'participantId' | 'task'>, participantId: string) =>
+  s.participantId === participantId && isRhythmTaskOrLegacy(s.task);
+
 export function participantRhythmSessions<T extends Pick<SessionRecord, 'participantId' | 'task'>>(sessions: readonly T[], participantId: string): T[] {
-  return sessions.filter((s) => s.participantId === participantId && isRhythmTaskOrLegacy(s.task));
+  return sessions.filter((s) => isParticipantRhythmRound(s, participantId));
 }

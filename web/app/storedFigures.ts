@@ -1,6 +1,7 @@
 import { historyFigures, type AssessmentReading, type BeatTaps, type HistoryFigures } from './historyFigures';
 import type { SessionRecord } from '../records/trainingTypes';
 import type { RecordDigests } from '../records/trainingDataStore';
+import type { Each } from '../lib/idleSlices';
 
 /**
  * Names how the stored figures are worked out. A build that works any figure
@@ -100,6 +101,17 @@ export function readFigures(value: unknown): HistoryFigures | undefined {
     ...(beat === undefined ? {} : { beat }),
     ...(reading === undefined ? {} : { reading }),
   };
+}
+
+/** Hands each stored figure to `take` in order; false, stopping there, when one is not what this build stores. */
+export async function takeStoredFigures(stored: readonly unknown[], take: (figures: HistoryFigures) => void, each: Each): Promise<boolean> {
+  let whole = true;
+  await each(stored.length, (i) => {
+    const figures = whole ? readFigures(stored[i]) : undefined;
+    if (figures) take(figures);
+    else whole = false;
+  });
+  return whole;
 }
 
 /** The stored figures read back; undefined when any of them is not what this build stores. */

@@ -1,3 +1,4 @@
+import { markRoundRunning } from '../lib/roundActivity';
 import { FakeTrainingFiles } from './testing/fakeTrainingFiles';
 import { installFakeHost, type FakeHost } from './testing/fakeHost';
 import { hostTrainingFiles } from './trainingFiles';
@@ -30,6 +31,16 @@ describe('readTrainingDigests and writeTrainingDigests', () => {
     host = installFakeHost().handle('read_training_digests', () => left.shift());
     expect(await readTrainingDigestsFrom('acc', 'v3')).toEqual(expected);
     expect(left).toEqual([]);
+  });
+
+  it('ask for no part while a round plays', async () => {
+    host = installFakeHost().handle('read_training_digests', { digests: [{ of: 's-1' }], to: 30, total: 1 });
+    const roundEnds = markRoundRunning();
+    const read = readTrainingDigests('acc', 'v3');
+    await new Promise((done) => setTimeout(done, 10));
+    expect(host.argsOf('read_training_digests')).toEqual([]);
+    roundEnds();
+    expect(await read).toEqual([{ of: 's-1' }]);
   });
 
   it('read those since a length in one answer', async () => {

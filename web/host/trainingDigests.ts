@@ -1,3 +1,4 @@
+import { whenNoRound } from '../lib/roundActivity';
 import { invoke } from './invoke';
 
 // The page's own digest of each of an account's sessions, kept by the host
@@ -16,6 +17,7 @@ async function readInParts(accountId: string, version: string): Promise<{ digest
   const digests: unknown[] = [];
   let to = 0;
   for (;;) {
+    await whenNoRound(); // each answer is parsed as it comes: never in a round
     const part = await invoke('read_training_digests', { accountId, version, skip: digests.length, count: PART });
     if (!part.digests || typeof part.to !== 'number' || typeof part.total !== 'number') return null;
     // Rounds saved meanwhile only add to the file; one that covers less was made anew.

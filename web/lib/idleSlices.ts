@@ -39,3 +39,14 @@ export function inIdleSlices(count: number, step: (index: number) => void, done?
     clearTimeout(timer);
   };
 }
+
+/** Runs `step` for each index below `count`, settling after the last. */
+export type Each = (count: number, step: (index: number) => void) => Promise<void>;
+
+/** Each step at once. */
+export const atOnce: Each = async (count, step) => {
+  for (let i = 0; i < count; i += 1) step(i);
+};
+
+/** The steps in idle slices (inIdleSlices): never while a round plays. */
+export const betweenOtherWork: Each = (count, step) => new Promise((done) => void inIdleSlices(count, step, done));
