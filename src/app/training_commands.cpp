@@ -250,21 +250,34 @@ void read_training_digests(shell::Invoke& invoke) {
       });
 }
 
-void write_training_digests(shell::Invoke& invoke) {
+namespace {
+
+// The page's own figures written beside the log for a log of `logBytes`
+// ({"written": false}, nothing written, when the log is not as the write needs it).
+using WriteBesideLog = shell::Result<bool> (TrainingFiles::*)(const std::string&, const std::string&, std::uint64_t,
+                                                              const json&) const;
+
+void write_beside_log(shell::Invoke& invoke, const char* value_key, WriteBesideLog write) {
   auto version = shell::required_arg<std::string>(invoke, "version");
   if (!version) return invoke.responder.error(version.error());
   auto log_bytes = shell::required_arg<std::uint64_t>(invoke, "logBytes");
   if (!log_bytes) return invoke.responder.error(log_bytes.error());
-  auto digests = shell::required_arg<json>(invoke, "digests");
-  if (!digests) return invoke.responder.error(digests.error());
+  auto value = shell::required_arg<json>(invoke, value_key);
+  if (!value) return invoke.responder.error(value.error());
   on_account(
       invoke,
-      [version = std::move(*version), log_bytes = *log_bytes, digests = std::move(*digests)](
+      [version = std::move(*version), log_bytes = *log_bytes, value = std::move(*value), write](
           const TrainingFiles& files, TrainingStoreState&, const std::string& id) -> shell::Result<json> {
-        auto written = files.write_digests(id, version, log_bytes, digests);
+        auto written = (files.*write)(id, version, log_bytes, value);
         if (!written) return shell::fail(written.error());
         return json{{"written", *written}};
       });
+}
+
+}  // namespace
+
+void write_training_digests(shell::Invoke& invoke) {
+  write_beside_log(invoke, "digests", &TrainingFiles::write_digests);
 }
 
 void read_training_checkpoint(shell::Invoke& invoke) {
@@ -280,20 +293,7 @@ void read_training_checkpoint(shell::Invoke& invoke) {
 }
 
 void write_training_checkpoint(shell::Invoke& invoke) {
-  auto version = shell::required_arg<std::string>(invoke, "version");
-  if (!version) return invoke.responder.error(version.error());
-  auto log_bytes = shell::required_arg<std::uint64_t>(invoke, "logBytes");
-  if (!log_bytes) return invoke.responder.error(log_bytes.error());
-  auto value = shell::required_arg<json>(invoke, "value");
-  if (!value) return invoke.responder.error(value.error());
-  on_account(
-      invoke,
-      [version = std::move(*version), log_bytes = *log_bytes, value = std::move(*value)](
-          const TrainingFiles& files, TrainingStoreState&, const std::string& id) -> shell::Result<json> {
-        auto written = files.write_checkpoint(id, version, log_bytes, value);
-        if (!written) return shell::fail(written.error());
-        return json{{"written", *written}};
-      });
+  write_beside_log(invoke, "value", &TrainingFiles::write_checkpoint);
 }
 
 void write_training_meta(shell::Invoke& invoke) {
