@@ -135,10 +135,10 @@ export function initialSelection(active: Participant[], storedId: string): strin
   return active.some((p) => p.id === storedId) ? storedId : (active[0]?.id ?? '');
 }
 
-/** A participant's beat-game records, or their figures (the history home, settings, records and result view read). */
 const isParticipantRhythmRound = (s: Pick<SessionRecord, 'participantId' | 'task'>, participantId: string) =>
   s.participantId === participantId && isRhythmTaskOrLegacy(s.task);
 
+/** A participant's beat-game records, or their figures (the history home, settings, records and result view read). */
 export function participantRhythmSessions<T extends Pick<SessionRecord, 'participantId' | 'task'>>(sessions: readonly T[], participantId: string): T[] {
   return sessions.filter((s) => isParticipantRhythmRound(s, participantId));
 }
