@@ -111,9 +111,10 @@ test('a new teacher signs up with a participant', async () => {
 
 for (let pass = 1; pass <= PASSES; pass += 1) {
   for (const game of games) {
-    test(`pass ${pass}, ${game.name}: a round ends with its sound closed, its canvas out, no WebGL context added for good and none of its WebGL objects left`, { timeout: ROUND_MS }, async () => {
+    test(`pass ${pass}, ${game.name}: a round ends with its sound closed, its canvas out, no WebGL context added for good and none of its WebGL objects left`, { timeout: ROUND_MS }, async (t) => {
       await playRoundHomeToHome(suite.app, game);
       const open = await suite.app.executeScript(`return (${leftOpen})();`);
+      t.diagnostic(`WebGL objects alive: ${JSON.stringify(open.objects)}`);
       // the first pass makes the kept contexts (a scene whose shadows had to
       // freeze asks for an unsmoothed one the round after); later rounds borrow them
       if (!sceneGames.includes(game) || pass === PASSES) assert.equal(open.madeGl, 0, 'WebGL contexts made');

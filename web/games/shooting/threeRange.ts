@@ -276,6 +276,8 @@ export function createThreeRange(host: HTMLElement, scene: ShootingScene): Range
     resize,
     dispose() {
       disposeDrawn(world);
+      // shared by every projectile and flash, it is in the world only while one flies
+      unitSphere.dispose();
       pageRenderers.giveBack(renderer);
     },
   };
